@@ -1,0 +1,398 @@
+#include "core/values.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+namespace quelvar::values {
+
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+QString to_qstring(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string to_std_string(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+bool is_ascii_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool is_continuation_byte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Splits off a leading '+' or '-' because std::from_chars takes neither for unsigned
+// numbers nor '+' for any; returns whether the text was negative.
+bool take_sign(std::string_view& text) {
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        const bool negative = text.front() == '-';
+        text.remove_prefix(1);
+        return negative;
+    }
+    return false;
+}
+
+// Python's round(x, n) works on the exact binary value, so 0.0025 (stored a hair above the
+// tie) goes up while scaling by 1000 would land on 2.5 and go down. Fixed-precision
+// to_chars rounds the exact value half to even, and reading the digits back gives the
+// nearest double, which is what round(x, n) returns.
+double round_exact_to_decimals(double value, int digits) {
+    // Enough for the largest double's 309 integer digits plus every fraction digit we ask for.
+    std::array<char, 700> buffer{};
+    const auto written =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, digits);
+    if (written.ec != std::errc{}) {
+        return value;
+    }
+    double rounded = value;
+    const auto read = std::from_chars(buffer.data(), written.ptr, rounded);
+    return read.ec == std::errc{} ? rounded : value;
+}
+
+}  // namespace
+
+bool is_truthy(const ordered_json& value) {
+    switch (value.type()) {
+        case ordered_json::value_t::null:
+            return false;
+        case ordered_json::value_t::boolean:
+            return value.get<bool>();
+        case ordered_json::value_t::number_integer:
+            return value.get<std::int64_t>() != 0;
+        case ordered_json::value_t::number_unsigned:
+            return value.get<std::uint64_t>() != 0;
+        case ordered_json::value_t::number_float:
+            // NaN compares unequal to zero and so counts as true, as it does in stored scripts.
+            return value.get<double>() != 0.0;
+        case ordered_json::value_t::string:
+            return !value.get_ref<const std::string&>().empty();
+        case ordered_json::value_t::array:
+        case ordered_json::value_t::object:
+            return !value.empty();
+        case ordered_json::value_t::binary:
+        case ordered_json::value_t::discarded:
+            return false;
+    }
+    return false;
+}
+
+std::optional<std::int64_t> to_int(const ordered_json& value) {
+    switch (value.type()) {
+        case ordered_json::value_t::number_integer:
+            return value.get<std::int64_t>();
+        case ordered_json::value_t::number_unsigned: {
+            const auto unsigned_value = value.get<std::uint64_t>();
+            constexpr auto max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+            return static_cast<std::int64_t>(unsigned_value > max ? max : unsigned_value);
+        }
+        case ordered_json::value_t::number_float: {
+            const double real = value.get<double>();
+            if (!std::isfinite(real)) {
+                return std::nullopt;
+            }
+            // 2^63 is exact as a double; INT64_MAX itself is not, so compare against 2^63.
+            constexpr double two_to_63 = 9223372036854775808.0;
+            if (real >= two_to_63) {
+                return std::numeric_limits<std::int64_t>::max();
+            }
+            if (real < -two_to_63) {
+                return std::numeric_limits<std::int64_t>::min();
+            }
+            return static_cast<std::int64_t>(real);
+        }
+        case ordered_json::value_t::boolean:
+            return value.get<bool>() ? 1 : 0;
+        case ordered_json::value_t::string:
+            return parse_int(value.get_ref<const std::string&>());
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<std::int64_t> parse_int(std::string_view text) {
+    const std::string trimmed = trim(text);
+    std::string_view rest = trimmed;
+    const bool negative = take_sign(rest);
+    if (rest.empty()) {
+        return std::nullopt;
+    }
+    for (const char c : rest) {
+        if (!is_ascii_digit(c)) {
+            return std::nullopt;
+        }
+    }
+    std::uint64_t magnitude = 0;
+    const auto result = std::from_chars(rest.data(), rest.data() + rest.size(), magnitude);
+    if (result.ec != std::errc{}) {
+        return std::nullopt;
+    }
+    constexpr auto max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (negative) {
+        if (magnitude > max + 1) {
+            return std::nullopt;
+        }
+        // Negate in unsigned arithmetic so that INT64_MIN does not overflow on the way.
+        return static_cast<std::int64_t>(0 - magnitude);
+    }
+    if (magnitude > max) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(magnitude);
+}
+
+std::optional<double> to_real(const ordered_json& value) {
+    switch (value.type()) {
+        case ordered_json::value_t::number_integer:
+            return static_cast<double>(value.get<std::int64_t>());
+        case ordered_json::value_t::number_unsigned:
+            return static_cast<double>(value.get<std::uint64_t>());
+        case ordered_json::value_t::number_float:
+            return value.get<double>();
+        case ordered_json::value_t::boolean:
+            return value.get<bool>() ? 1.0 : 0.0;
+        case ordered_json::value_t::string:
+            return parse_real(value.get_ref<const std::string&>());
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<double> parse_real(std::string_view text) {
+    const std::string trimmed = trim(text);
+    std::string_view rest = trimmed;
+    const bool negative = take_sign(rest);
+    // from_chars on its own would take "inf", "infinity", "nan" and a second '-'; insisting on
+    // a digit or a point first refuses all of them.
+    if (rest.empty() || !(is_ascii_digit(rest.front()) || rest.front() == '.')) {
+        return std::nullopt;
+    }
+    double magnitude = 0.0;
+    const auto result =
+        std::from_chars(rest.data(), rest.data() + rest.size(), magnitude, std::chars_format::general);
+    if (result.ec != std::errc{} || result.ptr != rest.data() + rest.size() || !std::isfinite(magnitude)) {
+        return std::nullopt;
+    }
+    return negative ? -magnitude : magnitude;
+}
+
+std::string to_text(const ordered_json& value) {
+    switch (value.type()) {
+        case ordered_json::value_t::string:
+            return value.get<std::string>();
+        case ordered_json::value_t::number_integer:
+            return std::to_string(value.get<std::int64_t>());
+        case ordered_json::value_t::number_unsigned:
+            return std::to_string(value.get<std::uint64_t>());
+        case ordered_json::value_t::number_float:
+            return real_to_text(value.get<double>());
+        case ordered_json::value_t::boolean:
+            return value.get<bool>() ? "True" : "False";
+        case ordered_json::value_t::null:
+            return "None";
+        default:
+            return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+    }
+}
+
+std::string real_to_text(double value) {
+    if (std::isnan(value)) {
+        return "nan";
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? "-inf" : "inf";
+    }
+
+    // Scientific form without a precision gives the shortest digits that read back exactly;
+    // we only re-lay them out, never re-round them.
+    std::array<char, 64> buffer{};
+    const auto written =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
+    std::string_view scientific(buffer.data(), static_cast<std::size_t>(written.ptr - buffer.data()));
+
+    std::string result;
+    if (!scientific.empty() && scientific.front() == '-') {
+        result.push_back('-');
+        scientific.remove_prefix(1);
+    }
+    const std::size_t e_at = scientific.find('e');
+    const std::string_view mantissa = scientific.substr(0, e_at);
+    const std::string_view exponent_text = scientific.substr(e_at + 1);
+
+    std::string digits;
+    for (const char c : mantissa) {
+        if (c != '.') {
+            digits.push_back(c);
+        }
+    }
+    int exponent = 0;
+    std::string_view exponent_digits = exponent_text;
+    const bool exponent_negative = take_sign(exponent_digits);
+    std::from_chars(exponent_digits.data(), exponent_digits.data() + exponent_digits.size(), exponent);
+    if (exponent_negative) {
+        exponent = -exponent;
+    }
+
+    if (exponent < -4 || exponent >= 16) {
+        result.push_back(digits.front());
+        if (digits.size() > 1) {
+            result.push_back('.');
+            result.append(digits, 1);
+        }
+        result.push_back('e');
+        result.push_back(exponent < 0 ? '-' : '+');
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10) {
+            result.push_back('0');
+        }
+        result.append(std::to_string(magnitude));
+        return result;
+    }
+
+    if (exponent < 0) {
+        result.append("0.");
+        result.append(static_cast<std::size_t>(-exponent - 1), '0');
+        result.append(digits);
+        return result;
+    }
+    const auto whole_length = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= whole_length) {
+        result.append(digits);
+        result.append(whole_length - digits.size(), '0');
+        result.append(".0");
+    } else {
+        result.append(digits, 0, whole_length);
+        result.push_back('.');
+        result.append(digits, whole_length);
+    }
+    return result;
+}
+
+double round_half_even(double value) {
+    // nearbyint follows the current rounding mode, which the program never changes from
+    // round-to-nearest-even.
+    return std::nearbyint(value);
+}
+
+double round_half_even(double value, int digits) {
+    if (!std::isfinite(value)) {
+        return value;
+    }
+    // Past this many decimals every double is already exact; Python's round stops here too.
+    constexpr int kMaxDigits = 323;
+    if (digits > kMaxDigits) {
+        return value;
+    }
+    if (digits >= 0) {
+        return round_exact_to_decimals(value, digits);
+    }
+    // Rounding to tens, hundreds, ...: powers of ten up to 1e22 are exact doubles, so scaled
+    // rounding is good enough there; beyond that every finite double would round to zero
+    // long before a caller would care.
+    if (digits < -22) {
+        return std::copysign(0.0, value);
+    }
+    const double scale = std::pow(10.0, -digits);
+    const double rounded = std::nearbyint(value / scale) * scale;
+    return std::isfinite(rounded) ? rounded : value;
+}
+
+std::string trim(std::string_view text) {
+    return to_std_string(to_qstring(text).trimmed());
+}
+
+std::string to_lower(std::string_view text) {
+    return to_std_string(to_qstring(text).toLower());
+}
+
+std::string trim_lower(std::string_view text) {
+    return to_std_string(to_qstring(text).trimmed().toLower());
+}
+
+std::string truncate_code_points(std::string_view text, std::size_t max_code_points) {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (is_continuation_byte(text[i])) {
+            continue;
+        }
+        if (seen == max_code_points) {
+            return std::string(text.substr(0, i));
+        }
+        ++seen;
+    }
+    return std::string(text);
+}
+
+std::size_t code_point_length(std::string_view text) {
+    std::size_t count = 0;
+    for (const char c : text) {
+        if (!is_continuation_byte(c)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+std::optional<ordered_json> read_json_file(const std::filesystem::path& path, Bom bom) {
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (!in.is_open()) {
+            return std::nullopt;
+        }
+        std::string bytes;
+        std::array<char, 64 * 1024> chunk{};
+        while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+            bytes.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+        }
+        // A read error (a folder opened as a file, a vanished disk) sets badbit; a plain end
+        // of file only sets eof and fail.
+        if (in.bad()) {
+            return std::nullopt;
+        }
+        return parse_json_text(bytes, bom);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<ordered_json> parse_json_text(std::string_view text, Bom bom) {
+    if (text.starts_with(kUtf8Bom)) {
+        if (bom == Bom::Reject) {
+            return std::nullopt;
+        }
+        text.remove_prefix(kUtf8Bom.size());
+        // The parser would quietly skip a second mark too; a file with two was not written by
+        // anything we accept data from.
+        if (text.starts_with(kUtf8Bom)) {
+            return std::nullopt;
+        }
+    }
+    try {
+        ordered_json parsed = ordered_json::parse(text, nullptr, /*allow_exceptions=*/false);
+        if (parsed.is_discarded()) {
+            return std::nullopt;
+        }
+        return parsed;
+    } catch (const std::exception&) {
+        // Parse errors come back as a discarded value; this only catches running out of memory
+        // on a hostile file, which a reader should treat like any other unusable file.
+        return std::nullopt;
+    }
+}
+
+std::string dump_json(const ordered_json& value, int indent) {
+    return value.dump(indent, ' ', false, ordered_json::error_handler_t::replace);
+}
+
+}  // namespace quelvar::values

@@ -1,0 +1,70 @@
+#pragma once
+// The loose conversion rules that stored data, settings and shipped documents follow.
+// One place for them, so every subsystem reads a "5", 5.0, " 5 " or true the same way.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace quelvar::values {
+
+using ordered_json = nlohmann::ordered_json;
+
+// false for null, false, 0, 0.0, "", [] and {}; true otherwise (the text "false" is true).
+bool is_truthy(const ordered_json& value);
+
+// Whole number from a json value: integers as they are (unsigned ones past the int64 range
+// clamp to its maximum), reals truncated toward zero (finite ones clamped to the int64 range
+// first; NaN and the infinities give nothing, since an infinite count is a broken value rather
+// than a very large one), booleans 1/0, texts through parse_int. Anything else gives nothing.
+std::optional<std::int64_t> to_int(const ordered_json& value);
+// Text holding an optional sign and decimal digits, with white space around it allowed.
+// No hex, no fraction, no exponent. Out-of-range values give nothing.
+std::optional<std::int64_t> parse_int(std::string_view text);
+
+// Real from a json value: numbers as they are, booleans 1/0, texts through parse_real.
+std::optional<double> to_real(const ordered_json& value);
+// Decimal real text ("1", "-2.5", ".5", "1e3"), white space around it allowed;
+// inf, nan and hex forms are refused.
+std::optional<double> parse_real(std::string_view text);
+
+// The text form of a value as stored texts expect it: texts unchanged, integers in decimal,
+// reals in their shortest round-trip form with ".0" for whole values ("24.0", "1e+16",
+// "1e-05"), booleans "True"/"False", null "None"; arrays and objects as compact JSON.
+std::string to_text(const ordered_json& value);
+// The same for a real alone.
+std::string real_to_text(double value);
+
+// Round half to even ("banker's rounding"), as stored scores were rounded.
+double round_half_even(double value);
+// round_half_even to `digits` decimals, decided on the exact binary value the way Python's
+// round(x, n) does: 0.125 -> 0.12, but 2.675 (stored just below the tie) -> 2.67. Negative
+// `digits` round to tens, hundreds, ... by plain scaling. Infinities and NaN come back as they are.
+double round_half_even(double value, int digits);
+
+// Unicode-aware: white space of any script is trimmed, letters of any script lowered.
+std::string trim(std::string_view text);
+std::string to_lower(std::string_view text);
+std::string trim_lower(std::string_view text);
+// At most `max_code_points` code points; never cuts a UTF-8 sequence in two.
+std::string truncate_code_points(std::string_view text, std::size_t max_code_points);
+// Number of code points of a UTF-8 text.
+std::size_t code_point_length(std::string_view text);
+
+// How a reader treats a UTF-8 byte-order mark at the start of a JSON file.
+enum class Bom { Allow, Reject };
+
+// Reads and parses a JSON file. Nothing when the file is missing, unreadable, not valid
+// UTF-8 JSON, or starts with a byte-order mark while `bom` is Reject.
+std::optional<ordered_json> read_json_file(const std::filesystem::path& path, Bom bom);
+// Same, from bytes already in memory.
+std::optional<ordered_json> parse_json_text(std::string_view text, Bom bom);
+
+// The text form used for every JSON file the program writes: `indent` spaces per level,
+// non-ASCII kept, invalid UTF-8 replaced rather than thrown on, no trailing line break.
+std::string dump_json(const ordered_json& value, int indent = 4);
+
+}  // namespace quelvar::values

@@ -1,0 +1,119 @@
+// Which languages the settings page offers, and how the shipped text documents are read:
+// a broken or missing file must leave the program running with an empty table.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "config/config.h"
+#include "config/localization.h"
+#include "fixtures/config_fixture.h"
+#include "fixtures/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+using quelvar::config::Config;
+using quelvar::testing::ConfigSandbox;
+using quelvar::testing::write_file;
+
+std::vector<std::string> codes_of(const std::vector<std::pair<std::string, std::string>>& locales) {
+    std::vector<std::string> codes;
+    for (const auto& [code, name] : locales) codes.push_back(code);
+    return codes;
+}
+
+TEST(LocalizationLocales, OffersLocalesWithSomeText) {
+    struct Case {
+        const char* name;
+        const char* document;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"empty object", R"({})", {"en"}},
+        {"supported order, not document order", R"({"uk": {"a": "Привіт"}, "de": {"a": "Hallo"}, "en": {"a": "Hi"}})",
+         {"en", "de", "uk"}},
+        {"all texts blank or empty", R"({"de": {"a": "", "b": "   ", "c": "\t\n"}, "fr": {}})", {"en"}},
+        {"one non-empty text is enough", R"({"de": {"a": "", "b": " ", "c": "Hallo"}})", {"en", "de"}},
+        {"a number counts as text", R"({"pl": {"a": "", "b": 0}})", {"en", "pl"}},
+        {"document is a list", R"([{"de": {"a": "Hallo"}}])", {"en"}},
+        {"locale entries are texts", R"({"de": "Hallo", "fr": ["Bonjour"]})", {"en"}},
+        {"unsupported codes ignored", R"({"xx": {"a": "text"}, "ja": {"a": "x"}})", {"en"}},
+        {"en offered though absent", R"({"ru": {"a": "Привет"}, "cs": {"a": "Ahoj"}})", {"en", "cs", "ru"}},
+        {"en offered though blank", R"({"en": {"a": ""}, "tr": {"a": "Merhaba"}})", {"en", "tr"}},
+        {"document is a text", R"("de")", {"en"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto document = ordered_json::parse(c.document);
+        EXPECT_EQ(codes_of(quelvar::config::get_available_locales(document)), c.expected);
+    }
+}
+
+TEST(LocalizationLocales, NativeNamesAccompanyCodes) {
+    const auto document = ordered_json::parse(R"({"uk": {"a": "x"}, "de": {"a": "x"}, "en": {"a": "x"}})");
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"en", "English"}, {"de", "Deutsch"}, {"uk", "Українська"}};
+    EXPECT_EQ(quelvar::config::get_available_locales(document), expected);
+}
+
+// Both shipped text documents follow the same lookup and the same failure rules.
+struct Loader {
+    const char* file;
+    std::function<ordered_json(const Config&)> load;
+};
+const std::vector<Loader> kLoaders = {
+    {"localization.json", [](const Config& c) { return c.load_localization_data(); }},
+    {"gacha_comments.json", [](const Config& c) { return c.load_gacha_comments_data(); }},
+};
+
+TEST(LocalizationLoading, ReadsShippedDocumentOrGivesEmptyObject) {
+    const std::string ordered = R"({"zz": {"k": "v"}, "aa": {"k": "w"}, "mm": 1})";
+    struct Case {
+        const char* name;
+        std::optional<std::string> in_assets;
+        std::optional<std::string> in_install;
+        std::string expected;  // the result, dumped compactly
+    };
+    const std::vector<Case> cases = {
+        {"no file anywhere", std::nullopt, std::nullopt, "{}"},
+        {"starts with a BOM", "\xEF\xBB\xBF" + ordered, std::nullopt, "{}"},
+        {"legacy copy starts with a BOM", std::nullopt, "\xEF\xBB\xBF" + ordered, "{}"},
+        {"invalid JSON", std::string(R"({"zz": {"k": )"), std::nullopt, "{}"},
+        {"empty file", std::string(), std::nullopt, "{}"},
+        {"valid in assets, key order kept", ordered, std::nullopt, R"({"zz":{"k":"v"},"aa":{"k":"w"},"mm":1})"},
+        {"only in install folder", std::nullopt, ordered, R"({"zz":{"k":"v"},"aa":{"k":"w"},"mm":1})"},
+        {"assets copy wins over install copy", std::string(R"({"from": "assets"})"), std::string(R"({"from": "install"})"),
+         R"({"from":"assets"})"},
+    };
+    for (const auto& loader : kLoaders) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(loader.file) + ": " + c.name);
+            ConfigSandbox sandbox;
+            if (c.in_assets) write_file(sandbox.install / "assets" / loader.file, *c.in_assets);
+            if (c.in_install) write_file(sandbox.install / loader.file, *c.in_install);
+            const Config cfg = sandbox.build();
+
+            const ordered_json data = loader.load(cfg);
+
+            EXPECT_EQ(data.dump(), c.expected);
+        }
+    }
+}
+
+// The two documents are separate files: one must never be read in place of the other.
+TEST(LocalizationLoading, EachLoaderReadsItsOwnFile) {
+    ConfigSandbox sandbox;
+    write_file(sandbox.install / "assets" / "localization.json", R"({"en": {"hello": "Hello"}})");
+    const Config cfg = sandbox.build();
+    EXPECT_EQ(cfg.load_localization_data().dump(), R"({"en":{"hello":"Hello"}})");
+    EXPECT_EQ(cfg.load_gacha_comments_data().dump(), "{}");
+}
+
+}  // namespace
