@@ -12,6 +12,15 @@ using quelvar::testing::write_file;
 
 namespace {
 
+// Replaces each placeholder ("{root}", "{home}") of `text` by its value.
+std::string expand(std::string text, const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& [key, value] : values) {
+        for (auto pos = text.find(key); pos != std::string::npos; pos = text.find(key, pos + value.size()))
+            text.replace(pos, key.size(), value);
+    }
+    return text;
+}
+
 // What QUELVAR_AC_PATH names, laid out under the sandbox root.
 struct GameFolderCase {
     std::string name;
@@ -38,18 +47,13 @@ TEST(ConfigFolders, GameFolderFromEnvironmentOrDefault) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ConfigSandbox box;
-        const std::string root = box.root.path().string();
-        auto expand = [&](std::string text) {
-            for (auto pos = text.find("{root}"); pos != std::string::npos; pos = text.find("{root}"))
-                text.replace(pos, 6, root);
-            return text;
-        };
+        const std::vector<std::pair<std::string, std::string>> vars = {{"{root}", box.root.path().string()}};
         for (const auto& f : c.files) write_file(box.root / f, "");
         for (const auto& d : c.dirs) make_dir(box.root / d);
         auto in = box.inputs();
-        in.env["QUELVAR_AC_PATH"] = expand(c.env);
+        in.env["QUELVAR_AC_PATH"] = expand(c.env, vars);
         const Config cfg = Config::build(in);
-        const fs::path expected = c.expected == "{default}" ? cfg.DEFAULT_AC_PATH : fs::path(expand(c.expected));
+        const fs::path expected = c.expected == "{default}" ? cfg.DEFAULT_AC_PATH : fs::path(expand(c.expected, vars));
         EXPECT_EQ(cfg.AC_PATH, expected);
     }
 }
@@ -179,21 +183,15 @@ TEST(ConfigFolders, RoamingFolderFollowsTheSandboxRule) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ConfigSandbox box;
-        auto expand = [&](std::string text) {
-            for (const auto& [key, value] : {std::pair{std::string("{home}"), box.home.string()},
-                                            std::pair{std::string("{root}"), box.root.path().string()}}) {
-                for (auto pos = text.find(key); pos != std::string::npos; pos = text.find(key))
-                    text.replace(pos, key.size(), value);
-            }
-            return text;
-        };
+        const std::vector<std::pair<std::string, std::string>> vars = {{"{home}", box.home.string()},
+                                                                       {"{root}", box.root.path().string()}};
         auto in = box.inputs();
-        if (c.local) in.env["LOCALAPPDATA"] = expand(*c.local);
-        if (c.roaming) in.env["APPDATA"] = expand(*c.roaming);
-        if (c.explicit_) in.env["QUELVAR_ROAMING_APPDATA"] = expand(*c.explicit_);
+        if (c.local) in.env["LOCALAPPDATA"] = expand(*c.local, vars);
+        if (c.roaming) in.env["APPDATA"] = expand(*c.roaming, vars);
+        if (c.explicit_) in.env["QUELVAR_ROAMING_APPDATA"] = expand(*c.explicit_, vars);
         const Config cfg = Config::build(in);
-        EXPECT_EQ(cfg.ROAMING_APPDATA_DIR, fs::path(expand(c.expected)));
-        EXPECT_EQ(cfg.ROAMING_DATA_DIR, fs::path(expand(c.expected)) / "Quelvar");
+        EXPECT_EQ(cfg.ROAMING_APPDATA_DIR, fs::path(expand(c.expected, vars)));
+        EXPECT_EQ(cfg.ROAMING_DATA_DIR, fs::path(expand(c.expected, vars)) / "Quelvar");
     }
 }
 
