@@ -1,0 +1,25 @@
+# Hands the save key pieces to the one source file that assembles the key.
+list(LENGTH QUELVAR_SAVE_KEY_FRAGMENTS _qv_nfrag)
+list(LENGTH QUELVAR_SAVE_KEY_OFFSETS _qv_noff)
+list(LENGTH QUELVAR_SAVE_KEY_MASKS _qv_nmask)
+if(NOT _qv_nfrag EQUAL 4 OR NOT _qv_noff EQUAL 4 OR NOT _qv_nmask EQUAL 4)
+  message(FATAL_ERROR "The save key needs four pieces, four offsets and four masks")
+endif()
+set(_qv_frag_init "")
+foreach(_frag IN LISTS QUELVAR_SAVE_KEY_FRAGMENTS)
+  if(NOT _frag MATCHES "^[0-9a-fA-F]+$")
+    message(FATAL_ERROR "Save key piece '${_frag}' is not 16 hex digits")
+  endif()
+  string(LENGTH "${_frag}" _len)
+  if(NOT _len EQUAL 16)
+    message(FATAL_ERROR "Save key piece '${_frag}' is not 16 hex digits")
+  endif()
+  string(REGEX REPLACE "([0-9a-fA-F][0-9a-fA-F])" "0x\\1," _bytes "${_frag}")
+  string(APPEND _qv_frag_init "{${_bytes}},")
+endforeach()
+string(REPLACE ";" "," _qv_offsets "${QUELVAR_SAVE_KEY_OFFSETS}")
+string(REPLACE ";" "," _qv_masks "${QUELVAR_SAVE_KEY_MASKS}")
+set_property(SOURCE "${CMAKE_SOURCE_DIR}/src/services/progress_crypto.cpp" APPEND PROPERTY COMPILE_DEFINITIONS
+  "QUELVAR_KEY_FRAGMENTS={${_qv_frag_init}}"
+  "QUELVAR_KEY_OFFSETS={${_qv_offsets}}"
+  "QUELVAR_KEY_MASKS={${_qv_masks}}")
