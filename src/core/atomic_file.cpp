@@ -11,48 +11,49 @@ namespace {
 
 std::string system_error_text(const std::string& what, int err) { return what + ": " + std::strerror(err); }
 
-bool sync_folder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 }  // namespace
+
+void sync_folder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
 
 std::filesystem::path temp_path_for(const std::filesystem::path& path) { return path.string() + ".tmp"; }
 
-WriteOutcome write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
-    const auto temp = temp_path_for(path);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return {false, system_error_text("cannot create " + temp.string(), errno)};
-
+WriteOutcome write_file_synced(const std::filesystem::path& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return {false, system_error_text("cannot create " + path.string(), errno)};
+    const auto fail = [&](const char* what) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        return WriteOutcome{false, system_error_text(std::string(what) + " " + path.string(), err)};
+    };
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
         const ssize_t written = ::write(fd, data, left);
         if (written < 0) {
             if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return {false, system_error_text("cannot write " + temp.string(), err)};
+            return fail("cannot write");
         }
         data += written;
         left -= static_cast<std::size_t>(written);
     }
-    if (::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return {false, system_error_text("cannot sync " + temp.string(), err)};
-    }
+    if (::fsync(fd) != 0) return fail("cannot sync");
     if (::close(fd) != 0) {
         const int err = errno;
-        ::unlink(temp.c_str());
-        return {false, system_error_text("cannot close " + temp.string(), err)};
+        ::unlink(path.c_str());
+        return {false, system_error_text("cannot close " + path.string(), err)};
     }
+    return {true, {}};
+}
+
+WriteOutcome write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
+    const auto temp = temp_path_for(path);
+    if (auto written = write_file_synced(temp, bytes); !written) return written;
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());

@@ -13,8 +13,16 @@ struct WriteOutcome {
     explicit operator bool() const { return ok; }
 };
 
+// Creates or truncates `path`, writes `bytes`, forces them to disk and closes the file; on a
+// failure the partial file is removed. The building block of the atomic writer, for writers
+// that must do their own renames (a backup promoted first, several files committed together).
+WriteOutcome write_file_synced(const std::filesystem::path& path, std::string_view bytes);
+
 // Writes `bytes` to `path` atomically. Never throws. The folder must exist.
 WriteOutcome write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+
+// Forces a folder's entries (a rename into it) to disk; best effort.
+void sync_folder(const std::filesystem::path& folder);
 
 // The temporary sibling used by the writer.
 std::filesystem::path temp_path_for(const std::filesystem::path& path);

@@ -54,6 +54,15 @@ std::string truncate_code_points(std::string_view text, std::size_t max_code_poi
 // Number of code points of a UTF-8 text.
 std::size_t code_point_length(std::string_view text);
 
+// Where a byte text stops being strict UTF-8 (no overlong forms, no surrogates, nothing past
+// U+10FFFF), with the reason a decoder would give; nothing when it is valid throughout.
+struct Utf8Fault {
+    std::size_t position;
+    std::string reason;  // "invalid start byte", "invalid continuation byte", "unexpected end of data"
+};
+std::optional<Utf8Fault> find_utf8_fault(std::string_view bytes);
+inline bool is_valid_utf8(std::string_view bytes) { return !find_utf8_fault(bytes); }
+
 // How a reader treats a UTF-8 byte-order mark at the start of a JSON file.
 enum class Bom { Allow, Reject };
 

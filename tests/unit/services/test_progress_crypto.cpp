@@ -35,7 +35,7 @@ TEST(ProgressCrypto, StrictBase64AcceptsOnlyCanonicalText) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(crypto::base64_decode_strict(c.text), c.bytes);
     }
-    for (const std::string bytes : {std::string(""), std::string("A"), std::string("AB"), std::string("\0\xff\x10", 3)}) {
+    for (const std::string& bytes : {std::string(""), std::string("A"), std::string("AB"), std::string("\0\xff\x10", 3)}) {
         EXPECT_EQ(crypto::base64_decode_strict(crypto::base64_encode(bytes)), bytes);
         EXPECT_EQ(crypto::base64url_decode(crypto::base64url_encode_unpadded(bytes)), bytes);
     }
