@@ -1,6 +1,8 @@
 #include "ui/theme.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 #include "core/values.h"
 
@@ -8,6 +10,25 @@ namespace quelvar::ui::theme {
 namespace {
 
 ScaleState g_scale;
+
+struct FontState {
+    std::string family;
+    std::filesystem::path regular;
+    std::filesystem::path bold;
+};
+
+std::optional<std::string> font_family_env() {
+    const char* value = std::getenv(std::string(FONT_FAMILY_ENV).c_str());
+    if (!value) return std::nullopt;
+    return std::string(value);
+}
+
+FontState& fonts() {
+    static FontState state{initial_font_family(font_family_env()), {}, {}};
+    return state;
+}
+
+FontDescription widget_font(int size, bool bold) { return {font_family(), -scale(size), bold}; }
 
 int scaled(double value, double factor) {
     return std::max(1, static_cast<int>(values::round_half_even(value * factor)));
@@ -46,5 +67,43 @@ ScaleState scale_arguments(double factor, double os_dpi, double work_width, doub
                              : 3.0;
     return args;
 }
+
+std::string initial_font_family(const std::optional<std::string>& env_value) {
+    if (env_value && !env_value->empty()) return *env_value;
+    return std::string(BUNDLED_FONT_FAMILY);
+}
+
+std::string font_family() { return fonts().family; }
+void set_font_family(std::string family) { fonts().family = std::move(family); }
+
+void reset_fonts() { fonts() = FontState{initial_font_family(font_family_env()), {}, {}}; }
+
+std::string bundled_font_dirname() {
+    std::string name(BUNDLED_FONT_FAMILY);
+    std::erase(name, ' ');
+    return name;
+}
+
+void set_font_ttf_paths(const std::filesystem::path& regular, const std::filesystem::path& bold) {
+    fonts().regular = regular;
+    fonts().bold = bold.empty() ? regular : bold;
+}
+
+std::filesystem::path font_ttf_path(bool bold) { return bold ? fonts().bold : fonts().regular; }
+
+FontDescription font(int size, bool bold) { return {font_family(), scale(size), bold}; }
+
+FontDescription table_font(int size, bool bold) {
+    const double pixels_at_layout_dpi = values::round_half_even(size * 5.0 / 3.0);
+    return {font_family(), -table_scale(pixels_at_layout_dpi), bold};
+}
+
+FontDescription font_xs(bool bold) { return widget_font(FONT_XS, bold); }
+FontDescription font_sm(bool bold) { return widget_font(FONT_SM, bold); }
+FontDescription font_subhead(bool bold) { return widget_font(FONT_SUBHEAD, bold); }
+FontDescription font_md(bool bold) { return widget_font(FONT_MD, bold); }
+FontDescription font_lg(bool bold) { return widget_font(FONT_LG, bold); }
+FontDescription font_xl(bool bold) { return widget_font(FONT_XL, bold); }
+FontDescription font_2xl(bool bold) { return widget_font(FONT_2XL, bold); }
 
 }  // namespace quelvar::ui::theme

@@ -8,7 +8,10 @@
 // table_scale() where named), never a bare number. Qt's own high-DPI handling maps logical
 // to device pixels on top of that.
 #include <array>
+#include <compare>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quelvar::ui::theme {
@@ -142,5 +145,50 @@ double max_fit_scale();
 // work area in device pixels (0 when unknown). The layouts were drawn at 125 %: below it
 // assets and tables shrink with the DPI, above it tables grow (up to 3.0).
 ScaleState scale_arguments(double factor, double os_dpi, double work_width, double work_height);
+
+// --- fonts ---
+// The family we ship (Debian's fonts-inter; see ui/fonts.h for where its files come from).
+inline constexpr std::string_view BUNDLED_FONT_FAMILY = "Inter";
+// Environment override of the UI family; an empty value counts as unset.
+inline constexpr std::string_view FONT_FAMILY_ENV = "QUELVAR_FONT_FAMILY";
+
+// A font as screens ask for it. `size` > 0 is in points, < 0 in pixels (its magnitude);
+// every size in here has already been through the scale factors.
+struct FontDescription {
+    std::string family;
+    int size = 0;
+    bool bold = false;
+    auto operator<=>(const FontDescription&) const = default;
+};
+
+// The UI family: QUELVAR_FONT_FAMILY when set and not empty, else BUNDLED_FONT_FAMILY,
+// unless set_font_family replaced it. Descriptions read it when they are built.
+std::string font_family();
+void set_font_family(std::string family);
+// The start value of the family for a given environment value.
+std::string initial_font_family(const std::optional<std::string>& env_value);
+// Re-reads the environment and forgets the font files (start-up and tests).
+void reset_fonts();
+// Folder and file-stem name of the shipped family: the family without blanks.
+std::string bundled_font_dirname();
+
+// The font files the family was registered from, for code that needs a file rather than a
+// family. Empty until registration succeeded; an empty bold path means the regular one.
+void set_font_ttf_paths(const std::filesystem::path& regular, const std::filesystem::path& bold = {});
+std::filesystem::path font_ttf_path(bool bold = false);
+
+// Plain canvases and text: scale(size) in points.
+FontDescription font(int size, bool bold = false);
+// Canvas tables: the size read as points at the 125 % the layouts were drawn for (x 5/3 gives
+// pixels), scaled by the table factor, in pixels.
+FontDescription table_font(int size, bool bold = false);
+// The widget sizes, in pixels, scaled by the UI factor (Qt widgets do not scale fonts themselves).
+FontDescription font_xs(bool bold = false);
+FontDescription font_sm(bool bold = false);
+FontDescription font_subhead(bool bold = false);
+FontDescription font_md(bool bold = false);
+FontDescription font_lg(bool bold = false);
+FontDescription font_xl(bool bold = false);
+FontDescription font_2xl(bool bold = false);
 
 }  // namespace quelvar::ui::theme

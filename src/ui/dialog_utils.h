@@ -1,0 +1,32 @@
+#pragma once
+// Shared steps of dialogs: placing a freshly built dialog over the main window and showing
+// it in one go, and the refresh glyph drawn centred on its ink.
+#include <QImage>
+#include <QPixmap>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace quelvar::ui {
+
+// Where a dialog of `requested` size goes over the main window's client area `root`: at least
+// `min_width` wide (the height stays as requested), centred, its top-left corner never left of
+// or above the main window's (the halves round down). Nothing keeps it on the screen.
+QRect centred_dialog_geometry(QSize requested, const QRect& root, int min_width = 0);
+
+// Hides `dialog` (a top-level window), lays it out, sizes and centres it over `root` and shows
+// it, then gives `focus_widget` the focus. Call it once, as the last step of building the
+// dialog. Null pointers (a window already gone) are fine: without a main window the dialog
+// stays hidden. `min_width` is in logical pixels, already scaled.
+void center_dialog_over_root(QWidget* dialog, QWidget* root, QWidget* focus_widget = nullptr, int min_width = 0);
+
+// The refresh glyph (U+27F3) in the theme's text colour, drawn at four times its device size
+// on a transparent square and centred on its measured ink, so it sits in the middle of a button
+// whatever the font's metrics. `render_px` is the side of that square.
+QImage render_refresh_glyph(int render_px);
+// The glyph as a `size_px` (logical, scaled here) square pixmap at the device pixel ratio; a
+// null pixmap when it cannot be drawn, and the caller shows the text glyph instead.
+QPixmap build_refresh_glyph_image(int size_px = 18);
+
+}  // namespace quelvar::ui
