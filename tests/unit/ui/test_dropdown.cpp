@@ -30,16 +30,7 @@ namespace theme = quelvar::ui::theme;
 
 namespace {
 
-bool pump_until(const std::function<bool()>& done, int timeout_ms = 3000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeout_ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using quelvar::testing::pump_until;
 
 QStringList texts(const std::vector<QPushButton*>& rows) {
     QStringList out;

@@ -36,16 +36,7 @@ namespace {
 
 QColor colour(std::string_view token) { return QColor(QString::fromUtf8(token.data(), token.size())); }
 
-bool pump_until(const std::function<bool()>& done, int timeout_ms = 3000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeout_ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using quelvar::testing::pump_until;
 
 // Saves the picture and returns it as read back from the file.
 QImage picture(QWidget& widget, const std::string& name) {

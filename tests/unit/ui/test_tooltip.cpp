@@ -29,16 +29,7 @@ namespace {
 
 QColor colour(std::string_view token) { return QColor(QString::fromUtf8(token.data(), token.size())); }
 
-bool pump_until(const std::function<bool()>& done, int timeout_ms = 3000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeout_ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using quelvar::testing::pump_until;
 
 // Pumps for `ms`, failing the test if `never` becomes true meanwhile.
 void pump_while_not(int ms, const std::function<bool()>& never, const char* what) {
