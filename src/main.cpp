@@ -1,12 +1,14 @@
-// The process entry.
-#include "app/startup.h"
-#include "services/logger.h"
+// The process entry: the hand-over from a restarted predecessor, the single-instance guard and
+// the module set-up, then the window bootstrap.
+#include <string>
+#include <vector>
 
-int main() {
-    const auto& cfg = quelvar::app::start_configuration_and_log();
-    auto log = quelvar::logging::logger();
-    log->info("Game folder: {}", cfg.AC_PATH.string());
-    log->info("Overlay folder: {}", cfg.MOD_DIR.string());
-    log->info("User data folder: {}", cfg.APPDATA_DIR.string());
-    return 0;
+#include "app/bootstrap.h"
+#include "app/entry.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv, argv + argc);
+    return quelvar::app::run_entry(std::move(args), [](const std::vector<std::string>& remaining) {
+        return quelvar::app::run_main(remaining);
+    });
 }

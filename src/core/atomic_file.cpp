@@ -1,7 +1,9 @@
 #include "core/atomic_file.h"
 
 #include <cerrno>
+#include <array>
 #include <cstring>
+#include <fstream>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,6 +14,20 @@ namespace {
 std::string system_error_text(const std::string& what, int err) { return what + ": " + std::strerror(err); }
 
 }  // namespace
+
+ReadOutcome read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) return {std::nullopt, system_error_text("cannot open " + path.string(), errno)};
+    std::string bytes;
+    std::array<char, 64 * 1024> chunk{};
+    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+        bytes.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+    }
+    // A read error (a folder opened as a file, a vanished disk) sets badbit; a plain end of
+    // file only sets eof and fail.
+    if (in.bad()) return {std::nullopt, system_error_text("cannot read " + path.string(), errno)};
+    return {std::move(bytes), {}};
+}
 
 void sync_folder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -1,7 +1,8 @@
 #pragma once
-// The one way the program writes a file: "<path>.tmp", flushed and synced, renamed over the
+// Reading a whole file, and the one way the program writes a file: "<path>.tmp", flushed and synced, renamed over the
 // target, then the folder synced. A crash or a full disk leaves the old file whole.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,13 @@ struct WriteOutcome {
     std::string error;  // the system's words when not ok
     explicit operator bool() const { return ok; }
 };
+
+// The whole file as bytes, or the system's words for why it could not be read.
+struct ReadOutcome {
+    std::optional<std::string> bytes;
+    std::string error;
+};
+ReadOutcome read_file(const std::filesystem::path& path);
 
 // Creates or truncates `path`, writes `bytes`, forces them to disk and closes the file; on a
 // failure the partial file is removed. The building block of the atomic writer, for writers

@@ -1,5 +1,7 @@
 #include "core/values.h"
 
+#include "core/atomic_file.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -345,25 +347,9 @@ std::size_t code_point_length(std::string_view text) {
 }
 
 std::optional<ordered_json> read_json_file(const std::filesystem::path& path, Bom bom) {
-    try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in.is_open()) {
-            return std::nullopt;
-        }
-        std::string bytes;
-        std::array<char, 64 * 1024> chunk{};
-        while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
-            bytes.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
-        }
-        // A read error (a folder opened as a file, a vanished disk) sets badbit; a plain end
-        // of file only sets eof and fail.
-        if (in.bad()) {
-            return std::nullopt;
-        }
-        return parse_json_text(bytes, bom);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    const auto read = files::read_file(path);
+    if (!read.bytes) return std::nullopt;
+    return parse_json_text(*read.bytes, bom);
 }
 
 std::optional<ordered_json> parse_json_text(std::string_view text, Bom bom) {

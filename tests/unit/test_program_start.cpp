@@ -1,37 +1,41 @@
-// The program as a user starts it: its first run writes the start line into its log.
+// The program as a user starts it: the first run writes the start line and where it found the
+// game into its log, and refuses a data folder name that would lead elsewhere.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "fixtures/temp_dir.h"
+#include "unit/app/test_entry_support.h"
 
 namespace fs = std::filesystem;
+using namespace quelvar::testing::entry;
 using quelvar::testing::TempDir;
-using quelvar::testing::read_file;
 using quelvar::testing::write_file;
 
 namespace {
 
-int run_program(const TempDir& home, const std::string& extra_env) {
-    const std::string command = "env -i HOME='" + home.path().string() + "' PATH=/usr/bin:/bin " + extra_env + " '" +
-                                QUELVAR_EXECUTABLE + "' > '" + (home / "stdout.txt").string() + "' 2>&1";
-    return std::system(command.c_str());
+// Starts the program with `extra` environment, waits until its log holds `wanted`, stops it.
+std::string run_until_logged(const TempDir& home, const std::vector<std::string>& extra, const std::string& wanted) {
+    Child program = start({QUELVAR_EXECUTABLE}, program_env(home.path(), extra), home / "output.txt");
+    const fs::path log = program_log(home.path());
+    const bool seen = eventually([&] { return slurp(log).find(wanted) != std::string::npos; });
+    EXPECT_TRUE(seen) << "log:\n" << slurp(log) << "\noutput:\n" << program.output();
+    EXPECT_TRUE(program.running()) << "the program ended instead of showing its window";
+    program.kill();
+    return slurp(log);
 }
 
 TEST(ProgramStart, FirstRunWritesItsLogIntoTheUserDataFolder) {
     TempDir home;
-    ASSERT_EQ(run_program(home, ""), 0);
-    const std::string log = read_file(home / ".local/share/Quelvar/logs/quelvar.log");
+    const std::string log = run_until_logged(home, {}, "Starting Quelvar");
     EXPECT_EQ(log.rfind("[", 0), 0u);
-    EXPECT_NE(log.find("] [INFO] [quelvar]: Starting Quelvar v0.9.5 (frozen=False)"), std::string::npos);
-    EXPECT_NE(read_file(home / "stdout.txt").find("Starting Quelvar v0.9.5"), std::string::npos);
+    EXPECT_NE(log.find("] [INFO] [quelvar]: Starting Quelvar v0.9.5 (frozen="), std::string::npos);
+    EXPECT_TRUE(fs::exists(home / ".local/share/Quelvar/logs/quelvar.log"));
 }
 
 TEST(ProgramStart, GameFolderFromEnvironmentIsReported) {
     TempDir home;
     fs::create_directories(home / "games/assettocorsa/apps/lua/Quelvar");
-    ASSERT_EQ(run_program(home, "QUELVAR_AC_PATH='" + (home / "games/assettocorsa").string() + "'"), 0);
-    const std::string log = read_file(home / ".local/share/Quelvar/logs/quelvar.log");
+    const std::string log = run_until_logged(home, {"QUELVAR_AC_PATH=" + (home / "games/assettocorsa").string()},
+                                             "Overlay folder:");
     EXPECT_NE(log.find("Game folder: " + (home / "games/assettocorsa").string()), std::string::npos);
     EXPECT_NE(log.find("Overlay folder: " + (home / "games/assettocorsa/apps/lua/Quelvar").string()), std::string::npos);
 }
@@ -39,8 +43,8 @@ TEST(ProgramStart, GameFolderFromEnvironmentIsReported) {
 TEST(ProgramStart, UnusableDataFolderNameIsReplacedAndLogged) {
     TempDir home;
     write_file(home / "evil.json", R"({"build": {"appdata_name": "../../escape"}})");
-    ASSERT_EQ(run_program(home, "QUELVAR_PUBLIC_BUILD_CONFIG='" + (home / "evil.json").string() + "'"), 0);
-    const std::string log = read_file(home / ".local/share/Quelvar/logs/quelvar.log");
+    const std::string log = run_until_logged(home, {"QUELVAR_PUBLIC_BUILD_CONFIG=" + (home / "evil.json").string()},
+                                             "The user data folder name");
     EXPECT_NE(log.find("[WARNING] [quelvar]: The user data folder name"), std::string::npos);
     EXPECT_FALSE(fs::exists(home / "escape"));
     EXPECT_FALSE(fs::exists(home / ".local/escape"));

@@ -345,7 +345,7 @@ TEST(ShippedTables, EveryDrawHasCommentary) {
 
 TEST(ShippedTables, SpinModeNamesAreTranslated) {
     const auto en = loadAsset("localization.json").at("en");
-    for (const char* key : {"spin_mode_single", "spin_mode_triple", "spin_mode_joker", "app_already_running"}) {
+    for (const char* key : {"spin_mode_single", "spin_mode_triple", "spin_mode_joker", "msgbox_app_already_running"}) {
         ASSERT_TRUE(en.contains(key)) << key;
         EXPECT_FALSE(en.at(key).get<std::string>().empty()) << key;
     }

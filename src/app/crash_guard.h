@@ -1,0 +1,37 @@
+#pragma once
+// Every exception that would escape at a thread boundary ends here: it is logged CRITICAL
+// with its description, and the player sees the crash dialog (main thread) or the
+// background-error box (worker threads). Nothing may cross the Qt event loop or a thread
+// boundary as an exception.
+#include <exception>
+#include <functional>
+#include <string>
+
+namespace quelvar::app {
+
+// The main-thread hook: logs "UNHANDLED EXCEPTION" CRITICAL and shows the crash dialog.
+void log_unhandled_exception(const std::exception_ptr& error);
+// The worker hook: logs "UNHANDLED EXCEPTION IN THREAD '<name>'" CRITICAL and, once a UI
+// dispatcher is registered, posts the background-error box to the main thread.
+void log_thread_exception(const std::string& thread_name, const std::exception_ptr& error);
+
+// Runs `fn` and hands anything it throws to log_unhandled_exception. Every timer, signal and
+// dispatched callback of the main thread goes through this.
+void run_guarded(const std::function<void()>& fn);
+// Starts a detached worker thread named `name` whose failure goes to log_thread_exception.
+void spawn_worker(const std::string& name, std::function<void()> fn);
+
+// How worker failures reach the main thread: the application object registers its
+// run_on_ui_thread here once it exists.
+void register_ui_dispatcher(std::function<void(std::function<void()>)> post);
+
+// Installs the process-wide hooks (std::terminate handler and the like) right after the log.
+void install_crash_hooks();
+// Whether install_crash_hooks has run: a failure before it has no hook to report it.
+bool crash_hooks_installed();
+
+// True on the thread that runs the widgets (the one that started the program before any
+// application object exists). Only it may show the crash dialog.
+bool on_main_thread();
+
+}  // namespace quelvar::app
