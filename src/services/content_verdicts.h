@@ -21,7 +21,7 @@ DifficultyVerdict compute_track_verdict(const ordered_json& length_m);
 DifficultyVerdict compute_car_verdict(const ordered_json& car_dir_or_data);
 DifficultyVerdict compute_car_verdict(const CarUiMetadata& car);
 
-// A spec figure as a number: thousands separators and decimal commas understood; pounds
+// A figure of the car's data sheet as a number: thousands separators and decimal commas understood; pounds
 // turned into kilograms for a weight and kilowatts into horsepower for a power.
 std::optional<double> _parse_spec_number(const ordered_json& raw_val, bool is_weight = false, bool is_power = false);
 // The verdict of a ratio in kilograms per horsepower.
