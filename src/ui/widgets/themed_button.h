@@ -2,39 +2,35 @@
 // The program's push button and switch. Both click (play_button_click_sound) when the user
 // activates them with the mouse; keyboard activation and clicks made by code stay silent.
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QPushButton>
-
-class QMouseEvent;
 
 namespace quelvar::ui {
 
-class ThemedButton : public QPushButton {
+// Plays the click for a primary-button release over the pressed button: the moment Qt
+// activates it, the sound first, like the press feedback it stands for.
+void click_on_mouse_activation(const QAbstractButton& button, const QMouseEvent& event, bool suppressed, bool hit);
+
+template <typename Base>
+class ClickSounding : public Base {
 public:
-    using QPushButton::QPushButton;
+    using Base::Base;
 
     // For the rare button that must stay quiet.
     void set_suppress_click_sound(bool suppress) { suppress_click_sound_ = suppress; }
     bool suppress_click_sound() const { return suppress_click_sound_; }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        click_on_mouse_activation(*this, *event, suppress_click_sound_, this->hitButton(event->position().toPoint()));
+        Base::mouseReleaseEvent(event);
+    }
 
 private:
     bool suppress_click_sound_ = false;
 };
 
-class ThemedSwitch : public QCheckBox {
-public:
-    using QCheckBox::QCheckBox;
-
-    void set_suppress_click_sound(bool suppress) { suppress_click_sound_ = suppress; }
-    bool suppress_click_sound() const { return suppress_click_sound_; }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    bool suppress_click_sound_ = false;
-};
+using ThemedButton = ClickSounding<QPushButton>;
+using ThemedSwitch = ClickSounding<QCheckBox>;
 
 }  // namespace quelvar::ui
