@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -59,8 +60,10 @@ void DispatchQueue::drain(const FailureHandler& on_failure) {
         }
     }
     if (deferred.empty()) return;
+    // Back in front of anything a producer added after the last take: a producer's own
+    // entries must keep their order, and one added meanwhile came later than these.
     std::lock_guard lock(mutex_);
-    for (auto& entry : deferred) entries_.push_back(std::move(entry));
+    entries_.insert(entries_.begin(), std::make_move_iterator(deferred.begin()), std::make_move_iterator(deferred.end()));
 }
 
 std::size_t DispatchQueue::size() const {

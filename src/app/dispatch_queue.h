@@ -37,8 +37,8 @@ public:
 
     void push(Callback callback, int delay_ms);
     // One tick: every entry due at the tick's single clock reading runs, in the order taken,
-    // those added while the tick is still taking included; entries not yet due go back to the
-    // end of the queue in the order they were taken. A callback's failure goes to
+    // those added while the tick is still taking included; entries not yet due go back in
+    // the order they were taken, ahead of anything added after the tick stopped taking. A callback's failure goes to
     // `on_failure` and the tick goes on.
     void drain(const FailureHandler& on_failure);
 
