@@ -1,11 +1,11 @@
 #include "core/atomic_file.h"
 
 #include <cerrno>
-#include <array>
 #include <cstring>
-#include <fstream>
+#include <limits>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quelvar::files {
@@ -15,18 +15,55 @@ std::string system_error_text(const std::string& what, int err) { return what + 
 
 }  // namespace
 
-ReadOutcome read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return {std::nullopt, system_error_text("cannot open " + path.string(), errno)};
-    std::string bytes;
-    std::array<char, 64 * 1024> chunk{};
-    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
-        bytes.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+ReadOutcome read_regular_file(const std::filesystem::path& path, std::uintmax_t max_bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int err = errno;
+        return {std::nullopt, system_error_text("cannot open " + path.string(), err)};
     }
-    // A read error (a folder opened as a file, a vanished disk) sets badbit; a plain end of
-    // file only sets eof and fail.
-    if (in.bad()) return {std::nullopt, system_error_text("cannot read " + path.string(), errno)};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return {std::nullopt, system_error_text("cannot inspect " + path.string(), err)};
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return {std::nullopt, system_error_text("cannot read " + path.string(), EISDIR)};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {std::nullopt, "cannot read " + path.string() + ": not a regular file"};
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
+        ::close(fd);
+        return {std::nullopt, "cannot read " + path.string() + ": file too large"};
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            return {std::nullopt, system_error_text("cannot read " + path.string(), err)};
+        }
+        if (got == 0) break;
+        // The file may be growing under us; the bound holds for what we take in as well.
+        if (bytes.size() + static_cast<std::size_t>(got) > max_bytes) {
+            ::close(fd);
+            return {std::nullopt, "cannot read " + path.string() + ": file too large"};
+        }
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
     return {std::move(bytes), {}};
+}
+
+ReadOutcome read_file(const std::filesystem::path& path) {
+    return read_regular_file(path, std::numeric_limits<std::uintmax_t>::max());
 }
 
 void sync_folder(const std::filesystem::path& folder) {

@@ -1,6 +1,7 @@
 #pragma once
 // Reading a whole file, and the one way the program writes a file: "<path>.tmp", flushed and synced, renamed over the
 // target, then the folder synced. A crash or a full disk leaves the old file whole.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +21,10 @@ struct ReadOutcome {
     std::string error;
 };
 ReadOutcome read_file(const std::filesystem::path& path);
+// The same, refusing anything that is not a regular file or is larger than `max_bytes`
+// (checked before reading and while reading). Opened non-blocking, so a FIFO planted at the
+// path cannot hang the caller.
+ReadOutcome read_regular_file(const std::filesystem::path& path, std::uintmax_t max_bytes);
 
 // Creates or truncates `path`, writes `bytes`, forces them to disk and closes the file; on a
 // failure the partial file is removed. The building block of the atomic writer, for writers

@@ -381,7 +381,6 @@ std::string dump_json(const ordered_json& value, int indent) {
     return value.dump(indent, ' ', false, ordered_json::error_handler_t::replace);
 }
 
-
 std::optional<Utf8Fault> find_utf8_fault(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
@@ -404,14 +403,14 @@ std::optional<Utf8Fault> find_utf8_fault(std::string_view bytes) {
             if (lead == 0xF0) low = 0x90;   // overlong
             if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
         } else {
-            return Utf8Fault{i, "invalid start byte"};
+            return Utf8Fault{i, 1, "invalid start byte"};
         }
         for (std::size_t k = 1; k < length; ++k) {
-            if (i + k >= bytes.size()) return Utf8Fault{i, "unexpected end of data"};
+            if (i + k >= bytes.size()) return Utf8Fault{i, k, "unexpected end of data"};
             const auto next = static_cast<unsigned char>(bytes[i + k]);
             const unsigned char min = k == 1 ? low : 0x80;
             const unsigned char max = k == 1 ? high : 0xBF;
-            if (next < min || next > max) return Utf8Fault{i, "invalid continuation byte"};
+            if (next < min || next > max) return Utf8Fault{i, k, "invalid continuation byte"};
         }
         i += length;
     }

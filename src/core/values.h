@@ -58,6 +58,7 @@ std::size_t code_point_length(std::string_view text);
 // U+10FFFF), with the reason a decoder would give; nothing when it is valid throughout.
 struct Utf8Fault {
     std::size_t position;
+    std::size_t length;  // bytes of the broken sequence (its maximal invalid subpart, at least 1)
     std::string reason;  // "invalid start byte", "invalid continuation byte", "unexpected end of data"
 };
 std::optional<Utf8Fault> find_utf8_fault(std::string_view bytes);

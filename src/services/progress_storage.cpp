@@ -41,59 +41,6 @@ Presence presence_of(const fs::path& path) {
     return (errno == ENOENT || errno == ENOTDIR) ? Presence::absent : Presence::unknown;
 }
 
-struct FileBytes {
-    std::optional<std::string> bytes;
-    std::string error;  // the system's words when there are no bytes
-};
-
-// Reads a regular file whole, refusing anything larger than `max_bytes` before reading it.
-// Opened non-blocking so that a FIFO planted at the path cannot hang the caller.
-FileBytes read_regular_file(const fs::path& path, std::uintmax_t max_bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        const int err = errno;
-        return {std::nullopt, system_words("cannot open " + path.string(), err)};
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return {std::nullopt, system_words("cannot inspect " + path.string(), err)};
-    }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return {std::nullopt, system_words("cannot read " + path.string(), EISDIR)};
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return {std::nullopt, "cannot read " + path.string() + ": not a regular file"};
-    }
-    if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
-        ::close(fd);
-        return {std::nullopt, "cannot read " + path.string() + ": file too large"};
-    }
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char chunk[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return {std::nullopt, system_words("cannot read " + path.string(), err)};
-        }
-        if (got == 0) break;
-        // The file may be growing under us; the bound holds for what we take in as well.
-        if (bytes.size() + static_cast<std::size_t>(got) > max_bytes) {
-            ::close(fd);
-            return {std::nullopt, "cannot read " + path.string() + ": file too large"};
-        }
-        bytes.append(chunk, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return {std::move(bytes), {}};
-}
 
 // The temporary file of the backed-up write: the target exists, so its folder does too.
 void write_synced(const fs::path& path, std::string_view bytes) {
@@ -180,7 +127,7 @@ ProtectedRead read_protected_json(const fs::path& path, std::optional<ordered_js
             case Presence::unknown: return tampered;
             case Presence::present: break;
         }
-        const FileBytes file = read_regular_file(path, MAX_PROTECTED_FILE_BYTES);
+        const files::ReadOutcome file = files::read_regular_file(path, MAX_PROTECTED_FILE_BYTES);
         if (!file.bytes) return tampered;
         const std::string_view bytes = *file.bytes;
         if (!bytes.starts_with(SAVE_MAGIC)) {
@@ -217,9 +164,9 @@ std::optional<ordered_json> read_json_file(const fs::path& path, std::optional<o
         const int err = errno;
         throw StorageError(system_words("cannot open " + path.string(), err));
     }
-    FileBytes file;
+    files::ReadOutcome file;
     try {
-        file = read_regular_file(path, static_cast<std::uintmax_t>(-1));
+        file = files::read_file(path);
     } catch (const std::exception& error) {
         throw StorageError("cannot read " + path.string() + ": " + error.what());
     }
