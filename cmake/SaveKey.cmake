@@ -19,7 +19,7 @@ foreach(_frag IN LISTS QUELVAR_SAVE_KEY_FRAGMENTS)
 endforeach()
 string(REPLACE ";" "," _qv_offsets "${QUELVAR_SAVE_KEY_OFFSETS}")
 string(REPLACE ";" "," _qv_masks "${QUELVAR_SAVE_KEY_MASKS}")
-set_property(SOURCE "${CMAKE_SOURCE_DIR}/src/services/progress_crypto.cpp" APPEND PROPERTY COMPILE_DEFINITIONS
+set_property(SOURCE "${CMAKE_SOURCE_DIR}/src/services/progress/crypto.cpp" APPEND PROPERTY COMPILE_DEFINITIONS
   "QUELVAR_KEY_FRAGMENTS={${_qv_frag_init}}"
   "QUELVAR_KEY_OFFSETS={${_qv_offsets}}"
   "QUELVAR_KEY_MASKS={${_qv_masks}}")

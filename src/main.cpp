@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/bootstrap.h"
-#include "app/entry.h"
+#include "app/shell/bootstrap.h"
+#include "app/shell/entry.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);

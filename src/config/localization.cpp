@@ -5,7 +5,7 @@
 
 #include "config/config.h"
 #include "core/values.h"
-#include "services/logger.h"
+#include "core/log/logger.h"
 
 namespace quelvar::config {
 namespace {

@@ -10,9 +10,9 @@
 #include "config/constants.h"
 #include "fixtures/game_folder.h"
 #include "fixtures/temp_dir.h"
-#include "services/content_checks.h"
-#include "services/content_metadata.h"
-#include "services/content_targets.h"
+#include "services/content/checks.h"
+#include "services/content/metadata.h"
+#include "services/content/targets.h"
 
 namespace fs = std::filesystem;
 namespace content = quelvar::content;

@@ -15,16 +15,14 @@
 #include <nlohmann/json.hpp>
 
 #include "core/values.h"
-#include "services/coop_codes.h"
-#include "services/progress_crypto.h"
-#include "services/progress_storage.h"
-#include "services/result_signature.h"
+#include "services/progress/coop_codes.h"
+#include "services/progress/crypto.h"
+#include "services/progress/storage.h"
+#include "services/progress/result_signature.h"
+
+namespace progress = quelvar::progress;
 
 namespace fs = std::filesystem;
-namespace storage = quelvar::progress_storage;
-namespace crypto = quelvar::progress_crypto;
-namespace coop = quelvar::coop_codes;
-namespace rs = quelvar::result_signature;
 using nlohmann::ordered_json;
 
 namespace {
@@ -94,31 +92,31 @@ std::string read_bytes(const fs::path& path) {
 
 // A protected file whose compressed part has one bit flipped, still in valid Base64.
 std::string tampered_copy(const std::string& protected_bytes) {
-    auto blob = crypto::base64_decode_strict(std::string_view(protected_bytes).substr(storage::SAVE_MAGIC.size()));
+    auto blob = progress::base64_decode_strict(std::string_view(protected_bytes).substr(progress::SAVE_MAGIC.size()));
     if (!blob || blob->size() <= 40) fail("cannot decode our own protected file");
     (*blob)[40] = static_cast<char>((*blob)[40] ^ 0x01);
-    return std::string(storage::SAVE_MAGIC) + crypto::base64_encode(*blob);
+    return std::string(progress::SAVE_MAGIC) + progress::base64_encode(*blob);
 }
 
 void write_vectors(const fs::path& dir) {
     fs::create_directories(dir);
     const ordered_json document = sample_document();
-    storage::write_protected_json(dir / kSaveFile, document);
-    storage::atomic_write_bytes(dir / kTamperedFile, tampered_copy(read_bytes(dir / kSaveFile)));
+    progress::write_protected_json(dir / kSaveFile, document);
+    progress::atomic_write_bytes(dir / kTamperedFile, tampered_copy(read_bytes(dir / kSaveFile)));
 
     const ordered_json record = sample_coop_record();
-    storage::atomic_write_bytes(dir / kCoopFile, coop::encode_coop_bundle(record));
+    progress::atomic_write_bytes(dir / kCoopFile, progress::encode_coop_bundle(record));
 
     std::string results;
     ordered_json lines = ordered_json::array();
     for (const SampleLine& sample : sample_lines()) {
         std::string stored = sample.message;
-        const std::string tag = rs::compute_result_signature(sample.message);
+        const std::string tag = progress::compute_result_signature(sample.message);
         if (sample.tamper) stored.back() = static_cast<char>(stored.back() ^ 0x01);
-        results += stored + std::string(rs::RESULT_SIG_SEP) + tag + sample.line_break;
+        results += stored + std::string(progress::RESULT_SIG_SEP) + tag + sample.line_break;
         lines.push_back({{"message", stored}, {"line_break", sample.line_break}, {"valid", !sample.tamper}});
     }
-    storage::atomic_write_bytes(dir / kResultsFile, results);
+    progress::atomic_write_bytes(dir / kResultsFile, results);
 
     const ordered_json manifest = {
         {"save", {{"file", kSaveFile}, {"document", document}}},
@@ -126,7 +124,7 @@ void write_vectors(const fs::path& dir) {
         {"coop", {{"file", kCoopFile}, {"record", record}}},
         {"results", {{"file", kResultsFile}, {"lines", lines}}},
     };
-    storage::write_json_file(dir / kManifestFile, manifest);
+    progress::write_json_file(dir / kManifestFile, manifest);
 }
 
 // Lines of a file, each with its line break.
@@ -149,24 +147,24 @@ std::vector<std::string> check_vectors(const fs::path& dir) {
     const ordered_json& m = *manifest;
 
     const fs::path save = dir / m.at("save").at("file").get<std::string>();
-    const storage::ProtectedRead read = storage::read_protected_json(save);
-    if (read.status != storage::ProtectedReadStatus::ok) {
-        problems.push_back(save.string() + ": status " + std::string(storage::to_word(read.status)) + ", expected ok");
+    const progress::ProtectedRead read = progress::read_protected_json(save);
+    if (read.status != progress::ProtectedReadStatus::ok) {
+        problems.push_back(save.string() + ": status " + std::string(progress::to_word(read.status)) + ", expected ok");
     } else if (*read.data != m.at("save").at("document")) {
         problems.push_back(save.string() + ": document differs: " + read.data->dump());
     }
 
     const fs::path tampered = dir / m.at("tampered_save").at("file").get<std::string>();
-    const storage::ProtectedRead bad = storage::read_protected_json(tampered, ordered_json("default"));
-    if (bad.status != storage::ProtectedReadStatus::tampered || bad.data) {
-        problems.push_back(tampered.string() + ": status " + std::string(storage::to_word(bad.status)) +
+    const progress::ProtectedRead bad = progress::read_protected_json(tampered, ordered_json("default"));
+    if (bad.status != progress::ProtectedReadStatus::tampered || bad.data) {
+        problems.push_back(tampered.string() + ": status " + std::string(progress::to_word(bad.status)) +
                            ", expected tampered with no value");
     }
 
     const fs::path code_file = dir / m.at("coop").at("file").get<std::string>();
-    const coop::CoopDecode decoded = coop::decode_coop_bundle(read_bytes(code_file));
-    if (decoded.status != coop::CoopCodeStatus::ok) {
-        problems.push_back(code_file.string() + ": status " + std::string(coop::to_word(decoded.status)) +
+    const progress::CoopDecode decoded = progress::decode_coop_bundle(read_bytes(code_file));
+    if (decoded.status != progress::CoopCodeStatus::ok) {
+        problems.push_back(code_file.string() + ": status " + std::string(progress::to_word(decoded.status)) +
                            ", expected ok");
     } else if (*decoded.data != m.at("coop").at("record")) {
         problems.push_back(code_file.string() + ": record differs: " + decoded.data->dump());
@@ -186,11 +184,11 @@ std::vector<std::string> check_vectors(const fs::path& dir) {
         const bool valid = expected[i].at("valid").get<bool>();
         if (!lines[i].ends_with(expected[i].at("line_break").get<std::string>()))
             problems.push_back(where + ": wrong line break");
-        const auto split = rs::split_signed_result_line(lines[i]);
+        const auto split = progress::split_signed_result_line(lines[i]);
         if (!split || split->message != message) problems.push_back(where + ": message not found as written");
-        if (rs::verify_result_line(lines[i]) != valid)
+        if (progress::verify_result_line(lines[i]) != valid)
             problems.push_back(where + (valid ? ": does not verify" : ": verifies although tampered"));
-        if (valid && rs::strip_result_signature(lines[i]) != message)
+        if (valid && progress::strip_result_signature(lines[i]) != message)
             problems.push_back(where + ": stripped text differs");
     }
     return problems;

@@ -11,9 +11,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "services/result_signature.h"
+#include "services/progress/result_signature.h"
 
-namespace rs = quelvar::result_signature;
+namespace progress = quelvar::progress;
+
 
 int main(int argc, char** argv) {
     const bool crlf = argc == 4 && std::string_view(argv[3]) == "--crlf";
@@ -23,8 +24,8 @@ int main(int argc, char** argv) {
     }
     const std::string_view text = argv[2];
     std::string line(text);
-    line += rs::RESULT_SIG_SEP;
-    line += rs::compute_result_signature(text);
+    line += progress::RESULT_SIG_SEP;
+    line += progress::compute_result_signature(text);
     line += crlf ? "\r\n" : "\n";
 
     const int fd = ::open(argv[1], O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/temp_dir.h"
-#include "unit/app/test_entry_support.h"
+#include "fixtures/program_runs.h"
 
 namespace fs = std::filesystem;
 using namespace quelvar::testing::entry;

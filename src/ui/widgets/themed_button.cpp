@@ -1,6 +1,6 @@
 #include "ui/widgets/themed_button.h"
 
-#include "ui/sound.h"
+#include "ui/foundation/sound.h"
 
 namespace quelvar::ui {
 

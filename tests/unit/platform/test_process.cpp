@@ -16,7 +16,7 @@
 
 #include "fixtures/temp_dir.h"
 #include "platform/process.h"
-#include "../app/test_entry_support.h"
+#include "fixtures/program_runs.h"
 
 namespace fs = std::filesystem;
 namespace platform = quelvar::platform;

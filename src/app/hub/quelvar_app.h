@@ -1,0 +1,265 @@
+#pragma once
+// The application object: the one hub through which every mode, screen and dialog shares
+// state. It owns all of it, grouped by subsystem; only the UI thread touches it (workers hand
+// their results over through run_on_ui_thread). Its own operations live in one
+// quelvar_app_<concern>.cpp each; the mode behaviours are its bases (app/mixins.h).
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <QPixmap>
+#include <QPointer>
+
+#include <nlohmann/json.hpp>
+
+#include "app/shell/app_log.h"
+#include "app/shell/dispatch_queue.h"
+#include "app/hub/mixins.h"
+#include "app/hub/startup_refresh.h"
+#include "app/hub/observable.h"
+#include "services/net/update_check.h"
+#include "app/hub/state/academy_state.h"
+#include "app/hub/state/achievements_state.h"
+#include "app/hub/state/competition_state.h"
+#include "app/hub/state/content_state.h"
+#include "app/hub/state/coop_state.h"
+#include "app/hub/state/high_stakes_state.h"
+#include "app/hub/state/knockout_state.h"
+#include "app/hub/state/launch_state.h"
+#include "app/hub/state/overlay_state.h"
+#include "app/hub/state/profile_state.h"
+#include "app/hub/state/progress_state.h"
+#include "app/hub/state/shell_state.h"
+#include "app/hub/state/tournament_state.h"
+#include "app/hub/state/weather_state.h"
+
+class QFrame;
+class QLabel;
+class QMainWindow;
+class QObject;
+class QTimer;
+class QWidget;
+
+namespace quelvar::config {
+class Config;
+}
+
+namespace quelvar::app {
+
+using ordered_json = nlohmann::ordered_json;
+
+// The main window in logical pixels before the UI scale.
+inline constexpr int WINDOW_BASE_WIDTH = 1450;
+inline constexpr int WINDOW_BASE_HEIGHT = 900;
+inline constexpr std::string_view WINDOW_TITLE = "Quelvar Manager";
+// How long the start-up cover stays once the initial mode is on screen.
+inline constexpr int STARTUP_COVER_HIDE_DELAY_MS = 200;
+inline constexpr int DEFERRED_TOURNAMENT_SAVE_DELAY_MS = 200;
+inline constexpr std::string_view DEBUG_CRASH_THREAD_SWITCH = "--debug-crash-thread";
+
+// --- start-up decisions, kept apart from the widgets so that tables can check them ---
+
+// One timer of the start-up schedule, in registration order.
+struct StartupTimer {
+    int delay_ms;
+    std::string_view operation;
+    bool operator==(const StartupTimer&) const = default;
+};
+// What the constructor schedules last: the update check, the Steam readiness check, the
+// competition notifications (only with the competition built in: sooner when the competition
+// mode is shown), the overlay set-up gate, the cover's fallback removal and the reset notice.
+std::vector<StartupTimer> startup_schedule(bool competition_enabled, std::string_view main_menu_mode);
+
+// Whether the exact switch is among the arguments (no other case, no "=value").
+bool has_switch(const std::vector<std::string>& args, std::string_view name);
+
+// The close of the main window, step by step. Every step is guarded on its own: a failing
+// one is ignored (hiding, destroying) or logged (saving, restoring, terminating) and the later
+// steps still run, so the window is always destroyed.
+struct ShutdownSteps {
+    std::function<void()> set_abort_flag;
+    std::function<void()> hide_window;
+    std::function<void()> flush_pending_save;
+    std::function<void()> restore_ai_mods;
+    std::function<bool()> is_race_active;
+    std::function<void()> terminate_active_race;
+    std::function<void()> destroy_window;
+    std::function<void(const std::string&)> log_event;
+};
+void run_shutdown(const ShutdownSteps& steps);
+
+class QuelvarApp : public UIMixin,
+                   public KnockoutModeMixin,
+                   public HighStakesModeMixin,
+                   public AchievementsModeMixin,
+                   public AcademyModeMixin,
+                   public CoopTournamentMixin {
+public:
+    // Builds the whole program around `root` on the UI thread, in the start-up order; ends by
+    // scheduling the start-up timers. `args` are the process's arguments (debug switches).
+    QuelvarApp(QMainWindow* root, const config::Config& cfg, std::vector<std::string> args = {});
+    ~QuelvarApp();
+    QuelvarApp(const QuelvarApp&) = delete;
+    QuelvarApp& operator=(const QuelvarApp&) = delete;
+
+    const config::Config& cfg() const { return *cfg_; }
+    const std::vector<std::string>& args() const { return args_; }
+
+    // ---------------------------------------------------------------- fields, by subsystem
+    state::ThreadHandOver threads;
+    state::Startup startup;
+    state::LoadedData data;
+    state::Localization i18n;
+    state::Progress progress;
+    state::TournamentValues vars;
+    state::Tournament tournament;
+    state::Coop coop;
+    state::Launch launch;
+    state::Academy academy;
+    state::AchievementNotifications achievement_notifications;
+    state::HighStakesView high_stakes;
+    state::KnockoutView knockout;
+    state::ProfileView profile;
+    state::Settings settings;
+    state::Weather weather;
+    state::Content content;
+    state::OverlaySetup overlay;
+    state::UpdateCheck update;
+    // The main window's widgets that the shell itself reads (the status block).
+    state::MainWindowWidgets widgets;
+    state::Competition competition;
+
+    // ---------------------------------------------------------------- UI-thread dispatch
+    // From the UI thread a timer on the main window; from any other thread the dispatch queue.
+    void run_on_ui_thread(std::function<void()> callback, double delay_ms = 0);
+    void start_ui_dispatch_pump();
+    void drain_ui_dispatch_queue();
+    // A one-shot timer on the main window whose callback runs guarded; dropped with the window.
+    void after(int delay_ms, std::function<void()> callback);
+
+    // ---------------------------------------------------------------- start-up refreshes
+    bool defer_startup_refresh(std::string_view name);
+
+    // ---------------------------------------------------------------- shutdown and saving
+    // The main window's close request.
+    void on_app_close();
+    // Runs a pending deferred career save now (closing and restarting must not lose it).
+    void flush_pending_save();
+    void schedule_deferred_tournament_save(int delay_ms = DEFERRED_TOURNAMENT_SAVE_DELAY_MS);
+
+    // ---------------------------------------------------------------- application settings
+    std::filesystem::path get_app_settings_path() const;
+    ordered_json load_app_settings() const;
+    ordered_json normalize_app_settings(const ordered_json& raw_settings, std::string_view fallback_ppfilter = {},
+                                        std::string_view active_weather_mode = {});
+    bool save_app_settings(const ordered_json& settings);
+    int get_slot_animation_duration(std::string_view slot) const;
+    void open_settings_dialog();
+
+    // ---------------------------------------------------------------- locale
+    const std::vector<std::pair<std::string, std::string>>& get_available_locales();
+    std::string normalize_locale(const ordered_json& locale_code);
+    bool init_startup_locale(ordered_json raw_settings);
+    std::string get_language_display_name(const ordered_json& locale_code) const;
+    void apply_locale(const ordered_json& locale_code);
+    bool write_current_locale_to_mod_settings();
+    std::string current_locale() const;
+    std::shared_ptr<const ordered_json> localization() const;
+
+    // ---------------------------------------------------------------- update check
+    static std::vector<std::uint64_t> normalize_version_parts(std::string_view version_text) {
+        return net::normalize_version_parts(version_text);
+    }
+    static bool is_version_newer(std::string_view candidate, std::string_view current) {
+        return net::is_version_newer(candidate, current);
+    }
+    static bool is_version_older(std::string_view candidate, std::string_view current) {
+        return net::is_version_older(candidate, current);
+    }
+    void refresh_update_status_block();
+    void open_update_release_page();
+    void check_for_updates_on_startup();
+    void finish_update_check(const net::FetchOutcome& outcome);
+
+    // ---------------------------------------------------------------- log
+    // One INFO line in the application log, as it is. Any thread.
+    void log_event(std::string_view msg) const;
+    // The same, unless a line with the same (trimmed) key was written less than
+    // `throttle_seconds` ago. Any thread.
+    void log_backend_diagnostic(std::string_view msg, std::string_view throttle_key = {}, double throttle_seconds = 0.0);
+
+    // ---------------------------------------------------------------- restart
+    // A fresh instance replaces this one (a pending deferred save is written first).
+    void restart_application();
+
+    // ---------------------------------------------------------------- awaiting their work items
+    // Least behaviour for the start-up and the shutdown; each is replaced by its subsystem.
+    void set_supabase_diagnostic_logger();
+    void preflight_recovery();
+    void deactivate_lua_runtime_session();
+    void scan_unclassified_mods();
+    ordered_json load_local_profile() const;
+    ordered_json load_local_grants() const;
+    std::string get_local_nickname() const;
+    ordered_json get_default_preset_progress() const;
+    ordered_json get_balance_value(std::string_view key) const;
+    void load_balance_settings_to_vars();
+    std::int64_t get_results_line_count() const;
+    void load_tournament();
+    void save_tournament();
+    void restore_pending_weather_snapshot_on_startup();
+    void load_initial_weather_mode_from_external_configs();
+    void update_profile_block();
+    void load_trusted_channels();
+    void load_whitelist_data();
+    void refresh_whitelist_integrity_state();
+    void refresh_leaderboard();
+    void ensure_startup_runtime_ready();
+    void check_competition_notifications_for_all_presets();
+    void ensure_overlay_setup_gate();
+    void _maybe_show_progress_reset_notice();
+    std::vector<std::string> restore_conflicting_ai_mods();
+    bool is_race_active() const;
+    void terminate_active_race();
+    void on_competition_video_change();
+    // Draining the achievement notifications goes on to the competition ones.
+    void on_achievement_notifications_drained();
+
+private:
+    void release_timers_and_hooks();
+    void construct_thread_hand_over();
+    void construct_window();
+    void construct_fields();
+    void wire_and_load();
+    void run_deferred_refreshes();
+    void schedule_startup_timers();
+    void run_named_operation(std::string_view name);
+    void center_window();
+
+    const config::Config* cfg_;
+    std::vector<std::string> args_;
+    // Context of every timer the hub arms: a child of the main window, so that destroying the
+    // window discards them, and deleted with the hub when the window outlives it.
+    QPointer<QObject> timer_context_;
+};
+
+template <class Base>
+QuelvarApp& HubAccess<Base>::self() {
+    return static_cast<QuelvarApp&>(static_cast<Base&>(*this));
+}
+template <class Base>
+const QuelvarApp& HubAccess<Base>::self() const {
+    return static_cast<const QuelvarApp&>(static_cast<const Base&>(*this));
+}
+
+}  // namespace quelvar::app

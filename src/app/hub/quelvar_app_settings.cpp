@@ -1,0 +1,62 @@
+// The hub's application settings: the record in force, its file and the settings dialog's
+// entry point.
+#include <QMainWindow>
+
+#include "app/shell/app_settings.h"
+#include "app/hub/quelvar_app.h"
+#include "config/config.h"
+#include "config/constants.h"
+#include "core/log/logger.h"
+#include "ui/foundation/messagebox.h"
+
+namespace quelvar::app {
+
+std::filesystem::path QuelvarApp::get_app_settings_path() const {
+    return cfg_->get_user_data_path(config::APP_SETTINGS_FILE);
+}
+
+ordered_json QuelvarApp::load_app_settings() const { return settings::load_app_settings(get_app_settings_path()); }
+
+ordered_json QuelvarApp::normalize_app_settings(const ordered_json& raw_settings, std::string_view fallback_ppfilter,
+                                                std::string_view active_weather_mode) {
+    settings::NormalizeInputs inputs;
+    inputs.custom_whitelist_enabled = cfg_->ENABLE_CUSTOM_WHITELIST_FEATURE;
+    inputs.normalize_locale = [this](const ordered_json& value) { return normalize_locale(value); };
+    inputs.fallback_ppfilter = std::string(fallback_ppfilter);
+    inputs.active_weather_mode = std::string(active_weather_mode);
+    return settings::normalize_app_settings(raw_settings, inputs);
+}
+
+bool QuelvarApp::save_app_settings(const ordered_json& new_settings) {
+    try {
+        const std::filesystem::path path = get_app_settings_path();
+        ordered_json normalized = normalize_app_settings(new_settings);
+        const auto outcome = settings::write_app_settings(path, normalized);
+        if (!outcome) {
+            log_event("Failed to save app settings: " + outcome.error);
+            return false;
+        }
+        settings.app_settings = std::move(normalized);
+        return true;
+    } catch (const std::exception& error) {
+        log_event(std::string("Failed to save app settings: ") + error.what());
+        return false;
+    }
+}
+
+int QuelvarApp::get_slot_animation_duration(std::string_view slot) const {
+    return settings::slot_animation_duration(settings.app_settings, slot);
+}
+
+void QuelvarApp::open_settings_dialog() {
+    if (QWidget* open = settings.settings_dialog.data()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    // awaiting the settings dialog: until it exists the button reports that it cannot be offered.
+    log_event("Settings dialog implementation: qt widgets is not installed or incomplete");
+    ui::showerror(tr("msgbox_error_title"), tr("settings_apply_failed"), threads.root.data());
+}
+
+}  // namespace quelvar::app

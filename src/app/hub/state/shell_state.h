@@ -1,0 +1,90 @@
+#pragma once
+// The shell's own state: the UI-thread hand-over, the start-up, the loaded tables, the
+// language, the application settings, the update check and the status block's widgets.
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QPointer>
+
+#include <nlohmann/json.hpp>
+
+#include "app/hub/observable.h"
+#include "app/hub/startup_refresh.h"
+#include "app/shell/app_log.h"
+#include "app/shell/dispatch_queue.h"
+
+class QFrame;
+class QLabel;
+class QMainWindow;
+class QWidget;
+
+namespace quelvar::app::state {
+
+using ordered_json = nlohmann::ordered_json;
+
+struct ThreadHandOver {
+    QPointer<QMainWindow> root;
+    std::shared_ptr<UiDispatcher> ui_dispatch;  // ui_thread_id, the queue, the pump flag
+    DiagnosticThrottle backend_diagnostic_log_last;
+};
+
+struct Startup {
+    bool startup_progress_loading = false;
+    StartupRefreshBatch refreshes;  // _startup_refresh_batching, _startup_pending_refreshes
+    bool _ac_cfg_dir_cache_active = false;
+    std::optional<std::filesystem::path> _ac_cfg_dir_cache;
+    bool _root_initial_map_handled = false;
+    QPointer<QWidget> startup_cover;
+};
+
+struct LoadedData {
+    ordered_json gacha_comments = ordered_json::object();
+    ordered_json local_profile = ordered_json::object();
+    ordered_json local_grants = ordered_json::object();
+    ordered_json academy_lessons = ordered_json::object();
+    ordered_json achievements_document = ordered_json::object();
+    std::vector<std::string> available_avatar_ids;
+};
+
+struct Localization {
+    // The loaded translations, published whole so that tr on any thread reads a
+    // consistent table; `locale` likewise.
+    std::atomic<std::shared_ptr<const ordered_json>> localization;
+    std::atomic<std::shared_ptr<const std::string>> locale;
+    std::vector<std::pair<std::string, std::string>> _available_locales_cache;
+    std::set<std::string> _available_locale_codes_cache;
+};
+
+struct Settings {
+    ordered_json app_settings = ordered_json::object();  // the normalised record in force
+    QPointer<QWidget> settings_dialog;
+    std::shared_ptr<Observable<std::string>> settings_language_var;
+    std::map<std::string, std::string> settings_language_display_to_code;
+    std::shared_ptr<Observable<std::string>> settings_ppfilter_var;
+    QPointer<QWidget> settings_ppfilter_label;
+    QPointer<QWidget> settings_ppfilter_menu;
+    QPointer<QWidget> settings_cancel_button;
+    QPointer<QWidget> settings_apply_button;
+    QPointer<QWidget> settings_weather_mode_frame;
+    std::map<std::string, QPointer<QWidget>> weather_mode_buttons;
+};
+
+struct UpdateCheck {
+    std::string update_latest_version;
+    std::string update_release_url;
+};
+
+struct MainWindowWidgets {
+    QPointer<QFrame> app_status_frame;
+    QPointer<QLabel> lbl_app_version_current;
+    QPointer<QLabel> lbl_app_version_latest;
+};
+
+}  // namespace quelvar::app::state

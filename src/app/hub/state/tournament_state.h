@@ -1,0 +1,47 @@
+#pragma once
+// The running tournament: its observed values, the spin and joker state and the draw.
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/hub/observable.h"
+
+namespace quelvar::app::state {
+
+using ordered_json = nlohmann::ordered_json;
+
+struct TournamentValues {
+    Observable<std::string> name;
+    Observable<int> points{0};
+    Observable<int> stage{1};
+    Observable<double> total_time{0.0};
+    Observable<int> total_restarts{0};
+    Observable<int> ai_level{100};
+    Observable<int> overtake_var{20};
+    Observable<int> session_var{10};
+};
+
+struct Tournament {
+    std::optional<std::string> current_session_key;
+    bool tournament_started = false;
+    bool awaiting_race_result = false;
+    std::string main_menu_mode = "academy";
+    std::string spin_mode;
+    std::string selected_leaderboard_mode;
+    std::string tournament_side_panel_mode = "leaderboard";
+    int remaining_spins = 0;
+    int joker_remaining = 0;
+    bool joker_panel_active = false;
+    ordered_json joker_locked_slots = ordered_json::array();
+    ordered_json joker_committed_slots = ordered_json::array();
+    bool spin_animation_active = false;
+    ordered_json pool = ordered_json::object();
+    ordered_json current_selection = ordered_json::object();
+    ordered_json _selection_content_issues_cache = ordered_json::object();
+    Observable<std::string> gacha_comment_display;
+    ordered_json current_gacha_comment_entry;
+    ordered_json last_gacha_comment_keys = ordered_json::object();
+};
+
+}  // namespace quelvar::app::state

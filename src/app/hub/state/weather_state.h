@@ -1,0 +1,21 @@
+#pragma once
+// The weather mode in force and its snapshot.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace quelvar::app::state {
+
+using ordered_json = nlohmann::ordered_json;
+
+struct Weather {
+    std::string weather_mode = "default";
+    bool weather_mode_loaded_from_save = false;
+    std::string default_weather = "default";
+    std::string custom_weather;
+    ordered_json weather_mode_snapshot = ordered_json::object();
+    bool weather_overrides_active = false;
+    bool has_mod_weather = false;
+};
+
+}  // namespace quelvar::app::state

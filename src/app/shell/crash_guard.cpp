@@ -1,0 +1,138 @@
+#include "app/shell/crash_guard.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include <pthread.h>
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include "app/shell/crash_report.h"
+#include "app/shell/crash_report_dialog.h"
+#include "app/shell/entry_texts.h"
+#include "core/log/logger.h"
+#include "ui/foundation/messagebox.h"
+#include "ui/foundation/messagebox_markup.h"
+
+namespace quelvar::app {
+namespace {
+
+using Dispatcher = std::function<void(std::function<void()>)>;
+
+// Static initialisation runs on the thread that starts the program.
+const std::thread::id g_start_thread = std::this_thread::get_id();
+std::atomic<bool> g_hooks_installed{false};
+
+std::mutex g_dispatcher_mutex;
+std::shared_ptr<const Dispatcher> g_dispatcher;
+
+std::shared_ptr<const Dispatcher> dispatcher() {
+    std::lock_guard lock(g_dispatcher_mutex);
+    return g_dispatcher;
+}
+
+std::string without_final_line_feed(std::string text) {
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+std::string current_thread_name() {
+    char name[32] = {};
+    if (::pthread_getname_np(::pthread_self(), name, sizeof name) != 0) return {};
+    return name;
+}
+
+[[noreturn]] void on_terminate() noexcept {
+    static std::atomic<bool> entered{false};
+    if (!entered.exchange(true)) {
+        try {
+            if (const auto error = std::current_exception()) {
+                if (on_main_thread()) {
+                    log_unhandled_exception(error);
+                } else {
+                    log_thread_exception(current_thread_name(), error);
+                }
+            } else {
+                logging::logger()->critical("UNHANDLED EXCEPTION\nthe program was terminated without an exception");
+            }
+        } catch (...) {
+        }
+    }
+    std::fflush(stdout);
+    std::_Exit(1);
+}
+
+}  // namespace
+
+bool on_main_thread() {
+    if (const auto* app = QCoreApplication::instance()) return QThread::currentThread() == app->thread();
+    return std::this_thread::get_id() == g_start_thread;
+}
+
+void install_crash_hooks() {
+    std::set_terminate(on_terminate);
+    g_hooks_installed = true;
+}
+
+bool crash_hooks_installed() { return g_hooks_installed; }
+
+void log_unhandled_exception(const std::exception_ptr& error) {
+    const auto crash = describe_crash(error);
+    logging::logger()->critical("UNHANDLED EXCEPTION\n" + without_final_line_feed(crash.traceback));
+    show_native_crash_dialog(crash);
+}
+
+void log_thread_exception(const std::string& thread_name, const std::exception_ptr& error) {
+    const auto crash = describe_crash(error);
+    const std::string name = thread_name.empty() ? "UnknownThread" : thread_name;
+    logging::logger()->critical("UNHANDLED EXCEPTION IN THREAD '" + name + "'\n" + without_final_line_feed(crash.traceback));
+    const auto post = dispatcher();
+    if (!post) return;
+    try {
+        (*post)([summary = crash.short_summary] {
+            try {
+                const std::string title = localized_text("msgbox_worker_error_title", "Background Error");
+                const std::string message = localized_text("msgbox_worker_error_msg", "A background task encountered an error:") +
+                                            "\n" + ui::markup::escape_markup(summary);
+                ui::showerror(title, message);
+            } catch (...) {
+                // The log line above is the record of the failure; the box is only a notice.
+            }
+        });
+    } catch (...) {
+    }
+}
+
+void run_guarded(const std::function<void()>& fn) {
+    try {
+        if (fn) fn();
+    } catch (...) {
+        log_unhandled_exception(std::current_exception());
+    }
+}
+
+void spawn_worker(const std::string& name, std::function<void()> fn) {
+    std::thread([name, fn = std::move(fn)] {
+        // The system keeps 15 bytes of a thread's name; the log keeps all of it.
+        ::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());
+        try {
+            if (fn) fn();
+        } catch (...) {
+            log_thread_exception(name, std::current_exception());
+        }
+    }).detach();
+}
+
+void register_ui_dispatcher(std::function<void(std::function<void()>)> post) {
+    auto stored = post ? std::make_shared<const Dispatcher>(std::move(post)) : nullptr;
+    std::lock_guard lock(g_dispatcher_mutex);
+    g_dispatcher = std::move(stored);
+}
+
+}  // namespace quelvar::app

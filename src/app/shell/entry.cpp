@@ -1,0 +1,67 @@
+#include "app/shell/entry.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "app/shell/crash_guard.h"
+#include "app/shell/crash_report.h"
+#include "app/shell/entry_handover.h"
+#include "app/shell/entry_instance.h"
+#include "app/shell/startup.h"
+
+namespace quelvar::app {
+namespace {
+
+std::mutex g_arguments_mutex;
+std::vector<std::string> g_arguments;
+
+}  // namespace
+
+void remember_process_arguments(std::vector<std::string> args) {
+    std::lock_guard lock(g_arguments_mutex);
+    g_arguments = std::move(args);
+}
+
+std::vector<std::string> process_arguments() {
+    std::lock_guard lock(g_arguments_mutex);
+    return g_arguments;
+}
+
+int run_entry(std::vector<std::string> args, const MainFunction& main_fn) {
+    // The Windows user-model identity has no counterpart here: the desktop file name that
+    // groups our windows is the window bootstrap's.
+    if (const auto wait_pid = consume_wait_for_pid(args); wait_pid && *wait_pid != 0) {
+        wait_for_process_exit(*wait_pid);
+    }
+    remember_process_arguments(args);
+
+    StartupContext context;
+    try {
+        context = install_configuration();
+    } catch (...) {
+        // Nothing is set up to report it yet: the console is all there is.
+        std::fprintf(stderr, "Quelvar cannot start: %s", describe_crash(std::current_exception()).traceback.c_str());
+        return 1;
+    }
+
+    // Held while the program runs; the kernel lets go of it however the process ends.
+    const InstanceGuard guard = ensure_single_instance(*context.config);
+    if (guard.another_instance_running) {
+        show_duplicate_instance_box(duplicate_instance_message(context.config));
+        return 0;
+    }
+
+    try {
+        if (run_module_setup(args, context) == SetupOutcome::finished) return 0;
+        return main_fn(args);
+    } catch (...) {
+        if (crash_hooks_installed()) {
+            log_unhandled_exception(std::current_exception());
+        } else {
+            std::fprintf(stderr, "Quelvar cannot start: %s", describe_crash(std::current_exception()).traceback.c_str());
+        }
+        return 1;
+    }
+}
+
+}  // namespace quelvar::app

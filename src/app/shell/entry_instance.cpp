@@ -1,0 +1,66 @@
+#include "app/shell/entry_instance.h"
+
+#include <cstdio>
+#include <thread>
+
+#include <QMessageBox>
+#include <QString>
+
+#include "app/shell/entry_native_box.h"
+#include "app/shell/entry_texts.h"
+#include "config/config.h"
+
+namespace quelvar::app {
+
+std::filesystem::path instance_lock_path(const config::Config& cfg) {
+    return cfg.get_user_data_path(std::string(INSTANCE_LOCK_NAME) + ".lock");
+}
+
+InstanceGuard ensure_single_instance(const std::filesystem::path& lock_file, int max_retries,
+                                     std::chrono::milliseconds retry_delay) {
+    InstanceGuard guard;
+    for (int attempt = 0; attempt <= max_retries; ++attempt) {
+        ++guard.attempts;
+        auto tried = platform::try_lock_file(lock_file);
+        if (tried.state == platform::LockState::acquired) {
+            guard.lock = std::move(tried.lock);
+            return guard;
+        }
+        if (tried.state == platform::LockState::unavailable) {
+            guard.problem = tried.error;
+            return guard;
+        }
+        if (attempt < max_retries) std::this_thread::sleep_for(retry_delay);
+    }
+    guard.another_instance_running = true;
+    return guard;
+}
+
+InstanceGuard ensure_single_instance(const config::Config& cfg) {
+    std::filesystem::path lock_file;
+    try {
+        lock_file = instance_lock_path(cfg);
+    } catch (const std::exception& error) {
+        InstanceGuard guard;
+        guard.problem = error.what();
+        return guard;
+    }
+    return ensure_single_instance(lock_file);
+}
+
+std::string duplicate_instance_message(const config::Config* cfg) {
+    return localized_text(cfg, DUPLICATE_INSTANCE_KEY, DUPLICATE_INSTANCE_FALLBACK);
+}
+
+void show_duplicate_instance_box(const std::string& text) {
+    const bool shown = with_widgets_application([&text] {
+        QMessageBox box(QMessageBox::Warning, QString::fromUtf8(DUPLICATE_INSTANCE_CAPTION.data(), DUPLICATE_INSTANCE_CAPTION.size()),
+                        QString::fromStdString(text), QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        exec_native_box(box);
+    });
+    // Started without a display (from a console over ssh, say): the console is where it is seen.
+    if (!shown) std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+}  // namespace quelvar::app

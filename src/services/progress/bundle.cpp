@@ -1,0 +1,350 @@
+#include "services/progress/bundle.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "core/csv.h"
+#include "core/atomic_file.h"
+#include "core/values.h"
+#include "core/log/logger.h"
+#include "services/progress/storage.h"
+
+namespace quelvar::progress {
+namespace {
+
+using progress::StorageError;
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+const ordered_json& member_or_null(const ordered_json& object, std::string_view key) {
+    static const ordered_json null_value;
+    const auto found = object.find(key);
+    return found == object.end() ? null_value : *found;
+}
+
+// The list format has had one version; 1.0 is how some JSON writers spell it. true is not
+// taken for 1: a writer that put a boolean there did not write this format.
+bool is_number_one(const ordered_json& value) {
+    if (value.is_number_integer()) return value.get<std::int64_t>() == 1;
+    if (value.is_number_float()) return value.get<double>() == 1.0;
+    return false;
+}
+
+bool is_custom_list_shape(const ordered_json& list) {
+    return list.is_object() && is_number_one(member_or_null(list, "version")) &&
+           member_or_null(list, "csv_b64").is_string();
+}
+
+std::string hex_byte(unsigned char byte) {
+    char text[5];
+    std::snprintf(text, sizeof text, "0x%02x", byte);
+    return text;
+}
+
+// The fault described the way a decoder reports it, for the player to find the bad spot.
+std::optional<std::string> utf8_fault(std::string_view bytes) {
+    const auto fault = values::find_utf8_fault(bytes);
+    if (!fault) return std::nullopt;
+    return "cannot decode byte " + hex_byte(static_cast<unsigned char>(bytes[fault->position])) + " at position " +
+           std::to_string(fault->position) + ": " + fault->reason;
+}
+
+// Header names as spreadsheets leave them: blanks around them, and sometimes byte-order
+// marks glued to the first one that trimming does not count as white space.
+std::string header_name(const std::string& cell) {
+    std::string name = values::trim(cell);
+    std::string_view rest = name;
+    while (rest.starts_with(kUtf8Bom)) rest.remove_prefix(kUtf8Bom.size());
+    return std::string(rest);
+}
+
+std::string system_words(int err) { return std::strerror(err); }
+
+std::string read_bytes(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw StorageError("cannot read " + path.string() + ": " + system_words(errno));
+    std::string bytes;
+    std::array<char, 64 * 1024> chunk{};
+    while (true) {
+        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            throw StorageError("cannot read " + path.string() + ": " + system_words(err));
+        }
+        bytes.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+fs::path staged_path(const fs::path& target) { return target.string() + ".tmp"; }
+
+void create_folder_of(const fs::path& target) {
+    const fs::path folder = target.parent_path();
+    if (folder.empty()) return;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) throw StorageError("cannot create folder " + folder.string() + ": " + ec.message());
+}
+
+// Writes the bytes to "<target>.tmp", synced to disk; the target itself is not touched.
+void write_staged(const fs::path& target, std::string_view bytes) {
+    if (auto written = files::write_file_synced(staged_path(target), bytes); !written) throw StorageError(written.error);
+}
+
+void rename_or_throw(const fs::path& from, const fs::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        throw StorageError("cannot rename " + from.string() + " to " + to.string() + ": " + system_words(errno));
+    }
+}
+
+void log_custom_list_failure(const std::string& text) {
+    try {
+        logging::logger()->error("Failed to restore custom_whitelist: {}", text);
+    } catch (...) {
+        // A log that cannot be written must not turn a settled outcome into a failed restore.
+    }
+}
+
+// The list's bytes when the bundle's list is usable, else nothing.
+std::optional<std::string> usable_custom_list_bytes(const ordered_json& list) {
+    if (!is_custom_list_shape(list)) return std::nullopt;
+    auto bytes = decode_base64_skipping_foreign(member_or_null(list, "csv_b64").get_ref<const std::string&>());
+    if (!bytes || check_custom_list_bytes(*bytes)) return std::nullopt;
+    return bytes;
+}
+
+// Staged files not yet renamed into place; removed again unless committed.
+class Staging {
+public:
+    Staging() = default;
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+    ~Staging() {
+        for (const auto& target : targets_) ::unlink(staged_path(target).c_str());
+    }
+
+    void add(const fs::path& target, std::string_view bytes) {
+        write_staged(target, bytes);
+        targets_.push_back(target);
+    }
+
+    // Renames every staged file over its target, in staging order. Renames within one
+    // folder do not fail for want of space, so past this point the old files are replaced.
+    void commit() {
+        while (!targets_.empty()) {
+            const fs::path target = targets_.front();
+            targets_.erase(targets_.begin());
+            try {
+                rename_or_throw(staged_path(target), target);
+            } catch (...) {
+                ::unlink(staged_path(target).c_str());
+                throw;
+            }
+            files::sync_folder(target.parent_path());
+        }
+    }
+
+private:
+    std::vector<fs::path> targets_;
+};
+
+}  // namespace
+
+std::string_view to_word(CustomListRestoreStatus status) {
+    switch (status) {
+        case CustomListRestoreStatus::skipped: return "skipped";
+        case CustomListRestoreStatus::invalid: return "invalid";
+        case CustomListRestoreStatus::identical: return "identical";
+        case CustomListRestoreStatus::restored: return "restored";
+        case CustomListRestoreStatus::error: return "error";
+    }
+    return "error";
+}
+
+bool is_valid_portable_progress_bundle(const ordered_json& bundle) {
+    if (!bundle.is_object()) return false;
+    const ordered_json& type = member_or_null(bundle, "bundle_type");
+    const std::string type_text = values::is_truthy(type) ? values::trim(values::to_text(type)) : std::string();
+    if (type_text != BUNDLE_TYPE) return false;
+    if (!member_or_null(bundle, "local_profile").is_object()) return false;
+    if (!member_or_null(bundle, "tournament_progress").is_object()) return false;
+    if (!member_or_null(bundle, "leaderboard").is_object()) return false;
+    const ordered_json& channels = member_or_null(bundle, "trusted_channels");
+    if (!channels.is_null() && !channels.is_object()) return false;
+    const ordered_json& list = member_or_null(bundle, "custom_whitelist");
+    return list.is_null() || is_custom_list_shape(list);
+}
+
+std::optional<std::string> check_custom_list_bytes(std::string_view bytes) {
+    if (bytes.empty()) return "custom_whitelist.csv is empty";
+    if (bytes.size() > MAX_CUSTOM_LIST_BYTES) return "custom_whitelist.csv exceeds 2 MB limit";
+    if (auto fault = utf8_fault(bytes)) return "custom_whitelist.csv is not valid UTF-8: " + *fault;
+    std::string_view text = bytes;
+    if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
+
+    // A list with an unterminated quote is broken wherever the quote sits, so the parse
+    // error is judged before the rows are.
+    const csv::ParseOutcome parsed = csv::parse(text);
+    if (!parsed.ok()) return "custom_whitelist.csv is corrupted: " + *parsed.error;
+    if (parsed.rows.empty() || parsed.rows.front().empty()) return "custom_whitelist.csv has no headers";
+
+    std::set<std::string> headers;
+    for (const auto& cell : parsed.rows.front()) headers.insert(header_name(cell));
+    if (!headers.contains("Type") || !headers.contains("ID")) {
+        return "custom_whitelist.csv missing required headers (Type, ID)";
+    }
+    for (std::size_t i = 1; i < parsed.rows.size(); ++i) {
+        for (const auto& cell : parsed.rows[i]) {
+            if (!values::trim(cell).empty()) return std::nullopt;
+        }
+    }
+    return "custom_whitelist.csv has no content rows";
+}
+
+std::optional<std::string> decode_base64_skipping_foreign(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() / 4 * 3 + 3);
+    std::uint32_t acc = 0;
+    int quad_pos = 0;
+    int pads = 0;
+    for (const char c : text) {
+        if (c == '=') {
+            // Padding only counts once two characters of a group are in; enough of it ends
+            // the data, and whatever follows is ignored.
+            if (quad_pos >= 2 && quad_pos + ++pads >= 4) return out;
+            continue;
+        }
+        int v = -1;
+        if (c >= 'A' && c <= 'Z') v = c - 'A';
+        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9') v = c - '0' + 52;
+        else if (c == '+') v = 62;
+        else if (c == '/') v = 63;
+        if (v < 0) continue;
+        pads = 0;
+        // Bytes come out as soon as their bits are in, so that padding can end a short group.
+        acc = (acc << 6) | std::uint32_t(v);
+        if (quad_pos > 0) out += char((acc >> (6 - 2 * quad_pos)) & 0xFF);
+        quad_pos = (quad_pos + 1) % 4;
+    }
+    if (quad_pos != 0) return std::nullopt;  // one character too many, or missing padding
+    return out;
+}
+
+CustomListRestoreStatus import_portable_progress_bundle(const ordered_json& bundle, const fs::path& local_profile_path,
+                                                        const fs::path& progress_path,
+                                                        const fs::path& leaderboard_path,
+                                                        const fs::path& trusted_channels_path,
+                                                        const ProfileNormalizer& normalize_local_profile,
+                                                        const ordered_json& default_leaderboard_data,
+                                                        const fs::path& local_grants_path,
+                                                        const fs::path& roaming_shadow_path,
+                                                        const fs::path& custom_whitelist_path) {
+    // An empty path would stage "./.tmp" and only fail at its rename, after others went in.
+    for (const fs::path* required : {&local_profile_path, &progress_path, &leaderboard_path, &trusted_channels_path}) {
+        if (required->empty()) throw StorageError("a progress file path is missing");
+    }
+
+    // Settle what becomes of the custom list before anything is written.
+    auto status = CustomListRestoreStatus::skipped;
+    std::optional<std::string> list_bytes;
+    if (!custom_whitelist_path.empty() && bundle.contains("custom_whitelist")) {
+        list_bytes = usable_custom_list_bytes(member_or_null(bundle, "custom_whitelist"));
+        status = list_bytes ? CustomListRestoreStatus::restored : CustomListRestoreStatus::invalid;
+    }
+    if (list_bytes) {
+        try {
+            std::error_code ec;
+            const bool present = fs::exists(custom_whitelist_path, ec);
+            if (ec) throw StorageError("cannot inspect " + custom_whitelist_path.string() + ": " + ec.message());
+            if (present && read_bytes(custom_whitelist_path) == *list_bytes) {
+                status = CustomListRestoreStatus::identical;
+                list_bytes.reset();
+            }
+        } catch (const std::exception& error) {
+            log_custom_list_failure(error.what());
+            status = CustomListRestoreStatus::error;
+            list_bytes.reset();
+        }
+    }
+
+    const ordered_json& bundle_career = member_or_null(bundle, "tournament_progress");
+    const ordered_json& bundle_leaderboard = member_or_null(bundle, "leaderboard");
+    const ordered_json& bundle_channels = member_or_null(bundle, "trusted_channels");
+    const ordered_json profile = normalize_local_profile(member_or_null(bundle, "local_profile"));
+    // The career goes back as exported: the career load supplies the co-op and competition
+    // keys a bundle leaves out.
+    const ordered_json career = values::is_truthy(bundle_career) ? bundle_career : ordered_json::object();
+    const ordered_json& leaderboard =
+        values::is_truthy(bundle_leaderboard) ? bundle_leaderboard : default_leaderboard_data;
+    const ordered_json channels = values::is_truthy(bundle_channels)
+                                      ? bundle_channels
+                                      : ordered_json{{"version", 1}, {"channels", ordered_json::object()}};
+
+    Staging list_staging;
+    if (list_bytes) {
+        try {
+            create_folder_of(custom_whitelist_path);
+            list_staging.add(custom_whitelist_path, *list_bytes);
+        } catch (const std::exception& error) {
+            log_custom_list_failure(error.what());
+            status = CustomListRestoreStatus::error;
+        }
+    }
+
+    // Any failure from here to the commit unwinds `staging` (and `list_staging`), which
+    // removes what was staged; the old files were never touched.
+    Staging staging;
+    staging.add(local_profile_path, values::dump_json(profile, 2));
+    create_folder_of(progress_path);
+    staging.add(progress_path, progress::encode_protected_json(career));
+    staging.add(leaderboard_path, values::dump_json(leaderboard, 2));
+    staging.add(trusted_channels_path, values::dump_json(channels, 2));
+    if (!local_grants_path.empty()) {
+        const ordered_json& grants = member_or_null(bundle, "local_grants");
+        create_folder_of(local_grants_path);
+        staging.add(local_grants_path,
+                    progress::encode_protected_json(grants.is_object() ? grants : ordered_json::object()));
+    }
+
+    if (status == CustomListRestoreStatus::restored) {
+        try {
+            std::error_code ec;
+            if (fs::exists(custom_whitelist_path, ec)) {
+                rename_or_throw(custom_whitelist_path, custom_whitelist_path.string() + ".bak");
+            } else if (ec) {
+                throw StorageError("cannot inspect " + custom_whitelist_path.string() + ": " + ec.message());
+            }
+            list_staging.commit();
+        } catch (const std::exception& error) {
+            log_custom_list_failure(error.what());
+            status = CustomListRestoreStatus::error;
+        }
+    }
+    staging.commit();
+
+    if (!roaming_shadow_path.empty()) {
+        try {
+            progress::write_pipeline_shadow(roaming_shadow_path, career);
+        } catch (...) {
+            // The career load heals a stale shadow from the live file.
+        }
+    }
+    return status;
+}
+
+}  // namespace quelvar::progress

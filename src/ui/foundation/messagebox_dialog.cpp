@@ -1,0 +1,346 @@
+#include "ui/foundation/messagebox_dialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <mutex>
+
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include "core/log/logger.h"
+#include "ui/foundation/messagebox_markup.h"
+#include "ui/foundation/sound.h"
+#include "ui/foundation/theme.h"
+#include "ui/widgets/themed_button.h"
+
+namespace quelvar::ui {
+namespace {
+
+namespace theme = quelvar::ui::theme;
+
+QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString px(int value) { return QString::number(value) + QStringLiteral("px"); }
+
+std::mutex g_translator_mutex;
+Translator g_translator;
+
+QString text_family() { return QString::fromStdString(theme::font_family()); }
+
+QFont text_font(int size, bool bold = false, bool italic = false) {
+    QFont font(text_family());
+    font.setPixelSize(theme::scale(size));
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+QPushButton* make_button(QWidget* parent, const BoxButton& entry) {
+    auto* button = new ThemedButton(entry.label, parent);
+    // Return belongs to the box (the primary answer), not to whichever button has the focus.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setMinimumWidth(theme::scale(100));
+    button->setMinimumHeight(theme::scale(28));
+    button->setFont(text_font(theme::FONT_SM));
+    const bool primary = entry.style == ButtonStyle::primary;
+    const QString fill = qs(primary ? theme::BTN_BLUE : theme::BTN_GRAY);
+    const QString hover = qs(primary ? theme::BTN_BLUE_HOVER : theme::BTN_GRAY_HOVER);
+    // Space answers with the focused button, so the focus has to be visible.
+    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %3; border: %4 solid %1;"
+                                         " border-radius: %5; padding: 0 %6; }"
+                                         "QPushButton:hover { background-color: %2; border-color: %2; }"
+                                         "QPushButton:focus { border-color: %3; }")
+                              .arg(fill, hover, qs(theme::TEXT), px(theme::scale(1)), px(theme::scale(6)),
+                                   px(theme::scale(theme::PAD_MD))));
+    return button;
+}
+
+QTextCharFormat char_format(const QFont& font, std::string_view colour) {
+    QTextCharFormat format;
+    format.setFont(font);
+    format.setForeground(QColor(qs(colour)));
+    return format;
+}
+
+}  // namespace
+
+BoxKindLook box_kind_look(BoxKind kind) {
+    switch (kind) {
+        case BoxKind::warning: return {QStringLiteral("\u26A0"), theme::ACCENT};
+        case BoxKind::error: return {QStringLiteral("\u2715"), theme::RED};
+        case BoxKind::question: return {QStringLiteral("?"), theme::INFO};
+        case BoxKind::celebrate: return {QStringLiteral("\U0001F381"), theme::CELEBRATE_GOLD};
+        case BoxKind::info: break;
+    }
+    return {QStringLiteral("\u2139"), theme::INFO};
+}
+
+std::string_view popup_sound_file(BoxKind kind) {
+    switch (kind) {
+        case BoxKind::info:
+        case BoxKind::question: return "app_notification.wav";
+        case BoxKind::celebrate: return "app_reward.wav";
+        case BoxKind::warning:
+        case BoxKind::error: return "app_wrong.wav";
+    }
+    return {};
+}
+
+void play_popup_sound(BoxKind kind) {
+    const std::string_view file = popup_sound_file(kind);
+    if (file.empty()) return;
+    // A box must open whether or not its sound can play.
+    try {
+        play_app_sound(file, sound_alias::POPUP);
+    } catch (...) {
+    }
+}
+
+void set_translator(Translator translate) {
+    std::lock_guard lock(g_translator_mutex);
+    g_translator = std::move(translate);
+}
+
+std::string label(std::string_view key, std::string_view fallback) {
+    Translator translate;
+    {
+        std::lock_guard lock(g_translator_mutex);
+        translate = g_translator;
+    }
+    if (!translate) return std::string(fallback);
+    try {
+        std::string text = translate(std::string(key));
+        if (!text.empty() && text != key) return text;
+    } catch (...) {
+        // A failing translator must not cost the user the box: the English label serves.
+    }
+    return std::string(fallback);
+}
+
+int min_width_for_title(int title_width) {
+    return std::max(theme::scale(230), title_width + theme::scale(190));
+}
+
+QPoint box_position(const QRect* parent_frame, const QRect& screen, QSize size) {
+    if (parent_frame != nullptr && parent_frame->width() > 1) {
+        return {parent_frame->x() + std::max((parent_frame->width() - size.width()) / 2, 0),
+                parent_frame->y() + std::max((parent_frame->height() - size.height()) / 2, 0)};
+    }
+    return {screen.x() + std::max((screen.width() - size.width()) / 2, 0),
+            screen.y() + std::max((screen.height() - size.height()) / 2, 0)};
+}
+
+MessageDialog::MessageDialog(QWidget* parent, BoxKind kind, const QString& title, const QString& message,
+                             std::vector<BoxButton> buttons, BoxResult default_result, BoxResult primary_result,
+                             OnClose on_close)
+    : QDialog(parent != nullptr ? parent->window() : nullptr),
+      result_(default_result),
+      default_result_(default_result),
+      primary_result_(primary_result),
+      on_close_(std::move(on_close)),
+      title_(title) {
+    setWindowTitle(title_);
+    setWindowModality(Qt::ApplicationModal);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(qs(theme::BG)));
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    build(kind, message, buttons);
+    place(parentWidget());
+}
+
+void MessageDialog::show_box() {
+    show();
+    activateWindow();
+    if (primary_button_ != nullptr) primary_button_->setFocus(Qt::OtherFocusReason);
+}
+
+MessageDialog::~MessageDialog() {
+    // Destroyed by other code, or with its parent: the waiting caller still gets its answer.
+    finish(result_);
+}
+
+void MessageDialog::build(BoxKind kind, const QString& message, const std::vector<BoxButton>& buttons) {
+    const BoxKindLook look = box_kind_look(kind);
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setColumnStretch(0, 1);
+
+    auto* content = new QWidget(this);
+    auto* content_layout = new QGridLayout(content);
+    content_layout->setContentsMargins(theme::scale(24), theme::scale(22), theme::scale(24), theme::scale(14));
+    content_layout->setHorizontalSpacing(theme::scale(16));
+    content_layout->setVerticalSpacing(0);
+    content_layout->setColumnStretch(1, 1);
+    layout->addWidget(content, 0, 0);
+
+    glyph_ = new QLabel(look.glyph, content);
+    glyph_->setFont(text_font(30, true));
+    glyph_->setStyleSheet(QStringLiteral("color: %1;").arg(qs(look.colour)));
+    glyph_->setFixedWidth(theme::scale(40));
+    glyph_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    content_layout->addWidget(glyph_, 0, 0, Qt::AlignTop);
+
+    body_ = new QTextEdit(content);
+    configure_body(message);
+    content_layout->addWidget(body_, 0, 1, Qt::AlignLeft | Qt::AlignTop);
+
+    auto* row = new QWidget(this);
+    auto* row_layout = new QHBoxLayout(row);
+    row_layout->setContentsMargins(theme::scale(24), 0, theme::scale(24), theme::scale(20));
+    row_layout->setSpacing(theme::scale(8));
+    layout->addWidget(row, 1, 0, Qt::AlignHCenter);
+
+    for (const BoxButton& entry : buttons) {
+        QPushButton* button = make_button(row, entry);
+        row_layout->addWidget(button);
+        button_widgets_.push_back(button);
+        const BoxResult value = entry.value;
+        connect(button, &QPushButton::clicked, this, [this, value] { choose(value); });
+        // The last button carrying the primary answer; failing that, the first primary-styled one.
+        if (value == primary_result_ || (primary_button_ == nullptr && entry.style == ButtonStyle::primary))
+            primary_button_ = button;
+    }
+}
+
+void MessageDialog::configure_body(const QString& message) {
+    const QFont base = text_font(16);
+    QFont bold = base;
+    bold.setBold(true);
+
+    body_->setReadOnly(true);
+    body_->setFrameShape(QFrame::NoFrame);
+    body_->setFocusPolicy(Qt::NoFocus);
+    body_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    body_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    body_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    body_->setStyleSheet(QStringLiteral("QTextEdit { background-color: %1; color: %2; border: none;"
+                                        " selection-background-color: %3; selection-color: %2; }")
+                             .arg(qs(theme::BG), qs(theme::TEXT), qs(theme::PANEL_ALT)));
+    body_->viewport()->setCursor(Qt::ArrowCursor);
+
+    QTextDocument* doc = body_->document();
+    doc->setDocumentMargin(0);
+    doc->setDefaultFont(base);
+    doc->clear();
+
+    // Width rule: a message whose widest line fits into 420 scaled pixels gets a body just wider
+    // than that line; a longer one wraps at about 420.
+    const QFontMetrics regular_metrics(base);
+    const QFontMetrics bold_metrics(bold);
+    const int widest = markup::widest_paragraph_width(message, [&](const QString& text, bool is_bold) {
+        return (is_bold ? bold_metrics : regular_metrics).horizontalAdvance(text);
+    });
+    const int char_width = std::max(1, regular_metrics.horizontalAdvance(QLatin1Char('0')));
+    const int width_chars = markup::body_width_chars(widest, theme::scale(420), char_width);
+    const int width = width_chars * char_width;
+
+    QTextCursor cursor(doc);
+    QTextBlockFormat block;
+    block.setTopMargin(theme::scale(1));
+    block.setBottomMargin(theme::scale(2));
+    cursor.setBlockFormat(block);
+    QFont italic = base;
+    italic.setItalic(true);
+    QFont bold_italic = bold;
+    bold_italic.setItalic(true);
+    for (const markup::MarkupRun& run : markup::parse_markup(message)) {
+        switch (run.style) {
+            case markup::RunStyle::plain: cursor.insertText(run.text, char_format(base, theme::TEXT)); break;
+            case markup::RunStyle::bold: cursor.insertText(run.text, char_format(bold, theme::TEXT)); break;
+            case markup::RunStyle::italic: cursor.insertText(run.text, char_format(italic, theme::TEXT)); break;
+            case markup::RunStyle::bold_italic:
+                cursor.insertText(run.text, char_format(bold_italic, theme::TEXT));
+                break;
+            case markup::RunStyle::accent:
+            case markup::RunStyle::bullet: cursor.insertText(run.text, char_format(base, theme::ACCENT)); break;
+            case markup::RunStyle::accent_bold:
+                cursor.insertText(run.text, char_format(bold, theme::ACCENT));
+                break;
+        }
+    }
+
+    // The height comes from laying the text out at the body's width, so a long path or address
+    // that wraps anywhere is never cut off.
+    body_->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    body_->setLineWrapColumnOrWidth(width);
+    doc->setTextWidth(width);
+    const int height = static_cast<int>(std::ceil(doc->size().height()));
+    body_->setFixedSize(width, std::max(height, QFontMetrics(base).height()));
+}
+
+void MessageDialog::place(QWidget* parent) {
+    const QSize hint = sizeHint();
+    const QSize size(std::max(hint.width(), min_width_for_title(QFontMetrics(font()).horizontalAdvance(title_))),
+                     hint.height());
+    setFixedSize(size);
+
+    QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    const QRect screen_rect = screen != nullptr ? screen->geometry() : QRect();
+    // A parent that was never shown has no place of its own yet.
+    const bool parent_laid_out = parent != nullptr && parent->isVisible();
+    const QRect parent_frame = parent_laid_out ? parent->geometry() : QRect();
+    move(box_position(parent_laid_out ? &parent_frame : nullptr, screen_rect, size));
+}
+
+void MessageDialog::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            event->accept();
+            choose(primary_result_);
+            return;
+        case Qt::Key_Escape:
+            event->accept();
+            close_box();
+            return;
+        default:
+            QDialog::keyPressEvent(event);
+    }
+}
+
+void MessageDialog::reject() { close_box(); }
+
+void MessageDialog::choose(BoxResult value) {
+    if (!finished_) result_ = value;
+    close_box();
+}
+
+void MessageDialog::close_box() {
+    finish(result_);
+    hide();
+    deleteLater();
+}
+
+void MessageDialog::finish(BoxResult result) {
+    if (finished_) return;
+    finished_ = true;
+    result_ = result;
+    OnClose callback = std::move(on_close_);
+    on_close_ = nullptr;
+    if (!callback) return;
+    try {
+        callback(result_);
+    } catch (const std::exception& error) {
+        logging::get_logger("ui")->error("Message box answer handler failed: {}", error.what());
+    } catch (...) {
+        logging::get_logger("ui")->error("Message box answer handler failed");
+    }
+}
+
+}  // namespace quelvar::ui

@@ -1,0 +1,264 @@
+// The program's language: the desktop's language, the codes stored values stand for, the
+// first start, switching, and the overlay's LANGUAGE line in its settings file.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QLabel>
+
+#include "app/shell/locale.h"
+#include "fixtures/app_sandbox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace locale = quelvar::app::locale;
+using nlohmann::ordered_json;
+using quelvar::testing::read_file;
+using quelvar::testing::TempDir;
+using quelvar::testing::write_file;
+using namespace quelvar::testing::app;
+
+TEST(AppLocaleCodes, StoredValuesToOfferedCodes) {
+    const std::set<std::string> offered = {"en", "ru"};
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {R"("ru")", "ru"}, {R"(" ru ")", "ru"}, {R"("RU")", "en"}, {R"("pt-BR")", "en"}, {R"("de")", "en"},
+        {"null", "en"},    {"0", "en"},         {"false", "en"},   {R"("")", "en"},      {"[]", "en"},
+    };
+    for (const auto& [stored, expected] : cases) {
+        EXPECT_EQ(locale::normalize_locale_code(ordered_json::parse(stored), offered), expected) << stored;
+    }
+}
+
+TEST(AppLocaleCodes, DisplayNames) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {R"("ru")", "Русский"}, {R"("uk")", "Українська"}, {R"(" cs ")", "Čeština"}, {R"("xx")", "xx"},
+        {R"("")", "en"},        {"null", "en"},            {"0", "en"},             {R"("en")", "English"},
+    };
+    for (const auto& [stored, expected] : cases) {
+        EXPECT_EQ(locale::language_display_name(ordered_json::parse(stored)), expected) << stored;
+    }
+}
+
+TEST(AppLocaleCodes, WhatCountsAsAFirstStart) {
+    const std::vector<std::pair<const char*, bool>> cases = {
+        {"{}", true},
+        {"[]", true},
+        {"null", true},
+        {R"({"locale": ""})", true},
+        {R"({"locale": "   "})", true},
+        {R"({"locale": "xx"})", false},
+        {R"({"locale": null})", false},
+        {R"({"locale": 5})", false},
+        {R"({"locale": "ru"})", false},
+    };
+    for (const auto& [raw, expected] : cases) EXPECT_EQ(locale::is_first_start(ordered_json::parse(raw)), expected) << raw;
+}
+
+TEST(AppLocaleTranslate, LookUpFallsBackTableByTable) {
+    const ordered_json tables = ordered_json::parse(R"({
+        "en": {"hello": "Hello, {name}!", "only_en": "English only", "blank": "x"},
+        "ru": {"hello": "Привет, {name}!", "blank": ""}
+    })");
+    struct Case {
+        std::string locale, key;
+        std::map<std::string, std::string> fields;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"ru", "hello", {{"name", "Аня"}}, "Привет, Аня!"},
+        {"ru", "only_en", {}, "English only"},
+        {"ru", "blank", {}, "x"},
+        {"de", "hello", {{"name", "Jo"}}, "Hello, Jo!"},
+        {"ru", "missing_key", {}, "missing_key"},
+        {"en", "hello", {}, "Hello, {name}!"},
+        {"en", "hello", {{"other", "1"}}, "Hello, {name}!"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(locale::translate(tables, c.locale, c.key, c.fields), c.expected) << c.key;
+}
+
+TEST(AppLocaleOverlay, TheLanguageLineIsSetAndEverythingElseKept) {
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        {"empty file", "", "LANGUAGE=ru\r\nSOUND_ENABLED=1"},
+        {"keys kept in place, new one appended", "SOUND_ENABLED=0\r\nFONT_SIZE_TEXT=18\r\nMY_KEY=1",
+         "SOUND_ENABLED=0\r\nFONT_SIZE_TEXT=18\r\nMY_KEY=1\r\nLANGUAGE=ru"},
+        {"value replaced where it stands", "SESSION_ACTIVE=0\r\nLANGUAGE=en\r\nSOUND_ENABLED=1\r\n",
+         "SESSION_ACTIVE=0\r\nLANGUAGE=ru\r\nSOUND_ENABLED=1\r\n"},
+        {"Unix line ends stay", "FONT_SIZE_TEXT=18\nLANGUAGE=de\n", "FONT_SIZE_TEXT=18\nLANGUAGE=ru\nSOUND_ENABLED=1\n"},
+        {"blanks around the key and after =", "  LANGUAGE = en\r\nSOUND_ENABLED=0", "  LANGUAGE = ru\r\nSOUND_ENABLED=0"},
+        {"every LANGUAGE line", "LANGUAGE=en\nX=1\nLANGUAGE=de", "LANGUAGE=ru\nX=1\nLANGUAGE=ru\nSOUND_ENABLED=1"},
+        {"other case is another key", "language=de\r\nSOUND_ENABLED=1", "language=de\r\nSOUND_ENABLED=1\r\nLANGUAGE=ru"},
+        {"comments and blank lines kept", "; overlay\r\n\r\n[x]\r\nLANGUAGE=\r\n", "; overlay\r\n\r\n[x]\r\nLANGUAGE=ru\r\nSOUND_ENABLED=1\r\n"},
+        {"bytes that are not UTF-8 kept", "PLAYER_NAME=\xC8\xE2\xE0\xED\r\n", "PLAYER_NAME=\xC8\xE2\xE0\xED\r\nLANGUAGE=ru\r\nSOUND_ENABLED=1\r\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(locale::set_overlay_language(c.before, "ru"), c.after) << c.what;
+}
+
+TEST(AppLocaleOverlay, WritingTheRealFile) {
+    TempDir dir;
+    const fs::path folder = quelvar::testing::make_dir(dir / "quelvar");
+    const fs::path file = folder / "settings.ini";
+    LogCapture log;
+
+    // Missing file in an existing folder: created.
+    EXPECT_EQ(locale::write_overlay_language(file, "uk"), locale::OverlayWrite::written);
+    EXPECT_EQ(read_file(file), "LANGUAGE=uk\r\nSOUND_ENABLED=1");
+
+    // An existing file: edited, the other lines kept, no temporary file left.
+    write_file(file, "AI_LEVEL=95\r\nLANGUAGE=uk\r\nOVERLAY_SCALE=1.2\r\n");
+    EXPECT_EQ(locale::write_overlay_language(file, "de"), locale::OverlayWrite::written);
+    EXPECT_EQ(read_file(file), "AI_LEVEL=95\r\nLANGUAGE=de\r\nOVERLAY_SCALE=1.2\r\nSOUND_ENABLED=1\r\n");
+    EXPECT_FALSE(fs::exists(folder / "settings.ini.tmp"));
+    EXPECT_EQ(log.count("Failed to save overlay language setting: "), 0u);
+
+    // No overlay folder: nothing written, one line logged.
+    const fs::path elsewhere = dir / "missing" / "settings.ini";
+    EXPECT_EQ(locale::write_overlay_language(elsewhere, "de"), locale::OverlayWrite::folder_missing);
+    EXPECT_FALSE(fs::exists(elsewhere.parent_path()));
+    EXPECT_EQ(log.count("Failed to save overlay language setting: "), 1u);
+}
+
+TEST(AppLocaleOverlay, AFileThatCannotBeReadIsNotReplaced) {
+    TempDir dir;
+    const fs::path file = dir / "settings.ini";
+    // A link that points at itself exists but can never be read; replacing it would succeed.
+    fs::create_symlink("settings.ini", file);
+    LogCapture log;
+    EXPECT_EQ(locale::write_overlay_language(file, "ru"), locale::OverlayWrite::unreadable);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+    EXPECT_EQ(fs::read_symlink(file), fs::path("settings.ini"));
+    EXPECT_EQ(log.count("Failed to save overlay language setting: "), 1u) << log.text();
+}
+
+class AppLocaleHub : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clear_locale_env(env);
+        sandbox.write_localization(R"({
+            "en": {"update_available": "Update available", "achievements_loading": "Loading..."},
+            "ru": {"update_available": "Доступно обновление"},
+            "de": {"update_available": "  "},
+            "uk": {"update_available": "Доступне оновлення"}
+        })");
+    }
+    ScopedEnv env;
+    AppSandbox sandbox;
+};
+
+TEST_F(AppLocaleHub, AFirstStartTakesTheDesktopLanguageAndTellsTheOverlay) {
+    env.set("LANGUAGE", "ru_RU:en_US");
+    write_file(sandbox.cfg.MOD_SETTINGS, "FONT_SIZE_TEXT=18\r\nSOUND_ENABLED=0");
+    HubHarness hub(sandbox.cfg);
+    auto& app = hub.app();
+    EXPECT_EQ(app.current_locale(), "ru");
+    const ordered_json stored = ordered_json::parse(read_file(sandbox.settings_file()));
+    EXPECT_EQ(stored["locale"], "ru");
+    EXPECT_EQ(stored, app.settings.app_settings);
+    EXPECT_EQ(read_file(sandbox.cfg.MOD_SETTINGS), "FONT_SIZE_TEXT=18\r\nSOUND_ENABLED=0\r\nLANGUAGE=ru");
+    // Offered: English always, then the translated ones in the supported order; German's only
+    // text is blank.
+    std::vector<std::string> codes;
+    for (const auto& [code, name] : app.get_available_locales()) codes.push_back(code);
+    EXPECT_EQ(codes, (std::vector<std::string>{"en", "ru", "uk"}));
+}
+
+TEST_F(AppLocaleHub, AnUntranslatedDesktopLanguageGivesEnglish) {
+    env.set("LANG", "de_DE.UTF-8");
+    HubHarness hub(sandbox.cfg);
+    EXPECT_EQ(hub.app().current_locale(), "en");
+    EXPECT_EQ(ordered_json::parse(read_file(sandbox.settings_file()))["locale"], "en");
+}
+
+TEST_F(AppLocaleHub, AStoredCodeWithoutTranslationIsNoFirstStart) {
+    env.set("LANGUAGE", "ru");
+    write_file(sandbox.settings_file(), R"({"locale": "xx"})");
+    HubHarness hub(sandbox.cfg);
+    EXPECT_EQ(hub.app().current_locale(), "en");
+    EXPECT_EQ(read_file(sandbox.settings_file()), R"({"locale": "xx"})");
+    EXPECT_FALSE(fs::exists(sandbox.cfg.MOD_SETTINGS));
+}
+
+TEST_F(AppLocaleHub, ABlankStoredLocaleIsAFirstStart) {
+    env.set("LANG", "uk_UA.UTF-8");
+    write_file(sandbox.settings_file(), R"({"locale": "  ", "ui_scale": 1.25})");
+    HubHarness hub(sandbox.cfg);
+    EXPECT_EQ(hub.app().current_locale(), "uk");
+    const ordered_json stored = ordered_json::parse(read_file(sandbox.settings_file()));
+    EXPECT_EQ(stored["locale"], "uk");
+    EXPECT_EQ(stored["ui_scale"], 1.25);
+}
+
+TEST_F(AppLocaleHub, AFirstStartLeavesAnUnreadableOverlayFileAlone) {
+    env.set("LANG", "ru_RU");
+    fs::create_symlink("settings.ini", sandbox.cfg.MOD_SETTINGS);
+    LogCapture log;
+    HubHarness hub(sandbox.cfg);
+    EXPECT_EQ(hub.app().current_locale(), "ru");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(sandbox.cfg.MOD_SETTINGS)));
+    EXPECT_EQ(log.count("Failed to save overlay language setting: "), 1u);
+}
+
+TEST_F(AppLocaleHub, SwitchingTheLanguageReTextsTheWindow) {
+    write_file(sandbox.settings_file(), R"({"locale": "en"})");
+    HubHarness hub(sandbox.cfg);
+    auto& app = hub.app();
+    app.update.update_latest_version = "v9.9.9";
+    app.update.update_release_url = "https://example.org/release";
+    app.refresh_update_status_block();
+    ASSERT_TRUE(app.widgets.lbl_app_version_latest);
+    EXPECT_EQ(app.widgets.lbl_app_version_latest->text().toStdString(), "Update available");
+
+    app.apply_locale(" ru ");
+    EXPECT_EQ(app.current_locale(), "ru");
+    EXPECT_EQ(app.widgets.lbl_app_version_latest->text().toStdString(), "Доступно обновление");
+    EXPECT_EQ(app.tr("achievements_loading"), "Loading...");
+
+    // The same code again changes nothing; a code that is not offered means English.
+    app.widgets.lbl_app_version_latest->setText("untouched");
+    app.apply_locale("ru");
+    EXPECT_EQ(app.widgets.lbl_app_version_latest->text().toStdString(), "untouched");
+    app.apply_locale("pt-BR");
+    EXPECT_EQ(app.current_locale(), "en");
+    EXPECT_EQ(app.widgets.lbl_app_version_latest->text().toStdString(), "Update available");
+    // Switching neither saves nor writes the overlay file.
+    EXPECT_EQ(read_file(sandbox.settings_file()), R"({"locale": "en"})");
+    EXPECT_FALSE(fs::exists(sandbox.cfg.MOD_SETTINGS));
+}
+
+TEST_F(AppLocaleHub, TheOverlayGetsTheCurrentLanguageOnRequest) {
+    write_file(sandbox.settings_file(), R"({"locale": "uk"})");
+    HubHarness hub(sandbox.cfg);
+    EXPECT_FALSE(fs::exists(sandbox.cfg.MOD_SETTINGS));  // not a first start: not written
+    EXPECT_TRUE(hub.app().write_current_locale_to_mod_settings());
+    EXPECT_EQ(read_file(sandbox.cfg.MOD_SETTINGS), "LANGUAGE=uk\r\nSOUND_ENABLED=1");
+    EXPECT_EQ(hub.app().get_language_display_name("uk"), "Українська");
+}
+
+TEST_F(AppLocaleHub, WithoutAnOverlayFolderTheInstallFolderIsLeftAlone) {
+    // The configuration's fallback when the game has no overlay: our own install folder.
+    env.set("LANG", "ru_RU");
+    sandbox.cfg.MOD_DIR = sandbox.cfg.APP_INSTALL_DIR;
+    sandbox.cfg.MOD_SETTINGS = sandbox.cfg.MOD_DIR / "settings.ini";
+    LogCapture log;
+    HubHarness hub(sandbox.cfg);
+    EXPECT_EQ(hub.app().current_locale(), "ru");
+    EXPECT_FALSE(fs::exists(sandbox.cfg.MOD_SETTINGS));
+    EXPECT_EQ(log.count("Failed to save overlay language setting: no overlay app folder"), 1u) << log.text();
+    EXPECT_FALSE(hub.app().write_current_locale_to_mod_settings());
+
+    // Once the overlay app lives there, it is its folder.
+    write_file(sandbox.cfg.MOD_DIR / "Quelvar.lua", "-- overlay");
+    EXPECT_TRUE(hub.app().write_current_locale_to_mod_settings());
+    EXPECT_EQ(read_file(sandbox.cfg.MOD_SETTINGS), "LANGUAGE=ru\r\nSOUND_ENABLED=1");
+}
+
+}  // namespace

@@ -1,0 +1,435 @@
+// Presence checks with their exact reason texts, the required-content scan over the
+// fixture's install and the check of one drawn selection.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "config/constants.h"
+#include "fixtures/game_folder.h"
+#include "fixtures/temp_dir.h"
+#include "services/content/checks.h"
+#include "services/content/metadata.h"
+
+namespace fs = std::filesystem;
+namespace content = quelvar::content;
+using content::ordered_json;
+using quelvar::config::DLC_LABELS;
+using namespace quelvar::testing;
+
+namespace {
+
+const ordered_json kVirtual = {
+    {"base_rain", {{"Name", "Rain"}, {"Weather_Type", "7"}, {"Race_Weather_Name", "6_mid_clouds"}}},
+};
+
+const content::UiVersionReader kReadVersion = [](const fs::path& path, std::string_view file, std::string_view fallback) {
+    return content::get_ui_version(path, file, fallback);
+};
+
+CarFixture complete_car() { return CarFixture("car", ui_car_json("Car", "1.0", "Maker")); }
+
+TEST(ContentPresenceCar, ReportsTheFirstThingMissing) {
+    struct Case {
+        const char* label;
+        std::function<fs::path(const GameFolder&)> build;  // gives the car folder to check
+        const char* reason;                                // "" when valid
+    };
+    const std::vector<Case> cases = {
+        {"complete with data.acd", [](const GameFolder& g) { return g.add_car(complete_car()); }, ""},
+        {"data folder instead of data.acd",
+         [](const GameFolder& g) {
+             auto car = complete_car();
+             car.physics = Physics::DataFolder;
+             return g.add_car(car);
+         },
+         ""},
+        {"written on Windows",
+         [](const GameFolder& g) {
+             auto car = complete_car();
+             car.ui_folder = "UI";
+             car.ui_file = "UI_Car.json";
+             car.physics = Physics::DataFolder;
+             car.physics_name = "Data";
+             car.model = "CAR.KN5";
+             return g.add_car(car);
+         },
+         ""},
+        {"no folder", [](const GameFolder& g) { return g.cars() / "absent"; }, "Car directory missing or not a directory"},
+        {"a file in place of the folder",
+         [](const GameFolder& g) {
+             write_file(g.cars() / "file", "");
+             return g.cars() / "file";
+         },
+         "Car directory missing or not a directory"},
+        {"no path", [](const GameFolder&) { return fs::path(); }, "Car directory missing or not a directory"},
+        {"no ui_car.json", [](const GameFolder& g) { return g.add_car(CarFixture("car")); },
+         "Missing ui/ui_car.json metadata file"},
+        {"ui_car.json in the wrong folder",
+         [](const GameFolder& g) {
+             auto car = complete_car();
+             car.ui_folder = "skins";
+             return g.add_car(car);
+         },
+         "Missing ui/ui_car.json metadata file"},
+        {"no physics",
+         [](const GameFolder& g) {
+             auto car = complete_car();
+             car.physics = Physics::None;
+             return g.add_car(car);
+         },
+         "Missing physics (data.acd or data/ directory)"},
+        {"data.acd is a folder without files",
+         [](const GameFolder& g) {
+             auto car = complete_car();
+             car.physics = Physics::None;
+             make_dir(g.cars() / "car" / "data.acd");
+             return g.add_car(car);
+         },
+         "Missing physics (data.acd or data/ directory)"},
+        {"model only in a subfolder",
+         [](const GameFolder& g) {
+             auto car = complete_car();
+             car.model = "";
+             car.nested_model = "lods";
+             return g.add_car(car);
+         },
+         "Missing 3D model (.kn5 file)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        GameFolder game(dir.path());
+        const auto check = content::validate_car(c.build(game));
+        EXPECT_EQ(check.is_valid, std::string(c.reason).empty());
+        EXPECT_EQ(check.reason, c.reason);
+    }
+}
+
+TEST(ContentPresenceTrack, ReportsTheFirstThingMissing) {
+    struct Case {
+        const char* label;
+        std::function<void(const GameFolder&)> build;  // writes content/tracks/track
+        const char* layout;
+        const char* reason;
+    };
+    const auto json = ui_track_json("Track", "1.0", "Maker");
+    const std::vector<Case> cases = {
+        {"single layout, surfaces in data", [&](const GameFolder& g) { g.add_track(TrackFixture("track", json)); }, "", ""},
+        {"no folder", [](const GameFolder&) {}, "", "Track directory missing or not a directory"},
+        {"no ui_track.json", [](const GameFolder& g) { g.add_track(TrackFixture("track")); }, "",
+         "Missing ui/ui_track.json metadata file"},
+        {"layout without its own ui file",
+         [&](const GameFolder& g) { g.add_track(TrackFixture("track", json)); }, "gp",
+         "Missing ui/gp/ui_track.json metadata file"},
+        {"layout id that leaves the folder",
+         [&](const GameFolder& g) {
+             TrackFixture t("track", json);
+             t.layouts = {{"gp", json}};
+             g.add_track(t);
+         },
+         "../track/ui/gp", "Missing ui/../track/ui/gp/ui_track.json metadata file"},
+        {"layout with models only in its own folder",
+         [&](const GameFolder& g) {
+             TrackFixture t("track");
+             t.layouts = {{"gp", json, "", "gp.kn5"}};
+             t.model = "";
+             g.add_track(t);
+         },
+         "gp", ""},
+        {"no model",
+         [&](const GameFolder& g) {
+             TrackFixture t("track", json);
+             t.model = "";
+             g.add_track(t);
+         },
+         "", "Missing 3D model (.kn5 file)"},
+        {"no model for a layout whose folder has none",
+         [&](const GameFolder& g) {
+             TrackFixture t("track");
+             t.layouts = {{"gp", json}, {"short", json, "", "short.kn5"}};
+             t.model = "";
+             g.add_track(t);
+         },
+         "gp", "Missing 3D model (.kn5 file)"},
+        {"surfaces in the track folder",
+         [&](const GameFolder& g) {
+             TrackFixture t("track", json);
+             t.surfaces = Surfaces::TrackRoot;
+             g.add_track(t);
+         },
+         "", ""},
+        {"surfaces in the layout's data folder",
+         [&](const GameFolder& g) {
+             TrackFixture t("track");
+             t.layouts = {{"gp", json}};
+             t.surfaces = Surfaces::LayoutData;
+             g.add_track(t);
+         },
+         "gp", ""},
+        {"surfaces in the layout folder",
+         [&](const GameFolder& g) {
+             TrackFixture t("track");
+             t.layouts = {{"gp", json}};
+             t.surfaces = Surfaces::LayoutRoot;
+             g.add_track(t);
+         },
+         "gp", ""},
+        {"written on Windows",
+         [&](const GameFolder& g) {
+             TrackFixture t("track");
+             t.layouts = {{"gp", json, "GP"}};
+             t.ui_folder = "UI";
+             t.model = "TRACK.KN5";
+             t.data_folder = "Data";
+             t.surfaces_name = "Surfaces.ini";
+             g.add_track(t);
+         },
+         "gp", ""},
+        {"surfaces deep in the tree",
+         [&](const GameFolder& g) {
+             TrackFixture t("track", json);
+             t.surfaces = Surfaces::Deep;
+             g.add_track(t);
+         },
+         "", ""},
+        {"deep surfaces file spelled differently",
+         [&](const GameFolder& g) {
+             TrackFixture t("track", json);
+             t.surfaces = Surfaces::Deep;
+             t.surfaces_name = "Surfaces.ini";
+             g.add_track(t);
+         },
+         "", "Missing surfaces.ini"},
+        {"a folder named surfaces.ini is no file",
+         [&](const GameFolder& g) {
+             TrackFixture t("track", json);
+             t.surfaces = Surfaces::None;
+             g.add_track(t);
+             make_dir(g.tracks() / "track" / "extra" / "surfaces.ini");
+         },
+         "", "Missing surfaces.ini"},
+        {"no surfaces",
+         [&](const GameFolder& g) {
+             TrackFixture t("track", json);
+             t.surfaces = Surfaces::None;
+             g.add_track(t);
+         },
+         "", "Missing surfaces.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        GameFolder game(dir.path());
+        c.build(game);
+        const auto check = content::validate_track_presence(game.tracks() / "track", c.layout);
+        EXPECT_EQ(check.is_valid, std::string(c.reason).empty());
+        EXPECT_EQ(check.reason, c.reason);
+    }
+}
+
+TEST(ContentPresenceWeather, ReportsTheFirstThingMissing) {
+    struct Case {
+        const char* label;
+        std::optional<WeatherFixture> weather;
+        std::string id;
+        bool use_game_folder;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"weather.ini", WeatherFixture("w", "[LAUNCHER]\n"), "w", true, ""},
+        {"colorCurves.ini alone", WeatherFixture("w", "", "colorCurves.ini"), "w", true, ""},
+        {"manifest.ini alone", WeatherFixture("w", "", "manifest.ini"), "w", true, ""},
+        {"folder in another case", WeatherFixture("Mod_W", "", "Weather.INI"), "mod_w", true, ""},
+        {"virtual weather without a game folder", std::nullopt, "base_rain", false, ""},
+        {"no id", std::nullopt, "", true, "Invalid weather ID or AC path"},
+        {"no game folder", WeatherFixture("w", "[LAUNCHER]\n"), "w", false, "Invalid weather ID or AC path"},
+        {"id that leaves the folder", WeatherFixture("w", "[LAUNCHER]\n"), "../weather/w", true,
+         "Invalid weather ID or AC path"},
+        {"no folder", std::nullopt, "w", true, "Weather directory missing"},
+        {"no configuration file", WeatherFixture("w", std::nullopt), "w", true,
+         "Missing weather config files (weather.ini, colorCurves.ini, or manifest.ini)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        GameFolder game(dir.path());
+        if (c.weather) game.add_weather(*c.weather);
+        const auto check = content::validate_weather_presence(c.use_game_folder ? dir.path() : fs::path(), c.id, kVirtual);
+        EXPECT_EQ(check.is_valid, std::string(c.reason).empty());
+        EXPECT_EQ(check.reason, c.reason);
+    }
+    // Without the virtual table a virtual id is an ordinary folder name.
+    EXPECT_EQ(content::validate_weather_presence(fs::path(), "base_rain").reason, "Invalid weather ID or AC path");
+}
+
+// The small install's rows, by kind, as a pool would hold them (versions without their "v").
+struct Rows {
+    std::vector<ordered_json> cars, tracks, weather;
+};
+Rows rows_of(const std::vector<ListRow>& list) {
+    Rows rows;
+    for (const auto& r : list) {
+        ordered_json row = {{"Type", r.type},     {"ID", r.id},       {"Name", r.name},         {"ID_layout", r.layout},
+                            {"Author", r.author}, {"Weather_Type", r.weather_type},
+                            {"version", r.version.starts_with('v') ? r.version.substr(1) : r.version},
+                            {"mod_url", r.mod_url}};
+        (r.type == "car" ? rows.cars : r.type == "track" ? rows.tracks : rows.weather).push_back(row);
+    }
+    return rows;
+}
+
+std::vector<std::string> describe(const std::vector<content::ContentIssueRecord>& issues) {
+    std::vector<std::string> out;
+    for (const auto& i : issues) {
+        out.push_back(i.type + ":" + i.id + ":" + i.layout_id + ":" + i.name + ":" + i.issue + ":" + i.installed_version +
+                      "<" + i.expected_version);
+    }
+    return out;
+}
+
+TEST(ContentRequiredScan, FindsTheSmallInstallComplete) {
+    TempDir dir;
+    GameFolder game(dir / "ac");
+    const auto rows = rows_of(build_small_install(game).rows);
+    const auto result = content::scan_required_local_content(game.root(), rows.cars, rows.tracks, rows.weather,
+                                                             DLC_LABELS, kVirtual, kReadVersion);
+    EXPECT_TRUE(result.ok) << ::testing::PrintToString(describe(result.issues));
+    EXPECT_TRUE(result.issues.empty());
+    EXPECT_EQ(result.target_counts.cars, 4u);
+    EXPECT_EQ(result.target_counts.tracks, 6u);
+    EXPECT_EQ(result.target_counts.weather, 6u);
+}
+
+TEST(ContentRequiredScan, ReportsMissingAndOutdatedContent) {
+    struct Case {
+        const char* label;
+        std::function<void(Rows&)> edit;
+        std::vector<std::string> issues;
+        std::vector<std::string> missing_cars, missing_tracks, missing_weather;
+    };
+    const std::vector<Case> cases = {
+        {"older mod car", [](Rows& r) { r.cars[2]["version"] = "1.3"; },
+         {"car:mod_gt3::Mod GT3:version_mismatch:1.2<1.3"}, {"Mod GT3"}, {}, {}},
+        {"newer or equal mod car", [](Rows& r) { r.cars[2]["version"] = "1.1.9"; }, {}, {}, {}, {}},
+        {"mod whose ui file says no version (regex fallback)",
+         [](Rows& r) { r.cars[3]["version"] = "2.1"; },
+         {"car:mod_formula::Mod Formula:version_mismatch:2.0<2.1"}, {"Mod Formula"}, {}, {}},
+        {"stock and DLC cars are never version-tested",
+         [](Rows& r) {
+             r.cars[0]["version"] = "99";
+             r.cars[1]["version"] = "99";
+         },
+         {}, {}, {}, {}},
+        {"a mod row without an author is not version-tested",
+         [](Rows& r) {
+             r.cars[2]["version"] = "9";
+             r.cars[2]["Author"] = " ";
+         },
+         {}, {}, {}, {}},
+        {"outdated layout tested on its own ui file",
+         [](Rows& r) {
+             r.tracks[3]["version"] = "1.6";
+             r.tracks[3]["Name"] = nullptr;
+         },
+         {"track:mod_ring:gp:mod_ring:version_mismatch:1.5<1.6"}, {}, {"mod_ring"}, {}},
+        {"three layouts of an absent track",
+         [](Rows& r) {
+             for (const char* layout : {"a_long_name", "b", "c"}) {
+                 r.tracks.push_back({{"ID", "ks_red_bull_ring"}, {"ID_layout", layout}, {"Author", "Kunos"}});
+             }
+         },
+         {"track:ks_red_bull_ring:a_long_name:Red Bull Ring:missing:<", "track:ks_red_bull_ring:b:Red Bull Ring:missing:<",
+          "track:ks_red_bull_ring:c:Red Bull Ring:missing:<"},
+         {}, {"Red Bull Ring", "Red Bull Ring", "Red Bull Ring"}, {}},
+        {"absent layout of a present track",
+         [](Rows& r) { r.tracks.push_back({{"ID", "spa"}, {"ID_layout", "gp"}, {"Name", "Spa GP"}, {"Author", "Kunos"}}); },
+         {"track:spa:gp:Spa GP:missing:<"}, {}, {"Spa GP"}, {}},
+        {"ids are matched without regard to case",
+         [](Rows& r) {
+             r.cars[0]["ID"] = "ABARTH500";
+             r.tracks[3]["ID"] = "Mod_Ring";
+             r.tracks[3]["ID_layout"] = "Gp";
+             r.weather[1]["ID"] = " 7_HEAVY_CLOUDS ";
+         },
+         {}, {}, {}, {}},
+        {"ids that are paths are missing",
+         [](Rows& r) {
+             r.cars = {{{"ID", "../cars/abarth500"}, {"Name", "Sneaky"}, {"Author", "M"}}, {{"ID", ""}, {"Author", "M"}}};
+             r.tracks = {{{"ID", "spa/.."}, {"Author", "M"}, {"ID_layout", ""}}};
+             r.weather = {{{"ID", "/etc"}, {"Author", "M"}}};
+         },
+         {"car:../cars/abarth500::Sneaky:missing:<", "car::::missing:<", "track:spa/..::Spa/..:missing:<",
+          "weather:/etc::/etc:missing:<"},
+         {"Sneaky", ""}, {"Spa/.."}, {"/etc"}},
+        {"absent weathers, virtual ones never",
+         [](Rows& r) {
+             r.weather.push_back({{"ID", "base_rain"}, {"Author", "Kunos"}});
+             r.weather.push_back({{"ID", "sol_99"}, {"Name", "Sol 99"}, {"Author", "Peter"}, {"version", "9"}});
+         },
+         {"weather:sol_99::Sol 99:missing:<9"}, {}, {}, {"Sol 99"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        GameFolder game(dir / "ac");
+        auto rows = rows_of(build_small_install(game).rows);
+        c.edit(rows);
+        const auto result = content::scan_required_local_content(game.root(), rows.cars, rows.tracks, rows.weather,
+                                                                 DLC_LABELS, kVirtual, kReadVersion);
+        EXPECT_EQ(describe(result.issues), c.issues);
+        EXPECT_EQ(result.missing.cars, c.missing_cars);
+        EXPECT_EQ(result.missing.tracks, c.missing_tracks);
+        EXPECT_EQ(result.missing.weather, c.missing_weather);
+        EXPECT_EQ(result.ok, c.issues.empty());
+        EXPECT_EQ(result.target_counts.tracks, rows.tracks.size());
+    }
+}
+
+TEST(ContentRequiredScan, EmptyListsAndAMissingGameFolder) {
+    TempDir dir;
+    const auto empty = content::scan_required_local_content(dir.path(), {}, {}, {}, DLC_LABELS, kVirtual, kReadVersion);
+    EXPECT_TRUE(empty.ok);
+    EXPECT_TRUE(empty.issues.empty());
+    EXPECT_EQ(empty.target_counts.cars + empty.target_counts.tracks + empty.target_counts.weather, 0u);
+
+    const std::vector<ordered_json> cars = {{{"ID", "abarth500"}, {"Author", "Kunos"}}};
+    const auto absent = content::scan_required_local_content(dir / "no_game", cars, {}, {}, DLC_LABELS, kVirtual, kReadVersion);
+    EXPECT_FALSE(absent.ok);
+    EXPECT_EQ(absent.missing.cars, std::vector<std::string>{"abarth500"});
+}
+
+TEST(ContentSelectionCheck, ChecksOnlyTheFilledSlots) {
+    TempDir dir;
+    GameFolder game(dir / "ac");
+    build_small_install(game);
+    const ordered_json absent_car = {{"ID", "absent_car"}, {"Author", "M"}};
+    const ordered_json absent_track = {{"ID", "absent_track"}, {"Author", "M"}};
+    const ordered_json absent_weather = {{"ID", "absent_weather"}, {"Author", "M"}};
+    struct Case {
+        const char* label;
+        ordered_json selection;
+        std::vector<std::string> types;
+    };
+    const std::vector<Case> cases = {
+        {"no selection", ordered_json(), {}},
+        {"empty selection", ordered_json::object(), {}},
+        {"not a record", ordered_json::array({absent_car}), {}},
+        {"only a car", {{"car", absent_car}}, {"car"}},
+        {"all three", {{"car", absent_car}, {"track", absent_track}, {"weather", absent_weather}}, {"car", "track", "weather"}},
+        {"slots without a row or id are skipped",
+         {{"car", {{"ID", ""}}}, {"track", "absent_track"}, {"weather", absent_weather}}, {"weather"}},
+        {"a present selection", {{"car", {{"ID", "mod_gt3"}, {"Author", "Mod Author"}, {"version", "1.2"}}},
+                                 {"track", {{"ID", "mod_ring"}, {"ID_layout", "short"}, {"Author", "Ring Maker"}}},
+                                 {"weather", {{"ID", "base_rain"}}}},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto issues = content::validate_selection_content(game.root(), c.selection, DLC_LABELS, kVirtual, kReadVersion);
+        std::vector<std::string> types;
+        for (const auto& i : issues) types.push_back(i.type);
+        EXPECT_EQ(types, c.types);
+    }
+}
+
+}  // namespace
