@@ -1,5 +1,6 @@
 #include "core/atomic_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -7,6 +8,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "core/atomic_file_seam.h"
 
 namespace quelvar::files {
 namespace {
@@ -75,6 +78,13 @@ void sync_folder(const std::filesystem::path& folder) {
 
 std::filesystem::path temp_path_for(const std::filesystem::path& path) { return path.string() + ".tmp"; }
 
+int rename_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    for (const auto* end : {&from, &to}) {
+        if (const auto plan = testing::failure_plan_for(*end); plan && plan->fail_rename) return EACCES;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
 WriteOutcome write_file_synced(const std::filesystem::path& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return {false, system_error_text("cannot create " + path.string(), errno)};
@@ -84,18 +94,29 @@ WriteOutcome write_file_synced(const std::filesystem::path& path, std::string_vi
         ::unlink(path.c_str());
         return WriteOutcome{false, system_error_text(std::string(what) + " " + path.string(), err)};
     };
+    const auto plan = testing::failure_plan_for(path);
+    // What the disk still takes; unbounded unless a test plays a full disk.
+    std::size_t room = std::numeric_limits<std::size_t>::max();
+    if (plan && plan->fail_after_bytes) room = *plan->fail_after_bytes;
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
+        if (room == 0) {
+            errno = ENOSPC;
+            return fail("cannot write");
+        }
+        const ssize_t written = ::write(fd, data, std::min(left, room));
         if (written < 0) {
             if (errno == EINTR) continue;
             return fail("cannot write");
         }
         data += written;
         left -= static_cast<std::size_t>(written);
+        room -= static_cast<std::size_t>(written);
     }
-    if (::fsync(fd) != 0) return fail("cannot sync");
+    const bool sync_refused = plan && plan->fail_sync;
+    if (sync_refused) errno = EIO;
+    if (sync_refused || ::fsync(fd) != 0) return fail("cannot sync");
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(path.c_str());
@@ -107,8 +128,7 @@ WriteOutcome write_file_synced(const std::filesystem::path& path, std::string_vi
 WriteOutcome write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
     const auto temp = temp_path_for(path);
     if (auto written = write_file_synced(temp, bytes); !written) return written;
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
+    if (const int err = rename_replacing(temp, path); err != 0) {
         ::unlink(temp.c_str());
         return {false, system_error_text("cannot replace " + path.string(), err)};
     }

@@ -34,6 +34,10 @@ WriteOutcome write_file_synced(const std::filesystem::path& path, std::string_vi
 // Writes `bytes` to `path` atomically. Never throws. The folder must exist.
 WriteOutcome write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
 
+// Renames `from` over `to` in one step: 0, or the system's error number. Every writer that puts a
+// written file in place renames through here, so that a test can refuse it like the system would.
+int rename_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Forces a folder's entries (a rename into it) to disk; best effort.
 void sync_folder(const std::filesystem::path& folder);
 

@@ -1,11 +1,10 @@
 #include "app/shell/locale.h"
 
+#include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/shell/app_log.h"
@@ -57,32 +56,30 @@ std::string fill_fields(const std::string& text, const std::map<std::string, std
     return out;
 }
 
-struct Line {
-    std::string_view body;  // without its line ending
-    std::string_view end;   // "\r\n", "\n" or "" for the last line without one
+// The overlay's own keys in the order it lists them; a rewritten file puts these first.
+constexpr std::array<std::string_view, 33> kOverlayKeyOrder = {
+    "SESSION_ACTIVE", "SESSION_KEY", "SESSION_MODE", "LANGUAGE", "ACADEMY_LESSON_ID", "ACADEMY_FAIL_ON_DAMAGE_PERCENT",
+    "RESET_SESSION_TIMER_ON_RESTART", "OVERLAY_SETUP_SAVED", "AI_LEVEL", "OVERTAKE_DURATION", "FONT_SIZE_TEXT",
+    "FONT_SIZE_TIMER", "SOUND_ENABLED", "SESSION_DURATION_MIN", "EARLY_WIN_GAP", "MAX_DAMAGE_PERCENT",
+    "FONT_SIZE_SESSION", "RESTART_COUNT", "PLAYER_NAME", "CURRENT_STAGE", "TRACK_NAME", "CAR_NAME", "SCREEN_WIDTH",
+    "SCREEN_HEIGHT", "TOP_BAR_WIDTH", "TOP_BAR_HEIGHT", "TOP_BAR_TEXT_OFFSET_Y", "OVERLAY_SCALE",
+    "TOP_BAR_LEFT_BLOCK_OFFSET", "TOP_BAR_RIGHT_BLOCK_OFFSET", "MESSAGE_WIDTH", "FONT_WEIGHT_TEXT", "FONT_WEIGHT_TIMER",
 };
 
-std::vector<Line> split_lines(std::string_view text) {
-    std::vector<Line> lines;
-    while (!text.empty()) {
-        const auto lf = text.find('\n');
-        if (lf == std::string_view::npos) {
-            lines.push_back({text, {}});
-            break;
-        }
-        const bool crlf = lf > 0 && text[lf - 1] == '\r';
-        lines.push_back({text.substr(0, crlf ? lf - 1 : lf), text.substr(crlf ? lf - 1 : lf, crlf ? 2 : 1)});
-        text.remove_prefix(lf + 1);
+void set_entry(KeyValueEntries& entries, std::string key, std::string value) {
+    const auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& entry) { return entry.first == key; });
+    if (it != entries.end()) {
+        it->second = std::move(value);
+    } else {
+        entries.emplace_back(std::move(key), std::move(value));
     }
-    return lines;
 }
 
-// The key of a KEY=VALUE line as the overlay reads it (trimmed, exact case); nothing for a
-// line without "=".
-std::optional<std::string> key_of(std::string_view body) {
-    const auto eq = body.find('=');
-    if (eq == std::string_view::npos) return std::nullopt;
-    return values::trim(body.substr(0, eq));
+const std::string* find_entry(const KeyValueEntries& entries, std::string_view key) {
+    for (const auto& [name, value] : entries) {
+        if (name == key) return &value;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -122,45 +119,47 @@ std::string translate(const ordered_json& localization, std::string_view locale,
     return fill_fields(std::string(key), fields);
 }
 
-std::string set_overlay_language(std::string_view text, std::string_view locale) {
-    std::string out;
-    out.reserve(text.size() + 48);
-    bool has_language = false;
-    bool has_sound = false;
-    std::string_view line_end;
-    const auto lines = split_lines(text);
-    for (const auto& line : lines) {
-        if (line_end.empty() && !line.end.empty()) line_end = line.end;
-        const auto key = key_of(line.body);
-        if (key && *key == kLanguageKey) {
-            has_language = true;
-            const auto eq = line.body.find('=');
-            // The blanks the player put after "=" stay; only the value changes.
-            std::string_view value = line.body.substr(eq + 1);
-            const auto value_start = value.find_first_not_of(" \t");
-            out.append(line.body.substr(0, eq + 1));
-            if (value_start != std::string_view::npos) out.append(value.substr(0, value_start));
-            out.append(locale);
-        } else {
-            if (key && *key == kSoundKey) has_sound = true;
-            out.append(line.body);
+std::optional<KeyValueEntries> read_key_value_entries(std::string_view bytes) {
+    if (!values::is_valid_utf8(bytes)) return std::nullopt;
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    KeyValueEntries entries;
+    while (!bytes.empty()) {
+        const auto end = bytes.find_first_of("\r\n");
+        const std::string_view line = bytes.substr(0, end);
+        std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
+        if (end != std::string_view::npos && bytes[end] == '\r' && next < bytes.size() && bytes[next] == '\n') ++next;
+        bytes.remove_prefix(next);
+        const auto eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        set_entry(entries, values::trim(line.substr(0, eq)), values::trim(line.substr(eq + 1)));
+    }
+    return entries;
+}
+
+std::optional<std::string> set_overlay_language(std::string_view text, std::string_view locale) {
+    auto entries = read_key_value_entries(text);
+    if (!entries) return std::nullopt;
+    set_entry(*entries, std::string(kLanguageKey), std::string(locale));
+    if (!find_entry(*entries, kSoundKey)) set_entry(*entries, std::string(kSoundKey), "1");
+
+    std::vector<const std::pair<std::string, std::string>*> ordered;
+    for (const std::string_view key : kOverlayKeyOrder) {
+        for (const auto& entry : *entries) {
+            if (entry.first == key) ordered.push_back(&entry);
         }
-        out.append(line.end);
     }
-    if (line_end.empty()) line_end = "\r\n";
-
-    std::vector<std::string> missing;
-    if (!has_language) missing.push_back(std::string(kLanguageKey) + "=" + std::string(locale));
-    if (!has_sound) missing.push_back(std::string(kSoundKey) + "=1");
-    if (missing.empty()) return out;
-
-    const bool ended_with_break = !lines.empty() && !lines.back().end.empty();
-    if (!lines.empty() && !ended_with_break) out.append(line_end);
-    for (std::size_t i = 0; i < missing.size(); ++i) {
-        if (i > 0) out.append(line_end);
-        out.append(missing[i]);
+    for (const auto& entry : *entries) {
+        if (std::find(kOverlayKeyOrder.begin(), kOverlayKeyOrder.end(), entry.first) == kOverlayKeyOrder.end()) {
+            ordered.push_back(&entry);
+        }
     }
-    if (ended_with_break) out.append(line_end);
+    std::string out;
+    for (const auto* entry : ordered) {
+        if (!out.empty()) out += "\r\n";
+        out += entry->first;
+        out += '=';
+        out += entry->second;
+    }
     return out;
 }
 
@@ -181,24 +180,23 @@ OverlayWrite write_overlay_language(const fs::path& path, std::string_view local
             return OverlayWrite::folder_missing;
         }
     } else {
-        std::ifstream in(path, std::ios::binary);
-        if (!in.is_open()) {
-            log_overlay_failure("cannot open " + path.string() + ": " + std::strerror(errno) +
-                                "; the file is left as it is");
+        auto read = files::read_file(path);
+        if (!read.bytes) {
+            log_overlay_failure(read.error + "; the file is left as it is");
             return OverlayWrite::unreadable;
         }
-        std::array<char, 16 * 1024> chunk{};
-        while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
-            current.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
-        }
-        if (in.bad()) {
-            log_overlay_failure("cannot read " + path.string() + ": " + std::strerror(errno) +
-                                "; the file is left as it is");
-            return OverlayWrite::unreadable;
-        }
+        current = std::move(*read.bytes);
     }
 
-    const auto outcome = files::write_file_atomic(path, set_overlay_language(current, locale));
+    const std::optional<std::string> rewritten = set_overlay_language(current, locale);
+    if (!rewritten) {
+        const auto fault = values::find_utf8_fault(current);
+        log_overlay_failure("cannot read " + path.string() + ": not UTF-8 text (byte " +
+                            std::to_string(fault ? fault->position : 0) + ": " + (fault ? fault->reason : "") +
+                            "); the file is left as it is");
+        return OverlayWrite::unreadable;
+    }
+    const auto outcome = files::write_file_atomic(path, *rewritten);
     if (!outcome) {
         log_overlay_failure(outcome.error);
         return OverlayWrite::write_failed;

@@ -4,9 +4,12 @@
 // which language to speak (the LANGUAGE line of its settings file).
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -34,16 +37,24 @@ bool is_first_start(const ordered_json& raw_settings);
 std::string translate(const ordered_json& localization, std::string_view locale, std::string_view key,
                       const std::map<std::string, std::string>& fields = {});
 
-// The overlay settings file with its LANGUAGE lines set to `locale` and a SOUND_ENABLED line
-// added when there is none ("1"). Every other line stays byte for byte, line endings
-// included; missing keys are appended with the file's own line ending (CR LF for a new file).
-std::string set_overlay_language(std::string_view text, std::string_view locale);
+// The KEY=VALUE entries of a settings text in file order. Lines end at LF, CR LF or a lone CR;
+// a line without "=" is skipped, any other is split at its first "=" with key and value trimmed;
+// a key that comes again takes the later value and keeps its first place. A leading byte-order
+// mark (an editor's, never ours) is dropped, so the first key keeps its name. Nothing when the
+// bytes are not UTF-8.
+using KeyValueEntries = std::vector<std::pair<std::string, std::string>>;
+std::optional<KeyValueEntries> read_key_value_entries(std::string_view bytes);
+
+// The overlay settings file rewritten with LANGUAGE set to `locale` and SOUND_ENABLED kept ("1"
+// when absent): the keys the overlay knows first, in its fixed order, then the others in the
+// order read; CR LF between lines and none after the last. Nothing when `text` is not UTF-8.
+std::optional<std::string> set_overlay_language(std::string_view text, std::string_view locale);
 
 enum class OverlayWrite { written, folder_missing, unreadable, write_failed };
 
-// Edits the file at `path` as above, atomically. A missing file is created when its folder
-// exists; a file that exists but cannot be read is left alone, since rewriting it from
-// nothing would throw away the player's overlay set-up. Failures are logged as "Failed to
+// Rewrites the file at `path` as above, atomically. A missing file is created when its folder
+// exists; a file that exists but cannot be read, or is not UTF-8, is left alone, since rewriting
+// it from nothing would throw away the player's overlay set-up. Failures are logged as "Failed to
 // save overlay language setting: ...".
 OverlayWrite write_overlay_language(const std::filesystem::path& path, std::string_view locale);
 

@@ -104,14 +104,12 @@ void write_protected_json(const fs::path& path, const ordered_json& data, bool k
     const fs::path temp = files::temp_path_for(path);
     const fs::path backup = path.string() + ".bak";
     write_synced(temp, payload);
-    if (::rename(path.c_str(), backup.c_str()) != 0) {
-        const int err = errno;
+    if (const int err = files::rename_replacing(path, backup); err != 0) {
         ::unlink(temp.c_str());
         throw StorageError(system_words("cannot move " + path.string() + " to " + backup.string(), err));
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
+    if (const int err = files::rename_replacing(temp, path); err != 0) {
         // Left as they are: the previous save in the backup, the new one in the temporary file.
-        const int err = errno;
         throw StorageError(system_words("cannot replace " + path.string(), err));
     }
     files::sync_folder(path.parent_path());

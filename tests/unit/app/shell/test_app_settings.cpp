@@ -2,6 +2,7 @@
 // byte for byte, and how unreadable files are dealt with.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,9 @@
 
 #include "app/shell/app_settings.h"
 #include "app/shell/locale.h"
+#include "core/atomic_file_seam.h"
 #include "fixtures/app_sandbox.h"
+#include "fixtures/write_failures.h"
 
 namespace {
 
@@ -267,6 +270,47 @@ TEST_F(AppSettingsHub, AFailedSaveIsLoggedAndKeepsTheRecordInForce) {
     EXPECT_FALSE(app.save_app_settings(ordered_json::parse(R"({"sound_volume": 10})")));
     EXPECT_EQ(log.count("Failed to save app settings: "), 1u) << log.text();
     EXPECT_EQ(app.settings.app_settings, before);
+}
+
+TEST_F(AppSettingsHub, ASaveFailingAtAnyPointKeepsTheFileAndTheRecordInForce) {
+    const std::string old_bytes = "{\n  \"locale\": \"en\",\n  \"ui_scale\": 1.25\n}";
+    write_file(sandbox.settings_file(), old_bytes);
+    HubHarness hub(sandbox.cfg);
+    auto& app = hub.app();
+    const ordered_json in_force = app.settings.app_settings;
+    const ordered_json changed = ordered_json::parse(R"({"locale": "en", "sound_volume": 10})");
+
+    struct Saver {
+        std::string name;
+        std::function<std::string()> save;  // the words of the failure; empty when saved
+    };
+    const std::vector<Saver> savers = {
+        {"settings writer",
+         [&] {
+             return settings::write_app_settings(sandbox.settings_file(), app.normalize_app_settings(changed)).error;
+         }},
+        {"hub",
+         [&] {
+             LogCapture log;
+             if (app.save_app_settings(changed)) return std::string();
+             EXPECT_EQ(log.count("Failed to save app settings: "), 1u) << log.text();
+             return log.text();
+         }},
+    };
+    for (const Saver& saver : savers) {
+        for (const auto& point : quelvar::testing::write_failure_points(sandbox.settings_file())) {
+            SCOPED_TRACE(saver.name + ", failing at: " + point.where);
+            std::string error;
+            {
+                quelvar::files::testing::ScopedWriteFailure failing(point.plan);
+                error = saver.save();
+            }
+            EXPECT_NE(error.find(point.words), std::string::npos) << "error: '" << error << "'";
+            EXPECT_EQ(read_file(sandbox.settings_file()), old_bytes);
+            EXPECT_FALSE(fs::exists(sandbox.settings_file().string() + ".tmp"));
+            EXPECT_EQ(app.settings.app_settings, in_force);
+        }
+    }
 }
 
 TEST_F(AppSettingsHub, TheStartReadsASettingsFileWithAByteOrderMark) {

@@ -2,22 +2,31 @@
 // first start, switching, and the overlay's LANGUAGE line in its settings file.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <QLabel>
 
 #include "app/shell/locale.h"
+#include "core/atomic_file_seam.h"
 #include "fixtures/app_sandbox.h"
+#include "fixtures/golden.h"
+#include "fixtures/write_failures.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace locale = quelvar::app::locale;
 using nlohmann::ordered_json;
+using quelvar::testing::golden_case_name;
+using quelvar::testing::golden_cases;
+using quelvar::testing::GoldenCase;
+using quelvar::testing::GoldenCaseTest;
 using quelvar::testing::read_file;
 using quelvar::testing::TempDir;
 using quelvar::testing::write_file;
@@ -81,27 +90,48 @@ TEST(AppLocaleTranslate, LookUpFallsBackTableByTable) {
     for (const auto& c : cases) EXPECT_EQ(locale::translate(tables, c.locale, c.key, c.fields), c.expected) << c.key;
 }
 
-TEST(AppLocaleOverlay, TheLanguageLineIsSetAndEverythingElseKept) {
+TEST(AppLocaleOverlay, TheFileIsRewrittenWithTheOverlaysKeysFirst) {
     struct Case {
         const char* what;
         std::string before;
-        std::string after;
+        std::optional<std::string> after;
     };
     const std::vector<Case> cases = {
         {"empty file", "", "LANGUAGE=ru\r\nSOUND_ENABLED=1"},
-        {"keys kept in place, new one appended", "SOUND_ENABLED=0\r\nFONT_SIZE_TEXT=18\r\nMY_KEY=1",
-         "SOUND_ENABLED=0\r\nFONT_SIZE_TEXT=18\r\nMY_KEY=1\r\nLANGUAGE=ru"},
-        {"value replaced where it stands", "SESSION_ACTIVE=0\r\nLANGUAGE=en\r\nSOUND_ENABLED=1\r\n",
-         "SESSION_ACTIVE=0\r\nLANGUAGE=ru\r\nSOUND_ENABLED=1\r\n"},
-        {"Unix line ends stay", "FONT_SIZE_TEXT=18\nLANGUAGE=de\n", "FONT_SIZE_TEXT=18\nLANGUAGE=ru\nSOUND_ENABLED=1\n"},
-        {"blanks around the key and after =", "  LANGUAGE = en\r\nSOUND_ENABLED=0", "  LANGUAGE = ru\r\nSOUND_ENABLED=0"},
-        {"every LANGUAGE line", "LANGUAGE=en\nX=1\nLANGUAGE=de", "LANGUAGE=ru\nX=1\nLANGUAGE=ru\nSOUND_ENABLED=1"},
-        {"other case is another key", "language=de\r\nSOUND_ENABLED=1", "language=de\r\nSOUND_ENABLED=1\r\nLANGUAGE=ru"},
-        {"comments and blank lines kept", "; overlay\r\n\r\n[x]\r\nLANGUAGE=\r\n", "; overlay\r\n\r\n[x]\r\nLANGUAGE=ru\r\nSOUND_ENABLED=1\r\n"},
-        {"bytes that are not UTF-8 kept", "PLAYER_NAME=\xC8\xE2\xE0\xED\r\n", "PLAYER_NAME=\xC8\xE2\xE0\xED\r\nLANGUAGE=ru\r\nSOUND_ENABLED=1\r\n"},
+        {"known keys in their order, the player's after them", "SOUND_ENABLED=0\r\nFONT_SIZE_TEXT=18\r\nMY_KEY=1",
+         "LANGUAGE=ru\r\nFONT_SIZE_TEXT=18\r\nSOUND_ENABLED=0\r\nMY_KEY=1"},
+        {"value replaced, no break after the last line", "SESSION_ACTIVE=0\r\nLANGUAGE=en\r\nSOUND_ENABLED=1\r\n",
+         "SESSION_ACTIVE=0\r\nLANGUAGE=ru\r\nSOUND_ENABLED=1"},
+        {"Unix line ends become CR LF", "FONT_SIZE_TEXT=18\nLANGUAGE=de\n",
+         "LANGUAGE=ru\r\nFONT_SIZE_TEXT=18\r\nSOUND_ENABLED=1"},
+        {"a lone CR ends a line", "MY_KEY=1\rSOUND_ENABLED=0\r", "LANGUAGE=ru\r\nSOUND_ENABLED=0\r\nMY_KEY=1"},
+        {"blanks around key and value dropped", "  LANGUAGE = en\r\nSOUND_ENABLED=\t0 ",
+         "LANGUAGE=ru\r\nSOUND_ENABLED=0"},
+        {"a repeated key: one line, the later value, the first place", "B=1\nLANGUAGE=en\nA=2\nLANGUAGE=de\nB=3",
+         "LANGUAGE=ru\r\nSOUND_ENABLED=1\r\nB=3\r\nA=2"},
+        {"other case is another key", "language=de\r\nSOUND_ENABLED=1",
+         "LANGUAGE=ru\r\nSOUND_ENABLED=1\r\nlanguage=de"},
+        {"lines without = dropped", "; overlay\r\n\r\n[x]\r\nLANGUAGE=\r\n", "LANGUAGE=ru\r\nSOUND_ENABLED=1"},
+        {"split at the first =", "URL==a=b", "LANGUAGE=ru\r\nSOUND_ENABLED=1\r\nURL==a=b"},
+        {"an empty sound value stays empty", "SOUND_ENABLED=", "LANGUAGE=ru\r\nSOUND_ENABLED="},
+        {"bytes that are not UTF-8", "PLAYER_NAME=\xC8\xE2\xE0\xED\r\n", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(locale::set_overlay_language(c.before, "ru"), c.after) << c.what;
 }
+
+// The file after the write, for the golden cases of the overlay settings file.
+std::optional<std::string> produce_overlay_file(const GoldenCase& c) {
+    TempDir dir;
+    const fs::path file = dir / "settings.ini";
+    if (const auto input = c.input_bytes()) write_file(file, *input);
+    std::ignore = locale::write_overlay_language(file, c.args().value("locale", "en"));
+    EXPECT_FALSE(fs::exists(dir / "settings.ini.tmp"));
+    if (!fs::exists(file)) return std::nullopt;
+    return read_file(file);
+}
+
+INSTANTIATE_TEST_SUITE_P(OverlayLanguage, GoldenCaseTest,
+                         ::testing::ValuesIn(golden_cases("overlay_language", produce_overlay_file)), golden_case_name);
 
 TEST(AppLocaleOverlay, WritingTheRealFile) {
     TempDir dir;
@@ -116,7 +146,7 @@ TEST(AppLocaleOverlay, WritingTheRealFile) {
     // An existing file: edited, the other lines kept, no temporary file left.
     write_file(file, "AI_LEVEL=95\r\nLANGUAGE=uk\r\nOVERLAY_SCALE=1.2\r\n");
     EXPECT_EQ(locale::write_overlay_language(file, "de"), locale::OverlayWrite::written);
-    EXPECT_EQ(read_file(file), "AI_LEVEL=95\r\nLANGUAGE=de\r\nOVERLAY_SCALE=1.2\r\nSOUND_ENABLED=1\r\n");
+    EXPECT_EQ(read_file(file), "LANGUAGE=de\r\nAI_LEVEL=95\r\nSOUND_ENABLED=1\r\nOVERLAY_SCALE=1.2");
     EXPECT_FALSE(fs::exists(folder / "settings.ini.tmp"));
     EXPECT_EQ(log.count("Failed to save overlay language setting: "), 0u);
 
@@ -128,15 +158,52 @@ TEST(AppLocaleOverlay, WritingTheRealFile) {
 }
 
 TEST(AppLocaleOverlay, AFileThatCannotBeReadIsNotReplaced) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::function<bool(const fs::path&)> unchanged;
+    };
+    const std::string not_utf8 = "PLAYER_NAME=\xC8\xE2\xE0\xED\r\nSOUND_ENABLED=0\r\n";
+    const std::vector<Case> cases = {
+        // A link that points at itself exists but can never be read; replacing it would succeed.
+        {"a link to itself", [](const fs::path& file) { fs::create_symlink("settings.ini", file); },
+         [](const fs::path& file) {
+             return fs::is_symlink(fs::symlink_status(file)) && fs::read_symlink(file) == fs::path("settings.ini");
+         }},
+        {"not UTF-8", [&](const fs::path& file) { write_file(file, not_utf8); },
+         [&](const fs::path& file) { return read_file(file) == not_utf8; }},
+        {"a folder", [](const fs::path& file) { fs::create_directory(file); },
+         [](const fs::path& file) { return fs::is_directory(file) && fs::is_empty(file); }},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const fs::path file = dir / "settings.ini";
+        c.make(file);
+        LogCapture log;
+        EXPECT_EQ(locale::write_overlay_language(file, "ru"), locale::OverlayWrite::unreadable) << c.what;
+        EXPECT_TRUE(c.unchanged(file)) << c.what;
+        EXPECT_FALSE(fs::exists(dir / "settings.ini.tmp")) << c.what;
+        EXPECT_EQ(log.count("Failed to save overlay language setting: "), 1u) << c.what << "\n" << log.text();
+    }
+}
+
+TEST(AppLocaleOverlay, AFailedWriteKeepsTheOldFile) {
     TempDir dir;
     const fs::path file = dir / "settings.ini";
-    // A link that points at itself exists but can never be read; replacing it would succeed.
-    fs::create_symlink("settings.ini", file);
-    LogCapture log;
-    EXPECT_EQ(locale::write_overlay_language(file, "ru"), locale::OverlayWrite::unreadable);
-    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
-    EXPECT_EQ(fs::read_symlink(file), fs::path("settings.ini"));
-    EXPECT_EQ(log.count("Failed to save overlay language setting: "), 1u) << log.text();
+    const std::string old_bytes = "SOUND_ENABLED=0\r\nLANGUAGE=en\r\n";
+    write_file(file, old_bytes);
+    for (const auto& point : quelvar::testing::write_failure_points(file)) {
+        SCOPED_TRACE(point.where);
+        LogCapture log;
+        {
+            quelvar::files::testing::ScopedWriteFailure failing(point.plan);
+            EXPECT_EQ(locale::write_overlay_language(file, "ru"), locale::OverlayWrite::write_failed);
+        }
+        EXPECT_EQ(log.count("Failed to save overlay language setting: "), 1u) << log.text();
+        EXPECT_TRUE(log.contains(point.words)) << log.text();
+        const std::map<std::string, std::string> only_the_old_file = {{"settings.ini", old_bytes}};
+        EXPECT_EQ(quelvar::testing::folder_files(dir.path()), only_the_old_file);
+    }
 }
 
 class AppLocaleHub : public ::testing::Test {
@@ -163,7 +230,7 @@ TEST_F(AppLocaleHub, AFirstStartTakesTheDesktopLanguageAndTellsTheOverlay) {
     const ordered_json stored = ordered_json::parse(read_file(sandbox.settings_file()));
     EXPECT_EQ(stored["locale"], "ru");
     EXPECT_EQ(stored, app.settings.app_settings);
-    EXPECT_EQ(read_file(sandbox.cfg.MOD_SETTINGS), "FONT_SIZE_TEXT=18\r\nSOUND_ENABLED=0\r\nLANGUAGE=ru");
+    EXPECT_EQ(read_file(sandbox.cfg.MOD_SETTINGS), "LANGUAGE=ru\r\nFONT_SIZE_TEXT=18\r\nSOUND_ENABLED=0");
     // Offered: English always, then the translated ones in the supported order; German's only
     // text is blank.
     std::vector<std::string> codes;
