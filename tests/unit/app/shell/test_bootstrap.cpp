@@ -17,6 +17,7 @@
 #include <QStyle>
 
 #include "app/shell/bootstrap.h"
+#include "app/shell/crash_report_dialog.h"
 #include "ui/foundation/sound.h"
 #include "ui/foundation/theme.h"
 #include "fixtures/app_sandbox.h"
@@ -174,10 +175,13 @@ protected:
     void SetUp() override {
         clear_locale_env(env);
         env.set("QUELVAR_SUPPRESS_CRASH_DIALOG", "1");
+        // No configuration is installed here: a crash report would go to the home folder.
+        env.set("HOME", home.path().string());
         sandbox.write_localization(R"({"en": {"achievements_loading": "Loading your career...",
                                               "update_available": "Update available"}})");
         write_file(sandbox.settings_file(), R"({"locale": "en"})");
     }
+    TempDir home;
     ScopedEnv env;
     AppSandbox sandbox;
 };
@@ -277,6 +281,11 @@ TEST_F(AppBootstrapHub, TheDebugSwitchCrashesAWorkerThatIsReportedAndLogged) {
     ASSERT_TRUE(pump_until([&] { return log.contains("UNHANDLED EXCEPTION IN THREAD 'DebugCrashThread'"); }, 5000))
         << log.text();
     EXPECT_TRUE(log.contains("Test Worker Thread Crash"));
+    const quelvar::config::Config* installed = quelvar::config::is_installed() ? &quelvar::config::current() : nullptr;
+    const fs::path report = quelvar::app::crash_log_file(installed).parent_path() / "crash_report.md";
+    ASSERT_TRUE(pump_until([&] { return fs::exists(report); }, 5000));
+    EXPECT_NE(quelvar::testing::read_file(report).find("**Summary:** `std::runtime_error: Test Worker Thread Crash`"),
+              std::string::npos);
 }
 
 // The bootstrap changes what belongs to the whole process (style, palette, fonts, the window

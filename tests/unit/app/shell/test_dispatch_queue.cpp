@@ -202,7 +202,9 @@ TEST_F(AppDispatchUi, FromAWorkerTheEntryWaitsForItsDueTimeAndRunsOnTheUiThread)
 }
 
 TEST_F(AppDispatchUi, AFailingCallbackIsLoggedCriticalWhileTheOthersRun) {
-    ScopedEnv env{{"QUELVAR_SUPPRESS_CRASH_DIALOG", "1"}};
+    // The report the hook leaves goes to the home folder while no configuration is installed.
+    quelvar::testing::TempDir home;
+    ScopedEnv env{{"QUELVAR_SUPPRESS_CRASH_DIALOG", "1"}, {"HOME", home.path().string()}};
     LogCapture log;
     // The program's own report: the crash guard's main-thread hook.
     auto dispatcher = UiDispatcher::create(context.data());
