@@ -316,38 +316,38 @@ TEST_F(AppCrashDialog, PlainBoxNamesTheChoicesInItsText) {
                                   "Yes \u2014 Open Log Folder\nNo \u2014 Copy Report to Clipboard\nCancel \u2014 Close");
 }
 
+struct ActionCase {
+    const char* name;
+    const char* button;
+    bool copies;
+    bool opens_folder;
+};
+
+void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.name; }
+
+class AppCrashDialogAction : public AppCrashDialog, public ::testing::WithParamInterface<ActionCase> {};
+
 // The dialog itself never writes the report file: the hooks left it before the dialog came (see
 // the crash guard's tests), and a later crash's report must not be overwritten by this one.
-TEST_F(AppCrashDialog, CopyPutsTheReportOnTheClipboardOnly) {
+TEST_P(AppCrashDialogAction, EachButtonDoesItsOneThing) {
+    const auto& c = GetParam();
     ConfigSandbox box;
     const auto cfg = box.build();
-    answer_with("Copy Report to Clipboard");
+    QApplication::clipboard()->clear();
+    answer_with(QString::fromUtf8(c.button));
     app::show_native_crash_dialog(crash, &cfg);
     EXPECT_EQ(shown, 1);
     const std::string report = app::format_crash_report(kBuiltIn.title, kBuiltIn.header, crash.short_summary, crash.traceback);
-    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), report);
-    EXPECT_FALSE(fs::exists(cfg.LOGS_DIR / "crash_report.md"));
-    EXPECT_TRUE(opened.empty());
-}
-
-TEST_F(AppCrashDialog, OpenFolderOpensTheLogsFolder) {
-    ConfigSandbox box;
-    const auto cfg = box.build();
-    answer_with("Open Log Folder");
-    app::show_native_crash_dialog(crash, &cfg);
-    EXPECT_EQ(opened, std::vector<fs::path>{cfg.LOGS_DIR});
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), c.copies ? report : std::string());
+    EXPECT_EQ(opened, c.opens_folder ? std::vector<fs::path>{cfg.LOGS_DIR} : std::vector<fs::path>{});
     EXPECT_FALSE(fs::exists(cfg.LOGS_DIR / "crash_report.md"));
 }
 
-TEST_F(AppCrashDialog, CloseDoesNothing) {
-    ConfigSandbox box;
-    const auto cfg = box.build();
-    answer_with("Close");
-    app::show_native_crash_dialog(crash, &cfg);
-    EXPECT_EQ(shown, 1);
-    EXPECT_TRUE(opened.empty());
-    EXPECT_FALSE(fs::exists(cfg.LOGS_DIR / "crash_report.md"));
-}
+INSTANTIATE_TEST_SUITE_P(App, AppCrashDialogAction,
+                         ::testing::Values(ActionCase{"CopyPutsTheReportOnTheClipboard", "Copy Report to Clipboard", true, false},
+                                           ActionCase{"OpenFolderOpensTheLogsFolder", "Open Log Folder", false, true},
+                                           ActionCase{"CloseDoesNothing", "Close", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppCrashDialog, SwitchOfTheProcessGivesThePlainBox) {
     ConfigSandbox box;
