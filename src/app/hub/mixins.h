@@ -1,8 +1,9 @@
 #pragma once
 // The behaviour bases of the application object, one per mode or surface. They hold no data:
 // every field lives in QuelvarApp, which they reach through self(). No two bases share an
-// operation name. Operations marked "awaiting" stand in, with the least behaviour the start-up
-// needs, until the work item of their subsystem replaces them.
+// operation name. Placeholders carry "// awaiting <subsystem>:" in their bodies, are listed in
+// AWAITING.md, and stand in with the least behaviour the start-up needs until the work item of
+// their subsystem replaces them.
 #include <map>
 #include <string>
 #include <string_view>
@@ -31,9 +32,9 @@ public:
     // thread may call it.
     std::string tr(std::string_view key, const std::map<std::string, std::string>& fields = {}) const;
 
-    // awaiting the main window: builds the status block only (version line and update line).
+    // Builds the main window's widgets.
     void setup_ui();
-    // awaiting the main window: re-texts what exists (the status block).
+    // Re-texts the visible window in the current locale.
     void apply_localization();
     // A frame in the background colour over the whole window with a centred loading text;
     // lifts the existing one instead when there is one.
@@ -43,30 +44,27 @@ public:
     void _show_initial_mode_under_startup_cover();
     // The root window has been shown: the first time, the initial mode is shown.
     void on_root_map();
-    // awaiting the main window: nickname normalisation while typing.
+    // Nickname normalisation while typing.
     void on_name_change();
-    // awaiting the main window: batched during start-up, otherwise nothing to redraw yet.
+    // Batched during start-up, like the other screen refreshes.
     void update_main_content_mode();
     void update_main_menu_buttons();
 };
 
 class KnockoutModeMixin : public HubAccess<KnockoutModeMixin> {
 public:
-    // awaiting the knockout mode: an empty progress record.
     nlohmann::ordered_json get_default_knockout_all_progress() const;
 };
 
 class HighStakesModeMixin : public HubAccess<HighStakesModeMixin> {
 public:
-    // awaiting the high-stakes mode: an empty progress record.
     nlohmann::ordered_json get_default_high_stakes_all_progress() const;
-    // awaiting the high-stakes mode: batched during start-up, otherwise nothing to redraw yet.
+    // Batched during start-up, like the other screen refreshes.
     void refresh_high_stakes_shell_state();
 };
 
 class AchievementsModeMixin : public HubAccess<AchievementsModeMixin> {
 public:
-    // awaiting the achievements: no definitions, no selection, an empty progress record.
     nlohmann::ordered_json load_achievements_document() const;
     std::string get_default_achievements_selected_id() const;
     nlohmann::ordered_json get_default_achievements_progress() const;
@@ -76,14 +74,13 @@ public:
 
 class AcademyModeMixin : public HubAccess<AcademyModeMixin> {
 public:
-    // awaiting the academy: an empty catalogue and a fresh progress record.
     nlohmann::ordered_json load_academy_lessons() const;
     nlohmann::ordered_json get_default_academy_progress() const;
 };
 
 class CoopTournamentMixin : public HubAccess<CoopTournamentMixin> {
 public:
-    // awaiting the co-op tournament: without a co-op session there is nothing to restore.
+    // The co-op tournament's start-up steps.
     void _restore_coop_content_scan_on_startup();
     void _restore_coop_hint_on_startup();
 };

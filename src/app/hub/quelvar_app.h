@@ -202,8 +202,13 @@ public:
     // A fresh instance replaces this one (a pending deferred save is written first).
     void restart_application();
 
+    // ---------------------------------------------------------------- career progress
+    // Tells the player once, after start-up, that an unreadable career save was replaced.
+    void _maybe_show_progress_reset_notice();
+
     // ---------------------------------------------------------------- awaiting their work items
-    // Least behaviour for the start-up and the shutdown; each is replaced by its subsystem.
+    // Least behaviour for the start-up and the shutdown (listed in AWAITING.md); each is replaced
+    // by its subsystem.
     void set_supabase_diagnostic_logger();
     void preflight_recovery();
     void deactivate_lua_runtime_session();
@@ -227,7 +232,6 @@ public:
     void ensure_startup_runtime_ready();
     void check_competition_notifications_for_all_presets();
     void ensure_overlay_setup_gate();
-    void _maybe_show_progress_reset_notice();
     std::vector<std::string> restore_conflicting_ai_mods();
     bool is_race_active() const;
     void terminate_active_race();

@@ -54,7 +54,7 @@ void QuelvarApp::open_settings_dialog() {
         open->activateWindow();
         return;
     }
-    // awaiting the settings dialog: until it exists the button reports that it cannot be offered.
+    // awaiting settings_dialog: logs and shows that the settings cannot be offered
     log_event("Settings dialog implementation: qt widgets is not installed or incomplete");
     ui::showerror(tr("msgbox_error_title"), tr("settings_apply_failed"), threads.root.data());
 }

@@ -139,7 +139,7 @@ std::string UIMixin::tr(std::string_view key, const std::map<std::string, std::s
 }
 
 void UIMixin::setup_ui() {
-    // awaiting the main window: only the status block (version and update line) exists yet.
+    // awaiting main_window: builds the status block only (version and update line)
     QuelvarApp& app = self();
     QMainWindow* root = app.threads.root.data();
     auto* central = new QWidget(root);
@@ -171,7 +171,7 @@ void UIMixin::setup_ui() {
 }
 
 void UIMixin::apply_localization() {
-    // awaiting the main window: the status block is all there is to re-text.
+    // awaiting main_window: re-texts the status block, all there is
     self().refresh_update_status_block();
 }
 
@@ -216,8 +216,8 @@ void UIMixin::hide_startup_cover() {
 void UIMixin::_show_initial_mode_under_startup_cover() {
     QuelvarApp& app = self();
     update_main_content_mode();
-    // awaiting the competition leaderboard: its view would be loaded here, 120 ms later, when the
-    // competition mode is the one shown.
+    // With the competition mode shown, its leaderboard view is to be loaded here 120 ms later
+    // (not built yet: the leaderboard has no view).
     if (QWidget* cover = app.startup.startup_cover.data()) {
         cover->raise();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -233,17 +233,17 @@ void UIMixin::on_root_map() {
 }
 
 void UIMixin::on_name_change() {
-    // awaiting the main window: the nickname field does not exist yet.
+    // awaiting main_window: nothing; there is no nickname field
 }
 
 void UIMixin::update_main_content_mode() {
     if (self().defer_startup_refresh("update_main_content_mode")) return;
-    // awaiting the main window: there is no mode screen to show yet.
+    // awaiting main_window: nothing after the start-up batching; there is no mode screen
 }
 
 void UIMixin::update_main_menu_buttons() {
     if (self().defer_startup_refresh("update_main_menu_buttons")) return;
-    // awaiting the main window: there are no main-menu buttons yet.
+    // awaiting main_window: nothing after the start-up batching; there are no main-menu buttons
 }
 
 }  // namespace quelvar::app

@@ -85,6 +85,7 @@ bool crash_hooks_installed() { return g_hooks_installed; }
 void log_unhandled_exception(const std::exception_ptr& error) {
     const auto crash = describe_crash(error);
     logging::logger()->critical("UNHANDLED EXCEPTION\n" + without_final_line_feed(crash.traceback));
+    write_crash_report(crash);
     show_native_crash_dialog(crash);
 }
 
@@ -92,6 +93,7 @@ void log_thread_exception(const std::string& thread_name, const std::exception_p
     const auto crash = describe_crash(error);
     const std::string name = thread_name.empty() ? "UnknownThread" : thread_name;
     logging::logger()->critical("UNHANDLED EXCEPTION IN THREAD '" + name + "'\n" + without_final_line_feed(crash.traceback));
+    write_crash_report(crash);
     const auto post = dispatcher();
     if (!post) return;
     try {

@@ -9,10 +9,12 @@
 
 namespace quelvar::app {
 
-// The main-thread hook: logs "UNHANDLED EXCEPTION" CRITICAL and shows the crash dialog.
+// The main-thread hook: logs "UNHANDLED EXCEPTION" CRITICAL, leaves the crash report in the logs
+// folder and shows the crash dialog.
 void log_unhandled_exception(const std::exception_ptr& error);
-// The worker hook: logs "UNHANDLED EXCEPTION IN THREAD '<name>'" CRITICAL and, once a UI
-// dispatcher is registered, posts the background-error box to the main thread.
+// The worker hook: logs "UNHANDLED EXCEPTION IN THREAD '<name>'" CRITICAL, leaves the crash
+// report in the logs folder and, once a UI dispatcher is registered, posts the background-error
+// box to the main thread.
 void log_thread_exception(const std::string& thread_name, const std::exception_ptr& error);
 
 // Runs `fn` and hands anything it throws to log_unhandled_exception. Every timer, signal and

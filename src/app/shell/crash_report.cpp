@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 #include <cxxabi.h>
 
@@ -68,7 +69,15 @@ std::string format_crash_report(std::string_view title, std::string_view header,
 
 std::filesystem::path write_crash_report_file(const std::filesystem::path& logs_dir, const std::string& report) {
     const auto path = logs_dir / CRASH_REPORT_FILE;
-    const auto written = files::write_file_atomic(path, report);
+    // A worker and the main thread may crash together; both write through the same ".tmp" sibling.
+    // Recursive: a failure that ends the program in the middle of a write comes back here on the
+    // same thread, and must not wait for itself.
+    static std::recursive_mutex writing;
+    files::WriteOutcome written;
+    {
+        std::lock_guard lock(writing);
+        written = files::write_file_atomic(path, report);
+    }
     if (!written) {
         logging::logger()->warn("The crash report cannot be written to " + path.string() + ": " + written.error);
         return {};

@@ -1,7 +1,7 @@
 #pragma once
 // What a crash tells the player and the log: the failure's type, text and description, and the
-// Markdown report the crash dialog copies and leaves in the logs folder (on X11 the clipboard
-// empties when the crashing process exits, so the file is what survives).
+// Markdown report that every crash leaves in the logs folder and the crash dialog copies (on X11
+// the clipboard empties when the crashing process exits, so the file is what survives).
 #include <exception>
 #include <filesystem>
 #include <string>

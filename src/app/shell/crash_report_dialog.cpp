@@ -41,6 +41,14 @@ bool env_is_one(std::string_view name) {
     return value && std::string_view(value) == "1";
 }
 
+const config::Config* installed_config() {
+    try {
+        if (config::is_installed()) return &config::current();
+    } catch (...) {
+    }
+    return nullptr;
+}
+
 // Only the main thread shows the dialog, so a plain flag is enough to notice that one is open.
 bool g_dialog_open = false;
 
@@ -118,14 +126,20 @@ void set_crash_folder_opener(FolderOpener opener) {
     g_opener = std::move(opener);
 }
 
-void show_native_crash_dialog(const CrashTexts& crash) {
-    const config::Config* cfg = nullptr;
+std::filesystem::path write_crash_report(const CrashTexts& crash, const config::Config* cfg) {
     try {
-        if (config::is_installed()) cfg = &config::current();
+        const auto texts = crash_dialog_texts(cfg);
+        const auto report = format_crash_report(texts.title, texts.header, crash.short_summary, crash.traceback);
+        return write_crash_report_file(crash_log_file(cfg).parent_path(), report);
     } catch (...) {
+        // Called from the crash hooks themselves: a failure here must not become another crash.
+        return {};
     }
-    show_native_crash_dialog(crash, cfg);
 }
+
+std::filesystem::path write_crash_report(const CrashTexts& crash) { return write_crash_report(crash, installed_config()); }
+
+void show_native_crash_dialog(const CrashTexts& crash) { show_native_crash_dialog(crash, installed_config()); }
 
 void show_native_crash_dialog(const CrashTexts& crash, const config::Config* cfg) {
     if (!on_main_thread()) return;
@@ -142,9 +156,10 @@ void show_native_crash_dialog(const CrashTexts& crash, const config::Config* cfg
                     folder_opener()(log_file.parent_path());
                     break;
                 case CrashAction::copy_report: {
+                    // The file was left when the crash was reported; writing it again here would put
+                    // this report back over a later crash's, reported while the dialog was open.
                     const auto report = format_crash_report(texts.title, texts.header, crash.short_summary, crash.traceback);
                     if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(qtext(report));
-                    write_crash_report_file(log_file.parent_path(), report);
                     break;
                 }
                 case CrashAction::none:

@@ -2,7 +2,8 @@
 // The crash dialog: after an unhandled failure on the main thread the player learns what
 // failed and may open the logs folder or copy the Markdown report. Built on QMessageBox, not on
 // the themed boxes: it must still work when the failure broke the program's own windows, and
-// it must work before any window exists. Every failure inside it is swallowed.
+// it must work before any window exists. Every failure inside it is swallowed. The report of
+// every crash is left in the logs folder whether or not the dialog is shown.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -45,6 +46,14 @@ CrashAction ask_crash_action(const CrashDialogTexts& texts, const CrashTexts& cr
 // Where the log is written: the logs folder of `cfg`, else the home folder.
 std::filesystem::path crash_log_file(const config::Config* cfg);
 
+// Leaves the Markdown report of `crash`, in the dialog's words, as "crash_report.md" next to the
+// log (crash_log_file); the latest crash replaces an older report. Every crash the hooks see is
+// reported here, with or without the dialog and on any thread: the clipboard empties when the
+// crashing process exits, the file is what survives. Returns the file written; empty on a
+// failure, which is only logged. Never throws. Texts and folder come from `cfg` as for the dialog.
+std::filesystem::path write_crash_report(const CrashTexts& crash, const config::Config* cfg);
+std::filesystem::path write_crash_report(const CrashTexts& crash);
+
 // How the logs folder is opened; the desktop's file manager by default. Tests record instead.
 using FolderOpener = std::function<void(const std::filesystem::path& folder)>;
 void set_crash_folder_opener(FolderOpener opener);
@@ -52,9 +61,9 @@ void set_crash_folder_opener(FolderOpener opener);
 // The whole crash dialog for one failure: nothing off the main thread, nothing when
 // QUELVAR_SUPPRESS_CRASH_DIALOG is "1", nothing while another crash dialog is open (a failing
 // timer firing inside the dialog's own event loop would otherwise stack dialogs without end).
-// Copying puts the report on the clipboard and into the logs folder. Never throws. Texts and
-// folders come from `cfg` (the installed configuration in the one-argument form; none: the
-// built-in texts and the home folder).
+// Copying puts the report on the clipboard (the file is write_crash_report's). Never throws.
+// Texts and folders come from `cfg` (the installed configuration in the one-argument form;
+// none: the built-in texts and the home folder).
 void show_native_crash_dialog(const CrashTexts& crash, const config::Config* cfg);
 void show_native_crash_dialog(const CrashTexts& crash);
 

@@ -13,7 +13,7 @@ class QTimer;
 
 namespace quelvar::app::state {
 
-// awaiting the game session: the crash monitor of a launched game; idle until a launch.
+// The crash monitor of a launched game; idle until a launch.
 struct CrashSessionMonitor {
     std::filesystem::path logs_dir;
     double launch_time = 0.0;

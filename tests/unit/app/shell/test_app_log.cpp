@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/shell/app_log.h"
+#include "fixtures/manual_clock.h"
 #include "fixtures/temp_dir.h"
 #include "config/constants.h"
 #include "core/log/logger.h"
@@ -18,7 +19,7 @@ namespace app = quelvar::app;
 namespace logging = quelvar::logging;
 using quelvar::testing::read_file;
 using quelvar::testing::TempDir;
-using Clock = std::chrono::steady_clock;
+using quelvar::testing::ManualClock;
 
 namespace {
 
@@ -73,15 +74,12 @@ void PrintTo(const ThrottleCase& c, std::ostream* os) { *os << c.name; }
 class AppLogThrottle : public AppLog, public ::testing::WithParamInterface<ThrottleCase> {};
 
 TEST_P(AppLogThrottle, WritesOnlyWhenTheKeysIntervalHasPassed) {
-    const auto origin = Clock::now();
-    double now = 0;
-    app::DiagnosticThrottle store([&] {
-        return origin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(now));
-    });
+    ManualClock clock;
+    app::DiagnosticThrottle store(clock.steady());
     std::vector<std::string> expected;
     int n = 0;
     for (const auto& call : GetParam().calls) {
-        now = call.at;
+        clock.set(call.at);
         const std::string message = "line " + std::to_string(n++);
         app::log_backend_diagnostic(store, message, call.key, call.interval);
         if (call.written) expected.push_back(message);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QStyle>
 
 #include "app/shell/bootstrap.h"
+#include "app/shell/crash_report_dialog.h"
 #include "ui/foundation/sound.h"
 #include "ui/foundation/theme.h"
 #include "fixtures/app_sandbox.h"
@@ -37,23 +39,29 @@ TEST(AppBootstrapScale, TheFactorFittedToTheMonitor) {
         double user, dpi, work_w, work_h;
         double factor, max_fit, asset, table;
     };
+    // Worked out by hand for concrete screens (the work area in device pixels: the screen less its
+    // taskbar where it has one): max_fit is the smaller of 0.95 x width / (1450 x DPI factor) and
+    // 0.95 x height / (900 x DPI factor), e.g. 988 / 900 = 1.097778 for a 1040 px high full-HD work area.
     const std::vector<Case> cases = {
-        {"full HD, default factor", 1.0, 1.0, 1920, 1040, 1.0, 1040 * 0.95 / 900, 0.8, 0.8},
-        {"XL asked, Large fits", 1.6, 1.0, 2560, 1400, 1.25, 1400 * 0.95 / 900, 1.0, 1.0},
-        {"below every preset", 0.8, 1.0, 1920, 1040, 0.8, 1040 * 0.95 / 900, 0.64, 0.64},
-        {"XL on a 4K screen at 150 %", 1.6, 1.5, 3840, 2100, 1.25, 2100 * 0.95 / (900 * 1.5), 1.25, 1.5},
-        {"a small laptop", 1.0, 1.0, 1366, 728, 728 * 0.95 / 900, 728 * 0.95 / 900, 0.8 * 728 * 0.95 / 900,
-         0.8 * 728 * 0.95 / 900},
-        {"a small laptop, XL asked", 1.6, 1.0, 1366, 728, 728 * 0.95 / 900, 728 * 0.95 / 900, 0.8 * 728 * 0.95 / 900,
-         0.8 * 728 * 0.95 / 900},
-        {"full HD at 125 %, Large asked", 1.25, 1.25, 1920, 1040, 1040 * 0.95 / (900 * 1.25), 1040 * 0.95 / (900 * 1.25),
-         1040 * 0.95 / (900 * 1.25), 1040 * 0.95 / (900 * 1.25)},
+        {"1920x1080 at 96 DPI, default factor", 1.0, 1.0, 1920, 1040, 1.0, 1.097777777778, 0.8, 0.8},
+        {"2560x1440 at 96 DPI, XL asked: Large fits", 1.6, 1.0, 2560, 1400, 1.25, 1.477777777778, 1.0, 1.0},
+        {"1920x1080, below every preset", 0.8, 1.0, 1920, 1040, 0.8, 1.097777777778, 0.64, 0.64},
+        {"3840x2160 at 144 DPI, XL asked", 1.6, 1.5, 3840, 2100, 1.25, 1.477777777778, 1.25, 1.5},
+        {"2560x1440 at 144 DPI, XL asked: below every preset", 1.6, 1.5, 2560, 1400, 0.985185185185, 0.985185185185,
+         0.985185185185, 1.182222222222},
+        {"1366x768 laptop", 1.0, 1.0, 1366, 728, 0.768444444444, 0.768444444444, 0.614755555556, 0.614755555556},
+        {"1366x768 laptop, XL asked", 1.6, 1.0, 1366, 728, 0.768444444444, 0.768444444444, 0.614755555556,
+         0.614755555556},
+        {"1280x720: smaller than the window", 1.0, 1.0, 1280, 680, 0.717777777778, 0.717777777778, 0.574222222222,
+         0.574222222222},
+        {"1920x1080 at 120 DPI, Large asked", 1.25, 1.25, 1920, 1040, 0.878222222222, 0.878222222222, 0.878222222222,
+         0.878222222222},
         {"no work area: unsnapped", 1.4, 1.0, 0, 0, 1.4, 3.0, 1.12, 1.12},
         {"no DPI: unsnapped", 1.4, 0.0, 1920, 1080, 1.4, 3.0, 0, 0},
         {"clamped above", 5.0, 1.0, 0, 0, 3.0, 3.0, 2.4, 2.4},
         {"clamped below", 0.1, 1.0, 0, 0, 0.5, 3.0, 0.4, 0.4},
-        {"tolerance: just under Large", 1.245, 1.0, 1920 * 2, 1080 * 2, 1.25, 2160 * 0.95 / 900, 1.0, 1.0},
-        {"tiny screen floors at 0.5", 1.0, 1.0, 500, 300, 0.5, 300 * 0.95 / 900, 0.4, 0.4},
+        {"3840x2160 at 96 DPI, tolerance: just under Large", 1.245, 1.0, 3840, 2160, 1.25, 2.28, 1.0, 1.0},
+        {"500x300: tiny screen floors at 0.5", 1.0, 1.0, 500, 300, 0.5, 0.316666666667, 0.4, 0.4},
     };
     for (const auto& c : cases) {
         const auto fit = quelvar::app::fit_ui_scale(c.user, c.dpi, c.work_w, c.work_h);
@@ -174,10 +182,13 @@ protected:
     void SetUp() override {
         clear_locale_env(env);
         env.set("QUELVAR_SUPPRESS_CRASH_DIALOG", "1");
+        // No configuration is installed here: a crash report would go to the home folder.
+        env.set("HOME", home.path().string());
         sandbox.write_localization(R"({"en": {"achievements_loading": "Loading your career...",
                                               "update_available": "Update available"}})");
         write_file(sandbox.settings_file(), R"({"locale": "en"})");
     }
+    TempDir home;
     ScopedEnv env;
     AppSandbox sandbox;
 };
@@ -228,13 +239,26 @@ TEST_F(AppBootstrapHub, FieldsStartAtTheirInitialValues) {
     EXPECT_EQ(app.progress.preset_progress["amateur"]["points"], 0);
 }
 
-TEST_F(AppBootstrapHub, TwoApplicationObjectsShareNoContainer) {
+TEST_F(AppBootstrapHub, ASecondApplicationObjectLeavesTheFirstItsOwn) {
     HubHarness first(sandbox.cfg);
-    HubHarness second(sandbox.cfg);
-    first.app().tournament.pool["car"].push_back({{"id", "car_a"}});
-    first.app().competition.youtube_avatar_download_queue.push_back("x");
-    EXPECT_TRUE(second.app().tournament.pool["car"].empty());
-    EXPECT_TRUE(second.app().competition.youtube_avatar_download_queue.empty());
+    {
+        HubHarness second(sandbox.cfg);
+        first.app().tournament.pool["car"].push_back({{"id", "car_a"}});
+        first.app().competition.youtube_avatar_download_queue.push_back("x");
+        EXPECT_TRUE(second.app().tournament.pool["car"].empty());
+        EXPECT_TRUE(second.app().competition.youtube_avatar_download_queue.empty());
+        EXPECT_NE(first.app().threads.ui_dispatch, second.app().threads.ui_dispatch);
+    }
+    // The second one's end stops nothing of the first: its records stay, its pump still hands
+    // a worker's result to the UI thread, its timers still fire.
+    EXPECT_EQ(first.app().tournament.pool["car"].size(), 1u);
+    EXPECT_TRUE(first.app().threads.ui_dispatch->pump_active());
+    bool handed_over = false;
+    bool timer_fired = false;
+    std::thread worker([&] { first.app().run_on_ui_thread([&] { handed_over = true; }); });
+    worker.join();
+    first.app().after(10, [&] { timer_fired = true; });
+    EXPECT_TRUE(pump_until([&] { return handed_over && timer_fired; }, 2000));
 }
 
 TEST_F(AppBootstrapHub, TheWindowIsSizedPlacedCoveredAndThenUncovered) {
@@ -277,6 +301,11 @@ TEST_F(AppBootstrapHub, TheDebugSwitchCrashesAWorkerThatIsReportedAndLogged) {
     ASSERT_TRUE(pump_until([&] { return log.contains("UNHANDLED EXCEPTION IN THREAD 'DebugCrashThread'"); }, 5000))
         << log.text();
     EXPECT_TRUE(log.contains("Test Worker Thread Crash"));
+    const quelvar::config::Config* installed = quelvar::config::is_installed() ? &quelvar::config::current() : nullptr;
+    const fs::path report = quelvar::app::crash_log_file(installed).parent_path() / "crash_report.md";
+    ASSERT_TRUE(pump_until([&] { return fs::exists(report); }, 5000));
+    EXPECT_NE(quelvar::testing::read_file(report).find("**Summary:** `std::runtime_error: Test Worker Thread Crash`"),
+              std::string::npos);
 }
 
 // The bootstrap changes what belongs to the whole process (style, palette, fonts, the window

@@ -1,6 +1,7 @@
 // The hooks at the thread boundaries: a failing main-thread callback is logged CRITICAL and
 // gets the crash dialog; a failing worker is logged with its name and, once the application
 // has registered its dispatcher, announced by the background-error box on the main thread.
+// Every crash either hook sees leaves its Markdown report in the logs folder.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,24 +14,33 @@
 #include <thread>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
 #include <QTextEdit>
 
 #include "app/shell/crash_guard.h"
+#include "app/shell/crash_report.h"
+#include "app/shell/crash_report_dialog.h"
 #include "app/shell/entry.h"
 #include "app/shell/entry_native_box.h"
+#include "fixtures/app_sandbox.h"
 #include "fixtures/qt_app.h"
 #include "fixtures/temp_dir.h"
+#include "config/config.h"
 #include "config/constants.h"
 #include "core/log/logger.h"
 #include "ui/foundation/messagebox.h"
 
 namespace app = quelvar::app;
+namespace fs = std::filesystem;
 namespace ui = quelvar::ui;
 namespace logging = quelvar::logging;
 using namespace std::chrono_literals;
 using quelvar::testing::read_file;
 using quelvar::testing::TempDir;
+using quelvar::testing::app::ScopedEnv;
+using quelvar::testing::write_file;
 
 namespace {
 
@@ -69,6 +79,7 @@ protected:
         quelvar::testing::ensure_qapplication();
         logging::setup_logging(quelvar::config::VERSION, false, {[this] { return dir / "quelvar.log"; }, dir / "fallback.log"});
         ::unsetenv("QUELVAR_SUPPRESS_CRASH_DIALOG");
+        ::unsetenv("QUELVAR_FORCE_MESSAGEBOX");
         app::remember_process_arguments({"quelvar"});
     }
     void TearDown() override {
@@ -87,7 +98,27 @@ protected:
         return false;
     }
 
+    // Where the hooks leave the report: next to the log of the installed configuration, or in the
+    // home folder while none is installed (a test's own, below).
+    static fs::path report_file() {
+        const quelvar::config::Config* cfg = quelvar::config::is_installed() ? &quelvar::config::current() : nullptr;
+        return app::crash_log_file(cfg).parent_path() / "crash_report.md";
+    }
+    static std::string report_of(const std::string& summary) {
+        return "# Quelvar - Application Error (" + app::display_version(quelvar::config::VERSION) +
+               ")\n## A critical error occurred in Quelvar\n**Summary:** `" + summary + "`\n\n```\n" + summary + "\n\n```";
+    }
+    // Waits until the report file holds `text` (a worker writes it on its own thread).
+    static bool report_gets(const std::string& text) {
+        for (int i = 0; i < 250; ++i) {
+            if (fs::exists(report_file()) && read_file(report_file()) == text) return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
     TempDir dir;
+    ScopedEnv env{{"HOME", dir.path().string()}};
 };
 
 TEST_F(AppCrashGuard, FailingCallbackIsLoggedCriticalAndGetsTheCrashDialog) {
@@ -120,6 +151,76 @@ TEST_F(AppCrashGuard, SuppressedDialogLeavesTheLogLineOnly) {
     EXPECT_NE(log().find("UNHANDLED EXCEPTION\nstd::runtime_error: quiet"), std::string::npos);
 }
 
+struct ReportCase {
+    const char* name;
+    const char* variable;  // set to "1" for this crash
+    int dialogs;
+};
+
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
+
+class AppCrashGuardReport : public AppCrashGuard, public ::testing::WithParamInterface<ReportCase> {};
+
+TEST_P(AppCrashGuardReport, MainThreadCrashLeavesItsReportWhicheverBoxComes) {
+    const auto& c = GetParam();
+    ScopedEnv variable;
+    if (c.variable) variable.set(c.variable, "1");
+    write_file(report_file(), "# an older crash");
+    int dialogs = 0;
+    app::set_native_box_answerer([&](QMessageBox& box) {
+        ++dialogs;
+        // Closing the box copies nothing: the report is there all the same.
+        box.escapeButton()->click();
+    });
+    app::run_guarded([] { throw std::length_error("lap table"); });
+    EXPECT_EQ(dialogs, c.dialogs);
+    EXPECT_EQ(read_file(report_file()), report_of("std::length_error: lap table"));
+    EXPECT_NE(log().find("] [INFO] [quelvar]: Crash report written to " + report_file().string()), std::string::npos) << log();
+}
+
+INSTANTIATE_TEST_SUITE_P(App, AppCrashGuardReport,
+                         ::testing::Values(ReportCase{"Dialog", nullptr, 1},
+                                           ReportCase{"PlainBox", "QUELVAR_FORCE_MESSAGEBOX", 1},
+                                           ReportCase{"Suppressed", "QUELVAR_SUPPRESS_CRASH_DIALOG", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppCrashGuard, ACrashWhileTheDialogIsOpenReplacesTheReportThatIsThenCopied) {
+    int dialogs = 0;
+    app::set_native_box_answerer([&](QMessageBox& box) {
+        ++dialogs;
+        // A timer failing inside the dialog's own event loop: the newer crash gets the file.
+        app::run_guarded([] { throw std::runtime_error("second"); });
+        for (auto* button : box.buttons()) {
+            if (button->text().remove('&') == "Copy Report to Clipboard") button->click();
+        }
+    });
+    app::run_guarded([] { throw std::runtime_error("first"); });
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), report_of("std::runtime_error: first"));
+    EXPECT_EQ(read_file(report_file()), report_of("std::runtime_error: second"));
+}
+
+TEST_F(AppCrashGuard, ReportThatCannotBeWrittenIsLoggedAndTheCrashHandledAsBefore) {
+    if (quelvar::config::is_installed()) GTEST_SKIP() << "a configuration installed in this process keeps its logs folder";
+    env.set("HOME", (dir / "missing").string());
+    int dialogs = 0;
+    app::set_native_box_answerer([&](QMessageBox& box) {
+        ++dialogs;
+        box.escapeButton()->click();
+    });
+    bool after = false;
+    app::run_guarded([] { throw std::runtime_error("disk gone"); });
+    app::run_guarded([&] { after = true; });
+    EXPECT_TRUE(after);
+    EXPECT_EQ(dialogs, 1);
+    const std::string text = log();
+    EXPECT_NE(text.find("] [WARNING] [quelvar]: The crash report cannot be written to " + (dir / "missing" / "crash_report.md").string()),
+              std::string::npos)
+        << text;
+    // One crash, one critical line: the failed write is not reported as another crash.
+    EXPECT_EQ(text.find("UNHANDLED EXCEPTION"), text.rfind("UNHANDLED EXCEPTION")) << text;
+}
+
 TEST_F(AppCrashGuard, WorkerFailureIsLoggedWithItsNameAndAnnouncedOnTheMainThread) {
     Dispatcher dispatcher;
     app::register_ui_dispatcher([&](std::function<void()> step) { dispatcher.post(std::move(step)); });
@@ -146,6 +247,7 @@ TEST_F(AppCrashGuard, WorkerFailureIsLoggedWithItsNameAndAnnouncedOnTheMainThrea
     // The failure's words arrive as typed, not as markup.
     EXPECT_EQ(message, "A background task encountered an error:\nstd::runtime_error: offline <b>now</b>");
     EXPECT_EQ(crash_dialogs, 0);  // workers never get the crash dialog
+    EXPECT_TRUE(report_gets(report_of("std::runtime_error: offline <b>now</b>")));
 }
 
 TEST_F(AppCrashGuard, WorkerFailureBeforeTheApplicationRegisteredIsOnlyLogged) {
@@ -156,6 +258,7 @@ TEST_F(AppCrashGuard, WorkerFailureBeforeTheApplicationRegisteredIsOnlyLogged) {
     });
     app::spawn_worker("", [] { throw std::logic_error("early"); });
     EXPECT_TRUE(log_gets("UNHANDLED EXCEPTION IN THREAD 'UnknownThread'\nstd::logic_error: early")) << log();
+    EXPECT_TRUE(report_gets(report_of("std::logic_error: early")));
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(boxes, 0);
 }

@@ -21,6 +21,8 @@
 #include "app/shell/crash_report_dialog.h"
 #include "app/shell/entry.h"
 #include "app/shell/entry_native_box.h"
+#include "config/constants.h"
+#include "fixtures/app_sandbox.h"
 #include "fixtures/config_fixture.h"
 #include "fixtures/qt_app.h"
 #include "fixtures/temp_dir.h"
@@ -314,45 +316,48 @@ TEST_F(AppCrashDialog, PlainBoxNamesTheChoicesInItsText) {
                                   "Yes \u2014 Open Log Folder\nNo \u2014 Copy Report to Clipboard\nCancel \u2014 Close");
 }
 
-TEST_F(AppCrashDialog, CopyPutsTheReportOnTheClipboardAndIntoTheLogsFolder) {
+struct ActionCase {
+    const char* name;
+    const char* button;
+    bool copies;
+    bool opens_folder;
+};
+
+void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.name; }
+
+class AppCrashDialogAction : public AppCrashDialog, public ::testing::WithParamInterface<ActionCase> {};
+
+// The dialog itself never writes the report file: the hooks left it before the dialog came (see
+// the crash guard's tests), and a later crash's report must not be overwritten by this one.
+TEST_P(AppCrashDialogAction, EachButtonDoesItsOneThing) {
+    const auto& c = GetParam();
     ConfigSandbox box;
     const auto cfg = box.build();
-    answer_with("Copy Report to Clipboard");
+    QApplication::clipboard()->clear();
+    answer_with(QString::fromUtf8(c.button));
     app::show_native_crash_dialog(crash, &cfg);
     EXPECT_EQ(shown, 1);
     const std::string report = app::format_crash_report(kBuiltIn.title, kBuiltIn.header, crash.short_summary, crash.traceback);
-    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), report);
-    EXPECT_EQ(read_file(cfg.LOGS_DIR / "crash_report.md"), report);
-    EXPECT_TRUE(opened.empty());
-}
-
-TEST_F(AppCrashDialog, OpenFolderOpensTheLogsFolder) {
-    ConfigSandbox box;
-    const auto cfg = box.build();
-    answer_with("Open Log Folder");
-    app::show_native_crash_dialog(crash, &cfg);
-    EXPECT_EQ(opened, std::vector<fs::path>{cfg.LOGS_DIR});
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), c.copies ? report : std::string());
+    EXPECT_EQ(opened, c.opens_folder ? std::vector<fs::path>{cfg.LOGS_DIR} : std::vector<fs::path>{});
     EXPECT_FALSE(fs::exists(cfg.LOGS_DIR / "crash_report.md"));
 }
 
-TEST_F(AppCrashDialog, CloseDoesNothing) {
-    ConfigSandbox box;
-    const auto cfg = box.build();
-    answer_with("Close");
-    app::show_native_crash_dialog(crash, &cfg);
-    EXPECT_EQ(shown, 1);
-    EXPECT_TRUE(opened.empty());
-    EXPECT_FALSE(fs::exists(cfg.LOGS_DIR / "crash_report.md"));
-}
+INSTANTIATE_TEST_SUITE_P(App, AppCrashDialogAction,
+                         ::testing::Values(ActionCase{"CopyPutsTheReportOnTheClipboard", "Copy Report to Clipboard", true, false},
+                                           ActionCase{"OpenFolderOpensTheLogsFolder", "Open Log Folder", false, true},
+                                           ActionCase{"CloseDoesNothing", "Close", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppCrashDialog, SwitchOfTheProcessGivesThePlainBox) {
     ConfigSandbox box;
     const auto cfg = box.build();
     app::remember_process_arguments({"quelvar", "--force-messagebox"});
+    QApplication::clipboard()->clear();
     answer_with("No");
     app::show_native_crash_dialog(crash, &cfg);
     EXPECT_NE(text.indexOf(QString::fromUtf8("Yes \u2014 Open Log Folder")), -1);
-    EXPECT_TRUE(fs::exists(cfg.LOGS_DIR / "crash_report.md"));
+    EXPECT_NE(QApplication::clipboard()->text().indexOf("**Summary:** `std::runtime_error: value <b>not</b> markup`"), -1);
 }
 
 TEST_F(AppCrashDialog, TextsFollowTheUsersLocale) {
@@ -362,6 +367,30 @@ TEST_F(AppCrashDialog, TextsFollowTheUsersLocale) {
     app::show_native_crash_dialog(crash, &cfg);
     EXPECT_EQ(title, "Fehler");
     EXPECT_EQ(text, "Ein schwerer Fehler");
+}
+
+TEST_F(AppCrashDialog, ReportFileIsInTheDialogsWordsNextToTheLog) {
+    ConfigSandbox box;
+    const auto cfg = quelvar::testing::entry::config_with_texts(box, kDoc, R"({"locale": "de"})");
+    write_file(cfg.LOGS_DIR / "crash_report.md", "# an older crash");
+    EXPECT_EQ(app::write_crash_report(crash, &cfg), cfg.LOGS_DIR / "crash_report.md");
+    EXPECT_EQ(read_file(cfg.LOGS_DIR / "crash_report.md"),
+              "# Fehler (" + app::display_version(quelvar::config::VERSION) +
+                  ")\n## Ein schwerer Fehler\n**Summary:** `std::runtime_error: value <b>not</b> markup`\n\n```\n"
+                  "std::runtime_error: value <b>not</b> markup\n\n```");
+    EXPECT_EQ(shown, 0);
+}
+
+TEST_F(AppCrashDialog, ReportFileThatCannotBeWrittenIsLoggedAndNothingElse) {
+    quelvar::testing::TempDir dir;
+    quelvar::testing::app::ScopedEnv env{{"HOME", (dir / "missing").string()}};
+    quelvar::testing::app::LogCapture log;
+    // Without a configuration the report goes next to the log in the home folder, which is gone.
+    EXPECT_TRUE(app::write_crash_report(crash, nullptr).empty());
+    EXPECT_TRUE(log.contains("[warning] The crash report cannot be written to " + (dir / "missing" / "crash_report.md").string()))
+        << log.text();
+    EXPECT_FALSE(log.contains("UNHANDLED")) << log.text();
+    EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 
 TEST_F(AppCrashDialog, SuppressedOnlyByExactlyOne) {

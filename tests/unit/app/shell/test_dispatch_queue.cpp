@@ -15,6 +15,7 @@
 
 #include "app/shell/dispatch_queue.h"
 #include "fixtures/app_sandbox.h"
+#include "fixtures/manual_clock.h"
 
 namespace {
 
@@ -22,19 +23,7 @@ using quelvar::app::DispatchQueue;
 using quelvar::app::UiDispatcher;
 using quelvar::app::normalize_delay_ms;
 using namespace quelvar::testing::app;
-
-// A monotonic clock that only moves when told to.
-struct ManualClock {
-    std::shared_ptr<std::atomic<double>> now = std::make_shared<std::atomic<double>>(1000.0);
-    std::shared_ptr<std::atomic<int>> reads = std::make_shared<std::atomic<int>>(0);
-    quelvar::app::MonotonicClock fn() const {
-        return [now = now, reads = reads] {
-            ++*reads;
-            return now->load();
-        };
-    }
-    void advance(double seconds) const { now->store(now->load() + seconds); }
-};
+using quelvar::testing::ManualClock;
 
 TEST(AppDispatchDelay, DelaysBecomeWholeNonNegativeMilliseconds) {
     struct Case {
@@ -202,7 +191,9 @@ TEST_F(AppDispatchUi, FromAWorkerTheEntryWaitsForItsDueTimeAndRunsOnTheUiThread)
 }
 
 TEST_F(AppDispatchUi, AFailingCallbackIsLoggedCriticalWhileTheOthersRun) {
-    ScopedEnv env{{"QUELVAR_SUPPRESS_CRASH_DIALOG", "1"}};
+    // The report the hook leaves goes to the home folder while no configuration is installed.
+    quelvar::testing::TempDir home;
+    ScopedEnv env{{"QUELVAR_SUPPRESS_CRASH_DIALOG", "1"}, {"HOME", home.path().string()}};
     LogCapture log;
     // The program's own report: the crash guard's main-thread hook.
     auto dispatcher = UiDispatcher::create(context.data());

@@ -195,6 +195,10 @@ TEST_P(AppEntryProgramCrashDialog, TheDialogTheSwitchesAndVariablesAskFor) {
             << output;
     }
     EXPECT_EQ(count_of(slurp(program_log(home.path())), "UNHANDLED EXCEPTION"), 1u);
+    // The box is closed without a copy, or never shown: the report is in the logs folder all the same.
+    const std::string report = slurp(program_log(home.path()).parent_path() / "crash_report.md");
+    EXPECT_EQ(report.rfind("# Quelvar - Application Error (v", 0), 0u) << report;
+    EXPECT_NE(report.find("\n**Summary:** `std::runtime_error: Test Main Thread Crash`\n"), std::string::npos) << report;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,11 +2,8 @@
 // the row normalisation, the merge of the "plus" delta, and the log lines users send us.
 #include <gtest/gtest.h>
 
-#include <spdlog/sinks/base_sink.h>
-
-#include <mutex>
-
 #include "fixtures/game_folder.h"
+#include "fixtures/log_capture.h"
 #include "fixtures/temp_dir.h"
 #include "services/content/pool.h"
 #include "core/log/logger.h"
@@ -14,46 +11,11 @@
 namespace fs = std::filesystem;
 namespace content = quelvar::content;
 using content::ordered_json;
+using quelvar::testing::LogCapture;
 using quelvar::testing::TempDir;
 using quelvar::testing::write_file;
 
 namespace {
-
-// Collects what the content service logs while it lives.
-class LogCapture {
-public:
-    struct Line {
-        spdlog::level::level_enum level;
-        std::string text;
-    };
-
-    LogCapture() : sink_(std::make_shared<Sink>()) { quelvar::logging::logger()->sinks().push_back(sink_); }
-    ~LogCapture() {
-        auto& sinks = quelvar::logging::logger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
-    }
-    std::vector<Line> lines() const {
-        std::lock_guard lock(sink_->lines_mutex);
-        return sink_->lines;
-    }
-    std::vector<std::string> texts() const {
-        std::vector<std::string> out;
-        for (const auto& line : lines()) out.push_back(line.text);
-        return out;
-    }
-
-private:
-    struct Sink : spdlog::sinks::base_sink<std::mutex> {
-        void sink_it_(const spdlog::details::log_msg& msg) override {
-            std::lock_guard lock(lines_mutex);
-            lines.push_back({msg.level, std::string(msg.payload.data(), msg.payload.size())});
-        }
-        void flush_() override {}
-        mutable std::mutex lines_mutex;
-        std::vector<Line> lines;
-    };
-    std::shared_ptr<Sink> sink_;
-};
 
 std::vector<std::string> ids_of(const std::vector<content::WhitelistRow>& rows) {
     std::vector<std::string> ids;

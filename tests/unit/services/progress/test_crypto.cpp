@@ -64,6 +64,10 @@ TEST(ProgressCrypto, InflateIsBoundedAndNeedsACompleteStream) {
     EXPECT_EQ(progress::zlib_decompress(progress::zlib_compress(""), 0), std::string());
 }
 
+// The known vectors belong to the default key pieces of the build (QUELVAR_SAVE_KEY_* in the top
+// CMakeLists.txt); they were computed apart from this code, with openssl's HMAC-SHA-256 over the
+// assembled key. A build with other pieces gets other keys and fails here on purpose: its saves
+// and result lines are not readable by the default build.
 TEST(ProgressCrypto, KeysAreStableAndDistinct) {
     const auto a = progress::save_key();
     const auto b = progress::save_key();
@@ -72,8 +76,9 @@ TEST(ProgressCrypto, KeysAreStableAndDistinct) {
     const auto coop = progress::derive_sub_key(progress::COOP_DOMAIN_LABEL);
     EXPECT_NE(result.view(), coop.view());
     EXPECT_NE(result.view(), a.view());
-    const auto expected = progress::hmac_sha256(a.view(), progress::RESULT_DOMAIN_LABEL);
-    EXPECT_EQ(result.view(), std::string_view(reinterpret_cast<const char*>(expected.data()), expected.size()));
+    EXPECT_EQ(progress::to_hex(a.view()), "1dcb69e224d22d19254be1ebfe9f8942255a9ca8cfad647037179f31a2297462");
+    EXPECT_EQ(progress::to_hex(result.view()), "7f4688b8050418e3fe35992d4f990d5883039cf4d99f38cc53da6bcf36b494f1");
+    EXPECT_EQ(progress::to_hex(coop.view()), "42c901dbc12ef3ab16e24f8252a210cc77ad9c781cd92025b8d4f1f2179b77a7");
 }
 
 TEST(ProgressCrypto, HmacAndCompare) {

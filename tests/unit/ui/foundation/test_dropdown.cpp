@@ -16,8 +16,8 @@
 #include <QEnterEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <spdlog/sinks/ostream_sink.h>
 
+#include "fixtures/log_capture.h"
 #include "fixtures/qt_app.h"
 #include "core/log/logger.h"
 #include "ui/foundation/dropdown.h"
@@ -30,6 +30,7 @@ namespace theme = quelvar::ui::theme;
 
 namespace {
 
+using quelvar::testing::LogCapture;
 using quelvar::testing::pump_until;
 
 QStringList texts(const std::vector<QPushButton*>& rows) {
@@ -44,28 +45,6 @@ int tooltips_on(QObject* row) {
         if (dynamic_cast<ui::Tooltip*>(child) != nullptr) ++count;
     return count;
 }
-
-// Collects what the log says while it lives.
-class LogCapture {
-public:
-    LogCapture() : sink_(std::make_shared<spdlog::sinks::ostream_sink_mt>(out_)) {
-        quelvar::logging::logger()->sinks().push_back(sink_);
-    }
-    ~LogCapture() {
-        auto& sinks = quelvar::logging::logger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
-    }
-    int count(const std::string& needle) const {
-        const std::string text = out_.str();
-        int n = 0;
-        for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-        return n;
-    }
-
-private:
-    std::ostringstream out_;
-    std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink_;
-};
 
 class UiDropdown : public ::testing::Test {
 protected:
@@ -132,7 +111,7 @@ TEST_F(UiDropdown, RowsAreBuiltWhenTheListFirstOpens) {
     menu->showPopup();
     EXPECT_TRUE(list().isVisible());
     EXPECT_EQ(texts(list().rows()), QStringList({"Monza", "Spa", "Imola"}));
-    EXPECT_EQ(log.count(timing + "3 elapsed="), 1);
+    EXPECT_EQ(log.count(timing + "3 elapsed="), 1u);
     const std::vector<QPushButton*> first_rows = list().rows();
 
     // Opening again reuses the rows.
@@ -140,7 +119,7 @@ TEST_F(UiDropdown, RowsAreBuiltWhenTheListFirstOpens) {
     EXPECT_FALSE(list().isVisible());
     menu->showPopup();
     EXPECT_EQ(list().rows(), first_rows);
-    EXPECT_EQ(log.count(timing), 1);
+    EXPECT_EQ(log.count(timing), 1u);
 
     // Refilled with the same values while closed: the rows survive.
     menu->hidePopup();
@@ -148,7 +127,7 @@ TEST_F(UiDropdown, RowsAreBuiltWhenTheListFirstOpens) {
     menu->addItems({"Monza", "Spa", "Imola"});
     menu->showPopup();
     EXPECT_EQ(list().rows(), first_rows);
-    EXPECT_EQ(log.count(timing), 1);
+    EXPECT_EQ(log.count(timing), 1u);
 
     // New values while closed: built afresh on the next opening.
     menu->hidePopup();
@@ -156,7 +135,7 @@ TEST_F(UiDropdown, RowsAreBuiltWhenTheListFirstOpens) {
     EXPECT_FALSE(list().isVisible());
     menu->showPopup();
     EXPECT_EQ(texts(list().rows()), QStringList({"Monza", "Spa", "Imola", "Suzuka"}));
-    EXPECT_EQ(log.count(timing + "4 elapsed="), 1);
+    EXPECT_EQ(log.count(timing + "4 elapsed="), 1u);
 }
 
 TEST_F(UiDropdown, NewValuesWhileOpenShowAtOnce) {

@@ -58,11 +58,12 @@ TEST_F(ThemeScale, ArgumentsForAMonitor) {
         double factor, dpi, width, height;
         double asset, table, max_fit;
     };
+    // max_fit by hand: 0.95 x 1080 / (900 x 1.25) = 1026 / 1125 = 0.912; the height binds on these screens.
     const std::vector<Case> cases = {
-        {1.0, 1.25, 1920, 1080, 1.0, 1.0, 0.95 * 1080 / (900 * 1.25)},   // design DPI: all equal the user factor
-        {1.0, 1.0, 1920, 1080, 0.8, 0.8, 0.95 * 1080 / 900},             // below it assets and tables shrink
-        {1.0, 2.0, 3840, 2160, 1.0, 1.6, 0.95 * 2160 / (900 * 2.0)},      // above it tables grow
-        {2.0, 2.5, 0, 0, 2.0, 3.0, 3.0},                                  // tables stop at 3.0; unknown work area
+        {1.0, 1.25, 1920, 1080, 1.0, 1.0, 0.912},  // design DPI: all equal the user factor
+        {1.0, 1.0, 1920, 1080, 0.8, 0.8, 1.14},    // below it assets and tables shrink
+        {1.0, 2.0, 3840, 2160, 1.0, 1.6, 1.14},    // above it tables grow
+        {2.0, 2.5, 0, 0, 2.0, 3.0, 3.0},           // tables stop at 3.0; unknown work area
     };
     for (const auto& c : cases) {
         const auto args = theme::scale_arguments(c.factor, c.dpi, c.width, c.height);
