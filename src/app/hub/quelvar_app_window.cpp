@@ -216,8 +216,7 @@ void UIMixin::hide_startup_cover() {
 void UIMixin::_show_initial_mode_under_startup_cover() {
     QuelvarApp& app = self();
     update_main_content_mode();
-    // With the competition mode shown, its leaderboard view is to be loaded here 120 ms later
-    // (not built yet: the leaderboard has no view).
+    // awaiting competition: the competition leaderboard view is not loaded 120 ms after the cover; there is no view
     if (QWidget* cover = app.startup.startup_cover.data()) {
         cover->raise();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
