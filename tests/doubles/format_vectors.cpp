@@ -98,14 +98,19 @@ std::string tampered_copy(const std::string& protected_bytes) {
     return std::string(progress::SAVE_MAGIC) + progress::base64_encode(*blob);
 }
 
+// A vector that could not be written ends the run with the system's words.
+void must_write(const quelvar::files::WriteOutcome& outcome) {
+    if (!outcome) fail(outcome.error);
+}
+
 void write_vectors(const fs::path& dir) {
     fs::create_directories(dir);
     const ordered_json document = sample_document();
-    progress::write_protected_json(dir / kSaveFile, document);
-    progress::atomic_write_bytes(dir / kTamperedFile, tampered_copy(read_bytes(dir / kSaveFile)));
+    must_write(progress::write_protected_json(dir / kSaveFile, document));
+    must_write(progress::atomic_write_bytes(dir / kTamperedFile, tampered_copy(read_bytes(dir / kSaveFile))));
 
     const ordered_json record = sample_coop_record();
-    progress::atomic_write_bytes(dir / kCoopFile, progress::encode_coop_bundle(record));
+    must_write(progress::atomic_write_bytes(dir / kCoopFile, progress::encode_coop_bundle(record)));
 
     std::string results;
     ordered_json lines = ordered_json::array();
@@ -116,7 +121,7 @@ void write_vectors(const fs::path& dir) {
         results += stored + std::string(progress::RESULT_SIG_SEP) + tag + sample.line_break;
         lines.push_back({{"message", stored}, {"line_break", sample.line_break}, {"valid", !sample.tamper}});
     }
-    progress::atomic_write_bytes(dir / kResultsFile, results);
+    must_write(progress::atomic_write_bytes(dir / kResultsFile, results));
 
     const ordered_json manifest = {
         {"save", {{"file", kSaveFile}, {"document", document}}},
@@ -124,7 +129,7 @@ void write_vectors(const fs::path& dir) {
         {"coop", {{"file", kCoopFile}, {"record", record}}},
         {"results", {{"file", kResultsFile}, {"lines", lines}}},
     };
-    progress::write_json_file(dir / kManifestFile, manifest);
+    must_write(progress::write_json_file(dir / kManifestFile, manifest));
 }
 
 // Lines of a file, each with its line break.

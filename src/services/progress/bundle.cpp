@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <system_error>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -21,8 +22,6 @@
 
 namespace quelvar::progress {
 namespace {
-
-using progress::StorageError;
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
@@ -70,9 +69,16 @@ std::string header_name(const std::string& cell) {
 
 std::string system_words(int err) { return std::strerror(err); }
 
-std::string read_bytes(const fs::path& path) {
+// What a step that did its work answers.
+const files::WriteOutcome kDone{true, {}};
+
+// The whole file, or the system's words for why it could not be read.
+files::ReadOutcome read_bytes(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw StorageError("cannot read " + path.string() + ": " + system_words(errno));
+    if (fd < 0) {
+        const int err = errno;
+        return {std::nullopt, "cannot read " + path.string() + ": " + system_words(err)};
+    }
     std::string bytes;
     std::array<char, 64 * 1024> chunk{};
     while (true) {
@@ -82,33 +88,31 @@ std::string read_bytes(const fs::path& path) {
             if (errno == EINTR) continue;
             const int err = errno;
             ::close(fd);
-            throw StorageError("cannot read " + path.string() + ": " + system_words(err));
+            return {std::nullopt, "cannot read " + path.string() + ": " + system_words(err)};
         }
         bytes.append(chunk.data(), static_cast<std::size_t>(got));
     }
     ::close(fd);
-    return bytes;
+    return {std::move(bytes), {}};
 }
 
 fs::path staged_path(const fs::path& target) { return target.string() + ".tmp"; }
 
-void create_folder_of(const fs::path& target) {
+files::WriteOutcome create_folder_of(const fs::path& target) {
     const fs::path folder = target.parent_path();
-    if (folder.empty()) return;
+    if (folder.empty()) return kDone;
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) throw StorageError("cannot create folder " + folder.string() + ": " + ec.message());
+    if (ec) return {false, "cannot create folder " + folder.string() + ": " + ec.message()};
+    return kDone;
 }
 
-// Writes the bytes to "<target>.tmp", synced to disk; the target itself is not touched.
-void write_staged(const fs::path& target, std::string_view bytes) {
-    if (auto written = files::write_file_synced(staged_path(target), bytes); !written) throw StorageError(written.error);
-}
-
-void rename_or_throw(const fs::path& from, const fs::path& to) {
+files::WriteOutcome rename_file(const fs::path& from, const fs::path& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) {
-        throw StorageError("cannot rename " + from.string() + " to " + to.string() + ": " + system_words(errno));
+        const int err = errno;
+        return {false, "cannot rename " + from.string() + " to " + to.string() + ": " + system_words(err)};
     }
+    return kDone;
 }
 
 void log_custom_list_failure(const std::string& text) {
@@ -137,25 +141,27 @@ public:
         for (const auto& target : targets_) ::unlink(staged_path(target).c_str());
     }
 
-    void add(const fs::path& target, std::string_view bytes) {
-        write_staged(target, bytes);
-        targets_.push_back(target);
+    // Writes the bytes to "<target>.tmp", synced to disk; the target itself is not touched.
+    files::WriteOutcome add(const fs::path& target, std::string_view bytes) {
+        files::WriteOutcome written = files::write_file_synced(staged_path(target), bytes);
+        if (written) targets_.push_back(target);
+        return written;
     }
 
     // Renames every staged file over its target, in staging order. Renames within one
     // folder do not fail for want of space, so past this point the old files are replaced.
-    void commit() {
+    // A failed rename stops there: its staged file goes at once, the later ones with the Staging.
+    files::WriteOutcome commit() {
         while (!targets_.empty()) {
             const fs::path target = targets_.front();
             targets_.erase(targets_.begin());
-            try {
-                rename_or_throw(staged_path(target), target);
-            } catch (...) {
+            if (files::WriteOutcome renamed = rename_file(staged_path(target), target); !renamed) {
                 ::unlink(staged_path(target).c_str());
-                throw;
+                return renamed;
             }
             files::sync_folder(target.parent_path());
         }
+        return kDone;
     }
 
 private:
@@ -245,18 +251,16 @@ std::optional<std::string> decode_base64_skipping_foreign(std::string_view text)
     return out;
 }
 
-CustomListRestoreStatus import_portable_progress_bundle(const ordered_json& bundle, const fs::path& local_profile_path,
-                                                        const fs::path& progress_path,
-                                                        const fs::path& leaderboard_path,
-                                                        const fs::path& trusted_channels_path,
-                                                        const ProfileNormalizer& normalize_local_profile,
-                                                        const ordered_json& default_leaderboard_data,
-                                                        const fs::path& local_grants_path,
-                                                        const fs::path& roaming_shadow_path,
-                                                        const fs::path& custom_whitelist_path) {
+BundleRestore import_portable_progress_bundle(const ordered_json& bundle, const fs::path& local_profile_path,
+                                              const fs::path& progress_path, const fs::path& leaderboard_path,
+                                              const fs::path& trusted_channels_path,
+                                              const ProfileNormalizer& normalize_local_profile,
+                                              const ordered_json& default_leaderboard_data,
+                                              const fs::path& local_grants_path, const fs::path& roaming_shadow_path,
+                                              const fs::path& custom_whitelist_path) {
     // An empty path would stage "./.tmp" and only fail at its rename, after others went in.
     for (const fs::path* required : {&local_profile_path, &progress_path, &leaderboard_path, &trusted_channels_path}) {
-        if (required->empty()) throw StorageError("a progress file path is missing");
+        if (required->empty()) return {false, "a progress file path is missing", CustomListRestoreStatus::skipped};
     }
 
     // Settle what becomes of the custom list before anything is written.
@@ -267,16 +271,22 @@ CustomListRestoreStatus import_portable_progress_bundle(const ordered_json& bund
         status = list_bytes ? CustomListRestoreStatus::restored : CustomListRestoreStatus::invalid;
     }
     if (list_bytes) {
-        try {
-            std::error_code ec;
-            const bool present = fs::exists(custom_whitelist_path, ec);
-            if (ec) throw StorageError("cannot inspect " + custom_whitelist_path.string() + ": " + ec.message());
-            if (present && read_bytes(custom_whitelist_path) == *list_bytes) {
+        std::error_code ec;
+        const bool present = fs::exists(custom_whitelist_path, ec);
+        std::optional<std::string> fault;
+        if (ec) {
+            fault = "cannot inspect " + custom_whitelist_path.string() + ": " + ec.message();
+        } else if (present) {
+            const files::ReadOutcome current = read_bytes(custom_whitelist_path);
+            if (!current.bytes) {
+                fault = current.error;
+            } else if (*current.bytes == *list_bytes) {
                 status = CustomListRestoreStatus::identical;
                 list_bytes.reset();
             }
-        } catch (const std::exception& error) {
-            log_custom_list_failure(error.what());
+        }
+        if (fault) {
+            log_custom_list_failure(*fault);
             status = CustomListRestoreStatus::error;
             list_bytes.reset();
         }
@@ -297,54 +307,57 @@ CustomListRestoreStatus import_portable_progress_bundle(const ordered_json& bund
 
     Staging list_staging;
     if (list_bytes) {
-        try {
-            create_folder_of(custom_whitelist_path);
-            list_staging.add(custom_whitelist_path, *list_bytes);
-        } catch (const std::exception& error) {
-            log_custom_list_failure(error.what());
+        files::WriteOutcome staged = create_folder_of(custom_whitelist_path);
+        if (staged) staged = list_staging.add(custom_whitelist_path, *list_bytes);
+        if (!staged) {
+            log_custom_list_failure(staged.error);
             status = CustomListRestoreStatus::error;
         }
     }
 
-    // Any failure from here to the commit unwinds `staging` (and `list_staging`), which
-    // removes what was staged; the old files were never touched.
+    // A failure from here to the commit returns, and `staging` (and `list_staging`) then
+    // remove what was staged; the old files were never touched.
     Staging staging;
-    staging.add(local_profile_path, values::dump_json(profile, 2));
-    create_folder_of(progress_path);
-    staging.add(progress_path, progress::encode_protected_json(career));
-    staging.add(leaderboard_path, values::dump_json(leaderboard, 2));
-    staging.add(trusted_channels_path, values::dump_json(channels, 2));
-    if (!local_grants_path.empty()) {
+    const auto stage_plain = [&staging](const fs::path& target, const ordered_json& value) {
+        return staging.add(target, values::dump_json(value, 2));
+    };
+    const auto stage_protected = [&staging](const fs::path& target, const ordered_json& value) {
+        if (files::WriteOutcome made = create_folder_of(target); !made) return made;
+        const ProtectedEncode encoded = encode_protected_json(value);
+        if (!encoded.bytes) return files::WriteOutcome{false, encoded.error};
+        return staging.add(target, *encoded.bytes);
+    };
+    files::WriteOutcome staged = stage_plain(local_profile_path, profile);
+    if (staged) staged = stage_protected(progress_path, career);
+    if (staged) staged = stage_plain(leaderboard_path, leaderboard);
+    if (staged) staged = stage_plain(trusted_channels_path, channels);
+    if (staged && !local_grants_path.empty()) {
         const ordered_json& grants = member_or_null(bundle, "local_grants");
-        create_folder_of(local_grants_path);
-        staging.add(local_grants_path,
-                    progress::encode_protected_json(grants.is_object() ? grants : ordered_json::object()));
+        staged = stage_protected(local_grants_path, grants.is_object() ? grants : ordered_json::object());
     }
+    if (!staged) return {false, staged.error, CustomListRestoreStatus::skipped};
 
     if (status == CustomListRestoreStatus::restored) {
-        try {
-            std::error_code ec;
-            if (fs::exists(custom_whitelist_path, ec)) {
-                rename_or_throw(custom_whitelist_path, custom_whitelist_path.string() + ".bak");
-            } else if (ec) {
-                throw StorageError("cannot inspect " + custom_whitelist_path.string() + ": " + ec.message());
-            }
-            list_staging.commit();
-        } catch (const std::exception& error) {
-            log_custom_list_failure(error.what());
+        std::error_code ec;
+        files::WriteOutcome placed = kDone;
+        if (fs::exists(custom_whitelist_path, ec)) {
+            placed = rename_file(custom_whitelist_path, custom_whitelist_path.string() + ".bak");
+        } else if (ec) {
+            placed = {false, "cannot inspect " + custom_whitelist_path.string() + ": " + ec.message()};
+        }
+        if (placed) placed = list_staging.commit();
+        if (!placed) {
+            log_custom_list_failure(placed.error);
             status = CustomListRestoreStatus::error;
         }
     }
-    staging.commit();
+    if (files::WriteOutcome committed = staging.commit(); !committed) return {false, committed.error, status};
 
     if (!roaming_shadow_path.empty()) {
-        try {
-            progress::write_pipeline_shadow(roaming_shadow_path, career);
-        } catch (...) {
-            // The career load heals a stale shadow from the live file.
-        }
+        // Its failure may be dropped: the career load heals a stale shadow from the live file.
+        std::ignore = write_pipeline_shadow(roaming_shadow_path, career);
     }
-    return status;
+    return {true, {}, status};
 }
 
 }  // namespace quelvar::progress

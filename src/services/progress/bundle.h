@@ -40,22 +40,30 @@ std::optional<std::string> check_custom_list_bytes(std::string_view bytes);
 // padding gives nothing.
 std::optional<std::string> decode_base64_skipping_foreign(std::string_view text);
 
-// Writes the bundle's parts over the progress files and answers what became of the custom
-// content list. Every target is staged as "<path>.tmp" first and the staged files are only
-// renamed into place once all of them were written: a failure while staging removes them,
-// leaves every old file whole and raises progress::StorageError (an error of
-// `normalize_local_profile` propagates as it is). The custom list never fails the restore:
-// an unusable list is "invalid", a failed comparison or write is "error" and logged, and in
-// both cases its current file stays. The roaming shadow is written last; its failure is
-// ignored. Empty paths for the grants, the shadow or the custom list skip that part.
-CustomListRestoreStatus import_portable_progress_bundle(const ordered_json& bundle, const fs::path& local_profile_path,
-                                                        const fs::path& progress_path,
-                                                        const fs::path& leaderboard_path,
-                                                        const fs::path& trusted_channels_path,
-                                                        const ProfileNormalizer& normalize_local_profile,
-                                                        const ordered_json& default_leaderboard_data,
-                                                        const fs::path& local_grants_path,
-                                                        const fs::path& roaming_shadow_path,
-                                                        const fs::path& custom_whitelist_path);
+// What a restore answers: whether the progress files were replaced, else the system's words
+// for what failed; and what became of the custom content list. A restore that failed before
+// its commit wrote nothing, and its list is "skipped".
+struct [[nodiscard]] BundleRestore {
+    bool ok = false;
+    std::string error;  // the system's words when not ok
+    CustomListRestoreStatus custom_list = CustomListRestoreStatus::skipped;
+    explicit operator bool() const { return ok; }
+};
+
+// Writes the bundle's parts over the progress files. Every target is staged as "<path>.tmp"
+// first and the staged files are only renamed into place once all of them were written: a
+// failure while staging removes them, leaves every old file whole and answers not ok with
+// the failure's words (an error of `normalize_local_profile` propagates as it is). The
+// custom list never fails the restore: an unusable list is "invalid", a failed comparison or
+// write is "error" and logged, and in both cases its current file stays. The roaming shadow
+// is written last; its failure is ignored. Empty paths for the grants, the shadow or the
+// custom list skip that part.
+BundleRestore import_portable_progress_bundle(const ordered_json& bundle, const fs::path& local_profile_path,
+                                              const fs::path& progress_path, const fs::path& leaderboard_path,
+                                              const fs::path& trusted_channels_path,
+                                              const ProfileNormalizer& normalize_local_profile,
+                                              const ordered_json& default_leaderboard_data,
+                                              const fs::path& local_grants_path, const fs::path& roaming_shadow_path,
+                                              const fs::path& custom_whitelist_path);
 
 }  // namespace quelvar::progress

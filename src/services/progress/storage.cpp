@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,12 +41,6 @@ Presence presence_of(const fs::path& path) {
     return (errno == ENOENT || errno == ENOTDIR) ? Presence::absent : Presence::unknown;
 }
 
-
-// The temporary file of the backed-up write: the target exists, so its folder does too.
-void write_synced(const fs::path& path, std::string_view bytes) {
-    if (auto written = files::write_file_synced(path, bytes); !written) throw StorageError(written.error);
-}
-
 std::optional<ordered_json> decode_protected(std::string_view bytes) {
     const auto blob = base64_decode_strict(bytes.substr(SAVE_MAGIC.size()));
     if (!blob || blob->size() < kTagBytes) return std::nullopt;
@@ -71,48 +66,48 @@ std::string_view to_word(ProtectedReadStatus status) {
     return "tampered";
 }
 
-void atomic_write_bytes(const fs::path& path, std::string_view payload) {
+files::WriteOutcome atomic_write_bytes(const fs::path& path, std::string_view payload) {
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) throw StorageError("cannot create folder " + folder.string() + ": " + ec.message());
-    const files::WriteOutcome outcome = files::write_file_atomic(path, payload);
-    if (!outcome) throw StorageError(outcome.error);
+    if (ec) return {false, "cannot create folder " + folder.string() + ": " + ec.message()};
+    return files::write_file_atomic(path, payload);
 }
 
-std::string encode_protected_json(const ordered_json& data) {
+ProtectedEncode encode_protected_json(const ordered_json& data) {
     // Compact, UTF-8 kept, members in record order; broken UTF-8 inside a text is replaced
     // rather than thrown on, so a save never fails over one bad nickname byte.
     const std::string text = values::dump_json(data, -1);
     const std::string compressed = zlib_compress(text);
-    if (compressed.empty()) throw StorageError("cannot compress the document");
+    if (compressed.empty()) return {std::nullopt, "cannot compress the document"};
     std::string blob = tag_of(compressed);
     blob += compressed;
     std::string payload(SAVE_MAGIC);
     payload += base64_encode(blob);
-    return payload;
+    return {std::move(payload), {}};
 }
 
-void write_protected_json(const fs::path& path, const ordered_json& data, bool keep_backup) {
-    const std::string payload = encode_protected_json(data);
-    if (!keep_backup || presence_of(path) != Presence::present) {
-        atomic_write_bytes(path, payload);
-        return;
-    }
+files::WriteOutcome write_protected_json(const fs::path& path, const ordered_json& data, bool keep_backup) {
+    const ProtectedEncode encoded = encode_protected_json(data);
+    if (!encoded.bytes) return {false, encoded.error};
+    const std::string& payload = *encoded.bytes;
+    if (!keep_backup || presence_of(path) != Presence::present) return atomic_write_bytes(path, payload);
     // The file at `path` becomes the backup as it is: whether it was worth keeping is the
-    // caller's call, made before saving.
+    // caller's call, made before saving. The target exists, so the temporary file's folder
+    // does too.
     const fs::path temp = files::temp_path_for(path);
     const fs::path backup = path.string() + ".bak";
-    write_synced(temp, payload);
+    if (auto written = files::write_file_synced(temp, payload); !written) return written;
     if (const int err = files::rename_replacing(path, backup); err != 0) {
         ::unlink(temp.c_str());
-        throw StorageError(system_words("cannot move " + path.string() + " to " + backup.string(), err));
+        return {false, system_words("cannot move " + path.string() + " to " + backup.string(), err)};
     }
     if (const int err = files::rename_replacing(temp, path); err != 0) {
         // Left as they are: the previous save in the backup, the new one in the temporary file.
-        throw StorageError(system_words("cannot replace " + path.string(), err));
+        return {false, system_words("cannot replace " + path.string(), err)};
     }
     files::sync_folder(path.parent_path());
+    return {true, {}};
 }
 
 ProtectedRead read_protected_json(const fs::path& path, std::optional<ordered_json> default_value, bool allow_plain) {
@@ -144,7 +139,9 @@ ProtectedRead read_protected_json(const fs::path& path, std::optional<ordered_js
 
 ProtectedRead read_pipeline_shadow(const fs::path& path) { return read_protected_json(path, std::nullopt, false); }
 
-void write_pipeline_shadow(const fs::path& path, const ordered_json& data) { write_protected_json(path, data, false); }
+files::WriteOutcome write_pipeline_shadow(const fs::path& path, const ordered_json& data) {
+    return write_protected_json(path, data, false);
+}
 
 bool delete_pipeline_shadow(const fs::path& path) {
     if (path.empty() || presence_of(path) != Presence::present) return false;
@@ -152,39 +149,38 @@ bool delete_pipeline_shadow(const fs::path& path) {
     return ::unlink(path.c_str()) == 0;
 }
 
-std::optional<ordered_json> read_json_file(const fs::path& path, std::optional<ordered_json> default_value,
-                                           bool allow_bom) {
-    if (path.empty()) return default_value;
+JsonFileRead read_json_file(const fs::path& path, std::optional<ordered_json> default_value, bool allow_bom) {
+    const auto failed = [](std::string words) { return JsonFileRead{std::nullopt, std::move(words)}; };
+    if (path.empty()) return {std::move(default_value), std::nullopt};
     const Presence presence = presence_of(path);
-    if (presence == Presence::absent) return default_value;
+    if (presence == Presence::absent) return {std::move(default_value), std::nullopt};
     if (presence == Presence::unknown) {
         const int err = errno;
-        throw StorageError(system_words("cannot open " + path.string(), err));
+        return failed(system_words("cannot open " + path.string(), err));
     }
     files::ReadOutcome file;
     try {
         file = files::read_file(path);
     } catch (const std::exception& error) {
-        throw StorageError("cannot read " + path.string() + ": " + error.what());
+        return failed("cannot read " + path.string() + ": " + error.what());
     }
-    if (!file.bytes) throw StorageError(file.error);
+    if (!file.bytes) return failed(file.error);
     if (!allow_bom && file.bytes->starts_with("\xEF\xBB\xBF"))
-        throw StorageError(path.string() + " is not valid JSON: it starts with a byte-order mark");
+        return failed(path.string() + " is not valid JSON: it starts with a byte-order mark");
     auto parsed = values::parse_json_text(*file.bytes, allow_bom ? values::Bom::Allow : values::Bom::Reject);
-    if (!parsed) throw StorageError(path.string() + " is not valid JSON");
-    return parsed;
+    if (!parsed) return failed(path.string() + " is not valid JSON");
+    return {std::move(parsed), std::nullopt};
 }
 
-ordered_json read_json_dict(const fs::path& path, std::optional<ordered_json> default_value, bool allow_bom) {
-    std::optional<ordered_json> value = read_json_file(path, default_value, allow_bom);
-    if (value && value->is_object()) return std::move(*value);
-    if (default_value) return std::move(*default_value);
-    return ordered_json::object();
+JsonFileRead read_json_dict(const fs::path& path, std::optional<ordered_json> default_value, bool allow_bom) {
+    JsonFileRead read = read_json_file(path, default_value, allow_bom);
+    if (!read.ok() || (read.data && read.data->is_object())) return read;
+    if (default_value) return {std::move(default_value), std::nullopt};
+    return {ordered_json::object(), std::nullopt};
 }
 
-void write_json_file(const fs::path& path, const ordered_json& data, int indent) {
-    const files::WriteOutcome outcome = files::write_file_atomic(path, values::dump_json(data, indent));
-    if (!outcome) throw StorageError(outcome.error);
+files::WriteOutcome write_json_file(const fs::path& path, const ordered_json& data, int indent) {
+    return files::write_file_atomic(path, values::dump_json(data, indent));
 }
 
 }  // namespace quelvar::progress

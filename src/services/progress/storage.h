@@ -1,27 +1,22 @@
 #pragma once
 // The player's progress files: the protected form "QVSAVE1" (compressed, signed JSON), the
 // atomic byte writer, the roaming shadow copy, and plain JSON files. Touches no window and no
-// application state; callers pass every path.
+// application state; callers pass every path. Nothing here throws for what it finds on disk:
+// every writer answers a files::WriteOutcome, and a failure carries the system's words.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "core/atomic_file.h"
+
 namespace quelvar::progress {
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
-
-// Raised by every writer (and by the plain JSON readers for files that exist but cannot be
-// used); the text says what failed in the system's words.
-class StorageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 inline constexpr std::string_view SAVE_MAGIC = "QVSAVE1:";
 // A protected file larger than this is not read at all; its content may not inflate beyond
@@ -39,24 +34,44 @@ struct ProtectedRead {
 };
 
 // Writes through "<path>.tmp" (flushed and synced) renamed over `path`; creates the folder.
-void atomic_write_bytes(const fs::path& path, std::string_view payload);
-// The protected bytes of a document (magic + Base64 of tag and zlib stream).
-std::string encode_protected_json(const ordered_json& data);
-void write_protected_json(const fs::path& path, const ordered_json& data, bool keep_backup = false);
+files::WriteOutcome atomic_write_bytes(const fs::path& path, std::string_view payload);
+
+// The protected bytes of a document (magic + Base64 of tag and zlib stream), or why they
+// could not be made.
+struct [[nodiscard]] ProtectedEncode {
+    std::optional<std::string> bytes;
+    std::string error;  // set when there are no bytes
+};
+ProtectedEncode encode_protected_json(const ordered_json& data);
+// With `keep_backup` and a file at `path`, that file becomes "<path>.bak" as it is.
+files::WriteOutcome write_protected_json(const fs::path& path, const ordered_json& data, bool keep_backup = false);
 ProtectedRead read_protected_json(const fs::path& path, std::optional<ordered_json> default_value = std::nullopt,
                                   bool allow_plain = false);
 
 ProtectedRead read_pipeline_shadow(const fs::path& path);
-void write_pipeline_shadow(const fs::path& path, const ordered_json& data);
+files::WriteOutcome write_pipeline_shadow(const fs::path& path, const ordered_json& data);
 bool delete_pipeline_shadow(const fs::path& path);
 
+// What a plain JSON read answers: the value, or the words for why a file that exists cannot
+// be used (it cannot be opened or read, or is not valid JSON); the caller logs those and
+// falls back to its own defaults.
+struct [[nodiscard]] JsonFileRead {
+    std::optional<ordered_json> data;  // nothing when there is an error
+    std::optional<std::string> error;
+    bool ok() const { return !error.has_value(); }
+};
+
 // Plain JSON files. `allow_bom` stands for the "utf-8-sig" reading of settings files.
-std::optional<ordered_json> read_json_file(const fs::path& path, std::optional<ordered_json> default_value = std::nullopt,
-                                           bool allow_bom = false);
-ordered_json read_json_dict(const fs::path& path, std::optional<ordered_json> default_value = std::nullopt,
+// The value of any type; the default (or nothing, when none was given) only for an empty
+// path or nothing at the path.
+JsonFileRead read_json_file(const fs::path& path, std::optional<ordered_json> default_value = std::nullopt,
+                            bool allow_bom = false);
+// The value when it is an object, else the default when one was given, else an empty
+// object: when ok, `data` always holds a value.
+JsonFileRead read_json_dict(const fs::path& path, std::optional<ordered_json> default_value = std::nullopt,
                             bool allow_bom = false);
 // Indented (two spaces by default), non-ASCII kept, no final line break; written atomically.
 // The folder must exist.
-void write_json_file(const fs::path& path, const ordered_json& data, int indent = 2);
+files::WriteOutcome write_json_file(const fs::path& path, const ordered_json& data, int indent = 2);
 
 }  // namespace quelvar::progress

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "config/constants.h"
@@ -66,6 +67,12 @@ ordered_json read_protected(const fs::path& path) {
     return read.data.value_or(ordered_json());
 }
 
+// The custom list's word of a restore that must have succeeded.
+std::string list_word(const progress::BundleRestore& restored) {
+    EXPECT_TRUE(restored.ok) << restored.error;
+    return std::string(progress::to_word(restored.custom_list));
+}
+
 // Every .tmp left anywhere under the folder.
 std::vector<std::string> leftovers(const fs::path& root) {
     std::vector<std::string> found;
@@ -77,8 +84,8 @@ std::vector<std::string> leftovers(const fs::path& root) {
 
 // One set of progress files in a fresh folder, with the paths the import command passes.
 struct Targets {
-    CustomListRestoreStatus restore(const ordered_json& bundle,
-                                    const std::function<ordered_json(const ordered_json&)>& normalizer = normalize_profile) {
+    progress::BundleRestore restore(const ordered_json& bundle,
+                                   const std::function<ordered_json(const ordered_json&)>& normalizer = normalize_profile) {
         return progress::import_portable_progress_bundle(bundle, profile, progress, leaderboard, trusted, normalizer,
                                                           quelvar::config::get_default_leaderboard_data(), grants,
                                                           shadow, custom);
@@ -267,7 +274,7 @@ TEST(ProgressBundleRestore, CustomListOutcomes) {
         if (c.list) bundle["custom_whitelist"] = *c.list;
         if (!c.give_path) t.custom.clear();
 
-        EXPECT_EQ(progress::to_word(t.restore(bundle)), c.expected_word);
+        EXPECT_EQ(list_word(t.restore(bundle)), c.expected_word);
         // Compared whole but reported by size: some lists are 2 MiB long.
         const std::string file_now = read_file(list_file);
         EXPECT_TRUE(file_now == c.expected_file.value_or("")) << "list file of " << file_now.size() << " bytes";
@@ -301,7 +308,7 @@ TEST(ProgressBundleRestore, ListThatCannotBeComparedOrWrittenIsALoggedErrorAndTh
         bundle["custom_whitelist"] = custom_list(kOtherList);
 
         const std::size_t logged_before = read_file(log_file).size();
-        EXPECT_EQ(progress::to_word(t.restore(bundle)), "error");
+        EXPECT_EQ(list_word(t.restore(bundle)), "error");
         const std::string logged = read_file(log_file).substr(logged_before);
         EXPECT_NE(logged.find("[ERROR] [quelvar]: Failed to restore custom_whitelist: "), std::string::npos) << logged;
         EXPECT_EQ(read_protected(t.progress), bundle["tournament_progress"]);
@@ -360,7 +367,7 @@ TEST(ProgressBundleRestore, WritesEveryFileInItsFormWithDefaultsForEmptyParts) {
         }
         write_file(career_bak, "the career's own backup");
 
-        EXPECT_EQ(progress::to_word(t.restore(bundle)), "skipped");
+        EXPECT_EQ(list_word(t.restore(bundle)), "skipped");
         EXPECT_EQ(read_file(t.profile), plain_form(normalize_profile(bundle["local_profile"])));
         EXPECT_EQ(read_file(t.leaderboard), plain_form(c.leaderboard(bundle)));
         EXPECT_EQ(read_file(t.trusted), plain_form(c.channels(bundle)));
@@ -377,14 +384,14 @@ TEST(ProgressBundleRestore, PlainFilesAreIndentedUtf8WithoutFinalLineBreak) {
     Targets t;
     ordered_json bundle = complete_bundle();
     bundle["trusted_channels"] = nullptr;
-    t.restore(bundle);
+    ASSERT_EQ(list_word(t.restore(bundle)), "skipped");
     EXPECT_EQ(read_file(t.trusted), "{\n  \"version\": 1,\n  \"channels\": {}\n}");
     EXPECT_EQ(read_file(t.profile), "{\n  \"nickname\": \"Zo\xC3\xAB\",\n  \"avatar_id\": \"avatar_01\"\n}");
 }
 
 TEST(ProgressBundleRestore, EmptyGrantsAndShadowPathsWriteNeitherAndAFailingShadowIsIgnored) {
     Targets t;
-    EXPECT_EQ(progress::to_word(progress::import_portable_progress_bundle(
+    EXPECT_EQ(list_word(progress::import_portable_progress_bundle(
                   complete_bundle(), t.profile, t.progress, t.leaderboard, t.trusted, normalize_profile,
                   quelvar::config::get_default_leaderboard_data(), fs::path(), fs::path(), fs::path())),
               "skipped");
@@ -396,7 +403,7 @@ TEST(ProgressBundleRestore, EmptyGrantsAndShadowPathsWriteNeitherAndAFailingShad
     write_file(t.shadow.parent_path(), "not a folder");
     ordered_json bundle = complete_bundle();
     bundle["tournament_progress"]["save_seq"] = 43;
-    EXPECT_NO_THROW(t.restore(bundle));
+    EXPECT_EQ(list_word(t.restore(bundle)), "skipped");
     EXPECT_EQ(read_protected(t.progress)["save_seq"], 43);
     EXPECT_EQ(read_file(t.shadow.parent_path()), "not a folder");
 }
@@ -405,17 +412,30 @@ TEST(ProgressBundleRestore, FailureBeforeCommitLeavesEveryOldFileWhole) {
     struct Case {
         const char* name;
         std::function<void(Targets&)> arrange;
-        bool storage_error;  // else the normaliser's own error comes through
+        // The words of the failed restore; nothing: the normaliser's own error comes through.
+        std::function<std::optional<std::string>(const Targets&)> words;
     };
     const std::vector<Case> cases = {
-        {"a folder at the leaderboard's .tmp", [](Targets& t) { make_dir(t.leaderboard.string() + ".tmp"); }, true},
-        {"a folder at the grants' .tmp, staged last", [](Targets& t) { make_dir(t.grants.string() + ".tmp"); }, true},
+        {"a folder at the leaderboard's .tmp", [](Targets& t) { make_dir(t.leaderboard.string() + ".tmp"); },
+         [](const Targets& t) -> std::optional<std::string> {
+             return "cannot create " + t.leaderboard.string() + ".tmp: Is a directory";
+         }},
+        {"a folder at the grants' .tmp, staged last", [](Targets& t) { make_dir(t.grants.string() + ".tmp"); },
+         [](const Targets& t) -> std::optional<std::string> {
+             return "cannot create " + t.grants.string() + ".tmp: Is a directory";
+         }},
         {"the trusted channels' folder is missing",
-         [](Targets& t) { t.trusted = t.dir / "gone" / "trusted_channels.json"; }, true},
+         [](Targets& t) { t.trusted = t.dir / "gone" / "trusted_channels.json"; },
+         [](const Targets& t) -> std::optional<std::string> {
+             return "cannot create " + t.trusted.string() + ".tmp: No such file or directory";
+         }},
         {"the profile's folder is missing", [](Targets& t) { t.profile = t.dir / "gone" / "local_profile.json"; },
-         true},
-        {"the leaderboard path is empty", [](Targets& t) { t.leaderboard.clear(); }, true},
-        {"the profile normaliser fails", [](Targets&) {}, false},
+         [](const Targets& t) -> std::optional<std::string> {
+             return "cannot create " + t.profile.string() + ".tmp: No such file or directory";
+         }},
+        {"the leaderboard path is empty", [](Targets& t) { t.leaderboard.clear(); },
+         [](const Targets&) -> std::optional<std::string> { return "a progress file path is missing"; }},
+        {"the profile normaliser fails", [](Targets&) {}, [](const Targets&) { return std::optional<std::string>(); }},
     };
     const auto failing = [](const ordered_json&) -> ordered_json { throw std::runtime_error("profile broke"); };
     for (const auto& c : cases) {
@@ -428,10 +448,13 @@ TEST(ProgressBundleRestore, FailureBeforeCommitLeavesEveryOldFileWhole) {
         ordered_json bundle = complete_bundle();
         bundle["custom_whitelist"] = custom_list(kOtherList);
 
-        if (c.storage_error) {
-            EXPECT_THROW(t.restore(bundle), progress::StorageError);
+        if (const std::optional<std::string> words = c.words(t)) {
+            const progress::BundleRestore restored = t.restore(bundle);
+            EXPECT_FALSE(restored.ok);
+            EXPECT_EQ(restored.error, *words);
+            EXPECT_EQ(progress::to_word(restored.custom_list), "skipped") << "nothing was written, the list neither";
         } else {
-            EXPECT_THROW(t.restore(bundle, failing), std::runtime_error);
+            EXPECT_THROW(std::ignore = t.restore(bundle, failing), std::runtime_error);
         }
         for (const auto& target : targets) {
             EXPECT_EQ(read_file(target), "old " + target.filename().string()) << target;

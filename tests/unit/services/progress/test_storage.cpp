@@ -39,6 +39,19 @@ std::string signed_file(std::string_view compressed) {
     return kMagic + progress::base64_encode(blob);
 }
 
+// A write the test depends on; a failure shows its words.
+::testing::AssertionResult written(const quelvar::files::WriteOutcome& outcome) {
+    if (outcome) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "not written: " << outcome.error;
+}
+
+// The protected bytes of a document the writer can always encode.
+std::string encoded(const ordered_json& document) {
+    const progress::ProtectedEncode encode = progress::encode_protected_json(document);
+    EXPECT_TRUE(encode.bytes.has_value()) << encode.error;
+    return encode.bytes.value_or(std::string());
+}
+
 std::string decoded_blob(const std::string& file) {
     auto blob = progress::base64_decode_strict(std::string_view(file).substr(kMagic.size()));
     return blob.value_or(std::string());
@@ -47,7 +60,7 @@ std::string decoded_blob(const std::string& file) {
 TEST(ProgressStorage, WrittenFileIsTheSignedCompactDocument) {
     TempDir dir;
     const fs::path path = dir / "career.dat";
-    progress::write_protected_json(path, sample());
+    ASSERT_TRUE(written(progress::write_protected_json(path, sample())));
 
     const std::string bytes = read_file(path);
     ASSERT_TRUE(bytes.starts_with(kMagic));
@@ -70,7 +83,7 @@ TEST(ProgressStorage, WrittenFileIsTheSignedCompactDocument) {
 TEST(ProgressStorage, EveryChangedBlobByteIsTampered) {
     TempDir dir;
     const fs::path path = dir / "career.dat";
-    const std::string good = progress::encode_protected_json(sample());
+    const std::string good = encoded(sample());
     const std::string blob = decoded_blob(good);
     ASSERT_GT(blob.size(), 32u);
     for (std::size_t at = 0; at < blob.size(); ++at) {
@@ -87,7 +100,7 @@ TEST(ProgressStorage, EveryChangedBlobByteIsTampered) {
 }
 
 TEST(ProgressStorage, BrokenOrForeignFilesAreJudgedByTheirBytes) {
-    const std::string good = progress::encode_protected_json(sample());
+    const std::string good = encoded(sample());
     const std::size_t middle = kMagic.size() + (good.size() - kMagic.size()) / 2;
     struct Case {
         std::string name;
@@ -141,7 +154,7 @@ TEST(ProgressStorage, AnyRootTypeReadsBack) {
     TempDir dir;
     for (const ordered_json& document : documents) {
         SCOPED_TRACE(document.dump());
-        progress::write_protected_json(dir / "doc.dat", document);
+        ASSERT_TRUE(written(progress::write_protected_json(dir / "doc.dat", document)));
         const progress::ProtectedRead read = progress::read_protected_json(dir / "doc.dat");
         EXPECT_EQ(read.status, Status::ok);
         EXPECT_EQ(read.data, document);
@@ -191,7 +204,7 @@ std::optional<std::uint64_t> bytes_read_by_process() {
 TEST(ProgressStorage, FileAboveTheSizeCapIsTamperedUnread) {
     TempDir dir;
     const fs::path path = dir / "career.dat";
-    write_file(path, progress::encode_protected_json(sample()));
+    write_file(path, encoded(sample()));
     // Sparse: the cap is passed without writing 64 MiB.
     fs::resize_file(path, progress::MAX_PROTECTED_FILE_BYTES + 1);
     const auto before = bytes_read_by_process();
@@ -236,11 +249,11 @@ TEST(ProgressStorage, BackupHoldsThePreviousBytesExactly) {
     const fs::path backup = dir / "career.dat.bak";
     // Whatever stands at the path is promoted unread, even bytes that are no save at all.
     write_file(path, "not a save\r\n");
-    progress::write_protected_json(path, {{"round", 1}}, true);
+    ASSERT_TRUE(written(progress::write_protected_json(path, {{"round", 1}}, true)));
     EXPECT_EQ(read_file(backup), "not a save\r\n");
     const std::string first = read_file(path);
 
-    progress::write_protected_json(path, {{"round", 2}}, true);
+    ASSERT_TRUE(written(progress::write_protected_json(path, {{"round", 2}}, true)));
     EXPECT_EQ(read_file(backup), first);
     EXPECT_EQ(progress::read_protected_json(path).data, (ordered_json{{"round", 2}}));
     EXPECT_EQ(progress::read_protected_json(backup).data, (ordered_json{{"round", 1}}));
@@ -250,7 +263,7 @@ TEST(ProgressStorage, BackupHoldsThePreviousBytesExactly) {
 TEST(ProgressStorage, BackupOnANewPathMakesFoldersAndNoBackup) {
     TempDir dir;
     const fs::path path = dir / "deep" / "er" / "career.dat";
-    progress::write_protected_json(path, sample(), true);
+    ASSERT_TRUE(written(progress::write_protected_json(path, sample(), true)));
     EXPECT_EQ(progress::read_protected_json(path).status, Status::ok);
     EXPECT_FALSE(fs::exists(path.string() + ".bak"));
 }
@@ -259,40 +272,56 @@ TEST(ProgressStorage, WritingWithoutBackupLeavesTheBackupAlone) {
     TempDir dir;
     const fs::path path = dir / "career.dat";
     write_file(dir / "career.dat.bak", "older backup");
-    progress::write_protected_json(path, {{"round", 1}});
-    progress::write_protected_json(path, {{"round", 2}});
+    ASSERT_TRUE(written(progress::write_protected_json(path, {{"round", 1}})));
+    ASSERT_TRUE(written(progress::write_protected_json(path, {{"round", 2}})));
     EXPECT_EQ(read_file(dir / "career.dat.bak"), "older backup");
     EXPECT_EQ(progress::read_protected_json(path).data, (ordered_json{{"round", 2}}));
 }
 
-TEST(ProgressStorage, WritersRaiseTheSystemsWords) {
+TEST(ProgressStorage, WritersAnswerTheSystemsWords) {
     TempDir dir;
     write_file(dir / "a-file", "x");
+    const std::string a_file = (dir / "a-file").string();
     struct Case {
         std::string name;
-        std::function<void()> write;
+        std::function<quelvar::files::WriteOutcome()> write;
         std::string words;
     };
     const std::vector<Case> cases = {
-        {"folder below a file", [&] { progress::write_protected_json(dir / "a-file" / "career.dat", sample()); },
-         "Not a directory"},
-        {"bytes into a folder below a file", [&] { progress::atomic_write_bytes(dir / "a-file" / "x" / "y.dat", "z"); },
-         "Not a directory"},
-        {"plain file in a missing folder", [&] { progress::write_json_file(dir / "absent" / "settings.json", {}); },
-         "No such file or directory"},
-        {"shadow below a file", [&] { progress::write_pipeline_shadow(dir / "a-file" / "pipeline_state.dat", {}); },
-         "Not a directory"},
+        {"folder below a file", [&] { return progress::write_protected_json(dir / "a-file" / "career.dat", sample()); },
+         "cannot create folder " + a_file + ": Not a directory"},
+        {"bytes into a folder below a file",
+         [&] { return progress::atomic_write_bytes(dir / "a-file" / "x" / "y.dat", "z"); },
+         "cannot create folder " + a_file + "/x: Not a directory"},
+        {"plain file in a missing folder",
+         [&] { return progress::write_json_file(dir / "absent" / "settings.json", {}); },
+         "cannot create " + (dir / "absent" / "settings.json.tmp").string() + ": No such file or directory"},
+        {"shadow below a file",
+         [&] { return progress::write_pipeline_shadow(dir / "a-file" / "pipeline_state.dat", {}); },
+         "cannot create folder " + a_file + ": Not a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            c.write();
-            ADD_FAILURE() << "no StorageError";
-        } catch (const progress::StorageError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.words), std::string::npos) << error.what();
-        }
+        const quelvar::files::WriteOutcome outcome = c.write();
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.error, c.words);
+        EXPECT_EQ(read_file(dir / "a-file"), "x");
     }
     EXPECT_FALSE(fs::exists(dir / "absent"));
+}
+
+TEST(ProgressStorage, FailedBackedUpWriteLeavesTheOldFileWhole) {
+    TempDir dir;
+    const fs::path path = dir / "career.dat";
+    ASSERT_TRUE(written(progress::write_protected_json(path, {{"round", 1}})));
+    const std::string before = read_file(path);
+    // A folder at the temporary path makes the staged write fail before any rename.
+    quelvar::testing::make_dir(dir / "career.dat.tmp");
+    const quelvar::files::WriteOutcome outcome = progress::write_protected_json(path, {{"round", 2}}, true);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.error, "cannot create " + (dir / "career.dat.tmp").string() + ": Is a directory");
+    EXPECT_EQ(read_file(path), before);
+    EXPECT_FALSE(fs::exists(dir / "career.dat.bak"));
 }
 
 TEST(ProgressStorage, ShadowCopyRoundTripAndDelete) {
@@ -301,8 +330,8 @@ TEST(ProgressStorage, ShadowCopyRoundTripAndDelete) {
     EXPECT_EQ(progress::read_pipeline_shadow(path).status, Status::missing);
     EXPECT_FALSE(progress::delete_pipeline_shadow(path));
 
-    progress::write_pipeline_shadow(path, sample());
-    progress::write_pipeline_shadow(path, sample());
+    ASSERT_TRUE(written(progress::write_pipeline_shadow(path, sample())));
+    ASSERT_TRUE(written(progress::write_pipeline_shadow(path, sample())));
     EXPECT_FALSE(fs::exists(path.string() + ".bak"));
     const progress::ProtectedRead read = progress::read_pipeline_shadow(path);
     EXPECT_EQ(read.status, Status::ok);
@@ -331,43 +360,54 @@ TEST(ProgressStoragePlainJson, ReadAnswersTheDefaultOnlyForNothingThere) {
     write_file(dir / "latin1.json", "{\"a\": \"\xD8\"}");
     quelvar::testing::make_dir(dir / "folder.json");
     const ordered_json fallback = {{"default", true}};
+    const auto not_json = [&](const char* name) { return (dir / name).string() + " is not valid JSON"; };
     struct Case {
         std::string name;
         fs::path path;
         bool allow_bom;
         std::optional<ordered_json> file;  // read_json_file; nothing here means no default was given
         ordered_json dict;                 // read_json_dict with no default
-        bool raises;
+        std::optional<std::string> error;  // the words of a file that exists but cannot be used
     };
     const std::vector<Case> cases = {
-        {"missing", dir / "missing.json", false, std::nullopt, ordered_json::object(), false},
-        {"empty path", fs::path(), false, std::nullopt, ordered_json::object(), false},
-        {"list", dir / "list.json", false, ordered_json{1, 2}, ordered_json::object(), false},
-        {"object", dir / "object.json", false, ordered_json{{"a", "Ø"}}, ordered_json{{"a", "Ø"}}, false},
-        {"BOM allowed", dir / "bom.json", true, ordered_json{{"a", 1}}, ordered_json{{"a", 1}}, false},
-        {"BOM refused", dir / "bom.json", false, std::nullopt, {}, true},
-        {"broken", dir / "broken.json", true, std::nullopt, {}, true},
-        {"empty", dir / "empty.json", false, std::nullopt, {}, true},
-        {"not UTF-8", dir / "latin1.json", false, std::nullopt, {}, true},
-        {"folder", dir / "folder.json", false, std::nullopt, {}, true},
+        {"missing", dir / "missing.json", false, std::nullopt, ordered_json::object(), std::nullopt},
+        {"empty path", fs::path(), false, std::nullopt, ordered_json::object(), std::nullopt},
+        {"list", dir / "list.json", false, ordered_json{1, 2}, ordered_json::object(), std::nullopt},
+        {"object", dir / "object.json", false, ordered_json{{"a", "Ø"}}, ordered_json{{"a", "Ø"}}, std::nullopt},
+        {"BOM allowed", dir / "bom.json", true, ordered_json{{"a", 1}}, ordered_json{{"a", 1}}, std::nullopt},
+        {"BOM refused", dir / "bom.json", false, std::nullopt, {},
+         not_json("bom.json") + ": it starts with a byte-order mark"},
+        {"broken", dir / "broken.json", true, std::nullopt, {}, not_json("broken.json")},
+        {"empty", dir / "empty.json", false, std::nullopt, {}, not_json("empty.json")},
+        {"not UTF-8", dir / "latin1.json", false, std::nullopt, {}, not_json("latin1.json")},
+        {"folder", dir / "folder.json", false, std::nullopt, {},
+         "cannot read " + (dir / "folder.json").string() + ": Is a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.raises) {
-            EXPECT_THROW(progress::read_json_file(c.path, fallback, c.allow_bom), progress::StorageError);
-            EXPECT_THROW(progress::read_json_dict(c.path, fallback, c.allow_bom), progress::StorageError);
+        if (c.error) {
+            for (const progress::JsonFileRead& read : {progress::read_json_file(c.path, fallback, c.allow_bom),
+                                                       progress::read_json_dict(c.path, fallback, c.allow_bom)}) {
+                EXPECT_FALSE(read.ok());
+                EXPECT_EQ(read.error, c.error);
+                EXPECT_FALSE(read.data.has_value()) << "no default stands in for a file that cannot be used";
+            }
             continue;
         }
-        EXPECT_EQ(progress::read_json_file(c.path, std::nullopt, c.allow_bom), c.file);
-        EXPECT_EQ(progress::read_json_dict(c.path, std::nullopt, c.allow_bom), c.dict);
+        const progress::JsonFileRead file = progress::read_json_file(c.path, std::nullopt, c.allow_bom);
+        const progress::JsonFileRead dict = progress::read_json_dict(c.path, std::nullopt, c.allow_bom);
+        EXPECT_TRUE(file.ok()) << file.error.value_or("");
+        EXPECT_TRUE(dict.ok()) << dict.error.value_or("");
+        EXPECT_EQ(file.data, c.file);
+        EXPECT_EQ(dict.data, c.dict);
         // With a default: the file's value when there is one, else the default; the dict
         // reader falls back to the default for anything but an object.
-        EXPECT_EQ(progress::read_json_file(c.path, fallback, c.allow_bom), c.file ? *c.file : fallback);
-        EXPECT_EQ(progress::read_json_dict(c.path, fallback, c.allow_bom), c.dict.empty() ? fallback : c.dict);
+        EXPECT_EQ(progress::read_json_file(c.path, fallback, c.allow_bom).data, c.file ? *c.file : fallback);
+        EXPECT_EQ(progress::read_json_dict(c.path, fallback, c.allow_bom).data, c.dict.empty() ? fallback : c.dict);
     }
     // A default that is not an object still comes back from a missing file.
-    EXPECT_EQ(progress::read_json_dict(dir / "missing.json", ordered_json("kept")), ordered_json("kept"));
-    EXPECT_EQ(progress::read_json_dict(dir / "list.json", ordered_json::object()), ordered_json::object());
+    EXPECT_EQ(progress::read_json_dict(dir / "missing.json", ordered_json("kept")).data, ordered_json("kept"));
+    EXPECT_EQ(progress::read_json_dict(dir / "list.json", ordered_json::object()).data, ordered_json::object());
 }
 
 TEST(ProgressStoragePlainJson, WrittenTextIsIndentedRawUtf8InRecordOrder) {
@@ -387,12 +427,12 @@ TEST(ProgressStoragePlainJson, WrittenTextIsIndentedRawUtf8InRecordOrder) {
     write_file(path, "an older, longer content that must be replaced entirely");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.indent);
-        progress::write_json_file(path, record, c.indent);
+        ASSERT_TRUE(written(progress::write_json_file(path, record, c.indent)));
         EXPECT_EQ(read_file(path), c.text);
-        EXPECT_EQ(progress::read_json_file(path), record);
+        EXPECT_EQ(progress::read_json_file(path).data, record);
         EXPECT_FALSE(fs::exists(dir / "profile.json.tmp"));
     }
-    progress::write_json_file(dir / "default.json", record);
+    ASSERT_TRUE(written(progress::write_json_file(dir / "default.json", record)));
     EXPECT_EQ(read_file(dir / "default.json"), cases[0].text);
 }
 

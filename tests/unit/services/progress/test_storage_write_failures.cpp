@@ -24,14 +24,7 @@ using quelvar::testing::write_failure_points;
 using Status = progress::ProtectedReadStatus;
 
 // The writer's failure in its own words; empty when it wrote.
-std::string error_of(const std::function<void()>& write) {
-    try {
-        write();
-    } catch (const progress::StorageError& e) {
-        return e.what();
-    }
-    return {};
-}
+std::string error_of(const quelvar::files::WriteOutcome& written) { return written ? std::string() : written.error; }
 
 struct Writer {
     std::string name;
@@ -49,16 +42,16 @@ std::optional<ordered_json> read_protected(const fs::path& path) {
 const std::vector<Writer>& writers() {
     static const std::vector<Writer> all = {
         {"plain JSON",
-         [](const fs::path& p, const ordered_json& d) { return error_of([&] { progress::write_json_file(p, d); }); },
-         [](const fs::path& p) { return progress::read_json_file(p); }},
+         [](const fs::path& p, const ordered_json& d) { return error_of(progress::write_json_file(p, d)); },
+         [](const fs::path& p) { return progress::read_json_file(p).data; }},
         {"protected",
          [](const fs::path& p, const ordered_json& d) {
-             return error_of([&] { progress::write_protected_json(p, d, false); });
+             return error_of(progress::write_protected_json(p, d, false));
          },
          read_protected},
         {"protected with backup",
          [](const fs::path& p, const ordered_json& d) {
-             return error_of([&] { progress::write_protected_json(p, d, true); });
+             return error_of(progress::write_protected_json(p, d, true));
          },
          read_protected},
     };
