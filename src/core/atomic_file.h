@@ -9,14 +9,14 @@
 
 namespace quelvar::files {
 
-struct WriteOutcome {
+struct [[nodiscard]] WriteOutcome {
     bool ok = false;
     std::string error;  // the system's words when not ok
     explicit operator bool() const { return ok; }
 };
 
 // The whole file as bytes, or the system's words for why it could not be read.
-struct ReadOutcome {
+struct [[nodiscard]] ReadOutcome {
     std::optional<std::string> bytes;
     std::string error;
 };

@@ -10,7 +10,7 @@ namespace quelvar::csv {
 
 using Row = std::vector<std::string>;
 
-struct ParseOutcome {
+struct [[nodiscard]] ParseOutcome {
     // Every record read before an error (all of them when there is none).
     std::vector<Row> rows;
     // What made the text unreadable; nothing when it was read to the end.

@@ -11,7 +11,7 @@
 
 namespace quelvar::platform {
 
-enum class WaitOutcome {
+enum class [[nodiscard]] WaitOutcome {
     ended,      // the process ended (a zombie counts: it no longer runs)
     timed_out,  // still running when the time was up
     not_found,  // no such process, or it cannot be watched
@@ -21,7 +21,7 @@ enum class WaitOutcome {
 // Never reaps: a child of ours stays for its parent to collect.
 WaitOutcome wait_for_exit(std::int64_t pid, std::chrono::milliseconds timeout);
 
-struct SpawnResult {
+struct [[nodiscard]] SpawnResult {
     pid_t pid = -1;
     std::string error;  // the system's words when the process could not be started
     explicit operator bool() const { return pid > 0; }

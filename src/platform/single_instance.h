@@ -33,7 +33,7 @@ enum class LockState {
     unavailable,     // the file cannot be opened or locked at all
 };
 
-struct LockAttempt {
+struct [[nodiscard]] LockAttempt {
     LockState state = LockState::unavailable;
     InstanceLock lock;
     std::string error;  // the system's words when unavailable

@@ -148,7 +148,7 @@ public:
     void after(int delay_ms, std::function<void()> callback);
 
     // ---------------------------------------------------------------- start-up refreshes
-    bool defer_startup_refresh(std::string_view name);
+    [[nodiscard]] bool defer_startup_refresh(std::string_view name);
 
     // ---------------------------------------------------------------- shutdown and saving
     // The main window's close request.

@@ -12,7 +12,7 @@ class StartupRefreshBatch {
 public:
     void begin();
     // While batching: records `name` and answers true (the caller skips its work).
-    bool defer(std::string_view name);
+    [[nodiscard]] bool defer(std::string_view name);
     // Ends batching and hands back the recorded names to run, the main content left out (the
     // first display of the window shows it).
     std::vector<std::string> finish();

@@ -34,7 +34,7 @@ public:
 
     // True, and the time noted, when `key` last passed at least `interval_seconds` ago or never
     // passed. A dropped call changes nothing: the silence runs from the last line written.
-    bool admit(const std::string& key, double interval_seconds);
+    [[nodiscard]] bool admit(const std::string& key, double interval_seconds);
 
 private:
     Clock clock_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 #include <thread>
+#include <tuple>
 
 #include "core/values.h"
 #include "platform/process.h"
@@ -20,8 +21,9 @@ std::optional<std::int64_t> consume_wait_for_pid(std::vector<std::string>& args)
 
 void wait_for_process_exit(std::int64_t pid, std::chrono::milliseconds timeout) {
     if (pid <= 0) return;
-    // Whether it ended or the time ran out makes no difference: the lock decides next.
-    platform::wait_for_exit(pid, timeout);
+    // Dropped on purpose: whether it ended or the time ran out makes no difference, the lock
+    // decides next.
+    std::ignore = platform::wait_for_exit(pid, timeout);
     std::this_thread::sleep_for(HANDOVER_SETTLE_PAUSE);
 }
 

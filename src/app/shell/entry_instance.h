@@ -23,7 +23,7 @@ inline constexpr std::string_view DUPLICATE_INSTANCE_CAPTION = "Quelvar";
 inline constexpr std::string_view DUPLICATE_INSTANCE_KEY = "msgbox_app_already_running";
 inline constexpr std::string_view DUPLICATE_INSTANCE_FALLBACK = "App is already running.";
 
-struct InstanceGuard {
+struct [[nodiscard]] InstanceGuard {
     platform::InstanceLock lock;            // held for the life of the process
     bool another_instance_running = false;  // every try found the lock taken
     int attempts = 0;

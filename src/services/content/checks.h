@@ -16,7 +16,7 @@
 namespace quelvar::content {
 
 // The reason texts reach the user's filter log as they are: they are not translated.
-struct PresenceCheck {
+struct [[nodiscard]] PresenceCheck {
     bool is_valid = false;
     std::string reason;
 };
@@ -29,7 +29,7 @@ PresenceCheck validate_track_presence(const std::filesystem::path& track_dir, st
 PresenceCheck validate_weather_presence(const std::filesystem::path& ac_path, std::string_view weather_id,
                                         const ordered_json& virtual_base_weather = ordered_json());
 
-struct ContentScanResult {
+struct [[nodiscard]] ContentScanResult {
     struct Names {
         std::vector<std::string> cars;
         std::vector<std::string> tracks;

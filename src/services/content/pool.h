@@ -29,7 +29,7 @@ struct WhitelistPool {
 };
 
 // A pool, or why a list file that exists could not be read (not readable, not UTF-8, not CSV).
-struct PoolLoad {
+struct [[nodiscard]] PoolLoad {
     std::optional<WhitelistPool> pool;
     std::string error;
     bool ok() const { return pool.has_value(); }

@@ -30,7 +30,7 @@ ContentScanTargets get_content_scan_targets(const WhitelistPool& pool, std::stri
 
 // A digest as 64 lower-case hex characters; empty when there is no file to digest. `error`
 // is set when the file exists but cannot be read.
-struct DigestResult {
+struct [[nodiscard]] DigestResult {
     std::string digest;
     std::string error;
     bool ok() const { return error.empty(); }

@@ -34,7 +34,7 @@ std::optional<std::string> manifest_request_url(std::string_view manifest_url, s
 // Whether an address may be handed to the browser: http or https, with a host.
 bool is_web_address(std::string_view address);
 
-struct FetchOutcome {
+struct [[nodiscard]] FetchOutcome {
     bool success = false;
     ordered_json manifest;  // the parsed body on success (an empty body gives an empty object)
     std::string error;      // "http_<status>" for an answer outside 200-299, else the failure's words

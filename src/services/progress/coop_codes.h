@@ -17,7 +17,7 @@ enum class CoopCodeStatus { ok, version_mismatch, invalid };
 // "ok", "version_mismatch", "invalid".
 std::string_view to_word(CoopCodeStatus status);
 
-struct CoopDecode {
+struct [[nodiscard]] CoopDecode {
     std::optional<ordered_json> data;
     CoopCodeStatus status = CoopCodeStatus::invalid;
 };

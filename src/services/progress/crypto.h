@@ -44,7 +44,7 @@ SecretKey derive_sub_key(std::string_view label);
 Digest hmac_sha256(std::string_view key, std::string_view message);
 Digest sha256(std::string_view data);
 // Equal length and equal bytes, in time that does not depend on where they differ.
-bool constant_time_equal(std::string_view a, std::string_view b);
+[[nodiscard]] bool constant_time_equal(std::string_view a, std::string_view b);
 std::string to_hex(std::string_view bytes);
 
 // Standard alphabet with "=" padding.

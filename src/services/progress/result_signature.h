@@ -28,7 +28,7 @@ struct SignedLine {
 // Nothing when the line has no separator or its tag part is not pure ASCII.
 std::optional<SignedLine> split_signed_result_line(std::string_view raw_line);
 // True only when the line's tag is the signature of its own message.
-bool verify_result_line(std::string_view raw_line);
+[[nodiscard]] bool verify_result_line(std::string_view raw_line);
 // The message as UTF-8 text; nothing when there is no signature field or the message is not
 // valid UTF-8. Does not verify: call verify_result_line first.
 std::optional<std::string> strip_result_signature(std::string_view raw_line);

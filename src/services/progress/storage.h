@@ -28,7 +28,7 @@ enum class ProtectedReadStatus { ok, plain, missing, tampered };
 // "ok", "plain", "missing", "tampered".
 std::string_view to_word(ProtectedReadStatus status);
 
-struct ProtectedRead {
+struct [[nodiscard]] ProtectedRead {
     std::optional<ordered_json> data;  // the document, or the caller's default when missing
     ProtectedReadStatus status = ProtectedReadStatus::missing;
 };

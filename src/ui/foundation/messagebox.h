@@ -26,16 +26,17 @@ BoxResult showcelebration(std::string_view title = {}, std::string_view message 
 BoxResult showerror(std::string_view title = {}, std::string_view message = {}, QWidget* parent = nullptr);
 BoxResult showwarning(std::string_view title = {}, std::string_view message = {}, QWidget* parent = nullptr);
 // Yes -> true; No, Escape or closing -> false.
-bool askyesno(std::string_view title = {}, std::string_view message = {}, QWidget* parent = nullptr);
+[[nodiscard]] bool askyesno(std::string_view title = {}, std::string_view message = {}, QWidget* parent = nullptr);
 // Yes -> true, No -> false; Cancel, Escape or closing -> no answer.
-std::optional<bool> askyesnocancel(std::string_view title = {}, std::string_view message = {},
-                                   QWidget* parent = nullptr);
+[[nodiscard]] std::optional<bool> askyesnocancel(std::string_view title = {}, std::string_view message = {},
+                                                 QWidget* parent = nullptr);
 // The confirm button -> true; cancel, Escape or closing -> false. The given labels are shown as
 // they are; only an empty one is replaced by the translated OK / Cancel label.
-bool askconfirm(std::string_view title = {}, std::string_view message = {}, std::string_view confirm_text = "Confirm",
-                std::string_view cancel_text = "Cancel", QWidget* parent = nullptr);
+[[nodiscard]] bool askconfirm(std::string_view title = {}, std::string_view message = {},
+                              std::string_view confirm_text = "Confirm", std::string_view cancel_text = "Cancel",
+                              QWidget* parent = nullptr);
 // OK -> true; Cancel, Escape or closing -> false.
-bool askokcancel(std::string_view title = {}, std::string_view message = {}, QWidget* parent = nullptr);
+[[nodiscard]] bool askokcancel(std::string_view title = {}, std::string_view message = {}, QWidget* parent = nullptr);
 
 // Queues one box and waits for its answer; the functions above are this with their buttons.
 // A missing parent means the root window.

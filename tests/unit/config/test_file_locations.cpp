@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "config/config.h"
+#include "core/atomic_file_seam.h"
 #include "fixtures/config_fixture.h"
+#include "fixtures/log_capture.h"
 #include "fixtures/temp_dir.h"
 
 namespace {
@@ -331,6 +333,30 @@ TEST(FileLocationsMergeDefaults, LeavesFileUntouchedWhenNothingToAddOrUnusable) 
         }
         EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
     }
+}
+
+TEST(FileLocationsMergeDefaults, AFailedWriteLeavesTheFileWholeAndSaysSo) {
+    quelvar::testing::TempDir dir;
+    const fs::path target = dir / "settings.json";
+    const fs::path defaults = dir / "defaults.json";
+    write_file(target, R"({"volume": 5})");
+    write_file(defaults, R"({"volume": 1, "language": "en"})");
+    quelvar::testing::LogCapture log;
+    {
+        const quelvar::files::testing::ScopedWriteFailure full_disk(
+            quelvar::files::testing::FailurePlan::disk_full_after(3));
+        EXPECT_EQ(quelvar::config::merge_missing_json_defaults(target, defaults), target);
+    }
+    EXPECT_EQ(read_file(target), R"({"volume": 5})");
+    EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
+    EXPECT_NE(log.text().find("[warning] The missing settings could not be added to " + target.string()),
+              std::string::npos)
+        << log.text();
+    EXPECT_NE(log.text().find("No space left on device"), std::string::npos) << log.text();
+
+    // The next start adds them.
+    EXPECT_EQ(quelvar::config::merge_missing_json_defaults(target, defaults), target);
+    EXPECT_NE(read_file(target).find("\"language\": \"en\""), std::string::npos) << read_file(target);
 }
 
 // --- the per-user folders ---

@@ -286,7 +286,7 @@ TEST_F(AppCrashDialog, DialogShowsHeaderSummaryAsTypedAndTheTraceBehindDetails) 
         EXPECT_FALSE(quelvar::testing::save_to_gallery(box, "crash_dialog").empty());
         answer(box);
     });
-    app::ask_crash_action(kBuiltIn, crash, false);
+    EXPECT_EQ(app::ask_crash_action(kBuiltIn, crash, false), app::CrashAction::none);
     EXPECT_EQ(text, "A critical error occurred in Quelvar");
     EXPECT_EQ(informative, "std::runtime_error: value <b>not</b> markup");
     EXPECT_EQ(detailed, "std::runtime_error: value <b>not</b> markup\n");
@@ -306,12 +306,12 @@ TEST_F(AppCrashDialog, SummaryIsNeverReadAsMarkup) {
         EXPECT_EQ(box.textFormat(), Qt::PlainText);
         box.escapeButton()->click();
     });
-    app::ask_crash_action(kBuiltIn, crash, false);
+    EXPECT_EQ(app::ask_crash_action(kBuiltIn, crash, false), app::CrashAction::none);
 }
 
 TEST_F(AppCrashDialog, PlainBoxNamesTheChoicesInItsText) {
     answer_with("Cancel");
-    app::ask_crash_action(kBuiltIn, crash, true);
+    EXPECT_EQ(app::ask_crash_action(kBuiltIn, crash, true), app::CrashAction::none);
     EXPECT_EQ(text.toStdString(), "A critical error occurred in Quelvar\n\nstd::runtime_error: value <b>not</b> markup\n\n"
                                   "Yes \u2014 Open Log Folder\nNo \u2014 Copy Report to Clipboard\nCancel \u2014 Close");
 }

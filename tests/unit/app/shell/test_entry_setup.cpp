@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <sys/stat.h>
@@ -85,7 +86,8 @@ TEST_P(AppEntrySetupSwitches, OnlyExactWholeArgumentsCount) {
     const auto& c = GetParam();
     if (c.crashes) {
         try {
-            app::run_module_setup(c.args, context);
+            // Dropped on purpose: a crash switch throws before the set-up answers.
+            std::ignore = app::run_module_setup(c.args, context);
             ADD_FAILURE() << "no failure";
         } catch (const std::runtime_error& error) {
             EXPECT_STREQ(error.what(), "Test Main Thread Crash");

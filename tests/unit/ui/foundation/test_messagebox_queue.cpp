@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <QApplication>
@@ -444,10 +445,11 @@ TEST_F(UiBoxQueue, EachShownBoxPlaysItsKindsSound) {
     };
     const std::vector<Case> cases = {
         {"showinfo", [] { ui::showinfo(); }, "app_notification.wav"},
-        {"askyesno", [] { ui::askyesno(); }, "app_notification.wav"},
+        // The questions' answers are dropped on purpose: only the sound is looked at here.
+        {"askyesno", [] { std::ignore = ui::askyesno(); }, "app_notification.wav"},
         {"showwarning", [] { ui::showwarning(); }, "app_wrong.wav"},
         {"showerror", [] { ui::showerror(); }, "app_wrong.wav"},
-        {"askconfirm", [] { ui::askconfirm(); }, "app_wrong.wav"},
+        {"askconfirm", [] { std::ignore = ui::askconfirm(); }, "app_wrong.wav"},
         {"showcelebration", [] { ui::showcelebration(); }, "app_reward.wav"},
     };
     answer_with(escape());
