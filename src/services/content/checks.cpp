@@ -105,7 +105,7 @@ PresenceCheck validate_track_presence(const fs::path& track_dir, std::string_vie
     if (!ui_found) return {false, "Missing " + ui_track_label(layout_id) + " metadata file"};
 
     const auto* layout = has_layout ? track.find(layout_id) : nullptr;
-    const bool layout_is_folder = platform::is_directory(layout);
+    const bool layout_is_folder = layout != nullptr && platform::is_directory(layout);
     bool model = track.has_suffix(".kn5");
     if (!model && layout_is_folder) model = platform::FolderListing(layout->path()).has_suffix(".kn5");
     if (!model) return {false, "Missing 3D model (.kn5 file)"};

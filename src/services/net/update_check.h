@@ -34,6 +34,8 @@ std::optional<std::string> manifest_request_url(std::string_view manifest_url, s
 // Whether an address may be handed to the browser: http or https, with a host.
 bool is_web_address(std::string_view address);
 
+// The implicit move is noexcept and so is the json move it calls; the check cannot tell.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct [[nodiscard]] FetchOutcome {
     bool success = false;
     ordered_json manifest;  // the parsed body on success (an empty body gives an empty object)

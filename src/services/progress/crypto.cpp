@@ -88,7 +88,7 @@ SecretKey save_key() {
     Digest key{};
     for (int piece = 0; piece < 4; ++piece) {
         for (int i = 0; i < 8; ++i) {
-            key[std::size_t(piece * 8 + i)] =
+            key[static_cast<std::size_t>(piece) * 8 + static_cast<std::size_t>(i)] =
                 static_cast<unsigned char>(((kFragments[piece][i] ^ kMasks[piece]) - kOffsets[piece]) & 0xFF);
         }
     }
