@@ -8,7 +8,6 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
-    return quelvar::app::run_entry(std::move(args), [](const std::vector<std::string>& remaining) {
-        return quelvar::app::run_main(remaining);
-    });
+    return quelvar::app::run_entry(
+        std::move(args), [](const std::vector<std::string>& remaining) { return quelvar::app::run_main(remaining); });
 }

@@ -112,7 +112,8 @@ std::optional<ordered_json> accept_compiled_table(std::string_view text, TableKi
 
 const ordered_json* compiled_table(CompiledTable table) {
     auto& memo = memos()[index_of(table)];
-    std::call_once(memo.once, [&] { memo.value = accept_compiled_table(compiled_table_text(table), accepted_kinds(table)); });
+    std::call_once(memo.once,
+                   [&] { memo.value = accept_compiled_table(compiled_table_text(table), accepted_kinds(table)); });
     return memo.value ? &*memo.value : nullptr;
 }
 
@@ -124,7 +125,7 @@ std::optional<std::string> normalize_reference(const char* raw) {
 }
 
 std::pair<std::optional<std::string>, std::optional<std::string>> mod_integrity_from(const char* digest,
-                                                                                      const char* build_name) {
+                                                                                     const char* build_name) {
     auto reference = normalize_reference(digest);
     if (!reference) return {std::nullopt, std::nullopt};
     std::optional<std::string> name;
@@ -146,14 +147,17 @@ std::pair<std::optional<std::string>, std::optional<std::string>> get_mod_integr
 
 std::optional<std::string> get_whitelist_integrity() {
     static Memo<std::optional<std::string>> memo;
-    std::call_once(memo.once, [] { memo.value = normalize_reference(generated::integrity_references().whitelist_reference_sha256); });
+    std::call_once(memo.once, [] {
+        memo.value = normalize_reference(generated::integrity_references().whitelist_reference_sha256);
+    });
     return memo.value;
 }
 
 std::optional<std::string> get_whitelist_plus_integrity() {
     static Memo<std::optional<std::string>> memo;
-    std::call_once(memo.once,
-                   [] { memo.value = normalize_reference(generated::integrity_references().whitelist_plus_reference_sha256); });
+    std::call_once(memo.once, [] {
+        memo.value = normalize_reference(generated::integrity_references().whitelist_plus_reference_sha256);
+    });
     return memo.value;
 }
 

@@ -40,7 +40,7 @@ std::optional<std::string> get_whitelist_plus_integrity();
 std::optional<std::string> get_overlay_localization_integrity();
 // Same as get_mod_integrity for any pair of raw values.
 std::pair<std::optional<std::string>, std::optional<std::string>> mod_integrity_from(const char* digest,
-                                                                                      const char* build_name);
+                                                                                     const char* build_name);
 
 // A new copy of the built-in content rules used when neither the compiled table nor the
 // shipped file is usable.

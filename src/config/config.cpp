@@ -16,8 +16,6 @@ extern char** environ;
 namespace quelvar::config {
 namespace {
 
-
-
 fs::path home_from_env(const std::map<std::string, std::string, std::less<>>& env) {
     if (auto it = env.find("HOME"); it != env.end() && !it->second.empty()) return it->second;
     if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
@@ -223,7 +221,8 @@ Config Config::build(const ConfigInputs& in) {
     const std::string override_text = values::trim(in.get("QUELVAR_PUBLIC_BUILD_CONFIG").value_or(""));
     if (!override_text.empty()) {
         const fs::path override_path(override_text);
-        cfg.public_build_config_override_ = override_path.is_absolute() ? override_path : cfg.APP_SOURCE_DIR / override_path;
+        cfg.public_build_config_override_ =
+            override_path.is_absolute() ? override_path : cfg.APP_SOURCE_DIR / override_path;
     }
 
     // Per-user folders: the XDG folders stand for the local and roaming application data.
@@ -264,9 +263,7 @@ fs::path Config::ensure_dir(const fs::path& path) {
     return path;
 }
 
-fs::path Config::get_user_data_path(std::string_view filename) const {
-    return ensure_dir(USER_DATA_DIR) / filename;
-}
+fs::path Config::get_user_data_path(std::string_view filename) const { return ensure_dir(USER_DATA_DIR) / filename; }
 
 fs::path Config::get_user_content_path(std::string_view filename) const {
     ensure_dir(USER_CONTENT_DIR);

@@ -26,8 +26,8 @@ using nlohmann::ordered_json;
 // Everything the configuration reads from outside the program.
 struct ConfigInputs {
     std::map<std::string, std::string, std::less<>> env;  // the process environment
-    fs::path home;          // the user's home folder
-    fs::path cwd;           // the current working folder
+    fs::path home;                                        // the user's home folder
+    fs::path cwd;                                         // the current working folder
     bool is_frozen_build = false;
     fs::path app_base_dir;  // the install folder (the executable's folder when packaged)
 
@@ -108,9 +108,15 @@ public:
     const std::string& BUILD_CHANNEL() const { return PUBLIC_BUILD_CONFIG.build_channel; }
     const std::string& BUILD_VARIANT() const { return PUBLIC_BUILD_CONFIG.build_variant; }
     bool YOUTUBE_PROXY_ENABLED() const { return PUBLIC_BUILD_CONFIG.youtube_proxy_enabled; }
-    const std::string& YOUTUBE_VALIDATE_VIDEO_FUNCTION() const { return PUBLIC_BUILD_CONFIG.youtube_validate_video_function; }
-    const std::string& YOUTUBE_VIDEO_AVAILABILITY_FUNCTION() const { return PUBLIC_BUILD_CONFIG.youtube_video_availability_function; }
-    const std::string& YOUTUBE_CHANNEL_AVATAR_FUNCTION() const { return PUBLIC_BUILD_CONFIG.youtube_channel_avatar_function; }
+    const std::string& YOUTUBE_VALIDATE_VIDEO_FUNCTION() const {
+        return PUBLIC_BUILD_CONFIG.youtube_validate_video_function;
+    }
+    const std::string& YOUTUBE_VIDEO_AVAILABILITY_FUNCTION() const {
+        return PUBLIC_BUILD_CONFIG.youtube_video_availability_function;
+    }
+    const std::string& YOUTUBE_CHANNEL_AVATAR_FUNCTION() const {
+        return PUBLIC_BUILD_CONFIG.youtube_channel_avatar_function;
+    }
     bool UPDATES_ENABLED() const { return PUBLIC_BUILD_CONFIG.updates_enabled; }
     const std::string& UPDATE_MANIFEST_URL() const { return PUBLIC_BUILD_CONFIG.update_manifest_url; }
     const std::string& RELEASE_PAGE_URL() const { return PUBLIC_BUILD_CONFIG.release_page_url; }
@@ -133,7 +139,9 @@ public:
     fs::path get_sounds_path(std::string_view filename = {}) const;
     fs::path get_avatar_asset_path(std::string_view avatar_id) const;
     fs::path get_insignia_asset_path(std::string_view icon_id) const;
-    fs::path get_competition_insignia_asset_path(std::string_view icon_id) const { return get_insignia_asset_path(icon_id); }
+    fs::path get_competition_insignia_asset_path(std::string_view icon_id) const {
+        return get_insignia_asset_path(icon_id);
+    }
     std::vector<std::string> get_available_avatar_ids() const;
 
     // --- named files and their legacy places ---
@@ -153,7 +161,8 @@ public:
     fs::path get_whitelist_plus_file_path() const;
     fs::path resolve_whitelist_file_path(std::string_view mode = "default") const;
     std::vector<fs::path> resolve_whitelist_file_paths(std::string_view mode = "default") const;
-    std::vector<fs::path> get_custom_whitelist_donor_paths(const fs::path& custom_path = {}, bool include_custom = true) const;
+    std::vector<fs::path> get_custom_whitelist_donor_paths(const fs::path& custom_path = {},
+                                                           bool include_custom = true) const;
     fs::path get_balance_settings_path() const;
     fs::path get_content_rules_path() const;
     fs::path get_localization_path() const;

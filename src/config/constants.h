@@ -34,7 +34,10 @@ inline constexpr std::string_view DEFAULT_SPIN_MODE = "triple";
 
 inline constexpr std::array<std::string_view, 4> PREVIEW_SLOT_ORDER = {"Time", "Weather", "Track", "Car"};
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 4> PREVIEW_SLOT_KEYS = {{
-    {"Time", "sun"}, {"Weather", "weather"}, {"Track", "track"}, {"Car", "car"},
+    {"Time", "sun"},
+    {"Weather", "weather"},
+    {"Track", "track"},
+    {"Car", "car"},
 }};
 inline constexpr std::array<std::string_view, 3> WHITELIST_MODES = {"default", "default_plus", "custom"};
 inline constexpr int LEADERBOARD_LIMIT = 25;
@@ -46,18 +49,36 @@ inline constexpr std::string_view YOUTUBE_ICON_SLOT_ID = "youtube_icon_slot";
 inline constexpr int MAX_NICKNAME_LENGTH = 30;
 inline constexpr std::string_view DEFAULT_LOCALE = "en";
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 12> SUPPORTED_LOCALES = {{
-    {"en", "English"}, {"cs", "Čeština"}, {"de", "Deutsch"}, {"es", "Español"},
-    {"fr", "Français"}, {"it", "Italiano"}, {"hu", "Magyar"}, {"pl", "Polski"},
-    {"pt", "Português"}, {"ru", "Русский"}, {"tr", "Türkçe"}, {"uk", "Українська"},
+    {"en", "English"},
+    {"cs", "Čeština"},
+    {"de", "Deutsch"},
+    {"es", "Español"},
+    {"fr", "Français"},
+    {"it", "Italiano"},
+    {"hu", "Magyar"},
+    {"pl", "Polski"},
+    {"pt", "Português"},
+    {"ru", "Русский"},
+    {"tr", "Türkçe"},
+    {"uk", "Українська"},
 }};
 inline constexpr std::array<std::pair<std::string_view, double>, 3> UI_SCALE_PRESETS = {{
-    {"Normal", 1.0}, {"Large", 1.25}, {"XL", 1.6},
+    {"Normal", 1.0},
+    {"Large", 1.25},
+    {"XL", 1.6},
 }};
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 11> DLC_LABELS = {{
-    {"DLC1", "DREAM PACK 1"}, {"DLC2", "DREAM PACK 2"}, {"DLC3", "DREAM PACK 3"},
-    {"DLC4", "JAPANESE PACK"}, {"DLC5", "RED PACK"}, {"DLC6", "TRIPL3 PACK"},
-    {"DLC7", "PORSCHE PACK 1"}, {"DLC8", "PORSCHE PACK 2"}, {"DLC9", "PORSCHE PACK 3"},
-    {"DLC10", "READY TO RACE PACK"}, {"DLC11", "FERRARI 70TH ANNIVERSARY PACK"},
+    {"DLC1", "DREAM PACK 1"},
+    {"DLC2", "DREAM PACK 2"},
+    {"DLC3", "DREAM PACK 3"},
+    {"DLC4", "JAPANESE PACK"},
+    {"DLC5", "RED PACK"},
+    {"DLC6", "TRIPL3 PACK"},
+    {"DLC7", "PORSCHE PACK 1"},
+    {"DLC8", "PORSCHE PACK 2"},
+    {"DLC9", "PORSCHE PACK 3"},
+    {"DLC10", "READY TO RACE PACK"},
+    {"DLC11", "FERRARI 70TH ANNIVERSARY PACK"},
 }};
 
 inline constexpr std::string_view WHITELIST_FILE = "whitelist.csv";

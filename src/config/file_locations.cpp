@@ -13,8 +13,6 @@ namespace {
 
 constexpr std::array<std::string_view, 3> kAvatarExtensions = {".png", ".jpg", ".jpeg"};
 
-
-
 // The name without its extension; a leading dot does not start one.
 std::string stem_of(const std::string& name) {
     const auto dot = name.rfind('.');
@@ -98,9 +96,7 @@ fs::path Config::get_leaderboard_file_path() const { return get_user_data_path(L
 fs::path Config::get_trusted_channels_file_path() const { return get_user_data_path(TRUSTED_CHANNELS_FILE); }
 fs::path Config::get_local_grants_file_path() const { return get_user_data_path(LOCAL_GRANTS_FILE); }
 
-fs::path Config::get_pipeline_state_file_path() const {
-    return ensure_dir(ROAMING_DATA_DIR) / PIPELINE_STATE_FILE;
-}
+fs::path Config::get_pipeline_state_file_path() const { return ensure_dir(ROAMING_DATA_DIR) / PIPELINE_STATE_FILE; }
 
 fs::path Config::get_custom_whitelist_file_path() const {
     return get_user_content_path(fs::path(CUSTOM_WHITELIST_FILE).filename().string());
@@ -171,7 +167,8 @@ fs::path Config::get_gacha_comments_path() const {
 }
 
 fs::path Config::get_public_build_config_path() const {
-    if (public_build_config_override_ && platform::path_exists(*public_build_config_override_)) return *public_build_config_override_;
+    if (public_build_config_override_ && platform::path_exists(*public_build_config_override_))
+        return *public_build_config_override_;
     const fs::path legacy = get_legacy_app_path(PUBLIC_BUILD_CONFIG_FILE);
     return first_existing_or({get_assets_path(PUBLIC_BUILD_CONFIG_FILE), legacy}, legacy);
 }

@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "config/config.h"
-#include "core/values.h"
 #include "core/log/logger.h"
+#include "core/values.h"
 
 namespace quelvar::config {
 namespace {
@@ -20,9 +20,10 @@ ordered_json load_document(const fs::path& path, const char* what) {
     }
     auto document = values::read_json_file(path, values::Bom::Reject);
     if (!document) {
-        logging::logger()->warn("The {} file {} cannot be read (unreadable, not JSON, or starting with a byte-order mark); "
-                                "continuing without it",
-                                what, path.string());
+        logging::logger()->warn(
+            "The {} file {} cannot be read (unreadable, not JSON, or starting with a byte-order mark); "
+            "continuing without it",
+            what, path.string());
         return ordered_json::object();
     }
     return *document;

@@ -17,7 +17,8 @@ const ordered_json& section(const ordered_json& document, const char* name) {
     return *it;
 }
 
-std::string text_field(const ordered_json& sec, const char* key, const std::string& fallback, bool empty_means_default) {
+std::string text_field(const ordered_json& sec, const char* key, const std::string& fallback,
+                       bool empty_means_default) {
     auto it = sec.find(key);
     std::string value = values::trim(it == sec.end() ? fallback : values::to_text(*it));
     if (value.empty() && empty_means_default) return fallback;

@@ -104,8 +104,7 @@ ParseOutcome parse(std::string_view text) {
     }
 
     switch (state) {
-        case State::StartRecord:
-            break;
+        case State::StartRecord: break;
         case State::InQuoted:
             outcome.error = "unterminated quoted field starting on line " + std::to_string(quote_opened_on);
             break;

@@ -27,13 +27,9 @@ std::string to_std_string(const QString& text) {
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-bool is_ascii_digit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool is_continuation_byte(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
+bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Splits off a leading '+' or '-' because std::from_chars takes neither for unsigned
 // numbers nor '+' for any; returns whether the text was negative.
@@ -67,33 +63,25 @@ double round_exact_to_decimals(double value, int digits) {
 
 bool is_truthy(const ordered_json& value) {
     switch (value.type()) {
-        case ordered_json::value_t::null:
-            return false;
-        case ordered_json::value_t::boolean:
-            return value.get<bool>();
-        case ordered_json::value_t::number_integer:
-            return value.get<std::int64_t>() != 0;
-        case ordered_json::value_t::number_unsigned:
-            return value.get<std::uint64_t>() != 0;
+        case ordered_json::value_t::null: return false;
+        case ordered_json::value_t::boolean: return value.get<bool>();
+        case ordered_json::value_t::number_integer: return value.get<std::int64_t>() != 0;
+        case ordered_json::value_t::number_unsigned: return value.get<std::uint64_t>() != 0;
         case ordered_json::value_t::number_float:
             // NaN compares unequal to zero and so counts as true, as it does in stored scripts.
             return value.get<double>() != 0.0;
-        case ordered_json::value_t::string:
-            return !value.get_ref<const std::string&>().empty();
+        case ordered_json::value_t::string: return !value.get_ref<const std::string&>().empty();
         case ordered_json::value_t::array:
-        case ordered_json::value_t::object:
-            return !value.empty();
+        case ordered_json::value_t::object: return !value.empty();
         case ordered_json::value_t::binary:
-        case ordered_json::value_t::discarded:
-            return false;
+        case ordered_json::value_t::discarded: return false;
     }
     return false;
 }
 
 std::optional<std::int64_t> to_int(const ordered_json& value) {
     switch (value.type()) {
-        case ordered_json::value_t::number_integer:
-            return value.get<std::int64_t>();
+        case ordered_json::value_t::number_integer: return value.get<std::int64_t>();
         case ordered_json::value_t::number_unsigned: {
             const auto unsigned_value = value.get<std::uint64_t>();
             constexpr auto max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
@@ -114,12 +102,9 @@ std::optional<std::int64_t> to_int(const ordered_json& value) {
             }
             return static_cast<std::int64_t>(real);
         }
-        case ordered_json::value_t::boolean:
-            return value.get<bool>() ? 1 : 0;
-        case ordered_json::value_t::string:
-            return parse_int(value.get_ref<const std::string&>());
-        default:
-            return std::nullopt;
+        case ordered_json::value_t::boolean: return value.get<bool>() ? 1 : 0;
+        case ordered_json::value_t::string: return parse_int(value.get_ref<const std::string&>());
+        default: return std::nullopt;
     }
 }
 
@@ -156,18 +141,12 @@ std::optional<std::int64_t> parse_int(std::string_view text) {
 
 std::optional<double> to_real(const ordered_json& value) {
     switch (value.type()) {
-        case ordered_json::value_t::number_integer:
-            return static_cast<double>(value.get<std::int64_t>());
-        case ordered_json::value_t::number_unsigned:
-            return static_cast<double>(value.get<std::uint64_t>());
-        case ordered_json::value_t::number_float:
-            return value.get<double>();
-        case ordered_json::value_t::boolean:
-            return value.get<bool>() ? 1.0 : 0.0;
-        case ordered_json::value_t::string:
-            return parse_real(value.get_ref<const std::string&>());
-        default:
-            return std::nullopt;
+        case ordered_json::value_t::number_integer: return static_cast<double>(value.get<std::int64_t>());
+        case ordered_json::value_t::number_unsigned: return static_cast<double>(value.get<std::uint64_t>());
+        case ordered_json::value_t::number_float: return value.get<double>();
+        case ordered_json::value_t::boolean: return value.get<bool>() ? 1.0 : 0.0;
+        case ordered_json::value_t::string: return parse_real(value.get_ref<const std::string&>());
+        default: return std::nullopt;
     }
 }
 
@@ -181,8 +160,7 @@ std::optional<double> parse_real(std::string_view text) {
         return std::nullopt;
     }
     double magnitude = 0.0;
-    const auto result =
-        std::from_chars(rest.data(), rest.data() + rest.size(), magnitude, std::chars_format::general);
+    const auto result = std::from_chars(rest.data(), rest.data() + rest.size(), magnitude, std::chars_format::general);
     if (result.ec != std::errc{} || result.ptr != rest.data() + rest.size() || !std::isfinite(magnitude)) {
         return std::nullopt;
     }
@@ -191,20 +169,13 @@ std::optional<double> parse_real(std::string_view text) {
 
 std::string to_text(const ordered_json& value) {
     switch (value.type()) {
-        case ordered_json::value_t::string:
-            return value.get<std::string>();
-        case ordered_json::value_t::number_integer:
-            return std::to_string(value.get<std::int64_t>());
-        case ordered_json::value_t::number_unsigned:
-            return std::to_string(value.get<std::uint64_t>());
-        case ordered_json::value_t::number_float:
-            return real_to_text(value.get<double>());
-        case ordered_json::value_t::boolean:
-            return value.get<bool>() ? "True" : "False";
-        case ordered_json::value_t::null:
-            return "None";
-        default:
-            return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+        case ordered_json::value_t::string: return value.get<std::string>();
+        case ordered_json::value_t::number_integer: return std::to_string(value.get<std::int64_t>());
+        case ordered_json::value_t::number_unsigned: return std::to_string(value.get<std::uint64_t>());
+        case ordered_json::value_t::number_float: return real_to_text(value.get<double>());
+        case ordered_json::value_t::boolean: return value.get<bool>() ? "True" : "False";
+        case ordered_json::value_t::null: return "None";
+        default: return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
     }
 }
 
@@ -310,17 +281,11 @@ double round_half_even(double value, int digits) {
     return std::isfinite(rounded) ? rounded : value;
 }
 
-std::string trim(std::string_view text) {
-    return to_std_string(to_qstring(text).trimmed());
-}
+std::string trim(std::string_view text) { return to_std_string(to_qstring(text).trimmed()); }
 
-std::string to_lower(std::string_view text) {
-    return to_std_string(to_qstring(text).toLower());
-}
+std::string to_lower(std::string_view text) { return to_std_string(to_qstring(text).toLower()); }
 
-std::string trim_lower(std::string_view text) {
-    return to_std_string(to_qstring(text).trimmed().toLower());
-}
+std::string trim_lower(std::string_view text) { return to_std_string(to_qstring(text).trimmed().toLower()); }
 
 std::string truncate_code_points(std::string_view text, std::size_t max_code_points) {
     std::size_t seen = 0;

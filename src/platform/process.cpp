@@ -30,7 +30,8 @@ WaitOutcome wait_for_exit(std::int64_t pid, std::chrono::milliseconds timeout) {
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
         pollfd watch{fd, POLLIN, 0};
-        const int rc = ::poll(&watch, 1, left.count() > 0 ? static_cast<int>(std::min<long long>(left.count(), INT_MAX)) : 0);
+        const int rc =
+            ::poll(&watch, 1, left.count() > 0 ? static_cast<int>(std::min<long long>(left.count(), INT_MAX)) : 0);
         if (rc > 0) {
             outcome = WaitOutcome::ended;
             break;
@@ -83,10 +84,13 @@ SpawnResult spawn_detached(const std::filesystem::path& program, const std::vect
     // the new process opens never lands on descriptor 0, 1 or 2. Nothing else of ours goes
     // along: an inherited descriptor of the instance lock would keep the lock held forever.
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        if (rc == 0) rc = ::posix_spawn_file_actions_addopen(setup.actions(), fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+        if (rc == 0)
+            rc = ::posix_spawn_file_actions_addopen(setup.actions(), fd, "/dev/null",
+                                                    fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
     }
     if (rc == 0) rc = ::posix_spawn_file_actions_addclosefrom_np(setup.actions(), STDERR_FILENO + 1);
-    if (rc == 0 && !working_dir.empty()) rc = ::posix_spawn_file_actions_addchdir_np(setup.actions(), working_dir.c_str());
+    if (rc == 0 && !working_dir.empty())
+        rc = ::posix_spawn_file_actions_addchdir_np(setup.actions(), working_dir.c_str());
 
     sigset_t none;
     sigset_t all;
@@ -94,7 +98,9 @@ SpawnResult spawn_detached(const std::filesystem::path& program, const std::vect
     sigfillset(&all);
     if (rc == 0) rc = ::posix_spawnattr_setsigmask(setup.attr(), &none);
     if (rc == 0) rc = ::posix_spawnattr_setsigdefault(setup.attr(), &all);
-    if (rc == 0) rc = ::posix_spawnattr_setflags(setup.attr(), POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    if (rc == 0)
+        rc = ::posix_spawnattr_setflags(setup.attr(),
+                                        POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     if (rc != 0) {
         result.error = std::strerror(rc);
         return result;

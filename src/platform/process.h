@@ -11,7 +11,7 @@
 
 namespace quelvar::platform {
 
-enum class [[nodiscard]] WaitOutcome {
+enum class [[nodiscard]] WaitOutcome{
     ended,      // the process ended (a zombie counts: it no longer runs)
     timed_out,  // still running when the time was up
     not_found,  // no such process, or it cannot be watched

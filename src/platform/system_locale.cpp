@@ -11,9 +11,18 @@ namespace {
 
 // English language names as they appear in regional locale names ("English_United States").
 constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kLanguageNames = {{
-    {"russian", "ru"}, {"english", "en"}, {"german", "de"}, {"spanish", "es"}, {"french", "fr"},
-    {"italian", "it"}, {"hungarian", "hu"}, {"polish", "pl"}, {"portuguese", "pt"}, {"turkish", "tr"},
-    {"ukrainian", "uk"}, {"czech", "cs"},
+    {"russian", "ru"},
+    {"english", "en"},
+    {"german", "de"},
+    {"spanish", "es"},
+    {"french", "fr"},
+    {"italian", "it"},
+    {"hungarian", "hu"},
+    {"polish", "pl"},
+    {"portuguese", "pt"},
+    {"turkish", "tr"},
+    {"ukrainian", "uk"},
+    {"czech", "cs"},
 }};
 
 // "ru_RU.UTF-8@euro" -> "ru_RU"; the names of the plain C locale give nothing.

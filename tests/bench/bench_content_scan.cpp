@@ -35,8 +35,10 @@ struct Install {
 
     Install() {
         for (const auto& r : large.rows) {
-            ordered_json row = {{"Type", r.type},         {"ID", r.id},         {"Name", r.name},
-                                {"ID_layout", r.layout}, {"Author", r.author}, {"version", r.version.starts_with('v') ? r.version.substr(1) : r.version}};
+            ordered_json row = {
+                {"Type", r.type},     {"ID", r.id},
+                {"Name", r.name},     {"ID_layout", r.layout},
+                {"Author", r.author}, {"version", r.version.starts_with('v') ? r.version.substr(1) : r.version}};
             (r.type == "car" ? targets.cars : r.type == "track" ? targets.tracks : targets.weather).push_back(row);
         }
     }
@@ -71,7 +73,8 @@ void BM_PlainReadOfTheSameFiles(benchmark::State& state) {
         }
         for (const auto& row : in.targets.tracks) {
             const fs::path track = in.game.tracks() / row["ID"].get<std::string>();
-            total += list_folder(track) + read_whole(track / "ui" / row["ID_layout"].get<std::string>() / "ui_track.json");
+            total +=
+                list_folder(track) + read_whole(track / "ui" / row["ID_layout"].get<std::string>() / "ui_track.json");
         }
         for (const auto& row : in.targets.weather) {
             total += read_whole(in.game.weather() / row["ID"].get<std::string>() / "weather.ini");
@@ -90,9 +93,9 @@ void BM_RequiredContentScan(benchmark::State& state) {
     };
     const ordered_json no_virtual_weather = ordered_json::object();
     for (auto _ : state) {
-        const auto result = content::scan_required_local_content(in.game.root(), in.targets.cars, in.targets.tracks,
-                                                                 in.targets.weather, quelvar::config::DLC_LABELS,
-                                                                 no_virtual_weather, read_version);
+        const auto result =
+            content::scan_required_local_content(in.game.root(), in.targets.cars, in.targets.tracks, in.targets.weather,
+                                                 quelvar::config::DLC_LABELS, no_virtual_weather, read_version);
         if (!result.ok) state.SkipWithError("the synthetic install should be complete");
         benchmark::DoNotOptimize(result);
     }

@@ -17,8 +17,8 @@
 #include "core/values.h"
 #include "services/progress/coop_codes.h"
 #include "services/progress/crypto.h"
-#include "services/progress/storage.h"
 #include "services/progress/result_signature.h"
+#include "services/progress/storage.h"
 
 namespace progress = quelvar::progress;
 

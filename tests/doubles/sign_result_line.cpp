@@ -15,7 +15,6 @@
 
 namespace progress = quelvar::progress;
 
-
 int main(int argc, char** argv) {
     const bool crlf = argc == 4 && std::string_view(argv[3]) == "--crlf";
     if (argc != 3 && !crlf) {
@@ -38,8 +37,8 @@ int main(int argc, char** argv) {
     const int err = errno;
     ::close(fd);
     if (written != static_cast<ssize_t>(line.size())) {
-        std::cerr << "cannot append to " << argv[1] << ": "
-                  << (written < 0 ? std::strerror(err) : "short write") << '\n';
+        std::cerr << "cannot append to " << argv[1] << ": " << (written < 0 ? std::strerror(err) : "short write")
+                  << '\n';
         return 2;
     }
     return 0;

@@ -2,8 +2,8 @@
 // game into its log, and refuses a data folder name that would lead elsewhere.
 #include <gtest/gtest.h>
 
-#include "fixtures/temp_dir.h"
 #include "fixtures/program_runs.h"
+#include "fixtures/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace quelvar::testing::entry;
@@ -34,10 +34,11 @@ TEST(ProgramStart, FirstRunWritesItsLogIntoTheUserDataFolder) {
 TEST(ProgramStart, GameFolderFromEnvironmentIsReported) {
     TempDir home;
     fs::create_directories(home / "games/assettocorsa/apps/lua/Quelvar");
-    const std::string log = run_until_logged(home, {"QUELVAR_AC_PATH=" + (home / "games/assettocorsa").string()},
-                                             "Overlay folder:");
+    const std::string log =
+        run_until_logged(home, {"QUELVAR_AC_PATH=" + (home / "games/assettocorsa").string()}, "Overlay folder:");
     EXPECT_NE(log.find("Game folder: " + (home / "games/assettocorsa").string()), std::string::npos);
-    EXPECT_NE(log.find("Overlay folder: " + (home / "games/assettocorsa/apps/lua/Quelvar").string()), std::string::npos);
+    EXPECT_NE(log.find("Overlay folder: " + (home / "games/assettocorsa/apps/lua/Quelvar").string()),
+              std::string::npos);
 }
 
 TEST(ProgramStart, UnusableDataFolderNameIsReplacedAndLogged) {

@@ -22,12 +22,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/shell/app_log.h"
-#include "app/shell/dispatch_queue.h"
 #include "app/hub/mixins.h"
-#include "app/hub/startup_refresh.h"
 #include "app/hub/observable.h"
-#include "services/net/update_check.h"
+#include "app/hub/startup_refresh.h"
 #include "app/hub/state/academy_state.h"
 #include "app/hub/state/achievements_state.h"
 #include "app/hub/state/competition_state.h"
@@ -42,6 +39,9 @@
 #include "app/hub/state/shell_state.h"
 #include "app/hub/state/tournament_state.h"
 #include "app/hub/state/weather_state.h"
+#include "app/shell/app_log.h"
+#include "app/shell/dispatch_queue.h"
+#include "services/net/update_check.h"
 
 class QFrame;
 class QLabel;
@@ -196,7 +196,8 @@ public:
     void log_event(std::string_view msg) const;
     // The same, unless a line with the same (trimmed) key was written less than
     // `throttle_seconds` ago. Any thread.
-    void log_backend_diagnostic(std::string_view msg, std::string_view throttle_key = {}, double throttle_seconds = 0.0);
+    void log_backend_diagnostic(std::string_view msg, std::string_view throttle_key = {},
+                                double throttle_seconds = 0.0);
 
     // ---------------------------------------------------------------- restart
     // A fresh instance replaces this one (a pending deferred save is written first).

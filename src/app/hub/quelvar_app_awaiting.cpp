@@ -132,7 +132,8 @@ ordered_json QuelvarApp::get_default_preset_progress() const {
     record["joker_remaining"] = 0;
     record["joker_locked_slots"] = ordered_json::array();
     record["joker_committed_slots"] = ordered_json::array();
-    record["current_selection"] = {{"car", nullptr}, {"track", nullptr}, {"weather", nullptr}, {"sun", nullptr}, {"date", nullptr}};
+    record["current_selection"] = {
+        {"car", nullptr}, {"track", nullptr}, {"weather", nullptr}, {"sun", nullptr}, {"date", nullptr}};
     record["gacha_comment_entry"] = nullptr;
     record["whitelist_mode"] = "default";
     record["coop_progress"] = nullptr;

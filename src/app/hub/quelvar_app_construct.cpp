@@ -13,9 +13,9 @@
 #include <QObject>
 #include <QTimer>
 
+#include "app/hub/quelvar_app.h"
 #include "app/shell/crash_guard.h"
 #include "app/shell/entry_restart.h"
-#include "app/hub/quelvar_app.h"
 #include "config/config.h"
 #include "config/constants.h"
 #include "core/log/logger.h"
@@ -58,7 +58,8 @@ std::vector<StartupTimer> startup_schedule(bool competition_enabled, std::string
         {300, "ensure_startup_runtime_ready"},
     };
     if (competition_enabled) {
-        timers.push_back({main_menu_mode == "competition" ? 1200 : 5000, "check_competition_notifications_for_all_presets"});
+        timers.push_back(
+            {main_menu_mode == "competition" ? 1200 : 5000, "check_competition_notifications_for_all_presets"});
     }
     timers.push_back({900, "ensure_overlay_setup_gate"});
     timers.push_back({3000, "hide_startup_cover"});
@@ -157,9 +158,7 @@ void QuelvarApp::release_timers_and_hooks() {
     if (auto* sound = ui::app_sound()) sound->set_live_settings({});
 }
 
-void QuelvarApp::construct_thread_hand_over() {
-    threads.ui_dispatch = UiDispatcher::create(timer_context_.data());
-}
+void QuelvarApp::construct_thread_hand_over() { threads.ui_dispatch = UiDispatcher::create(timer_context_.data()); }
 
 void QuelvarApp::construct_fields() {
     data.gacha_comments = cfg_->load_gacha_comments_data();
@@ -178,16 +177,20 @@ void QuelvarApp::construct_fields() {
     data.available_avatar_ids = cfg_->get_available_avatar_ids();
     tournament.spin_mode = std::string(config::DEFAULT_SPIN_MODE);
     tournament.selected_leaderboard_mode = std::string(config::DEFAULT_SPIN_MODE);
-    tournament.pool = {{"car", ordered_json::array()}, {"track", ordered_json::array()}, {"weather", ordered_json::array()}};
-    tournament.current_selection = {{"car", nullptr}, {"track", nullptr}, {"weather", nullptr}, {"sun", nullptr}, {"date", nullptr}};
-    content.content_scan_missing = {{"cars", ordered_json::array()}, {"tracks", ordered_json::array()}, {"weather", ordered_json::array()}};
+    tournament.pool = {
+        {"car", ordered_json::array()}, {"track", ordered_json::array()}, {"weather", ordered_json::array()}};
+    tournament.current_selection = {
+        {"car", nullptr}, {"track", nullptr}, {"weather", nullptr}, {"sun", nullptr}, {"date", nullptr}};
+    content.content_scan_missing = {
+        {"cars", ordered_json::array()}, {"tracks", ordered_json::array()}, {"weather", ordered_json::array()}};
 
     start_ui_dispatch_pump();
 
     vars.name.set(get_local_nickname());
 
     progress.preset_progress = ordered_json::object();
-    for (const auto preset : config::PRESET_IDS) progress.preset_progress[std::string(preset)] = get_default_preset_progress();
+    for (const auto preset : config::PRESET_IDS)
+        progress.preset_progress[std::string(preset)] = get_default_preset_progress();
     const auto* spin = config::find_spin_mode(config::DEFAULT_SPIN_MODE);
     tournament.remaining_spins = spin ? spin->max_spins : 0;
     tournament.joker_remaining = 0;
@@ -241,7 +244,8 @@ void QuelvarApp::run_named_operation(std::string_view name) {
         {"update_main_content_mode", &QuelvarApp::update_main_content_mode},
         {"check_for_updates_on_startup", &QuelvarApp::check_for_updates_on_startup},
         {"ensure_startup_runtime_ready", &QuelvarApp::ensure_startup_runtime_ready},
-        {"check_competition_notifications_for_all_presets", &QuelvarApp::check_competition_notifications_for_all_presets},
+        {"check_competition_notifications_for_all_presets",
+         &QuelvarApp::check_competition_notifications_for_all_presets},
         {"ensure_overlay_setup_gate", &QuelvarApp::ensure_overlay_setup_gate},
         {"hide_startup_cover", &QuelvarApp::hide_startup_cover},
         {"_maybe_show_progress_reset_notice", &QuelvarApp::_maybe_show_progress_reset_notice},

@@ -1,7 +1,7 @@
 // The hub's language: the offered locales, the choice at the first start, switching while the
 // program runs, and the overlay's LANGUAGE line.
-#include "app/shell/locale.h"
 #include "app/hub/quelvar_app.h"
+#include "app/shell/locale.h"
 #include "config/config.h"
 #include "config/constants.h"
 #include "config/localization.h"
@@ -19,8 +19,7 @@ std::string QuelvarApp::current_locale() const {
 const std::vector<std::pair<std::string, std::string>>& QuelvarApp::get_available_locales() {
     if (i18n._available_locales_cache.empty()) {
         const auto table = localization();
-        i18n._available_locales_cache =
-            config::get_available_locales(table ? *table : cfg_->load_localization_data());
+        i18n._available_locales_cache = config::get_available_locales(table ? *table : cfg_->load_localization_data());
         i18n._available_locale_codes_cache.clear();
         for (const auto& [code, name] : i18n._available_locales_cache) i18n._available_locale_codes_cache.insert(code);
     }
@@ -36,16 +35,17 @@ bool QuelvarApp::init_startup_locale(ordered_json raw_settings) {
     const bool first = locale::is_first_start(raw_settings);
     if (first) {
         get_available_locales();
-        const std::string detected = platform::detect_system_locale(i18n._available_locale_codes_cache,
-                                                                         config::DEFAULT_LOCALE);
+        const std::string detected =
+            platform::detect_system_locale(i18n._available_locale_codes_cache, config::DEFAULT_LOCALE);
         if (!raw_settings.is_object()) raw_settings = ordered_json::object();
         raw_settings["locale"] = detected;
     }
     settings.app_settings = normalize_app_settings(raw_settings);
     if (first) save_app_settings(settings.app_settings);
     const auto stored = settings.app_settings.find("locale");
-    const std::string code = stored != settings.app_settings.end() && stored->is_string() ? stored->get<std::string>()
-                                                                                          : std::string(config::DEFAULT_LOCALE);
+    const std::string code = stored != settings.app_settings.end() && stored->is_string()
+                                 ? stored->get<std::string>()
+                                 : std::string(config::DEFAULT_LOCALE);
     i18n.locale.store(std::make_shared<const std::string>(code));
     if (first) {
         try {
@@ -72,7 +72,8 @@ bool QuelvarApp::write_current_locale_to_mod_settings() {
     // Without the overlay in the game the configuration falls back to our install folder; a
     // settings file written there would only make that folder pass for the overlay's later.
     if (cfg_->MOD_DIR == cfg_->APP_INSTALL_DIR && !config::is_lua_app_dir(cfg_->MOD_DIR)) {
-        log_event("Failed to save overlay language setting: no overlay app folder was found (" + cfg_->MOD_DIR.string() + ")");
+        log_event("Failed to save overlay language setting: no overlay app folder was found (" +
+                  cfg_->MOD_DIR.string() + ")");
         return false;
     }
     const std::string code = normalize_locale(current_locale());

@@ -2,8 +2,8 @@
 // entry point.
 #include <QMainWindow>
 
-#include "app/shell/app_settings.h"
 #include "app/hub/quelvar_app.h"
+#include "app/shell/app_settings.h"
 #include "config/config.h"
 #include "config/constants.h"
 #include "core/log/logger.h"

@@ -6,9 +6,9 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include "app/hub/quelvar_app.h"
 #include "app/shell/crash_guard.h"
 #include "app/shell/entry_restart.h"
-#include "app/hub/quelvar_app.h"
 #include "core/log/logger.h"
 
 namespace quelvar::app {
@@ -56,7 +56,8 @@ void run_shutdown(const ShutdownSteps& steps) {
     guarded_step(steps.restore_ai_mods, log_as("[APP CLOSE] Error during exit cleanup: "));
     guarded_step(
         [&steps] {
-            if (steps.is_race_active && steps.is_race_active() && steps.terminate_active_race) steps.terminate_active_race();
+            if (steps.is_race_active && steps.is_race_active() && steps.terminate_active_race)
+                steps.terminate_active_race();
         },
         log_as("[APP CLOSE] Error terminating active race: "));
     // What the steps above may have asked to save is written too.

@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QString>
 
-#include "app/shell/crash_guard.h"
 #include "app/hub/quelvar_app.h"
+#include "app/shell/crash_guard.h"
 #include "config/config.h"
 #include "config/constants.h"
 #include "core/values.h"
@@ -18,9 +18,11 @@ namespace quelvar::app {
 
 void QuelvarApp::refresh_update_status_block() {
     if (!widgets.lbl_app_version_current) return;
-    widgets.lbl_app_version_current->setText(QString::fromUtf8(config::VERSION.data(), static_cast<qsizetype>(config::VERSION.size())));
+    widgets.lbl_app_version_current->setText(
+        QString::fromUtf8(config::VERSION.data(), static_cast<qsizetype>(config::VERSION.size())));
     if (!widgets.lbl_app_version_latest) return;
-    const bool announced = !values::trim(update.update_latest_version).empty() && !values::trim(update.update_release_url).empty();
+    const bool announced =
+        !values::trim(update.update_latest_version).empty() && !values::trim(update.update_release_url).empty();
     widgets.lbl_app_version_latest->setText(announced ? QString::fromStdString(tr("update_available")) : QString());
 }
 
@@ -45,7 +47,8 @@ void QuelvarApp::check_for_updates_on_startup() {
     const std::string& manifest_url = cfg_->UPDATE_MANIFEST_URL();
     if (!cfg_->UPDATES_ENABLED() || manifest_url.empty()) return;
 
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
     const std::string request_url = net::manifest_request_url(manifest_url, now.count()).value_or(manifest_url);
     // The worker touches nothing of the hub: it reads its own copies and hands the outcome over.
     spawn_worker("UpdateCheck", [dispatcher = threads.ui_dispatch, request_url, this] {

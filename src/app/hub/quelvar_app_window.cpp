@@ -18,10 +18,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/hub/quelvar_app.h"
 #include "app/shell/bootstrap.h"
 #include "app/shell/crash_guard.h"
 #include "app/shell/locale.h"
-#include "app/hub/quelvar_app.h"
 #include "core/values.h"
 #include "ui/foundation/fonts.h"
 #include "ui/foundation/theme.h"
@@ -31,7 +31,9 @@ namespace {
 
 namespace theme = ui::theme;
 
-QColor colour(std::string_view token) { return QColor(QString::fromLatin1(token.data(), static_cast<qsizetype>(token.size()))); }
+QColor colour(std::string_view token) {
+    return QColor(QString::fromLatin1(token.data(), static_cast<qsizetype>(token.size())));
+}
 
 void paint_background(QWidget& widget, std::string_view token) {
     QPalette palette = widget.palette();
@@ -82,7 +84,8 @@ private:
 QLabel* status_label(QWidget* parent, std::string_view text_colour, bool bold) {
     auto* label = new QLabel(parent);
     label->setFont(ui::to_qfont(theme::font_xs(bold)));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(QString::fromLatin1(text_colour.data(), static_cast<qsizetype>(text_colour.size()))));
+    label->setStyleSheet(QStringLiteral("color: %1;")
+                             .arg(QString::fromLatin1(text_colour.data(), static_cast<qsizetype>(text_colour.size()))));
     return label;
 }
 
@@ -123,10 +126,10 @@ void QuelvarApp::center_window() {
     if (!screen) return;
     const double dpi = theme::os_dpi_scale() > 0 ? theme::os_dpi_scale() : 1.0;
     const QRect area = screen->geometry();
-    const WindowPlacement placement = centred_window_placement(
-        theme::scale(WINDOW_BASE_WIDTH), theme::scale(WINDOW_BASE_HEIGHT), dpi,
-        static_cast<int>(values::round_half_even(area.width() * dpi)),
-        static_cast<int>(values::round_half_even(area.height() * dpi)));
+    const WindowPlacement placement =
+        centred_window_placement(theme::scale(WINDOW_BASE_WIDTH), theme::scale(WINDOW_BASE_HEIGHT), dpi,
+                                 static_cast<int>(values::round_half_even(area.width() * dpi)),
+                                 static_cast<int>(values::round_half_even(area.height() * dpi)));
     // Qt places windows in logical pixels: the device-pixel position maps back through the DPI.
     root->move(area.topLeft() + QPoint(static_cast<int>(placement.x_px / dpi), static_cast<int>(placement.y_px / dpi)));
 }
@@ -157,7 +160,8 @@ void UIMixin::setup_ui() {
     app.widgets.lbl_app_version_current = status_label(frame, theme::SUBTLE_TEXT, false);
     app.widgets.lbl_app_version_latest = status_label(frame, theme::UPDATE_LINK_TEXT, true);
     app.widgets.lbl_app_version_latest->setCursor(Qt::PointingHandCursor);
-    app.widgets.lbl_app_version_latest->installEventFilter(new UpdateLineClicks(app, app.widgets.lbl_app_version_latest));
+    app.widgets.lbl_app_version_latest->installEventFilter(
+        new UpdateLineClicks(app, app.widgets.lbl_app_version_latest));
     status->addWidget(app.widgets.lbl_app_version_current);
     status->addWidget(app.widgets.lbl_app_version_latest);
     app.widgets.app_status_frame = frame;
@@ -194,7 +198,9 @@ QWidget* UIMixin::show_startup_cover() {
         auto* text = new QLabel(QString::fromStdString(tr("achievements_loading")), cover);
         text->setAlignment(Qt::AlignCenter);
         text->setFont(ui::to_qfont(theme::font_lg()));
-        text->setStyleSheet(QStringLiteral("color: %1;").arg(QString::fromLatin1(theme::MUTED_TEXT.data(), static_cast<qsizetype>(theme::MUTED_TEXT.size()))));
+        text->setStyleSheet(
+            QStringLiteral("color: %1;")
+                .arg(QString::fromLatin1(theme::MUTED_TEXT.data(), static_cast<qsizetype>(theme::MUTED_TEXT.size()))));
         layout->addWidget(text);
     }
     cover->show();

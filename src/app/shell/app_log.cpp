@@ -1,7 +1,7 @@
 #include "app/shell/app_log.h"
 
-#include "core/values.h"
 #include "core/log/logger.h"
+#include "core/values.h"
 
 namespace quelvar::app {
 

@@ -12,8 +12,8 @@
 #include "app/shell/app_log.h"
 #include "config/constants.h"
 #include "core/atomic_file.h"
-#include "core/values.h"
 #include "core/log/logger.h"
+#include "core/values.h"
 
 namespace quelvar::app::settings {
 namespace fs = std::filesystem;
@@ -25,7 +25,6 @@ constexpr std::string_view kObsoletePpFilterSwitch = "use_default_ppfilter_for_d
 
 void log_load_failure(const std::string& error) { log_event("Failed to load app settings: " + error); }
 
-
 void move_aside(const fs::path& path) {
     fs::path aside = path;
     aside += ".invalid";
@@ -33,7 +32,7 @@ void move_aside(const fs::path& path) {
     fs::rename(path, aside, ec);
     if (ec) {
         logging::logger()->warn("Could not move the unreadable settings file aside to " + aside.string() + ": " +
-                                   ec.message());
+                                ec.message());
     } else {
         logging::logger()->warn("Moved the unreadable settings file aside to " + aside.string());
     }

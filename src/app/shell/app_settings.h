@@ -20,12 +20,17 @@ using ordered_json = nlohmann::ordered_json;
 
 // The post-processing filter a weather mode uses when the player chose none.
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 3> WEATHER_MODE_PP_FILTER_DEFAULTS = {{
-    {"default", "default"}, {"pure", "pure"}, {"pure_lcs", "pure"},
+    {"default", "default"},
+    {"pure", "pure"},
+    {"pure_lcs", "pure"},
 }};
 
 // The preview slots' spin durations in milliseconds, in slot order.
 inline constexpr std::array<std::pair<std::string_view, int>, 4> SLOT_ANIMATION_DEFAULTS = {{
-    {"Time", 750}, {"Weather", 1050}, {"Track", 1350}, {"Car", 1500},
+    {"Time", 750},
+    {"Weather", 1050},
+    {"Track", 1350},
+    {"Car", 1500},
 }};
 // What a slot name outside the four is given.
 inline constexpr int UNKNOWN_SLOT_ANIMATION_MS = 2250;

@@ -12,15 +12,15 @@
 #include <QScreen>
 #include <QStyleFactory>
 
-#include "app/shell/crash_guard.h"
 #include "app/hub/quelvar_app.h"
+#include "app/shell/crash_guard.h"
 #include "config/config.h"
 #include "config/constants.h"
-#include "core/values.h"
 #include "core/log/logger.h"
+#include "core/values.h"
 #include "platform/system_locale.h"
-#include "ui/foundation/messagebox.h"
 #include "ui/foundation/fonts.h"
+#include "ui/foundation/messagebox.h"
 #include "ui/foundation/messagebox_dialog.h"
 #include "ui/foundation/sound.h"
 #include "ui/foundation/theme.h"
@@ -50,7 +50,9 @@ public:
     }
 };
 
-QColor colour(std::string_view token) { return QColor(QString::fromLatin1(token.data(), static_cast<qsizetype>(token.size()))); }
+QColor colour(std::string_view token) {
+    return QColor(QString::fromLatin1(token.data(), static_cast<qsizetype>(token.size())));
+}
 
 std::string three_decimals(double value) {
     char text[32];
@@ -64,7 +66,8 @@ std::string three_decimals(double value) {
 
 double read_user_ui_scale(const std::filesystem::path& settings_file) {
     double factor = 1.0;
-    if (const auto settings = values::read_json_file(settings_file, values::Bom::Allow); settings && settings->is_object()) {
+    if (const auto settings = values::read_json_file(settings_file, values::Bom::Allow);
+        settings && settings->is_object()) {
         if (const auto it = settings->find("ui_scale"); it != settings->end()) {
             // Only numbers and numeric texts: a boolean is no scale.
             if (!it->is_boolean()) factor = values::to_real(*it).value_or(1.0);
@@ -105,7 +108,8 @@ UiScaleFit apply_ui_scale(const std::filesystem::path& settings_file, QScreen* s
     const UiScaleFit fit = fit_ui_scale(user_factor, os_dpi, work_w, work_h);
     const theme::ScaleState args = theme::scale_arguments(fit.factor, os_dpi, work_w, work_h);
     theme::set_scale(fit.factor, args.asset_scale, args.table_scale, os_dpi, fit.max_fit);
-    logging::logger()->info("ui_scale: user_factor=" + three_decimals(fit.user_factor) + " os_dpi=" + three_decimals(os_dpi) +
+    logging::logger()->info("ui_scale: user_factor=" + three_decimals(fit.user_factor) +
+                            " os_dpi=" + three_decimals(os_dpi) +
                             " work_area=" + std::to_string(static_cast<long long>(work_w)) + "x" +
                             std::to_string(static_cast<long long>(work_h)) + " max_fit=" + three_decimals(fit.max_fit) +
                             " applied_factor=" + three_decimals(fit.factor));

@@ -92,7 +92,8 @@ void log_unhandled_exception(const std::exception_ptr& error) {
 void log_thread_exception(const std::string& thread_name, const std::exception_ptr& error) {
     const auto crash = describe_crash(error);
     const std::string name = thread_name.empty() ? "UnknownThread" : thread_name;
-    logging::logger()->critical("UNHANDLED EXCEPTION IN THREAD '" + name + "'\n" + without_final_line_feed(crash.traceback));
+    logging::logger()->critical("UNHANDLED EXCEPTION IN THREAD '" + name + "'\n" +
+                                without_final_line_feed(crash.traceback));
     write_crash_report(crash);
     const auto post = dispatcher();
     if (!post) return;
@@ -100,8 +101,9 @@ void log_thread_exception(const std::string& thread_name, const std::exception_p
         (*post)([summary = crash.short_summary] {
             try {
                 const std::string title = localized_text("msgbox_worker_error_title", "Background Error");
-                const std::string message = localized_text("msgbox_worker_error_msg", "A background task encountered an error:") +
-                                            "\n" + ui::markup::escape_markup(summary);
+                const std::string message =
+                    localized_text("msgbox_worker_error_msg", "A background task encountered an error:") + "\n" +
+                    ui::markup::escape_markup(summary);
                 ui::showerror(title, message);
             } catch (...) {
                 // The log line above is the record of the failure; the box is only a notice.

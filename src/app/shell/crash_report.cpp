@@ -15,7 +15,8 @@ namespace {
 std::string demangled(const char* name) {
     if (!name) return "Error";
     int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> readable(abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
+    std::unique_ptr<char, decltype(&std::free)> readable(abi::__cxa_demangle(name, nullptr, nullptr, &status),
+                                                         &std::free);
     return status == 0 && readable ? std::string(readable.get()) : std::string(name);
 }
 

@@ -73,8 +73,9 @@ bool plain_crash_box_requested(const std::vector<std::string>& args, const char*
 
 CrashAction ask_crash_action(const CrashDialogTexts& texts, const CrashTexts& crash, bool plain_box) {
     if (plain_box) {
-        const std::string body = texts.header + "\n\n" + crash.short_summary +
-                                 "\n\nYes \u2014 Open Log Folder\nNo \u2014 Copy Report to Clipboard\nCancel \u2014 Close";
+        const std::string body =
+            texts.header + "\n\n" + crash.short_summary +
+            "\n\nYes \u2014 Open Log Folder\nNo \u2014 Copy Report to Clipboard\nCancel \u2014 Close";
         QMessageBox box(QMessageBox::Critical, qtext(texts.title), qtext(body),
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.setTextFormat(Qt::PlainText);
@@ -137,7 +138,9 @@ std::filesystem::path write_crash_report(const CrashTexts& crash, const config::
     }
 }
 
-std::filesystem::path write_crash_report(const CrashTexts& crash) { return write_crash_report(crash, installed_config()); }
+std::filesystem::path write_crash_report(const CrashTexts& crash) {
+    return write_crash_report(crash, installed_config());
+}
 
 void show_native_crash_dialog(const CrashTexts& crash) { show_native_crash_dialog(crash, installed_config()); }
 
@@ -149,21 +152,20 @@ void show_native_crash_dialog(const CrashTexts& crash, const config::Config* cfg
     try {
         const auto log_file = crash_log_file(cfg);
         const auto texts = crash_dialog_texts(cfg);
-        const bool plain = plain_crash_box_requested(process_arguments(), std::getenv(std::string(FORCE_MESSAGEBOX_ENV).c_str()));
+        const bool plain =
+            plain_crash_box_requested(process_arguments(), std::getenv(std::string(FORCE_MESSAGEBOX_ENV).c_str()));
         with_widgets_application([&] {
             switch (ask_crash_action(texts, crash, plain)) {
-                case CrashAction::open_folder:
-                    folder_opener()(log_file.parent_path());
-                    break;
+                case CrashAction::open_folder: folder_opener()(log_file.parent_path()); break;
                 case CrashAction::copy_report: {
                     // The file was left when the crash was reported; writing it again here would put
                     // this report back over a later crash's, reported while the dialog was open.
-                    const auto report = format_crash_report(texts.title, texts.header, crash.short_summary, crash.traceback);
+                    const auto report =
+                        format_crash_report(texts.title, texts.header, crash.short_summary, crash.traceback);
                     if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(qtext(report));
                     break;
                 }
-                case CrashAction::none:
-                    break;
+                case CrashAction::none: break;
             }
         });
     } catch (...) {

@@ -37,7 +37,7 @@ CrashDialogTexts crash_dialog_texts(const config::Config* cfg);
 // or by the environment variable at exactly "1".
 bool plain_crash_box_requested(const std::vector<std::string>& args, const char* force_env);
 
-enum class [[nodiscard]] CrashAction { none, open_folder, copy_report };
+enum class [[nodiscard]] CrashAction{none, open_folder, copy_report};
 
 // Shows the dialog (or the plain box) and returns the player's choice; Escape and the close
 // button choose nothing.

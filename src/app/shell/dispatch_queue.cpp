@@ -63,7 +63,8 @@ void DispatchQueue::drain(const FailureHandler& on_failure) {
     // Back in front of anything a producer added after the last take: a producer's own
     // entries must keep their order, and one added meanwhile came later than these.
     std::lock_guard lock(mutex_);
-    entries_.insert(entries_.begin(), std::make_move_iterator(deferred.begin()), std::make_move_iterator(deferred.end()));
+    entries_.insert(entries_.begin(), std::make_move_iterator(deferred.begin()),
+                    std::make_move_iterator(deferred.end()));
 }
 
 std::size_t DispatchQueue::size() const {
@@ -71,7 +72,8 @@ std::size_t DispatchQueue::size() const {
     return entries_.size();
 }
 
-std::shared_ptr<UiDispatcher> UiDispatcher::create(QObject* timer_context, MonotonicClock clock, FailureHandler on_failure) {
+std::shared_ptr<UiDispatcher> UiDispatcher::create(QObject* timer_context, MonotonicClock clock,
+                                                   FailureHandler on_failure) {
     return std::shared_ptr<UiDispatcher>(new UiDispatcher(timer_context, std::move(clock), std::move(on_failure)));
 }
 

@@ -11,8 +11,8 @@
 #include <optional>
 #include <thread>
 
-#include <QPointer>
 #include <QObject>
+#include <QPointer>
 
 namespace quelvar::app {
 

@@ -58,7 +58,8 @@ int run_entry(std::vector<std::string> args, const MainFunction& main_fn) {
         if (crash_hooks_installed()) {
             log_unhandled_exception(std::current_exception());
         } else {
-            std::fprintf(stderr, "Quelvar cannot start: %s", describe_crash(std::current_exception()).traceback.c_str());
+            std::fprintf(stderr, "Quelvar cannot start: %s",
+                         describe_crash(std::current_exception()).traceback.c_str());
         }
         return 1;
     }

@@ -33,7 +33,7 @@ void wait_for_process_exit(std::int64_t pid, std::chrono::milliseconds timeout =
 std::vector<std::string> carry_over_arguments(const std::vector<std::string>& args);
 
 struct RelaunchInputs {
-    std::vector<std::string> arguments;       // this process's arguments, argument 0 included
+    std::vector<std::string> arguments;        // this process's arguments, argument 0 included
     std::filesystem::path running_executable;  // the file we run from, as the system names it
     std::filesystem::path install_dir;         // where the new instance starts; may be empty
     std::filesystem::path working_dir;         // our working folder, used when install_dir is empty

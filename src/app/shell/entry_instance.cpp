@@ -54,7 +54,8 @@ std::string duplicate_instance_message(const config::Config* cfg) {
 
 void show_duplicate_instance_box(const std::string& text) {
     const bool shown = with_widgets_application([&text] {
-        QMessageBox box(QMessageBox::Warning, QString::fromUtf8(DUPLICATE_INSTANCE_CAPTION.data(), DUPLICATE_INSTANCE_CAPTION.size()),
+        QMessageBox box(QMessageBox::Warning,
+                        QString::fromUtf8(DUPLICATE_INSTANCE_CAPTION.data(), DUPLICATE_INSTANCE_CAPTION.size()),
                         QString::fromStdString(text), QMessageBox::Ok);
         box.setTextFormat(Qt::PlainText);
         exec_native_box(box);

@@ -27,7 +27,7 @@ struct [[nodiscard]] InstanceGuard {
     platform::InstanceLock lock;            // held for the life of the process
     bool another_instance_running = false;  // every try found the lock taken
     int attempts = 0;
-    std::string problem;                    // why we run without a lock, when we do
+    std::string problem;  // why we run without a lock, when we do
 };
 
 // "<user data folder>/Quelvar_App_Unique_Mutex_GUID.lock"; makes the folder. Throws when the

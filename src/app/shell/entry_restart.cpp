@@ -50,7 +50,8 @@ void restart_application(QWidget* root, const RestartEnvironment& environment) {
     log_event("Restarting application...");
     if (const auto hook = before_restart()) hook();
     const auto command = build_relaunch_command(environment.inputs);
-    const auto started = environment.spawn ? environment.spawn(command) : platform::SpawnResult{-1, "no way to start a process"};
+    const auto started =
+        environment.spawn ? environment.spawn(command) : platform::SpawnResult{-1, "no way to start a process"};
     if (!started) throw std::runtime_error("The application cannot be restarted: " + started.error);
     if (root) root->hide();
     if (environment.quit) environment.quit();

@@ -50,7 +50,7 @@ std::optional<KeyValueEntries> read_key_value_entries(std::string_view bytes);
 // order read; CR LF between lines and none after the last. Nothing when `text` is not UTF-8.
 std::optional<std::string> set_overlay_language(std::string_view text, std::string_view locale);
 
-enum class [[nodiscard]] OverlayWrite { written, folder_missing, unreadable, write_failed };
+enum class [[nodiscard]] OverlayWrite{written, folder_missing, unreadable, write_failed};
 
 // Rewrites the file at `path` as above, atomically. A missing file is created when its folder
 // exists; a file that exists but cannot be read, or is not UTF-8, is left alone, since rewriting

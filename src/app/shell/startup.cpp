@@ -7,11 +7,11 @@
 #include <stdexcept>
 
 #include "app/shell/crash_guard.h"
+#include "config/constants.h"
 #include "core/atomic_file.h"
+#include "core/log/logger.h"
 #include "core/values.h"
 #include "platform/game_fs.h"
-#include "config/constants.h"
-#include "core/log/logger.h"
 
 namespace quelvar::app {
 

@@ -30,7 +30,7 @@ struct StartupContext {
 // Nothing is logged yet: the configuration keeps its warnings for the set-up to log.
 StartupContext install_configuration();
 
-enum class [[nodiscard]] SetupOutcome {
+enum class [[nodiscard]] SetupOutcome{
     run_main,  // go on to the window bootstrap
     finished,  // a debugging switch did its work; end with status 0
 };

@@ -12,7 +12,6 @@
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
-
 namespace quelvar::logging {
 namespace {
 

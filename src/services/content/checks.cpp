@@ -59,8 +59,8 @@ void check_track(const std::optional<fs::path>& tracks_root, const WhitelistRow&
     const auto track_dir = child_folder(tracks_root, row_text_trimmed(row, "ID"));
     const std::string layout = row_text_trimmed(row, "ID_layout");
     if (!track_dir || !validate_track_presence(*track_dir, layout).is_valid) {
-        issues.push_back(build_content_issue_record("track", row, "missing", dlc_labels, {}, {},
-                                                    get_generic_track_issue_name(row)));
+        issues.push_back(
+            build_content_issue_record("track", row, "missing", dlc_labels, {}, {}, get_generic_track_issue_name(row)));
         return;
     }
     const std::string expected = row_text_trimmed(row, "version");
@@ -139,8 +139,8 @@ PresenceCheck validate_weather_presence(const fs::path& ac_path, std::string_vie
 
 ContentScanResult scan_required_local_content(const fs::path& ac_path, const std::vector<WhitelistRow>& required_cars,
                                               const std::vector<WhitelistRow>& required_tracks,
-                                              const std::vector<WhitelistRow>& required_weather,
-                                              DlcLabels dlc_labels, const ordered_json& virtual_base_weather,
+                                              const std::vector<WhitelistRow>& required_weather, DlcLabels dlc_labels,
+                                              const ordered_json& virtual_base_weather,
                                               const UiVersionReader& get_ui_version) {
     ContentScanResult result;
     const auto cars_root = platform::resolve_path(ac_path, {"content", "cars"});

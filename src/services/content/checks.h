@@ -41,15 +41,14 @@ struct [[nodiscard]] ContentScanResult {
         std::size_t weather = 0;
     };
 
-    bool ok = true;                           // no issue of any kind
-    std::vector<ContentIssueRecord> issues;   // cars, then tracks, then weathers, in input order
-    Names missing;                            // the issues' names per kind, outdated ones too
-    Counts target_counts;                     // rows passed in, not distinct ids
+    bool ok = true;                          // no issue of any kind
+    std::vector<ContentIssueRecord> issues;  // cars, then tracks, then weathers, in input order
+    Names missing;                           // the issues' names per kind, outdated ones too
+    Counts target_counts;                    // rows passed in, not distinct ids
 };
 
 // (folder, file name, default) -> the version in that UI file, or the default.
-using UiVersionReader =
-    std::function<std::string(const std::filesystem::path&, std::string_view, std::string_view)>;
+using UiVersionReader = std::function<std::string(const std::filesystem::path&, std::string_view, std::string_view)>;
 
 // Every row checked on disk: absent content is "missing"; a present mod whose UI file says an
 // older version than its row is "version_mismatch". Stock content is never version-tested.
@@ -57,8 +56,8 @@ using UiVersionReader =
 ContentScanResult scan_required_local_content(const std::filesystem::path& ac_path,
                                               const std::vector<WhitelistRow>& required_cars,
                                               const std::vector<WhitelistRow>& required_tracks,
-                                              const std::vector<WhitelistRow>& required_weather,
-                                              DlcLabels dlc_labels, const ordered_json& virtual_base_weather,
+                                              const std::vector<WhitelistRow>& required_weather, DlcLabels dlc_labels,
+                                              const ordered_json& virtual_base_weather,
                                               const UiVersionReader& get_ui_version);
 
 // The issues of one drawn selection ({"car": row, "track": row, "weather": row}); slots

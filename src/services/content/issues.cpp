@@ -48,8 +48,8 @@ int compare_digits(const std::string& a, const std::string& b) {
 
 ContentIssueRecord build_content_issue_record(std::string_view content_type, const WhitelistRow& row,
                                               std::string_view issue, DlcLabels /*dlc_labels*/,
-                                              std::string_view expected_version,
-                                              std::string_view installed_version, std::string_view name_override) {
+                                              std::string_view expected_version, std::string_view installed_version,
+                                              std::string_view name_override) {
     ContentIssueRecord record;
     record.type = std::string(content_type);
     record.id = row_text_trimmed(row, "ID");
@@ -98,8 +98,8 @@ IssueSortKey get_content_issue_sort_key(const ContentIssueRecord& issue, DlcLabe
             values::to_lower(get_author_display_name(values::trim(issue.author), dlc_labels))};
 }
 
-ContentIssueRecord merge_content_issue_records(const ContentIssueRecord& existing,
-                                               const ContentIssueRecord& candidate, DlcLabels dlc_labels) {
+ContentIssueRecord merge_content_issue_records(const ContentIssueRecord& existing, const ContentIssueRecord& candidate,
+                                               DlcLabels dlc_labels) {
     const bool candidate_wins = get_content_issue_priority(candidate) < get_content_issue_priority(existing);
     ContentIssueRecord preferred = candidate_wins ? candidate : existing;
     const ContentIssueRecord& fallback = candidate_wins ? existing : candidate;
@@ -113,8 +113,7 @@ ContentIssueRecord merge_content_issue_records(const ContentIssueRecord& existin
         // One missing track is shown under the shortest of its layouts' names.
         const std::string mine = values::trim(preferred.name);
         const std::string theirs = values::trim(fallback.name);
-        if (!theirs.empty() &&
-            (mine.empty() || values::code_point_length(theirs) < values::code_point_length(mine))) {
+        if (!theirs.empty() && (mine.empty() || values::code_point_length(theirs) < values::code_point_length(mine))) {
             preferred.name = theirs;
         }
     }
@@ -125,8 +124,8 @@ ContentIssueRecord merge_content_issue_records(const ContentIssueRecord& existin
     return preferred;
 }
 
-std::vector<ContentIssueRecord> get_deduplicated_content_issues(const std::vector<ContentIssueRecord>& content_scan_issues,
-                                                                DlcLabels dlc_labels) {
+std::vector<ContentIssueRecord> get_deduplicated_content_issues(
+    const std::vector<ContentIssueRecord>& content_scan_issues, DlcLabels dlc_labels) {
     std::vector<ContentIssueRecord> stored;
     std::map<std::pair<std::string, std::string>, std::size_t> index_of;
     for (const auto& record : content_scan_issues) {

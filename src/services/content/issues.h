@@ -13,13 +13,13 @@
 namespace quelvar::content {
 
 struct ContentIssueRecord {
-    std::string type;              // "car", "track" or "weather"
+    std::string type;  // "car", "track" or "weather"
     std::string id;
     std::string name;
-    std::string author;            // "Kunos", a DLC label or the mod's author
-    std::string issue;             // "missing" or "version_mismatch"
-    std::string expected_version;  // what the list asks for
-    std::string installed_version; // empty for missing content
+    std::string author;             // "Kunos", a DLC label or the mod's author
+    std::string issue;              // "missing" or "version_mismatch"
+    std::string expected_version;   // what the list asks for
+    std::string installed_version;  // empty for missing content
     std::string mod_url;
     std::string layout_id;
 
@@ -46,11 +46,11 @@ bool is_sol_weather_issue(const ContentIssueRecord& issue);
 IssueSortKey get_content_issue_sort_key(const ContentIssueRecord& issue, DlcLabels dlc_labels);
 
 // Two records of one item made one: the more serious issue wins, the other fills its gaps.
-ContentIssueRecord merge_content_issue_records(const ContentIssueRecord& existing,
-                                               const ContentIssueRecord& candidate, DlcLabels dlc_labels);
+ContentIssueRecord merge_content_issue_records(const ContentIssueRecord& existing, const ContentIssueRecord& candidate,
+                                               DlcLabels dlc_labels);
 // One record per (type, id), exact case, sorted stably for display.
-std::vector<ContentIssueRecord> get_deduplicated_content_issues(const std::vector<ContentIssueRecord>& content_scan_issues,
-                                                                DlcLabels dlc_labels);
+std::vector<ContentIssueRecord> get_deduplicated_content_issues(
+    const std::vector<ContentIssueRecord>& content_scan_issues, DlcLabels dlc_labels);
 
 // The dot-separated numbers of a version text ("v1.2.3" -> 1, 2, 3), each as its decimal
 // digits without leading zeros ("0" for a part without digits). Kept as digit texts so that

@@ -278,8 +278,8 @@ TrackUiMetadata read_track_ui_metadata(const fs::path& track_ui_path) {
         record.author = author.empty() ? "Mod" : author;
         record.pitboxes = present_text(document, "pitboxes");
         const auto length = document.find("length");
-        record.length = length != document.end() && values::is_truthy(*length) ? normalize_track_length_m(*length)
-                                                                                 : std::string();
+        record.length =
+            length != document.end() && values::is_truthy(*length) ? normalize_track_length_m(*length) : std::string();
         record.raw = std::move(document);
         return record;
     }

@@ -5,9 +5,9 @@
 #include <tuple>
 
 #include "core/csv.h"
+#include "core/log/logger.h"
 #include "core/values.h"
 #include "services/content/text.h"
-#include "core/log/logger.h"
 
 namespace quelvar::content {
 

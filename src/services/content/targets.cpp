@@ -31,9 +31,7 @@ WeatherMode normalize_weather_mode(std::string_view weather_mode) {
     return "default";
 }
 
-bool is_pure_weather_mode(std::string_view weather_mode) {
-    return normalize_weather_mode(weather_mode) != "default";
-}
+bool is_pure_weather_mode(std::string_view weather_mode) { return normalize_weather_mode(weather_mode) != "default"; }
 
 ContentScanTargets get_content_scan_targets(const WhitelistPool& pool, std::string_view weather_mode,
                                             DlcLabels dlc_labels) {

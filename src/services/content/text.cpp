@@ -2,7 +2,6 @@
 
 #include "core/atomic_file.h"
 
-
 namespace quelvar::content {
 
 std::string_view strip_utf8_bom(std::string_view text) {
@@ -41,9 +40,7 @@ std::string normalize_line_ends(std::string_view text) {
     return out;
 }
 
-std::optional<std::string> read_file_bytes(const std::filesystem::path& path) {
-    return files::read_file(path).bytes;
-}
+std::optional<std::string> read_file_bytes(const std::filesystem::path& path) { return files::read_file(path).bytes; }
 
 std::string decode_lenient_text(std::string_view bytes) {
     const std::string_view text = strip_utf8_bom(bytes);

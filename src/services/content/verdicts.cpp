@@ -60,7 +60,8 @@ DifficultyVerdict track_ladder(const std::string& metres) {
 
 DifficultyVerdict compute_track_verdict(const ordered_json& length_m) {
     if (length_m.is_null()) return "normal";
-    const std::string text = values::trim(length_m.is_string() ? length_m.get<std::string>() : values::to_text(length_m));
+    const std::string text =
+        values::trim(length_m.is_string() ? length_m.get<std::string>() : values::to_text(length_m));
     if (text.empty() || text.starts_with('-')) return "normal";
     if (length_m.is_number() && values::to_real(length_m).value_or(0.0) <= 0.0) return "normal";
     return track_ladder(normalize_track_length_m(length_m));
@@ -68,7 +69,8 @@ DifficultyVerdict compute_track_verdict(const ordered_json& length_m) {
 
 std::optional<double> _parse_spec_number(const ordered_json& raw_val, bool is_weight, bool is_power) {
     if (raw_val.is_null()) return std::nullopt;
-    const std::string trimmed = values::trim(raw_val.is_string() ? raw_val.get<std::string>() : values::to_text(raw_val));
+    const std::string trimmed =
+        values::trim(raw_val.is_string() ? raw_val.get<std::string>() : values::to_text(raw_val));
     if (trimmed.empty()) return std::nullopt;
     QString text = to_qstring(trimmed);
     const bool pounds = pounds_unit().match(text).hasMatch();

@@ -167,9 +167,7 @@ std::string json_text(const ordered_json& object, std::string_view key) {
     return it->is_string() ? it->get<std::string>() : values::to_text(*it);
 }
 
-bool has_key(const ordered_json& table, std::string_view key) {
-    return table.is_object() && table.contains(key);
-}
+bool has_key(const ordered_json& table, std::string_view key) { return table.is_object() && table.contains(key); }
 
 bool has_pure_variant(const fs::path& ac_path, std::string_view folder) {
     if (!_has_pure_presets(ac_path)) return false;
@@ -240,8 +238,7 @@ std::string resolve_weather_type(const WhitelistRow& weather_row, const fs::path
     if (!values::is_truthy(weather_row)) return std::string(DEFAULT_WEATHER_TYPE);
     const std::string id = row_text(weather_row, "ID");
     if (!id.empty()) {
-        const std::string type =
-            read_weather_metadata(id, ac_path, virtual_base_weather, kunos_weather_types).second;
+        const std::string type = read_weather_metadata(id, ac_path, virtual_base_weather, kunos_weather_types).second;
         if (!type.empty() && type != DEFAULT_WEATHER_TYPE) return type;
     }
     std::string column = row_text_trimmed(weather_row, "Weather_Type");

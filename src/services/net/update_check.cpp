@@ -52,8 +52,8 @@ std::string form_encode(std::string_view text) {
     std::string out;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '_' ||
-            byte == '.' || byte == '-' || byte == '~') {
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+            byte == '_' || byte == '.' || byte == '-' || byte == '~') {
             out += c;
         } else if (byte == ' ') {
             out += '+';
@@ -107,14 +107,16 @@ std::vector<std::uint64_t> normalize_version_parts(std::string_view version_text
     std::size_t start = 0;
     while (true) {
         const auto stop = text.find('.', start);
-        const std::string_view piece = std::string_view(text).substr(start, stop == std::string::npos ? stop : stop - start);
+        const std::string_view piece =
+            std::string_view(text).substr(start, stop == std::string::npos ? stop : stop - start);
         std::uint64_t value = 0;
         for (const char c : piece) {
             if (c < '0' || c > '9') continue;
             const auto digit = static_cast<std::uint64_t>(c - '0');
             // Absurdly long numbers saturate rather than wrap around.
-            value = value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10 ? std::numeric_limits<std::uint64_t>::max()
-                                                                                    : value * 10 + digit;
+            value = value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10
+                        ? std::numeric_limits<std::uint64_t>::max()
+                        : value * 10 + digit;
         }
         parts.push_back(value);
         if (stop == std::string::npos) break;
@@ -258,7 +260,8 @@ FetchOutcome fetch_manifest(const std::string& url) {
         return outcome;
     }
     if (const auto fault = values::find_utf8_fault(body)) {
-        outcome.error = "the update manifest is not valid UTF-8: " + fault->reason + " at byte " + std::to_string(fault->position);
+        outcome.error =
+            "the update manifest is not valid UTF-8: " + fault->reason + " at byte " + std::to_string(fault->position);
         return outcome;
     }
     // The JSON parser would skip a byte-order mark; the manifest is plain UTF-8 JSON without one.

@@ -14,10 +14,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "core/csv.h"
 #include "core/atomic_file.h"
-#include "core/values.h"
+#include "core/csv.h"
 #include "core/log/logger.h"
+#include "core/values.h"
 #include "services/progress/storage.h"
 
 namespace quelvar::progress {
@@ -235,11 +235,16 @@ std::optional<std::string> decode_base64_skipping_foreign(std::string_view text)
             continue;
         }
         int v = -1;
-        if (c >= 'A' && c <= 'Z') v = c - 'A';
-        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') v = c - '0' + 52;
-        else if (c == '+') v = 62;
-        else if (c == '/') v = 63;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '+')
+            v = 62;
+        else if (c == '/')
+            v = 63;
         if (v < 0) continue;
         pads = 0;
         // Bytes come out as soon as their bits are in, so that padding can end a short group.

@@ -12,7 +12,6 @@
 namespace quelvar::progress {
 namespace {
 
-
 constexpr std::size_t kTagLength = 8;
 // Far beyond any real code, small enough that a paste of any size costs one short decode.
 constexpr std::size_t kMaxBody = 16384;
@@ -23,9 +22,7 @@ constexpr int kMaxNesting = 64;
 
 constexpr std::string_view kVersionFamily = "QVC";
 
-bool is_ascii_space(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
+bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Chat programs wrap long lines and some insert no-break spaces, so white space of any script
 // is dropped wherever it sits. Pure ASCII, the usual paste, skips the round trip through QString.
@@ -92,9 +89,7 @@ bool nesting_within(std::string_view json, int limit) {
     return true;
 }
 
-CoopDecode refused(CoopCodeStatus status = CoopCodeStatus::invalid) {
-    return CoopDecode{std::nullopt, status};
-}
+CoopDecode refused(CoopCodeStatus status = CoopCodeStatus::invalid) { return CoopDecode{std::nullopt, status}; }
 
 CoopDecode decode_unguarded(std::string_view text) {
     const std::string compact = without_white_space(text);
@@ -213,9 +208,7 @@ std::optional<std::int64_t> restarts_field(const ordered_json& record) {
     return whole_number(*value);
 }
 
-bool at_least(const std::optional<std::int64_t>& number, std::int64_t minimum) {
-    return number && *number >= minimum;
-}
+bool at_least(const std::optional<std::int64_t>& number, std::int64_t minimum) { return number && *number >= minimum; }
 
 bool has_common_fields(const ordered_json& record, std::string_view kind) {
     if (!record.is_object()) {
@@ -232,12 +225,9 @@ bool has_common_fields(const ordered_json& record, std::string_view kind) {
 
 std::string_view to_word(CoopCodeStatus status) {
     switch (status) {
-        case CoopCodeStatus::ok:
-            return "ok";
-        case CoopCodeStatus::version_mismatch:
-            return "version_mismatch";
-        case CoopCodeStatus::invalid:
-            return "invalid";
+        case CoopCodeStatus::ok: return "ok";
+        case CoopCodeStatus::version_mismatch: return "version_mismatch";
+        case CoopCodeStatus::invalid: return "invalid";
     }
     return "invalid";
 }

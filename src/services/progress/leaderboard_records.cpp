@@ -39,8 +39,7 @@ bool ranks_before(const RankKey& a, const RankKey& b) {
 }
 
 // The canonical key when the record has it (even empty), else the wire key.
-const ordered_json& canonical_or_wire(const ordered_json& record, std::string_view canonical,
-                                      std::string_view wire) {
+const ordered_json& canonical_or_wire(const ordered_json& record, std::string_view canonical, std::string_view wire) {
     return record.contains(canonical) ? member_or_null(record, canonical) : member_or_null(record, wire);
 }
 
@@ -51,8 +50,7 @@ ordered_json rank_and_cut(std::vector<ordered_json> records, int limit) {
     for (std::size_t i = 0; i < records.size(); ++i) order.emplace_back(rank_key(records[i]), i);
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return ranks_before(a.first, b.first); });
-    const std::size_t keep =
-        limit > 0 ? std::min(order.size(), static_cast<std::size_t>(limit)) : order.size();
+    const std::size_t keep = limit > 0 ? std::min(order.size(), static_cast<std::size_t>(limit)) : order.size();
     ordered_json result = ordered_json::array();
     for (std::size_t i = 0; i < keep; ++i) result.push_back(std::move(records[order[i].second]));
     return result;
@@ -121,8 +119,8 @@ ordered_json normalize_leaderboard_data(ordered_json data, const ordered_json& d
             const std::string key(mode);
             leaderboards[key] = sort_and_limit_leaderboard_records(member_or_null(leaderboards, key), limit);
         }
-        preset["coop_leaderboard"] =
-            consolidate_coop_leaderboard_records(member_or_null(preset, "coop_leaderboard"), ordered_json::array(), limit);
+        preset["coop_leaderboard"] = consolidate_coop_leaderboard_records(member_or_null(preset, "coop_leaderboard"),
+                                                                          ordered_json::array(), limit);
     }
     if (!data.contains("version")) data["version"] = 1;
     return data;

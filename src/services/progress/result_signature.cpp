@@ -10,9 +10,7 @@ namespace {
 
 // The white space a tag may carry around it: ASCII white space as the overlay script's own
 // trimming knows it, which counts the separators 0x1C-0x1F as blanks too.
-bool is_blank(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r') || (c >= '\x1c' && c <= '\x1f');
-}
+bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r') || (c >= '\x1c' && c <= '\x1f'); }
 
 std::string_view trim_blanks(std::string_view text) {
     while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);

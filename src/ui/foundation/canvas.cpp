@@ -29,7 +29,8 @@ QString truncate_to_width(const QString& text, const theme::FontDescription& fon
     QString head = text;
     while (!head.isEmpty() && metrics->horizontalAdvance(head + ELLIPSIS) > max_width) {
         // One code point per step: never leave half of a surrogate pair behind.
-        const bool pair = head.size() >= 2 && head.back().isLowSurrogate() && head.at(head.size() - 2).isHighSurrogate();
+        const bool pair =
+            head.size() >= 2 && head.back().isLowSurrogate() && head.at(head.size() - 2).isHighSurrogate();
         head.chop(pair ? 2 : 1);
     }
     return head + ELLIPSIS;
@@ -38,10 +39,18 @@ QString truncate_to_width(const QString& text, const theme::FontDescription& fon
 std::array<QPointF, 12> rounded_rect_points(double x0, double y0, double x1, double y1, double radius) {
     const double r = std::max(0.0, std::min({radius, (x1 - x0) / 2.0, (y1 - y0) / 2.0}));
     return {{
-        {x0 + r, y0}, {x1 - r, y0}, {x1, y0},
-        {x1, y0 + r}, {x1, y1 - r}, {x1, y1},
-        {x1 - r, y1}, {x0 + r, y1}, {x0, y1},
-        {x0, y1 - r}, {x0, y0 + r}, {x0, y0},
+        {x0 + r, y0},
+        {x1 - r, y0},
+        {x1, y0},
+        {x1, y0 + r},
+        {x1, y1 - r},
+        {x1, y1},
+        {x1 - r, y1},
+        {x0 + r, y1},
+        {x0, y1},
+        {x0, y1 - r},
+        {x0, y0 + r},
+        {x0, y0},
     }};
 }
 
@@ -62,8 +71,8 @@ QPainterPath rounded_rect_path(double x0, double y0, double x1, double y1, doubl
     return smoothed_polygon_path(points.data(), points.size());
 }
 
-void draw_rounded_rect(QPainter& painter, double x0, double y0, double x1, double y1, double radius,
-                       const QBrush& fill, const QPen& outline) {
+void draw_rounded_rect(QPainter& painter, double x0, double y0, double x1, double y1, double radius, const QBrush& fill,
+                       const QPen& outline) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(fill);
@@ -80,10 +89,14 @@ std::optional<QColor> parse_hex_color(std::string_view hex_color) {
         int value = 0;
         for (char c : hex_color.substr(static_cast<std::size_t>(i) * 2, 2)) {
             int digit;
-            if (c >= '0' && c <= '9') digit = c - '0';
-            else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-            else return std::nullopt;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            else
+                return std::nullopt;
             value = value * 16 + digit;
         }
         channels[i] = value;

@@ -40,8 +40,8 @@ std::array<QPointF, 12> rounded_rect_points(double x0, double y0, double x1, dou
 // midpoints with each point as control: straight edges stay straight, corners turn round.
 QPainterPath smoothed_polygon_path(const QPointF* points, std::size_t count);
 QPainterPath rounded_rect_path(double x0, double y0, double x1, double y1, double radius);
-void draw_rounded_rect(QPainter& painter, double x0, double y0, double x1, double y1, double radius,
-                       const QBrush& fill, const QPen& outline);
+void draw_rounded_rect(QPainter& painter, double x0, double y0, double x1, double y1, double radius, const QBrush& fill,
+                       const QPen& outline);
 
 // "#rrggbb" with any number of leading '#'; digits after the sixth are ignored and alpha is
 // always 255. Nothing for fewer than six hexadecimal digits or a colour name.

@@ -66,7 +66,8 @@ QPixmap build_refresh_glyph_image(int size_px) {
     const int device_px = std::max(1, static_cast<int>(std::lround(theme::scale(size_px) * ratio)));
     const QImage big = render_refresh_glyph(device_px * 4);
     if (big.isNull()) return {};
-    QPixmap pixmap = QPixmap::fromImage(big.scaled(device_px, device_px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QPixmap pixmap =
+        QPixmap::fromImage(big.scaled(device_px, device_px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     pixmap.setDevicePixelRatio(ratio);
     return pixmap;
 }

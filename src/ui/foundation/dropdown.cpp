@@ -43,8 +43,10 @@ void Dropdown::set_row_tooltips(std::map<QString, QString> tooltip_by_label) {
 }
 
 void Dropdown::on_items_changed() {
-    if (popup_->isVisible()) push_values();
-    else values_changed_ = true;
+    if (popup_->isVisible())
+        push_values();
+    else
+        values_changed_ = true;
 }
 
 void Dropdown::push_values() {

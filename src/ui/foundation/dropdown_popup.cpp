@@ -11,8 +11,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "core/values.h"
 #include "core/log/logger.h"
+#include "core/values.h"
 #include "ui/foundation/theme.h"
 #include "ui/foundation/tooltip.h"
 #include "ui/widgets/themed_button.h"
@@ -74,8 +74,7 @@ PopupSize popup_size(int menu_width, int widest_text_width, int rows_height, int
             desired_height > max_height};
 }
 
-DropdownPopup::DropdownPopup(QWidget* menu)
-    : QWidget(menu, Qt::Popup | Qt::FramelessWindowHint), menu_(menu) {
+DropdownPopup::DropdownPopup(QWidget* menu) : QWidget(menu, Qt::Popup | Qt::FramelessWindowHint), menu_(menu) {
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowOpacity(kOpacity);
     setStyleSheet(popup_style());

@@ -10,8 +10,8 @@
 #include <QStringList>
 
 #include "config/config.h"
-#include "core/values.h"
 #include "core/log/logger.h"
+#include "core/values.h"
 
 namespace quelvar::ui {
 namespace fs = std::filesystem;

@@ -83,7 +83,8 @@ void wake_locked(Request& request) {
     request.done.notify_all();
     if (request.loop != nullptr) {
         QEventLoop* loop = request.loop;
-        QMetaObject::invokeMethod(loop, [loop] { loop->quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            loop, [loop] { loop->quit(); }, Qt::QueuedConnection);
     }
 }
 
@@ -116,7 +117,7 @@ const char* kind_name(BoxKind kind) {
 // what the user would have read.
 void complete_unshown(const RequestPtr& request, std::string_view why) {
     log()->warn("Message box ({}) answered with its default, {}: {}: {}", kind_name(request->kind), why,
-                   request->title.toStdString(), markup::plain_text(request->message).toStdString());
+                request->title.toStdString(), markup::plain_text(request->message).toStdString());
     complete_request(request, request->default_result);
 }
 
@@ -151,8 +152,8 @@ void show_head() {
     try {
         QWidget* parent = head->parent.isNull() ? s.root.data() : head->parent.data();
         std::weak_ptr<Request> weak = head;
-        dialog = new MessageDialog(parent, head->kind, head->title, head->message, head->buttons,
-                                   head->default_result, head->primary_result, [weak](BoxResult answer) {
+        dialog = new MessageDialog(parent, head->kind, head->title, head->message, head->buttons, head->default_result,
+                                   head->primary_result, [weak](BoxResult answer) {
                                        if (RequestPtr request = weak.lock()) complete_request(request, answer);
                                    });
         {
@@ -231,9 +232,7 @@ BoxButton make_button(std::string_view key, std::string_view fallback, BoxResult
     return {QString::fromStdString(label(key, fallback)), value, style};
 }
 
-std::vector<BoxButton> ok_buttons() {
-    return {make_button("btn_ok", "OK", BoxResult::ok, ButtonStyle::primary)};
-}
+std::vector<BoxButton> ok_buttons() { return {make_button("btn_ok", "OK", BoxResult::ok, ButtonStyle::primary)}; }
 
 BoxResult notice(BoxKind kind, std::string_view title, std::string_view message, QWidget* parent) {
     return run_box(parent, kind, title, message, ok_buttons(), BoxResult::ok, BoxResult::ok);

@@ -129,9 +129,7 @@ std::string label(std::string_view key, std::string_view fallback) {
     return std::string(fallback);
 }
 
-int min_width_for_title(int title_width) {
-    return std::max(theme::scale(230), title_width + theme::scale(190));
-}
+int min_width_for_title(int title_width) { return std::max(theme::scale(230), title_width + theme::scale(190)); }
 
 QPoint box_position(const QRect* parent_frame, const QRect& screen, QSize size) {
     if (parent_frame != nullptr && parent_frame->width() > 1) {
@@ -269,9 +267,7 @@ void MessageDialog::configure_body(const QString& message) {
                 break;
             case markup::RunStyle::accent:
             case markup::RunStyle::bullet: cursor.insertText(run.text, char_format(base, theme::ACCENT)); break;
-            case markup::RunStyle::accent_bold:
-                cursor.insertText(run.text, char_format(bold, theme::ACCENT));
-                break;
+            case markup::RunStyle::accent_bold: cursor.insertText(run.text, char_format(bold, theme::ACCENT)); break;
         }
     }
 
@@ -309,8 +305,7 @@ void MessageDialog::keyPressEvent(QKeyEvent* event) {
             event->accept();
             close_box();
             return;
-        default:
-            QDialog::keyPressEvent(event);
+        default: QDialog::keyPressEvent(event);
     }
 }
 

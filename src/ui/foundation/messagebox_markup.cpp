@@ -19,8 +19,8 @@ const QRegularExpression& run_pattern() {
 }
 
 const QRegularExpression& bold_run_pattern() {
-    static const QRegularExpression re(QStringLiteral(
-        "(<b>.*?</b>|<accent_bold>.*?</accent_bold>|<b><i>.*?</i></b>|<i><b>.*?</b></i>)"));
+    static const QRegularExpression re(
+        QStringLiteral("(<b>.*?</b>|<accent_bold>.*?</accent_bold>|<b><i>.*?</i></b>|<i><b>.*?</b></i>)"));
     return re;
 }
 
@@ -60,9 +60,21 @@ QString unescape(const QString& text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == u'&') {
             const QStringView rest = QStringView(text).mid(i);
-            if (rest.startsWith(u"&amp;")) { out += u'&'; i += 4; continue; }
-            if (rest.startsWith(u"&lt;")) { out += u'<'; i += 3; continue; }
-            if (rest.startsWith(u"&gt;")) { out += u'>'; i += 3; continue; }
+            if (rest.startsWith(u"&amp;")) {
+                out += u'&';
+                i += 4;
+                continue;
+            }
+            if (rest.startsWith(u"&lt;")) {
+                out += u'<';
+                i += 3;
+                continue;
+            }
+            if (rest.startsWith(u"&gt;")) {
+                out += u'>';
+                i += 3;
+                continue;
+            }
         }
         out += text[i];
     }
@@ -106,10 +118,14 @@ QString escape_markup(const QString& text) {
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
-        if (c == u'&') out += u"&amp;";
-        else if (c == u'<') out += u"&lt;";
-        else if (c == u'>') out += u"&gt;";
-        else out += c;
+        if (c == u'&')
+            out += u"&amp;";
+        else if (c == u'<')
+            out += u"&lt;";
+        else if (c == u'>')
+            out += u"&gt;";
+        else
+            out += c;
     }
     return out;
 }
@@ -118,10 +134,14 @@ std::string escape_markup(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else out += c;
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
     }
     return out;
 }

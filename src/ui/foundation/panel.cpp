@@ -31,9 +31,7 @@ int scaled_width(int token) { return token > 0 ? theme::scale(token) : 0; }
 
 PanelRole panel_role(std::string_view role) { return role == "card" ? PanelRole::Card : PanelRole::Panel; }
 
-Panel::Panel(QWidget* parent, PanelRole role) : QFrame(parent), role_(role) {
-    setFrameShape(QFrame::NoFrame);
-}
+Panel::Panel(QWidget* parent, PanelRole role) : QFrame(parent), role_(role) { setFrameShape(QFrame::NoFrame); }
 
 QColor Panel::fill_color() const { return theme_color(look_of(role_).fill); }
 int Panel::corner_radius() const { return theme::scale(look_of(role_).radius); }
@@ -46,7 +44,8 @@ QColor Panel::border_color() const { return accent_ ? *accent_ : theme_color(loo
 
 bool Panel::set_border_accent(std::string_view color) {
     std::optional<QColor> wanted;
-    if (!color.empty()) wanted = QColor::fromString(QString::fromUtf8(color.data(), static_cast<qsizetype>(color.size())));
+    if (!color.empty())
+        wanted = QColor::fromString(QString::fromUtf8(color.data(), static_cast<qsizetype>(color.size())));
     if (wanted == accent_) return false;
     accent_ = wanted;
     update();
@@ -81,13 +80,13 @@ MissingContentWarnButton::MissingContentWarnButton(QWidget* parent, std::functio
     setFixedSize(side, side);
     setFont(to_qfont({std::string(), -theme::scale(16), false}));
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: none; border-radius: %3px; "
-                                 "padding: 0px; }"
-                                 "QPushButton:hover { background-color: %2; }")
-                      .arg(QString::fromUtf8(theme::BTN_WARN.data(), static_cast<qsizetype>(theme::BTN_WARN.size())),
-                           QString::fromUtf8(theme::BTN_WARN_HOVER.data(),
-                                             static_cast<qsizetype>(theme::BTN_WARN_HOVER.size())))
-                      .arg(theme::scale(6)));
+    setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; color: white; border: none; border-radius: %3px; "
+                       "padding: 0px; }"
+                       "QPushButton:hover { background-color: %2; }")
+            .arg(QString::fromUtf8(theme::BTN_WARN.data(), static_cast<qsizetype>(theme::BTN_WARN.size())),
+                 QString::fromUtf8(theme::BTN_WARN_HOVER.data(), static_cast<qsizetype>(theme::BTN_WARN_HOVER.size())))
+            .arg(theme::scale(6)));
     connect(this, &QPushButton::clicked, this, [this] {
         if (command_) command_();
     });
@@ -98,7 +97,8 @@ MissingContentWarnButton* create_missing_content_warn_button(QWidget* parent, st
     return new MissingContentWarnButton(parent, std::move(command));
 }
 
-void sync_missing_content_warn_button(MissingContentWarnButton* button, bool has_issues, std::function<void()> on_click) {
+void sync_missing_content_warn_button(MissingContentWarnButton* button, bool has_issues,
+                                      std::function<void()> on_click) {
     if (!button) return;
     if (!has_issues) {
         button->hide();

@@ -16,8 +16,8 @@
 #include <QUrl>
 
 #include "config/config.h"
-#include "core/values.h"
 #include "core/log/logger.h"
+#include "core/values.h"
 
 namespace quelvar::ui {
 namespace fs = std::filesystem;
@@ -33,7 +33,9 @@ void RecordingSoundBackend::play_aliased(const std::string& alias, const fs::pat
     calls.push_back({Kind::Aliased, alias, file, loop, volume});
 }
 
-void RecordingSoundBackend::stop_aliased(const std::string& alias) { calls.push_back({Kind::Stop, alias, {}, false, 0.0}); }
+void RecordingSoundBackend::stop_aliased(const std::string& alias) {
+    calls.push_back({Kind::Stop, alias, {}, false, 0.0});
+}
 
 // --- Qt Multimedia ---
 

@@ -24,8 +24,10 @@ inline constexpr std::string_view GRAY_975 = "#111111", GRAY_940 = "#151515", GR
                                   GRAY_500 = "#404040", GRAY_450 = "#666666", GRAY_400 = "#555555",
                                   GRAY_300 = "#8e8e8e", GRAY_200 = "#b8b8b8", GRAY_100 = "#eeeeee";
 inline constexpr std::string_view ORANGE_400 = "#F5A623", ORANGE_300 = "#FFB74D";
-inline constexpr std::string_view BLUE_500 = "#2196F3", BLUE_300 = "#8ab4f8", BLUE_700 = "#1f639f", BLUE_600 = "#2d77c0";
-inline constexpr std::string_view GREEN_600 = "#3d9140", GREEN_500 = "#4CAF50", GREEN_400 = "#53c657", GREEN_300 = "#59ff59";
+inline constexpr std::string_view BLUE_500 = "#2196F3", BLUE_300 = "#8ab4f8", BLUE_700 = "#1f639f",
+                                  BLUE_600 = "#2d77c0";
+inline constexpr std::string_view GREEN_600 = "#3d9140", GREEN_500 = "#4CAF50", GREEN_400 = "#53c657",
+                                  GREEN_300 = "#59ff59";
 inline constexpr std::string_view RED_200 = "#ffaaaa", RED_300 = "#d46a6a", RED_500 = "#E53935", RED_600 = "#C62828",
                                   RED_800 = "#8a2d2d", RED_700 = "#a33939";
 inline constexpr std::string_view ROW_BLUE = "#263247", ROW_SILVER = "#3a3a3a", ROW_GOLD = "#463b1f";

@@ -28,8 +28,7 @@ QString px(int value) { return QString::number(value) + QStringLiteral("px"); }
 
 }  // namespace
 
-QPoint tooltip_position(QPoint pointer, int screen_right, int text_width, int x_offset, int y_offset,
-                        int edge_gap) {
+QPoint tooltip_position(QPoint pointer, int screen_right, int text_width, int x_offset, int y_offset, int edge_gap) {
     const int space_on_right = screen_right - pointer.x();
     const int offset_x = space_on_right < text_width + edge_gap ? -text_width - edge_gap : x_offset;
     return {pointer.x() + offset_x, pointer.y() + y_offset};
@@ -132,25 +131,19 @@ void Tooltip::set_panel_colour(const QColor& colour_value) {
     panel_colour_ = colour_value;
     const QColor border = border_color_.value_or(panel_colour_);
     const int border_px = border_width_ > 0 ? theme::scale(border_width_) : 0;
-    panel_->setStyleSheet(QStringLiteral("QFrame#tooltipPanel { background-color: %1; border: %2 solid %3;"
-                                         " border-radius: %4; }")
-                              .arg(panel_colour_.name(), px(border_px), border.name(), px(theme::scale(corner_radius_))));
+    panel_->setStyleSheet(
+        QStringLiteral("QFrame#tooltipPanel { background-color: %1; border: %2 solid %3;"
+                       " border-radius: %4; }")
+            .arg(panel_colour_.name(), px(border_px), border.name(), px(theme::scale(corner_radius_))));
 }
 
 bool Tooltip::eventFilter(QObject* watched, QEvent* event) {
     if (watched == owner_.data()) {
         switch (event->type()) {
-            case QEvent::Enter:
-                on_enter(static_cast<QEnterEvent*>(event)->globalPosition().toPoint());
-                break;
-            case QEvent::MouseMove:
-                on_enter(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-                break;
-            case QEvent::Leave:
-                on_leave();
-                break;
-            default:
-                break;
+            case QEvent::Enter: on_enter(static_cast<QEnterEvent*>(event)->globalPosition().toPoint()); break;
+            case QEvent::MouseMove: on_enter(static_cast<QMouseEvent*>(event)->globalPosition().toPoint()); break;
+            case QEvent::Leave: on_leave(); break;
+            default: break;
         }
     }
     // Only watching: the owner and every other filter still get the event.

@@ -50,8 +50,7 @@ struct TooltipLabelOptions {
 // Where the tooltip's window goes for a pointer at `pointer`: `x_offset` right of it, or, when
 // the space left before `screen_right` is less than the text plus `edge_gap`, that far left of
 // it; always `y_offset` below.
-QPoint tooltip_position(QPoint pointer, int screen_right, int text_width, int x_offset, int y_offset,
-                        int edge_gap);
+QPoint tooltip_position(QPoint pointer, int screen_right, int text_width, int x_offset, int y_offset, int edge_gap);
 
 class Tooltip : public QObject {
 public:

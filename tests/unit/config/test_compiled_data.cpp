@@ -84,8 +84,8 @@ TEST(CompiledData, TableKindsAreChecked) {
         bool accepted;
     };
     const std::vector<Case> cases = {
-        {R"({"a": 1})", object_only, true},   {"[1, 2]", object_only, false},  {"[1, 2]", object_or_list, true},
-        {"3", object_or_list, false},        {"", object_only, false},        {"{broken", object_or_list, false},
+        {R"({"a": 1})", object_only, true}, {"[1, 2]", object_only, false}, {"[1, 2]", object_or_list, true},
+        {"3", object_or_list, false},       {"", object_only, false},       {"{broken", object_or_list, false},
         {"\"text\"", object_only, false},
     };
     for (const auto& c : cases) {
@@ -132,9 +132,9 @@ TEST(CompiledData, BuildStepRecordsDigestsOfTheFilesItFinds) {
     write_file(dir / "assets/whitelist.csv", "Car,Track\nabarth,monza\n");
     write_file(dir / "overlay/Quelvar.lua", "-- overlay\n");
     const fs::path output = dir / "generated.cpp";
-    const std::string command = std::string("'") + QUELVAR_CMAKE_COMMAND + "' -DASSETS_DIR='" + (dir / "assets").string() +
-                                "' -DOVERLAY_DIR='" + (dir / "overlay").string() + "' -DOUTPUT='" + output.string() +
-                                "' -P '" + script + "' > /dev/null 2>&1";
+    const std::string command = std::string("'") + QUELVAR_CMAKE_COMMAND + "' -DASSETS_DIR='" +
+                                (dir / "assets").string() + "' -DOVERLAY_DIR='" + (dir / "overlay").string() +
+                                "' -DOUTPUT='" + output.string() + "' -P '" + script + "' > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string generated = read_file(output);
     // Present files are recorded by their SHA-256, missing ones as empty references.
@@ -182,7 +182,8 @@ TEST(CompiledData, BuiltInContentRulesDifferFromShippedInTwoValuesOnly) {
 
 TEST(CompiledData, ContentRulesComeFromCompiledThenFileThenFallback) {
     const std::string shipped = read_file(kAssets / "content_rules.json");
-    const std::string edited = R"({"weather_groups": {"snow_weather_types": [12, "99"], "summer_rain_weather_types": ["1"],
+    const std::string edited =
+        R"({"weather_groups": {"snow_weather_types": [12, "99"], "summer_rain_weather_types": ["1"],
         "autumn_rain_weather_types": ["2"], "rain_weather_types": [7], "autumn_dry_weather_types": []}})";
     struct Case {
         std::string name;
@@ -198,12 +199,32 @@ TEST(CompiledData, ContentRulesComeFromCompiledThenFileThenFallback) {
     const std::set<std::string> shipped_snow = {"9", "10", "11", "12", "13", "14"};
     const std::vector<Case> cases = {
         {"development reads the shipped file", false, edited, {}, "", {"12", "99"}, {"1", "2", "7"}, {}},
-        {"packaged ignores an edited file", true, edited, {}, "17:00", shipped_snow, shipped_rain, {"19", "20", "21", "22"}},
+        {"packaged ignores an edited file",
+         true,
+         edited,
+         {},
+         "17:00",
+         shipped_snow,
+         shipped_rain,
+         {"19", "20", "21", "22"}},
         {"legacy copy in the install folder", false, {}, edited, "", {"12", "99"}, {"1", "2", "7"}, {}},
         {"no file gives the built-in rules", false, {}, {}, "19:00", shipped_snow, shipped_rain, {"21", "23"}},
-        {"byte-order mark makes the file unreadable", false, "\xEF\xBB\xBF" + shipped, {}, "19:00", shipped_snow, shipped_rain,
+        {"byte-order mark makes the file unreadable",
+         false,
+         "\xEF\xBB\xBF" + shipped,
+         {},
+         "19:00",
+         shipped_snow,
+         shipped_rain,
          {"21", "23"}},
-        {"invalid file gives the built-in rules", false, "{oops", {}, "19:00", shipped_snow, shipped_rain, {"21", "23"}},
+        {"invalid file gives the built-in rules",
+         false,
+         "{oops",
+         {},
+         "19:00",
+         shipped_snow,
+         shipped_rain,
+         {"21", "23"}},
         {"a list is returned as it is, with empty vocabularies", false, "[1]", {}, "", {}, {}, {}},
     };
     for (const auto& c : cases) {

@@ -9,15 +9,16 @@ namespace config = quelvar::config;
 TEST(Constants, DefaultLeaderboardDocumentsAreIndependent) {
     ordered_json first = config::get_default_leaderboard_data();
     const ordered_json second = config::get_default_leaderboard_data();
-    EXPECT_EQ(first.dump(),
-              R"({"version":1,"seasons":{"default":{"presets":{)"
-              R"("beginner":{"leaderboards":{"single":[],"triple":[],"joker":[]},"coop_leaderboard":[]},)"
-              R"("amateur":{"leaderboards":{"single":[],"triple":[],"joker":[]},"coop_leaderboard":[]},)"
-              R"("pro":{"leaderboards":{"single":[],"triple":[],"joker":[]},"coop_leaderboard":[]}}}}})");
+    EXPECT_EQ(first.dump(), R"({"version":1,"seasons":{"default":{"presets":{)"
+                            R"("beginner":{"leaderboards":{"single":[],"triple":[],"joker":[]},"coop_leaderboard":[]},)"
+                            R"("amateur":{"leaderboards":{"single":[],"triple":[],"joker":[]},"coop_leaderboard":[]},)"
+                            R"("pro":{"leaderboards":{"single":[],"triple":[],"joker":[]},"coop_leaderboard":[]}}}}})");
     first["seasons"]["default"]["presets"]["beginner"]["leaderboards"]["single"].push_back({{"name", "A"}});
     EXPECT_TRUE(second["seasons"]["default"]["presets"]["beginner"]["leaderboards"]["single"].empty());
     EXPECT_TRUE(first["seasons"]["default"]["presets"]["amateur"]["leaderboards"]["single"].empty());
-    EXPECT_TRUE(config::get_default_leaderboard_data()["seasons"]["default"]["presets"]["beginner"]["leaderboards"]["single"].empty());
+    EXPECT_TRUE(
+        config::get_default_leaderboard_data()["seasons"]["default"]["presets"]["beginner"]["leaderboards"]["single"]
+            .empty());
 }
 
 TEST(Constants, SpinModesAndLocales) {

@@ -198,7 +198,12 @@ TEST(FileLocationsDonors, OnlyExistingListsCustomFirst) {
         {"custom left out on request", true, false, CustomArg::Default, false, {"shipped"}},
         {"missing explicit custom path", true, true, CustomArg::MissingExplicit, true, {"shipped", "plus"}},
         {"existing default custom list", true, true, CustomArg::Default, true, {"custom", "shipped", "plus"}},
-        {"existing explicit custom list", false, true, CustomArg::ExistingExplicit, true, {"explicit", "shipped", "plus"}},
+        {"existing explicit custom list",
+         false,
+         true,
+         CustomArg::ExistingExplicit,
+         true,
+         {"explicit", "shipped", "plus"}},
         {"no custom list yet", false, false, CustomArg::Default, true, {"shipped"}},
     };
     for (const auto& c : cases) {
@@ -371,7 +376,8 @@ TEST(FileLocationsUserFolders, UserDataFolderFollowsEnvironment) {
         {"nothing set", {}, "home/.local/share/Quelvar/user"},
         {"absolute XDG_DATA_HOME", {{"XDG_DATA_HOME", "{root}/xdg"}}, "xdg/Quelvar/user"},
         {"relative XDG_DATA_HOME ignored", {{"XDG_DATA_HOME", "xdg"}}, "home/.local/share/Quelvar/user"},
-        {"LOCALAPPDATA overrides", {{"XDG_DATA_HOME", "{root}/xdg"}, {"LOCALAPPDATA", "{root}/local"}},
+        {"LOCALAPPDATA overrides",
+         {{"XDG_DATA_HOME", "{root}/xdg"}, {"LOCALAPPDATA", "{root}/local"}},
          "local/Quelvar/user"},
     };
     for (const auto& c : cases) {
@@ -400,7 +406,8 @@ TEST(FileLocationsUserFolders, GettersCreateOnlyTheirOwnFolder) {
     EXPECT_EQ(cfg.get_cache_path(), base / "cache");
     EXPECT_TRUE(fs::is_directory(base / "cache"));
 
-    EXPECT_EQ(cfg.get_cache_path({"youtube_channel_avatars", "x.png"}), base / "cache" / "youtube_channel_avatars" / "x.png");
+    EXPECT_EQ(cfg.get_cache_path({"youtube_channel_avatars", "x.png"}),
+              base / "cache" / "youtube_channel_avatars" / "x.png");
     EXPECT_FALSE(fs::exists(base / "cache" / "youtube_channel_avatars"));
 
     const fs::path log = cfg.get_logs_path();
@@ -506,9 +513,13 @@ TEST(FileLocationsAssets, AvatarImageLookup) {
         {"exact file name", {"avatars/racer.png", "avatars/racer.jpeg"}, "racer.jpeg", "racer.jpeg"},
         {"folder named like the id", {"avatars/racer/x.png", "avatars/racer.png"}, "racer", "racer.png"},
         {"unknown id, default as jpeg", {"avatars/avatar_01.jpeg"}, "ghost", "avatar_01.jpeg"},
-        {"unknown id, default png before jpg", {"avatars/avatar_01.jpg", "avatars/avatar_01.png"}, "ghost",
+        {"unknown id, default png before jpg",
+         {"avatars/avatar_01.jpg", "avatars/avatar_01.png"},
+         "ghost",
          "avatar_01.png"},
-        {"unknown id, default jpg before jpeg", {"avatars/avatar_01.jpeg", "avatars/avatar_01.jpg"}, "ghost",
+        {"unknown id, default jpg before jpeg",
+         {"avatars/avatar_01.jpeg", "avatars/avatar_01.jpg"},
+         "ghost",
          "avatar_01.jpg"},
         {"nothing at all", {}, "ghost", "ghost.png"},
         {"parent escape", {"avatars/avatar_01.png", "secret.png"}, "../secret", "avatar_01.png"},

@@ -32,17 +32,37 @@ struct GameFolderCase {
 
 TEST(ConfigFolders, GameFolderFromEnvironmentOrDefault) {
     const std::vector<GameFolderCase> cases = {
-        {"named assettocorsa, empty", {}, {"games/AssettoCorsa"}, "{root}/games/AssettoCorsa", "{root}/games/AssettoCorsa"},
-        {"trailing separator dropped", {}, {"games/assettocorsa"}, "{root}/games/assettocorsa/", "{root}/games/assettocorsa"},
-        {"dot segments folded", {}, {"games/ASSETTOCORSA", "games/x"}, "{root}/games/x/../ASSETTOCORSA", "{root}/games/ASSETTOCORSA"},
+        {"named assettocorsa, empty",
+         {},
+         {"games/AssettoCorsa"},
+         "{root}/games/AssettoCorsa",
+         "{root}/games/AssettoCorsa"},
+        {"trailing separator dropped",
+         {},
+         {"games/assettocorsa"},
+         "{root}/games/assettocorsa/",
+         "{root}/games/assettocorsa"},
+        {"dot segments folded",
+         {},
+         {"games/ASSETTOCORSA", "games/x"},
+         "{root}/games/x/../ASSETTOCORSA",
+         "{root}/games/ASSETTOCORSA"},
         {"other name with acs.exe and content", {"ac/acs.exe"}, {"ac/content"}, "{root}/ac", "{root}/ac"},
         {"letter case of acs.exe and content ignored", {"ac/ACS.EXE"}, {"ac/Content"}, "{root}/ac", "{root}/ac"},
         {"acs.exe alone is not enough", {"ac/acs.exe"}, {}, "{root}/ac", "{default}"},
         {"content as a file is not enough", {"ac/acs.exe", "ac/content"}, {}, "{root}/ac", "{default}"},
         {"missing folder ignored", {}, {}, "{root}/nowhere/assettocorsa", "{default}"},
         {"blank value ignored", {}, {}, "   ", "{default}"},
-        {"relative to the working folder", {}, {"cwd/rel/assettocorsa"}, "rel/assettocorsa", "{root}/cwd/rel/assettocorsa"},
-        {"blanks around the value", {}, {"games/assettocorsa"}, "  {root}/games/assettocorsa  ", "{root}/games/assettocorsa"},
+        {"relative to the working folder",
+         {},
+         {"cwd/rel/assettocorsa"},
+         "rel/assettocorsa",
+         "{root}/cwd/rel/assettocorsa"},
+        {"blanks around the value",
+         {},
+         {"games/assettocorsa"},
+         "  {root}/games/assettocorsa  ",
+         "{root}/games/assettocorsa"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,9 +180,9 @@ TEST(ConfigFolders, UserFoldersUnderLocalDataHome) {
 
 struct RoamingCase {
     std::string name;
-    std::optional<std::string> local;     // LOCALAPPDATA
-    std::optional<std::string> roaming;   // APPDATA
-    std::optional<std::string> explicit_; // QUELVAR_ROAMING_APPDATA
+    std::optional<std::string> local;      // LOCALAPPDATA
+    std::optional<std::string> roaming;    // APPDATA
+    std::optional<std::string> explicit_;  // QUELVAR_ROAMING_APPDATA
     std::string expected;
 };
 
@@ -172,8 +192,16 @@ TEST(ConfigFolders, RoamingFolderFollowsTheSandboxRule) {
     const std::vector<RoamingCase> cases = {
         {"nothing redirected", {}, {}, {}, "{home}/.config"},
         {"local redirected, roaming default", "{root}/box/Local", {}, {}, "{root}/box/Local/Roaming"},
-        {"local redirected, roaming given as its default", "{root}/box/Local", "{home}/.config/", {}, "{root}/box/Local/Roaming"},
-        {"local redirected, roaming default written loosely", "{root}/box/Local", "{home}//.config/./", {}, "{root}/box/Local/Roaming"},
+        {"local redirected, roaming given as its default",
+         "{root}/box/Local",
+         "{home}/.config/",
+         {},
+         "{root}/box/Local/Roaming"},
+        {"local redirected, roaming default written loosely",
+         "{root}/box/Local",
+         "{home}//.config/./",
+         {},
+         "{root}/box/Local/Roaming"},
         {"both redirected", "{root}/box/Local", "{root}/box/Roaming", {}, "{root}/box/Roaming"},
         {"only roaming redirected", {}, "{root}/other", {}, "{root}/other"},
         {"local given as its default", "{home}/.local/share/", {}, {}, "{home}/.config"},
@@ -209,8 +237,10 @@ TEST(ConfigFolders, AppdataNameFromPublicBuildConfiguration) {
         {"install file wins, trimmed", R"({"build": {"appdata_name": "  QuelvarBeta "}})",
          R"({"build": {"appdata_name": "FromAssets"}})", "QuelvarBeta"},
         {"invalid JSON skipped", "{not json", R"({"build": {"appdata_name": "FromAssets"}})", "FromAssets"},
-        {"build as a list skipped", R"({"build": ["x"]})", R"({"build": {"appdata_name": "FromAssets"}})", "FromAssets"},
-        {"blank name skipped", R"({"build": {"appdata_name": "   "}})", R"({"build": {"appdata_name": "FromAssets"}})", "FromAssets"},
+        {"build as a list skipped", R"({"build": ["x"]})", R"({"build": {"appdata_name": "FromAssets"}})",
+         "FromAssets"},
+        {"blank name skipped", R"({"build": {"appdata_name": "   "}})", R"({"build": {"appdata_name": "FromAssets"}})",
+         "FromAssets"},
         {"false skipped", R"({"build": {"appdata_name": false}})", {}, "Quelvar"},
         {"number becomes its text", R"({"build": {"appdata_name": 5}})", {}, "5"},
         {"byte-order mark allowed", "\xEF\xBB\xBF{\"build\": {\"appdata_name\": \"Bom\"}}", {}, "Bom"},
@@ -224,7 +254,9 @@ TEST(ConfigFolders, AppdataNameFromPublicBuildConfiguration) {
         {"drive refused", R"({"build": {"appdata_name": "C:"}})", {}, "Quelvar", true},
         {"control character refused", R"({"build": {"appdata_name": "a\u0001b"}})", {}, "Quelvar", true},
         {"overlong refused", R"({"build": {"appdata_name": ")" + std::string(65, 'q') + R"("}})", {}, "Quelvar", true},
-        {"64 characters accepted", R"({"build": {"appdata_name": ")" + std::string(64, 'q') + R"("}})", {},
+        {"64 characters accepted",
+         R"({"build": {"appdata_name": ")" + std::string(64, 'q') + R"("}})",
+         {},
          std::string(64, 'q')},
     };
     for (const auto& c : cases) {
@@ -254,8 +286,8 @@ TEST(ConfigFolders, AppdataNameOverrideFileComesFirst) {
 
 TEST(ConfigFolders, CustomWhitelistFeatureFlag) {
     const std::vector<std::pair<std::optional<std::string>, bool>> cases = {
-        {std::nullopt, true}, {"", false}, {" Yes ", true}, {"TRUE", true}, {"1", true},
-        {"on", false},        {"0", false}, {"no", false},
+        {std::nullopt, true}, {"", false},   {" Yes ", true}, {"TRUE", true},
+        {"1", true},          {"on", false}, {"0", false},    {"no", false},
     };
     for (const auto& [value, expected] : cases) {
         SCOPED_TRACE(value.value_or("<unset>"));

@@ -37,7 +37,8 @@ TEST(LocalizationLocales, OffersLocalesWithSomeText) {
     };
     const std::vector<Case> cases = {
         {"empty object", R"({})", {"en"}},
-        {"supported order, not document order", R"({"uk": {"a": "Привіт"}, "de": {"a": "Hallo"}, "en": {"a": "Hi"}})",
+        {"supported order, not document order",
+         R"({"uk": {"a": "Привіт"}, "de": {"a": "Hallo"}, "en": {"a": "Hi"}})",
          {"en", "de", "uk"}},
         {"all texts blank or empty", R"({"de": {"a": "", "b": "   ", "c": "\t\n"}, "fr": {}})", {"en"}},
         {"one non-empty text is enough", R"({"de": {"a": "", "b": " ", "c": "Hallo"}})", {"en", "de"}},
@@ -89,8 +90,8 @@ TEST(LocalizationLoading, ReadsShippedDocumentOrGivesEmptyObject) {
         {"empty file", std::string(), std::nullopt, "{}"},
         {"valid in assets, key order kept", ordered, std::nullopt, R"({"zz":{"k":"v"},"aa":{"k":"w"},"mm":1})"},
         {"only in install folder", std::nullopt, ordered, R"({"zz":{"k":"v"},"aa":{"k":"w"},"mm":1})"},
-        {"assets copy wins over install copy", std::string(R"({"from": "assets"})"), std::string(R"({"from": "install"})"),
-         R"({"from":"assets"})"},
+        {"assets copy wins over install copy", std::string(R"({"from": "assets"})"),
+         std::string(R"({"from": "install"})"), R"({"from":"assets"})"},
     };
     for (const auto& loader : kLoaders) {
         for (const auto& c : cases) {

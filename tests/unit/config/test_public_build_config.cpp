@@ -6,8 +6,8 @@
 #include "fixtures/config_fixture.h"
 
 using quelvar::config::Config;
-using quelvar::config::PublicBuildConfig;
 using quelvar::config::parse_public_build_config;
+using quelvar::config::PublicBuildConfig;
 using quelvar::testing::ConfigSandbox;
 using quelvar::testing::write_file;
 
@@ -26,18 +26,32 @@ TEST(PublicBuildConfig, DocumentsAreNormalisedFieldByField) {
         {"blank channel takes the default", R"({"build": {"channel": "   "}})", [](PublicBuildConfig&) {}},
         {"build as a list is an empty section", R"({"build": ["beta"]})", [](PublicBuildConfig&) {}},
         {"values trimmed", R"({"build": {"channel": " beta ", "variant": " steam "}})",
-         [](PublicBuildConfig& r) { r.build_channel = "beta"; r.build_variant = "steam"; }},
-        {"trailing slashes of the backend address removed", R"({"supabase": {"url": " https://x.example.co// ", "publishable_key": " k "}})",
-         [](PublicBuildConfig& r) { r.supabase_url = "https://x.example.co"; r.supabase_publishable_key = "k"; }},
+         [](PublicBuildConfig& r) {
+             r.build_channel = "beta";
+             r.build_variant = "steam";
+         }},
+        {"trailing slashes of the backend address removed",
+         R"({"supabase": {"url": " https://x.example.co// ", "publishable_key": " k "}})",
+         [](PublicBuildConfig& r) {
+             r.supabase_url = "https://x.example.co";
+             r.supabase_publishable_key = "k";
+         }},
         {"empty proxy section keeps the proxy off", R"({"youtube_proxy": {}})", [](PublicBuildConfig&) {}},
         {"one proxy key turns the proxy on", R"({"youtube_proxy": {"validate_video_function": "check-video"}})",
-         [](PublicBuildConfig& r) { r.youtube_proxy_enabled = true; r.youtube_validate_video_function = "check-video"; }},
-        {"proxy switched off", R"({"youtube_proxy": {"enabled": false, "channel_avatar_function": ""}})", [](PublicBuildConfig&) {}},
+         [](PublicBuildConfig& r) {
+             r.youtube_proxy_enabled = true;
+             r.youtube_validate_video_function = "check-video";
+         }},
+        {"proxy switched off", R"({"youtube_proxy": {"enabled": false, "channel_avatar_function": ""}})",
+         [](PublicBuildConfig&) {}},
         {"updates enabled by the text false", R"({"updates": {"enabled": "false"}})", [](PublicBuildConfig&) {}},
         {"updates disabled by JSON false", R"({"updates": {"enabled": false}})",
          [](PublicBuildConfig& r) { r.updates_enabled = false; }},
         {"updates disabled by zero", R"({"updates": {"enabled": 0, "manifest_url": " https://u.example/m.json "}})",
-         [](PublicBuildConfig& r) { r.updates_enabled = false; r.update_manifest_url = "https://u.example/m.json"; }},
+         [](PublicBuildConfig& r) {
+             r.updates_enabled = false;
+             r.update_manifest_url = "https://u.example/m.json";
+         }},
         {"release page kept", R"({"updates": {"release_page_url": "https://r.example"}})",
          [](PublicBuildConfig& r) { r.release_page_url = "https://r.example"; }},
         {"appdata name from the file", R"({"build": {"appdata_name": " Other "}})",

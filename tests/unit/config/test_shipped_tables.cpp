@@ -27,10 +27,10 @@ const char* const kKindNames[] = {"integer", "real", "text", "boolean"};
 
 bool hasKind(const ordered_json& v, Kind k) {
     switch (k) {
-    case Kind::Integer: return v.is_number_integer();
-    case Kind::Real: return v.is_number_float();
-    case Kind::Text: return v.is_string();
-    case Kind::Boolean: return v.is_boolean();
+        case Kind::Integer: return v.is_number_integer();
+        case Kind::Real: return v.is_number_float();
+        case Kind::Text: return v.is_string();
+        case Kind::Boolean: return v.is_boolean();
     }
     return false;
 }
@@ -41,20 +41,27 @@ std::vector<std::string> keysOf(const ordered_json& obj) {
     return keys;
 }
 
-const std::vector<std::string> kAssistKeys = {
-    "AI_LEVEL", "IDEAL_LINE", "AUTO_BLIP", "STABILITY_CONTROL", "AUTO_BRAKE",
-    "AUTO_SHIFTER", "ABS", "TRACTION_CONTROL", "AUTO_CLUTCH", "VISUALDAMAGE",
-    "DAMAGE", "FUEL_RATE", "TYRE_WEAR", "TYRE_BLANKETS", "SLIPSTREAM"};
+const std::vector<std::string> kAssistKeys = {"AI_LEVEL",    "IDEAL_LINE",    "AUTO_BLIP", "STABILITY_CONTROL",
+                                              "AUTO_BRAKE",  "AUTO_SHIFTER",  "ABS",       "TRACTION_CONTROL",
+                                              "AUTO_CLUTCH", "VISUALDAMAGE",  "DAMAGE",    "FUEL_RATE",
+                                              "TYRE_WEAR",   "TYRE_BLANKETS", "SLIPSTREAM"};
 
 TEST(ShippedTables, BalanceKeepsItsGroupsInOrder) {
     const auto balance = loadAsset("balance_settings.json");
     const auto keys = keysOf(balance);
     ASSERT_EQ(keys.size(), 81u);
     // The first key of each layer sits right after the last key of the one before.
-    const struct { const char* key; size_t index; } anchors[] = {
-        {"points", 0}, {"ai_aggression", 17}, {"HIGH_STAKES_SILVER_ENABLED", 18},
-        {"KNOCKOUT_SILVER_ENABLED", 37}, {"HIGH_STAKES_GOLD_ENABLED", 52},
-        {"KNOCKOUT_GOLD_ENABLED", 64}, {"difficulty_presets", 80},
+    const struct {
+        const char* key;
+        size_t index;
+    } anchors[] = {
+        {"points", 0},
+        {"ai_aggression", 17},
+        {"HIGH_STAKES_SILVER_ENABLED", 18},
+        {"KNOCKOUT_SILVER_ENABLED", 37},
+        {"HIGH_STAKES_GOLD_ENABLED", 52},
+        {"KNOCKOUT_GOLD_ENABLED", 64},
+        {"difficulty_presets", 80},
     };
     for (const auto& a : anchors) EXPECT_EQ(keys[a.index], a.key) << "at index " << a.index;
 }
@@ -73,12 +80,19 @@ TEST(ShippedTables, PointsPerFinishingPlace) {
 
 TEST(ShippedTables, BalanceValuesKeepTheirKind) {
     const auto balance = loadAsset("balance_settings.json");
-    const struct { const char* key; Kind kind; double value; } rows[] = {
-        {"time_mult", Kind::Real, 24.0}, {"early_win_gap", Kind::Real, 2.0},
-        {"max_damage_percent", Kind::Real, 70.0}, {"side_damage_tolerance_mult", Kind::Real, 1.42},
+    const struct {
+        const char* key;
+        Kind kind;
+        double value;
+    } rows[] = {
+        {"time_mult", Kind::Real, 24.0},
+        {"early_win_gap", Kind::Real, 2.0},
+        {"max_damage_percent", Kind::Real, 70.0},
+        {"side_damage_tolerance_mult", Kind::Real, 1.42},
         {"gentleman_max_body_damage_percent", Kind::Real, 1.0},
         {"KNOCKOUT_SILVER_MAX_DAMAGE_PERCENT", Kind::Real, 100.0},
-        {"opponent", Kind::Integer, 17}, {"default_session", Kind::Integer, 10},
+        {"opponent", Kind::Integer, 17},
+        {"default_session", Kind::Integer, 10},
         {"KNOCKOUT_GOLD_DEFAULT_SESSION", Kind::Integer, 15},
     };
     for (const auto& r : rows) {
@@ -101,7 +115,11 @@ TEST(ShippedTables, BalanceValuesKeepTheirKind) {
 
 TEST(ShippedTables, KnockoutPrizesAndGridsGrowPerStage) {
     const auto balance = loadAsset("balance_settings.json");
-    const struct { std::string layer; std::vector<long long> prizes; std::vector<int> grids; } rows[] = {
+    const struct {
+        std::string layer;
+        std::vector<long long> prizes;
+        std::vector<int> grids;
+    } rows[] = {
         {"KNOCKOUT_SILVER_", {1000, 2000, 4000, 8000, 16000, 32000}, {10, 12, 14, 16, 18, 20}},
         {"KNOCKOUT_GOLD_", {10000, 20000, 40000, 80000, 160000, 320000}, {14, 16, 18, 20, 22, 24}},
     };
@@ -128,7 +146,10 @@ TEST(ShippedTables, DifficultyPresetAssists) {
     ASSERT_EQ(keysOf(presets), (std::vector<std::string>{"beginner", "amateur", "pro"}));
     for (const auto& item : presets.items()) EXPECT_EQ(keysOf(item.value()), kAssistKeys) << item.key();
 
-    const struct { const char* assist; int beginner, amateur, pro; } rows[] = {
+    const struct {
+        const char* assist;
+        int beginner, amateur, pro;
+    } rows[] = {
         {"AI_LEVEL", 80, 90, 100},
         {"STABILITY_CONTROL", 50, 25, 0},
         {"AUTO_SHIFTER", 1, 1, 0},
@@ -147,7 +168,11 @@ TEST(ShippedTables, WeatherGroupsAndWeights) {
     EXPECT_EQ(keysOf(rules), (std::vector<std::string>{"time_rules", "season_date_rules", "weather_groups",
                                                        "kunos_weather_types", "virtual_base_weather"}));
     const auto& groups = rules.at("weather_groups");
-    const struct { const char* key; std::vector<std::string> types; int weight; } rows[] = {
+    const struct {
+        const char* key;
+        std::vector<std::string> types;
+        int weight;
+    } rows[] = {
         {"snow_weather_types", {"9", "10", "11", "12", "13", "14"}, 10},
         {"summer_rain_weather_types", {"0", "1", "2", "7", "8", "27", "28", "32"}, 25},
         {"autumn_rain_weather_types", {"3", "4", "5", "6", "26"}, 15},
@@ -183,13 +208,17 @@ TEST(ShippedTables, StockAndVirtualWeathers) {
     EXPECT_EQ((--virtuals.end()).key(), "base_hail");
     for (const auto& item : virtuals.items()) {
         SCOPED_TRACE(item.key());
-        EXPECT_EQ(keysOf(item.value()),
-                  (std::vector<std::string>{"Name", "Weather_Type", "Race_Weather_Name"}));
+        EXPECT_EQ(keysOf(item.value()), (std::vector<std::string>{"Name", "Weather_Type", "Race_Weather_Name"}));
         EXPECT_TRUE(item.value().at("Weather_Type").is_string());
         // Whatever is raced must be one of the game's stock weathers.
         EXPECT_TRUE(kunos.contains(item.value().at("Race_Weather_Name").get<std::string>()));
     }
-    const struct { const char* id; const char* name; const char* type; const char* race; } spot[] = {
+    const struct {
+        const char* id;
+        const char* name;
+        const char* type;
+        const char* race;
+    } spot[] = {
         {"base_heavy_drizzle", "Heavy Drizzle", "5", "6_mid_clouds"},
         {"base_light_snow", "Light Snow", "9", "4_mid_clear"},
         {"base_smoke", "Smoke", "22", "1_heavy_fog"},
@@ -258,10 +287,13 @@ TEST(ShippedTables, AcademyCourseIsChainedInOrder) {
 
 TEST(ShippedTables, AcademyRaceSetupsKeepTheirKinds) {
     const auto lessons = loadAsset("academy_lessons.json").at("lessons");
-    const struct { const char* field; Kind kind; } fields[] = {
-        {"weather_type", Kind::Text}, {"time_of_day", Kind::Text},
-        {"time_mult", Kind::Real}, {"early_win_gap", Kind::Real},
-        {"opponent", Kind::Integer}, {"default_overtake", Kind::Integer},
+    const struct {
+        const char* field;
+        Kind kind;
+    } fields[] = {
+        {"weather_type", Kind::Text},       {"time_of_day", Kind::Text},
+        {"time_mult", Kind::Real},          {"early_win_gap", Kind::Real},
+        {"opponent", Kind::Integer},        {"default_overtake", Kind::Integer},
         {"default_session", Kind::Integer}, {"reset_session_timer_on_restart", Kind::Boolean},
     };
     int races = 0;

@@ -26,9 +26,7 @@ constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-ordered_json binary_value() {
-    return ordered_json::binary({1, 2, 3});
-}
+ordered_json binary_value() { return ordered_json::binary({1, 2, 3}); }
 
 TEST(ValuesTruthiness, FollowsEmptyAndZeroRule) {
     struct Case {
@@ -339,9 +337,7 @@ TEST(ValuesRoundHalfEven, RoundsTiesToEven) {
     }
 }
 
-TEST(ValuesRoundHalfEven, LeavesNaNAsNaN) {
-    EXPECT_TRUE(std::isnan(values::round_half_even(kNaN, 2)));
-}
+TEST(ValuesRoundHalfEven, LeavesNaNAsNaN) { EXPECT_TRUE(std::isnan(values::round_half_even(kNaN, 2))); }
 
 TEST(ValuesUnicodeText, TrimsAndLowersAnyScript) {
     enum class Op { Trim, Lower, TrimLower };
@@ -372,15 +368,9 @@ TEST(ValuesUnicodeText, TrimsAndLowersAnyScript) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
         switch (c.op) {
-            case Op::Trim:
-                EXPECT_EQ(values::trim(c.input), c.expected);
-                break;
-            case Op::Lower:
-                EXPECT_EQ(values::to_lower(c.input), c.expected);
-                break;
-            case Op::TrimLower:
-                EXPECT_EQ(values::trim_lower(c.input), c.expected);
-                break;
+            case Op::Trim: EXPECT_EQ(values::trim(c.input), c.expected); break;
+            case Op::Lower: EXPECT_EQ(values::to_lower(c.input), c.expected); break;
+            case Op::TrimLower: EXPECT_EQ(values::trim_lower(c.input), c.expected); break;
         }
     }
 }
@@ -392,7 +382,7 @@ TEST(ValuesCodePoints, CountsAndTruncatesWholeSequences) {
         std::size_t limit;
         std::string truncated;
     };
-    const std::string emoji = "\U0001F600";                  // 4 bytes
+    const std::string emoji = "\U0001F600";                             // 4 bytes
     const std::string privet = "\u043f\u0440\u0438\u0432\u0435\u0442";  // 6 two-byte letters
     const std::vector<Case> cases = {
         {"", 0, 3, ""},
@@ -534,11 +524,9 @@ TEST(ValuesDumpJson, WritesProgramJsonForm) {
         {"two spaces", ordered_json::parse(R"({"a": {}})"), 2, "{\n  \"a\": {}\n}"},
         {"compact", ordered_json::parse(R"({"a": [1, 2]})"), -1, R"({"a":[1,2]})"},
         {"whole real keeps point", ordered_json::parse(R"({"score": 24.0})"), -1, R"({"score":24.0})"},
-        {"non-ASCII kept raw", ordered_json{{"lang", "\u010ce\u0161tina"}}, -1,
-         "{\"lang\":\"\u010ce\u0161tina\"}"},
+        {"non-ASCII kept raw", ordered_json{{"lang", "\u010ce\u0161tina"}}, -1, "{\"lang\":\"\u010ce\u0161tina\"}"},
         {"control characters escaped", ordered_json("a\nb\x01"), -1, R"("a\nb\u0001")"},
-        {"invalid UTF-8 replaced", ordered_json(std::string("x\xff\xfey")), -1,
-         "\"x\xef\xbf\xbd\xef\xbf\xbdy\""},
+        {"invalid UTF-8 replaced", ordered_json(std::string("x\xff\xfey")), -1, "\"x\xef\xbf\xbd\xef\xbf\xbdy\""},
         {"scalar", ordered_json(nullptr), 4, "null"},
     };
     for (const auto& c : cases) {

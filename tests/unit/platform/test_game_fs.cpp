@@ -7,8 +7,8 @@
 
 namespace fs = std::filesystem;
 using quelvar::platform::resolve_path;
-using quelvar::testing::TempDir;
 using quelvar::testing::make_dir;
+using quelvar::testing::TempDir;
 using quelvar::testing::write_file;
 
 namespace {
@@ -24,8 +24,12 @@ TEST(GameFsResolvePath, FindsEveryComponentWithoutRegardToCase) {
         const char* expected;  // relative to the root; nullptr: nothing
     };
     const std::vector<Case> cases = {
-        {"written as on disk", {"content", "cars", "Mod_Car", "UI", "UI_Car.JSON"}, "content/cars/Mod_Car/UI/UI_Car.JSON"},
-        {"written in lower case", {"content", "cars", "mod_car", "ui", "ui_car.json"}, "content/cars/Mod_Car/UI/UI_Car.JSON"},
+        {"written as on disk",
+         {"content", "cars", "Mod_Car", "UI", "UI_Car.JSON"},
+         "content/cars/Mod_Car/UI/UI_Car.JSON"},
+        {"written in lower case",
+         {"content", "cars", "mod_car", "ui", "ui_car.json"},
+         "content/cars/Mod_Car/UI/UI_Car.JSON"},
         {"folder only", {"CONTENT", "Cars"}, "content/cars"},
         {"missing last component", {"content", "cars", "mod_car", "ui", "ui_track.json"}, nullptr},
         {"missing middle component", {"content", "tracks", "mod_car"}, nullptr},
@@ -52,7 +56,13 @@ TEST(GameFsResolvePath, FindsEveryComponentWithoutRegardToCase) {
 
 TEST(GameFsFindChild, MatchesNamesWithoutRegardToCaseInAnyScript) {
     TempDir dir;
-    for (const char* name : {"Data.ACD", "\xC3\x9C" "BER", "\xE2\x84\xAA" "elvin", "plain"}) write_file(dir / name, "");
+    for (const char* name : {"Data.ACD",
+                             "\xC3\x9C"
+                             "BER",
+                             "\xE2\x84\xAA"
+                             "elvin",
+                             "plain"})
+        write_file(dir / name, "");
     struct Case {
         const char* wanted;
         const char* found;  // nullptr: nothing
@@ -60,8 +70,13 @@ TEST(GameFsFindChild, MatchesNamesWithoutRegardToCaseInAnyScript) {
     const std::vector<Case> cases = {
         {"data.acd", "Data.ACD"},
         {"DATA.acd", "Data.ACD"},
-        {"\xC3\xBC" "ber", "\xC3\x9C" "BER"},     // u umlaut against its capital
-        {"kelvin", "\xE2\x84\xAA" "elvin"},        // the Kelvin sign lower-cases to k
+        {"\xC3\xBC"
+         "ber",
+         "\xC3\x9C"
+         "BER"},  // u umlaut against its capital
+        {"kelvin",
+         "\xE2\x84\xAA"
+         "elvin"},  // the Kelvin sign lower-cases to k
         {"data.ac", nullptr},
         {"data.acdx", nullptr},
         {"uber", nullptr},

@@ -14,16 +14,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fixtures/program_runs.h"
 #include "fixtures/temp_dir.h"
 #include "platform/process.h"
-#include "fixtures/program_runs.h"
 
 namespace fs = std::filesystem;
 namespace platform = quelvar::platform;
 using namespace quelvar::testing::entry;
+using platform::WaitOutcome;
 using quelvar::testing::make_dir;
 using quelvar::testing::TempDir;
-using platform::WaitOutcome;
 
 namespace {
 

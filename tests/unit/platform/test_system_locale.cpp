@@ -26,18 +26,10 @@ platform::EnvLookup lookup(const Env& env) {
 
 TEST(SystemLocaleTags, PrimaryLanguageOfATag) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"ru-RU", "ru"},
-        {"ru_RU", "ru"},
-        {"en-US", "en"},
-        {"pt-BR", "pt"},
-        {"de_AT", "de"},
-        {"English_United States", "en"},
-        {"zh-Hant-TW", "zh"},
-        {"  RU  ", "ru"},
-        {"Chinese_China", "chinese"},
-        {"Ukrainian", "uk"},
-        {"", ""},
-        {"   ", ""},
+        {"ru-RU", "ru"},      {"ru_RU", "ru"},  {"en-US", "en"},
+        {"pt-BR", "pt"},      {"de_AT", "de"},  {"English_United States", "en"},
+        {"zh-Hant-TW", "zh"}, {"  RU  ", "ru"}, {"Chinese_China", "chinese"},
+        {"Ukrainian", "uk"},  {"", ""},         {"   ", ""},
     };
     for (const auto& [tag, expected] : cases) EXPECT_EQ(platform::normalize_language_tag(tag), expected) << tag;
 }
@@ -66,8 +58,10 @@ TEST(SystemLocaleDetect, FirstOfferedLanguageWins) {
     const std::vector<Case> cases = {
         {"Russian first, translated", {{"LANGUAGE", "ru_RU:en_US"}}, std::set<std::string>{"en", "ru"}, "ru"},
         {"Chinese untranslated, German next", {{"LANGUAGE", "zh_CN:de_DE"}}, std::set<std::string>{"en", "de"}, "de"},
-        {"nothing in the list, Ukrainian as LANG", {{"LANGUAGE", ""}, {"LANG", "uk_UA.UTF-8"}},
-         std::set<std::string>{"en", "uk"}, "uk"},
+        {"nothing in the list, Ukrainian as LANG",
+         {{"LANGUAGE", ""}, {"LANG", "uk_UA.UTF-8"}},
+         std::set<std::string>{"en", "uk"},
+         "uk"},
         {"nothing usable", {{"LANG", "C"}}, std::set<std::string>{"en", "ru"}, "en"},
         {"no environment at all", {}, std::set<std::string>{"en", "ru"}, "en"},
         {"only English translated", {{"LANGUAGE", "ru:de"}, {"LANG", "ru_RU"}}, std::set<std::string>{"en"}, "en"},

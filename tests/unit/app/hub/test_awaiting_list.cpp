@@ -21,11 +21,26 @@ namespace {
 namespace fs = std::filesystem;
 using quelvar::testing::read_file;
 
-const std::set<std::string> kSubsystems = {
-    "progress",       "content",           "whitelist",    "selection",    "race_config",     "ai_guard",
-    "environment",    "session",           "rules",        "results",      "profile",         "net",
-    "modes/knockout", "modes/high_stakes", "modes/coop",   "modes/academy", "modes/achievements",
-    "competition",    "main_window",       "settings_dialog"};
+const std::set<std::string> kSubsystems = {"progress",
+                                           "content",
+                                           "whitelist",
+                                           "selection",
+                                           "race_config",
+                                           "ai_guard",
+                                           "environment",
+                                           "session",
+                                           "rules",
+                                           "results",
+                                           "profile",
+                                           "net",
+                                           "modes/knockout",
+                                           "modes/high_stakes",
+                                           "modes/coop",
+                                           "modes/academy",
+                                           "modes/achievements",
+                                           "competition",
+                                           "main_window",
+                                           "settings_dialog"};
 
 struct Placeholder {
     std::string subsystem;
@@ -89,7 +104,8 @@ Findings read_list(const std::string& text) {
     for (std::string line; std::getline(in, line);) {
         if (const auto heading = match(R"(^## (\S+)\s*$)", line); heading.hasMatch()) {
             subsystem = heading.captured(1).toStdString();
-            if (!kSubsystems.count(subsystem)) found.faults.push_back("AWAITING.md: unknown subsystem \"" + subsystem + "\"");
+            if (!kSubsystems.count(subsystem))
+                found.faults.push_back("AWAITING.md: unknown subsystem \"" + subsystem + "\"");
             continue;
         }
         if (!line.starts_with("- ")) continue;
@@ -162,38 +178,58 @@ std::string UIMixin::tr(std::string_view key) const {
 
 }  // namespace quelvar::app
 )";
-constexpr const char* kListed = "Each later work item shortens this list.\n\n## progress\n"
-                                "- `QuelvarApp::save_tournament` \u2014 nothing; no career save is written\n";
+constexpr const char* kListed =
+    "Each later work item shortens this list.\n\n## progress\n"
+    "- `QuelvarApp::save_tournament` \u2014 nothing; no career save is written\n";
 
 INSTANTIATE_TEST_SUITE_P(
     App, AppAwaitingCheck,
     ::testing::Values(
         DriftCase{"Agreeing", kMarked, kListed, {}},
-        DriftCase{"MarkedButNotListed", kMarked, "## progress\n",
-                  {"marked but not listed: progress QuelvarApp::save_tournament \u2014 nothing; no career save is written"}},
-        DriftCase{"ListedButMarkerGone", "void QuelvarApp::save_tournament() {\n    write();\n}\n", kListed,
-                  {"listed but not marked: progress QuelvarApp::save_tournament \u2014 nothing; no career save is written"}},
-        DriftCase{"ListedUnderAnotherSubsystem", kMarked,
-                  "## results\n- `QuelvarApp::save_tournament` \u2014 nothing; no career save is written\n",
-                  {"marked but not listed: progress QuelvarApp::save_tournament \u2014 nothing; no career save is written",
-                   "listed but not marked: results QuelvarApp::save_tournament \u2014 nothing; no career save is written"}},
-        DriftCase{"OtherWords", kMarked, "## progress\n- `QuelvarApp::save_tournament` \u2014 nothing\n",
-                  {"marked but not listed: progress QuelvarApp::save_tournament \u2014 nothing; no career save is written",
-                   "listed but not marked: progress QuelvarApp::save_tournament \u2014 nothing"}},
-        DriftCase{"LooseForm", "void QuelvarApp::save_tournament() {\n    // awaiting the career save: nothing.\n}\n", "",
+        DriftCase{
+            "MarkedButNotListed",
+            kMarked,
+            "## progress\n",
+            {"marked but not listed: progress QuelvarApp::save_tournament \u2014 nothing; no career save is written"}},
+        DriftCase{
+            "ListedButMarkerGone",
+            "void QuelvarApp::save_tournament() {\n    write();\n}\n",
+            kListed,
+            {"listed but not marked: progress QuelvarApp::save_tournament \u2014 nothing; no career save is written"}},
+        DriftCase{
+            "ListedUnderAnotherSubsystem",
+            kMarked,
+            "## results\n- `QuelvarApp::save_tournament` \u2014 nothing; no career save is written\n",
+            {"marked but not listed: progress QuelvarApp::save_tournament \u2014 nothing; no career save is written",
+             "listed but not marked: results QuelvarApp::save_tournament \u2014 nothing; no career save is written"}},
+        DriftCase{
+            "OtherWords",
+            kMarked,
+            "## progress\n- `QuelvarApp::save_tournament` \u2014 nothing\n",
+            {"marked but not listed: progress QuelvarApp::save_tournament \u2014 nothing; no career save is written",
+             "listed but not marked: progress QuelvarApp::save_tournament \u2014 nothing"}},
+        DriftCase{"LooseForm",
+                  "void QuelvarApp::save_tournament() {\n    // awaiting the career save: nothing.\n}\n",
+                  "",
                   {"a.cpp:2: not in the form \"// awaiting <subsystem>: <meanwhile>\""}},
-        DriftCase{"UnknownSubsystem", "void QuelvarApp::save_tournament() {\n    // awaiting career: nothing\n}\n", "",
+        DriftCase{"UnknownSubsystem",
+                  "void QuelvarApp::save_tournament() {\n    // awaiting career: nothing\n}\n",
+                  "",
                   {"a.cpp:2: unknown subsystem \"career\""}},
-        DriftCase{"OutsideABody", "// awaiting progress: nothing\nstruct Monitor {};\n", "",
+        DriftCase{"OutsideABody",
+                  "// awaiting progress: nothing\nstruct Monitor {};\n",
+                  "",
                   {"a.cpp:1: marker outside a function body"}},
         DriftCase{"TwiceInOneBody",
                   "void QuelvarApp::save_tournament() {\n    // awaiting progress: a\n    // awaiting progress: b\n}\n",
                   "## progress\n- `QuelvarApp::save_tournament` \u2014 a\n- `QuelvarApp::save_tournament` \u2014 b\n",
-                  {"marked more than once: QuelvarApp::save_tournament", "listed more than once: QuelvarApp::save_tournament"}},
+                  {"marked more than once: QuelvarApp::save_tournament",
+                   "listed more than once: QuelvarApp::save_tournament"}},
         DriftCase{"FieldNamesAndProseAreNoMarkers",
                   "// Placeholders carry \"// awaiting <subsystem>:\" in their bodies.\n"
                   "void QuelvarApp::load() {\n    record[\"awaiting_race_result\"] = false;\n}\n",
-                  "", {}}),
+                  "",
+                  {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- the program's own sources and list --------------------------------------------------------

@@ -10,22 +10,25 @@
 #include <vector>
 
 #include "app/shell/app_log.h"
-#include "fixtures/manual_clock.h"
-#include "fixtures/temp_dir.h"
 #include "config/constants.h"
 #include "core/log/logger.h"
+#include "fixtures/manual_clock.h"
+#include "fixtures/temp_dir.h"
 
 namespace app = quelvar::app;
 namespace logging = quelvar::logging;
+using quelvar::testing::ManualClock;
 using quelvar::testing::read_file;
 using quelvar::testing::TempDir;
-using quelvar::testing::ManualClock;
 
 namespace {
 
 class AppLog : public ::testing::Test {
 protected:
-    void SetUp() override { logging::setup_logging(quelvar::config::VERSION, false, {[this] { return dir / "quelvar.log"; }, dir / "fallback.log"}); }
+    void SetUp() override {
+        logging::setup_logging(quelvar::config::VERSION, false,
+                               {[this] { return dir / "quelvar.log"; }, dir / "fallback.log"});
+    }
     void TearDown() override { logging::close_logging(); }
 
     // The messages of the lines after the start line.
@@ -52,8 +55,8 @@ TEST_F(AppLog, EventsAreWrittenAsGivenAtInfo) {
     app::log_event(true);
     app::log_event(2.5);
     app::log_event(nlohmann::ordered_json{{"a", 1}});
-    EXPECT_EQ(messages(), (std::vector<std::string>{"[APP CLOSE] Error during exit cleanup: boom", "braces {} stay", "42",
-                                                    "True", "2.5", R"({"a":1})"}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"[APP CLOSE] Error during exit cleanup: boom", "braces {} stay",
+                                                    "42", "True", "2.5", R"({"a":1})"}));
 }
 
 // One call of the throttle: at `at` seconds on the test clock.
@@ -91,15 +94,22 @@ INSTANTIATE_TEST_SUITE_P(
     App, AppLogThrottle,
     ::testing::Values(
         ThrottleCase{"ThirtySecondsFromTheLastWrittenLine",
-                     {{0, "k", 30, true}, {10, "k", 30, false}, {29.9, "k", 30, false}, {30, "k", 30, true},
-                      {45, "k", 30, false}, {59.9, "k", 30, false}, {60, "k", 30, true}}},
+                     {{0, "k", 30, true},
+                      {10, "k", 30, false},
+                      {29.9, "k", 30, false},
+                      {30, "k", 30, true},
+                      {45, "k", 30, false},
+                      {59.9, "k", 30, false},
+                      {60, "k", 30, true}}},
         ThrottleCase{"NoKeyAlwaysWrites", {{0, "", 30, true}, {1, "", 30, true}, {2, "", 30, true}}},
         ThrottleCase{"BlankKeyIsNoKeyAndLeavesTheStoreAlone",
                      {{0, "   ", 30, true}, {1, " \t", 30, true}, {2, "k", 30, true}, {3, "k", 30, false}}},
         ThrottleCase{"KeysAreTrimmedButKeepTheirCase",
                      {{0, " k ", 30, true}, {1, "k", 30, false}, {2, "K", 30, true}, {3, "\tK", 30, false}}},
-        ThrottleCase{"IntervalZeroWritesAndRecords", {{0, "k", 0, true}, {0, "k", 0, true}, {5, "k", 30, false}, {31, "k", 30, true}}},
-        ThrottleCase{"KeysNeverThrottleEachOther", {{0, "a", 30, true}, {1, "b", 30, true}, {2, "a", 30, false}, {3, "b", 30, false}}},
+        ThrottleCase{"IntervalZeroWritesAndRecords",
+                     {{0, "k", 0, true}, {0, "k", 0, true}, {5, "k", 30, false}, {31, "k", 30, true}}},
+        ThrottleCase{"KeysNeverThrottleEachOther",
+                     {{0, "a", 30, true}, {1, "b", 30, true}, {2, "a", 30, false}, {3, "b", 30, false}}},
         ThrottleCase{"NegativeIntervalNeverDrops", {{0, "k", -5, true}, {0, "k", -5, true}, {1, "k", -5, true}}},
         ThrottleCase{"FractionsCount", {{0, "k", 0.5, true}, {0.4, "k", 0.5, false}, {0.5, "k", 0.5, true}}},
         // The first line of a key passes at once, even when the clock reads zero.
@@ -113,7 +123,8 @@ TEST_F(AppLog, SameKeyFromManyThreadsAtOnceWritesOneLine) {
     for (int i = 0; i < 16; ++i) {
         threads.emplace_back([&, i] {
             while (!go) std::this_thread::yield();
-            for (int j = 0; j < 50; ++j) app::log_backend_diagnostic(store, "from " + std::to_string(i), "stale_cache:leaderboard", 3600);
+            for (int j = 0; j < 50; ++j)
+                app::log_backend_diagnostic(store, "from " + std::to_string(i), "stale_cache:leaderboard", 3600);
         });
     }
     go = true;

@@ -38,9 +38,9 @@ TEST(AppSettingsNormalize, AnEmptyRecordGetsEveryDefaultInTheFileOrder) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : out.items()) keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"locale", "whitelist_mode", "custom_whitelist_created_once",
-                                              "custom_track_limits", "custom_ai_courtesy", "isolate_conflicting_ai_mods",
-                                              "sound_volume", "all_sounds_enabled", "spin_sounds_enabled",
-                                              "slot_animation_durations"}));
+                                              "custom_track_limits", "custom_ai_courtesy",
+                                              "isolate_conflicting_ai_mods", "sound_volume", "all_sounds_enabled",
+                                              "spin_sounds_enabled", "slot_animation_durations"}));
     EXPECT_EQ(out, ordered_json::parse(R"({"locale": "en", "whitelist_mode": "default",
         "custom_whitelist_created_once": false, "custom_track_limits": true, "custom_ai_courtesy": true,
         "isolate_conflicting_ai_mods": true, "sound_volume": 100, "all_sounds_enabled": true,
@@ -56,7 +56,8 @@ TEST(AppSettingsNormalize, StoredValuesTable) {
         bool custom_enabled = true;
     };
     const std::vector<Case> cases = {
-        {"sounds off without a volume", R"({"all_sounds_enabled": false})", R"({"sound_volume": 0, "all_sounds_enabled": false})"},
+        {"sounds off without a volume", R"({"all_sounds_enabled": false})",
+         R"({"sound_volume": 0, "all_sounds_enabled": false})"},
         {"volume 0 switches sounds off", R"({"all_sounds_enabled": true, "sound_volume": 0})",
          R"({"sound_volume": 0, "all_sounds_enabled": false})"},
         {"volume as text", R"({"sound_volume": "70"})", R"({"sound_volume": 70, "all_sounds_enabled": true})"},
@@ -78,7 +79,8 @@ TEST(AppSettingsNormalize, StoredValuesTable) {
         {"text false is true", R"({"custom_track_limits": "false"})", R"({"custom_track_limits": true})"},
         {"zero is false", R"({"custom_ai_courtesy": 0})", R"({"custom_ai_courtesy": false})"},
         {"null is false", R"({"isolate_conflicting_ai_mods": null})", R"({"isolate_conflicting_ai_mods": false})"},
-        {"created once from a list", R"({"custom_whitelist_created_once": [1]})", R"({"custom_whitelist_created_once": true})"},
+        {"created once from a list", R"({"custom_whitelist_created_once": [1]})",
+         R"({"custom_whitelist_created_once": true})"},
         {"spin sounds empty text", R"({"spin_sounds_enabled": ""})", R"({"spin_sounds_enabled": false})"},
         {"offered locale with blanks", R"({"locale": " ru "})", R"({"locale": "ru"})"},
         {"locale in capitals", R"({"locale": "RU"})", R"({"locale": "en"})"},
@@ -86,7 +88,8 @@ TEST(AppSettingsNormalize, StoredValuesTable) {
         {"locale null", R"({"locale": null})", R"({"locale": "en"})"},
         {"slot durations", R"({"slot_animation_durations": {"Time": "900", "Car": 0, "Extra": 5}})",
          R"({"slot_animation_durations": {"Time": 900, "Weather": 1050, "Track": 1350, "Car": 1500}})"},
-        {"slot durations reordered and negative", R"({"slot_animation_durations": {"Car": 2000, "Track": -1, "Time": 12.7}})",
+        {"slot durations reordered and negative",
+         R"({"slot_animation_durations": {"Car": 2000, "Track": -1, "Time": 12.7}})",
          R"({"slot_animation_durations": {"Time": 12, "Weather": 1050, "Track": 1350, "Car": 2000}})"},
         {"slot durations as a list", R"({"slot_animation_durations": [1, 2]})",
          R"({"slot_animation_durations": {"Time": 750, "Weather": 1050, "Track": 1350, "Car": 1500}})"},
@@ -96,7 +99,8 @@ TEST(AppSettingsNormalize, StoredValuesTable) {
          R"({"weather_mode_ppfilters": {"default": "default", "pure": "Natural Mod", "pure_lcs": "pure"}})"},
     };
     for (const auto& c : cases) {
-        const ordered_json out = settings::normalize_app_settings(ordered_json::parse(c.stored), inputs(c.custom_enabled));
+        const ordered_json out =
+            settings::normalize_app_settings(ordered_json::parse(c.stored), inputs(c.custom_enabled));
         const ordered_json expected = ordered_json::parse(c.expected);
         for (const auto& [key, value] : expected.items()) {
             EXPECT_EQ(out.value(key, ordered_json()), value) << c.what << ": " << key;
@@ -135,7 +139,8 @@ TEST(AppSettingsNormalize, AFallbackFilterFillsOnlyTheActiveMode) {
     in.fallback_ppfilter = " Vivid ";
     in.active_weather_mode = "pure";
     const ordered_json out = settings::normalize_app_settings(ordered_json::object(), in);
-    EXPECT_EQ(out["weather_mode_ppfilters"], ordered_json::parse(R"({"default": "default", "pure": "Vivid", "pure_lcs": "pure"})"));
+    EXPECT_EQ(out["weather_mode_ppfilters"],
+              ordered_json::parse(R"({"default": "default", "pure": "Vivid", "pure_lcs": "pure"})"));
 }
 
 TEST(AppSettingsSlots, UnknownSlotsTakeTheLongDuration) {

@@ -19,9 +19,9 @@
 
 #include "app/shell/bootstrap.h"
 #include "app/shell/crash_report_dialog.h"
+#include "fixtures/app_sandbox.h"
 #include "ui/foundation/sound.h"
 #include "ui/foundation/theme.h"
-#include "fixtures/app_sandbox.h"
 
 namespace {
 
@@ -120,7 +120,8 @@ TEST(AppBootstrapPlace, TheWindowIsCentredWithHalvesRoundedDown) {
         {"unknown DPI counts as 1", 1450, 900, 0.0, 1920, 1080, {1450, 900, 235, 90}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(quelvar::app::centred_window_placement(c.scaled_w, c.scaled_h, c.dpi, c.screen_w, c.screen_h), c.expected)
+        EXPECT_EQ(quelvar::app::centred_window_placement(c.scaled_w, c.scaled_h, c.dpi, c.screen_w, c.screen_h),
+                  c.expected)
             << c.what;
     }
 }
@@ -128,15 +129,16 @@ TEST(AppBootstrapPlace, TheWindowIsCentredWithHalvesRoundedDown) {
 TEST(AppBootstrapPlace, AtLargeTheWidthRoundsToTheEvenNeighbour) {
     theme::set_scale(1.25);
     EXPECT_EQ(theme::scale(quelvar::app::WINDOW_BASE_WIDTH), 1812);  // 1812.5
-    EXPECT_EQ(quelvar::app::centred_window_placement(theme::scale(1450), theme::scale(900), 1.0, 1920, 1200).width_px, 1812);
+    EXPECT_EQ(quelvar::app::centred_window_placement(theme::scale(1450), theme::scale(900), 1.0, 1920, 1200).width_px,
+              1812);
     theme::reset_scale();
 }
 
 TEST(AppBootstrapSchedule, TimersInRegistrationOrder) {
     using quelvar::app::StartupTimer;
     const std::vector<StartupTimer> off = {
-        {600, "check_for_updates_on_startup"}, {300, "ensure_startup_runtime_ready"},
-        {900, "ensure_overlay_setup_gate"},    {3000, "hide_startup_cover"},
+        {600, "check_for_updates_on_startup"},       {300, "ensure_startup_runtime_ready"},
+        {900, "ensure_overlay_setup_gate"},          {3000, "hide_startup_cover"},
         {3200, "_maybe_show_progress_reset_notice"},
     };
     EXPECT_EQ(quelvar::app::startup_schedule(false, "competition"), off);
@@ -155,8 +157,9 @@ TEST(AppBootstrapSchedule, RefreshesAskedForDuringStartUpRunOnce) {
     quelvar::app::StartupRefreshBatch batch;
     EXPECT_FALSE(batch.defer("update_profile_block"));  // not batching yet: run now
     batch.begin();
-    for (const char* name : {"refresh_high_stakes_shell_state", "update_main_content_mode", "update_profile_block",
-                             "refresh_high_stakes_shell_state", "update_main_menu_buttons", "refresh_high_stakes_shell_state"}) {
+    for (const char* name :
+         {"refresh_high_stakes_shell_state", "update_main_content_mode", "update_profile_block",
+          "refresh_high_stakes_shell_state", "update_main_menu_buttons", "refresh_high_stakes_shell_state"}) {
         EXPECT_TRUE(batch.defer(name)) << name;
     }
     EXPECT_EQ(batch.finish(), (std::vector<std::string>{"refresh_high_stakes_shell_state", "update_profile_block",
@@ -168,13 +171,12 @@ TEST(AppBootstrapSchedule, RefreshesAskedForDuringStartUpRunOnce) {
 
 TEST(AppBootstrapSchedule, SwitchesAreWholeArgumentsOnly) {
     const std::vector<std::pair<std::vector<std::string>, bool>> cases = {
-        {{"quelvar", "--debug-crash-thread"}, true},
-        {{"quelvar", "--debug-crash-thread=1"}, false},
-        {{"quelvar", "--Debug-Crash-Thread"}, false},
-        {{"quelvar"}, false},
+        {{"quelvar", "--debug-crash-thread"}, true},  {{"quelvar", "--debug-crash-thread=1"}, false},
+        {{"quelvar", "--Debug-Crash-Thread"}, false}, {{"quelvar"}, false},
         {{"--debug-crash-thread", "x"}, true},
     };
-    for (const auto& [args, expected] : cases) EXPECT_EQ(quelvar::app::has_switch(args, "--debug-crash-thread"), expected);
+    for (const auto& [args, expected] : cases)
+        EXPECT_EQ(quelvar::app::has_switch(args, "--debug-crash-thread"), expected);
 }
 
 class AppBootstrapHub : public ::testing::Test {

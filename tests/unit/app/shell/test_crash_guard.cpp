@@ -24,12 +24,12 @@
 #include "app/shell/crash_report_dialog.h"
 #include "app/shell/entry.h"
 #include "app/shell/entry_native_box.h"
-#include "fixtures/app_sandbox.h"
-#include "fixtures/qt_app.h"
-#include "fixtures/temp_dir.h"
 #include "config/config.h"
 #include "config/constants.h"
 #include "core/log/logger.h"
+#include "fixtures/app_sandbox.h"
+#include "fixtures/qt_app.h"
+#include "fixtures/temp_dir.h"
 #include "ui/foundation/messagebox.h"
 
 namespace app = quelvar::app;
@@ -39,8 +39,8 @@ namespace logging = quelvar::logging;
 using namespace std::chrono_literals;
 using quelvar::testing::read_file;
 using quelvar::testing::TempDir;
-using quelvar::testing::app::ScopedEnv;
 using quelvar::testing::write_file;
+using quelvar::testing::app::ScopedEnv;
 
 namespace {
 
@@ -77,7 +77,8 @@ class AppCrashGuard : public ::testing::Test {
 protected:
     void SetUp() override {
         quelvar::testing::ensure_qapplication();
-        logging::setup_logging(quelvar::config::VERSION, false, {[this] { return dir / "quelvar.log"; }, dir / "fallback.log"});
+        logging::setup_logging(quelvar::config::VERSION, false,
+                               {[this] { return dir / "quelvar.log"; }, dir / "fallback.log"});
         ::unsetenv("QUELVAR_SUPPRESS_CRASH_DIALOG");
         ::unsetenv("QUELVAR_FORCE_MESSAGEBOX");
         app::remember_process_arguments({"quelvar"});
@@ -106,7 +107,8 @@ protected:
     }
     static std::string report_of(const std::string& summary) {
         return "# Quelvar - Application Error (" + app::display_version(quelvar::config::VERSION) +
-               ")\n## A critical error occurred in Quelvar\n**Summary:** `" + summary + "`\n\n```\n" + summary + "\n\n```";
+               ")\n## A critical error occurred in Quelvar\n**Summary:** `" + summary + "`\n\n```\n" + summary +
+               "\n\n```";
     }
     // Waits until the report file holds `text` (a worker writes it on its own thread).
     static bool report_gets(const std::string& text) {
@@ -135,7 +137,8 @@ TEST_F(AppCrashGuard, FailingCallbackIsLoggedCriticalAndGetsTheCrashDialog) {
     EXPECT_TRUE(after);
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(summary, "std::out_of_range: slot 7");
-    EXPECT_NE(log().find("] [CRITICAL] [quelvar]: UNHANDLED EXCEPTION\nstd::out_of_range: slot 7\n"), std::string::npos) << log();
+    EXPECT_NE(log().find("] [CRITICAL] [quelvar]: UNHANDLED EXCEPTION\nstd::out_of_range: slot 7\n"), std::string::npos)
+        << log();
 }
 
 TEST_F(AppCrashGuard, SuppressedDialogLeavesTheLogLineOnly) {
@@ -175,7 +178,8 @@ TEST_P(AppCrashGuardReport, MainThreadCrashLeavesItsReportWhicheverBoxComes) {
     app::run_guarded([] { throw std::length_error("lap table"); });
     EXPECT_EQ(dialogs, c.dialogs);
     EXPECT_EQ(read_file(report_file()), report_of("std::length_error: lap table"));
-    EXPECT_NE(log().find("] [INFO] [quelvar]: Crash report written to " + report_file().string()), std::string::npos) << log();
+    EXPECT_NE(log().find("] [INFO] [quelvar]: Crash report written to " + report_file().string()), std::string::npos)
+        << log();
 }
 
 INSTANTIATE_TEST_SUITE_P(App, AppCrashGuardReport,
@@ -201,7 +205,8 @@ TEST_F(AppCrashGuard, ACrashWhileTheDialogIsOpenReplacesTheReportThatIsThenCopie
 }
 
 TEST_F(AppCrashGuard, ReportThatCannotBeWrittenIsLoggedAndTheCrashHandledAsBefore) {
-    if (quelvar::config::is_installed()) GTEST_SKIP() << "a configuration installed in this process keeps its logs folder";
+    if (quelvar::config::is_installed())
+        GTEST_SKIP() << "a configuration installed in this process keeps its logs folder";
     env.set("HOME", (dir / "missing").string());
     int dialogs = 0;
     app::set_native_box_answerer([&](QMessageBox& box) {
@@ -214,7 +219,8 @@ TEST_F(AppCrashGuard, ReportThatCannotBeWrittenIsLoggedAndTheCrashHandledAsBefor
     EXPECT_TRUE(after);
     EXPECT_EQ(dialogs, 1);
     const std::string text = log();
-    EXPECT_NE(text.find("] [WARNING] [quelvar]: The crash report cannot be written to " + (dir / "missing" / "crash_report.md").string()),
+    EXPECT_NE(text.find("] [WARNING] [quelvar]: The crash report cannot be written to " +
+                        (dir / "missing" / "crash_report.md").string()),
               std::string::npos)
         << text;
     // One crash, one critical line: the failed write is not reported as another crash.
@@ -240,7 +246,9 @@ TEST_F(AppCrashGuard, WorkerFailureIsLoggedWithItsNameAndAnnouncedOnTheMainThrea
 
     app::spawn_worker("ResultFetcher", [] { throw std::runtime_error("offline <b>now</b>"); });
     ASSERT_TRUE(dispatcher.run_one());
-    EXPECT_TRUE(log_gets("] [CRITICAL] [quelvar]: UNHANDLED EXCEPTION IN THREAD 'ResultFetcher'\nstd::runtime_error: offline <b>now</b>\n"))
+    EXPECT_TRUE(
+        log_gets("] [CRITICAL] [quelvar]: UNHANDLED EXCEPTION IN THREAD 'ResultFetcher'\nstd::runtime_error: offline "
+                 "<b>now</b>\n"))
         << log();
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(title, "Background Error");

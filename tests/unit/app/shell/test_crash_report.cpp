@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <utility>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QAbstractButton>
@@ -22,12 +22,12 @@
 #include "app/shell/entry.h"
 #include "app/shell/entry_native_box.h"
 #include "config/constants.h"
+#include "core/log/logger.h"
 #include "fixtures/app_sandbox.h"
 #include "fixtures/config_fixture.h"
+#include "fixtures/program_runs.h"
 #include "fixtures/qt_app.h"
 #include "fixtures/temp_dir.h"
-#include "fixtures/program_runs.h"
-#include "core/log/logger.h"
 
 namespace fs = std::filesystem;
 namespace app = quelvar::app;
@@ -72,9 +72,10 @@ TEST_P(AppCrashDescribe, TypeTextSummaryAndTrace) {
 
 INSTANTIATE_TEST_SUITE_P(
     App, AppCrashDescribe,
-    ::testing::Values(DescribeCase{"RuntimeError", thrown(std::runtime_error("Test Main Thread Crash")), "std::runtime_error",
-                                   "Test Main Thread Crash"},
-                      DescribeCase{"OwnType", thrown(SaveFailed("disk full")), "(anonymous namespace)::SaveFailed", "disk full"},
+    ::testing::Values(DescribeCase{"RuntimeError", thrown(std::runtime_error("Test Main Thread Crash")),
+                                   "std::runtime_error", "Test Main Thread Crash"},
+                      DescribeCase{"OwnType", thrown(SaveFailed("disk full")), "(anonymous namespace)::SaveFailed",
+                                   "disk full"},
                       DescribeCase{"EmptyText", thrown(std::logic_error("")), "std::logic_error", ""},
                       DescribeCase{"ThrownText", thrown(std::string("plain text")), "std::string", "plain text"},
                       DescribeCase{"ThrownNumber", thrown(7), "int", ""},
@@ -127,8 +128,8 @@ constexpr const char* kDoc = R"json({
   "en": {"crash_dialog_title": "Error (en)", "crash_dialog_btn_close": "Close (en)"},
   "de": {"crash_dialog_title": "Fehler", "crash_dialog_header": "Ein schwerer Fehler"}
 })json";
-const app::CrashDialogTexts kBuiltIn{"Quelvar - Application Error", "A critical error occurred in Quelvar", "Open Log Folder",
-                                     "Copy Report to Clipboard", "Close"};
+const app::CrashDialogTexts kBuiltIn{"Quelvar - Application Error", "A critical error occurred in Quelvar",
+                                     "Open Log Folder", "Copy Report to Clipboard", "Close"};
 
 class AppCrashTexts : public ::testing::TestWithParam<TextsCase> {};
 
@@ -144,17 +145,24 @@ TEST_P(AppCrashTexts, LocaleThenEnglishThenBuiltIn) {
     EXPECT_EQ(texts.close, c.expected.close);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    App, AppCrashTexts,
-    ::testing::Values(
-        TextsCase{"German", R"({"locale": "de"})", kDoc,
-                  {"Fehler", "Ein schwerer Fehler", "Open Log Folder", "Copy Report to Clipboard", "Close (en)"}},
-        TextsCase{"GermanBehindAByteOrderMark", "\xEF\xBB\xBF{\"locale\": \"de\"}", kDoc,
-                  {"Fehler", "Ein schwerer Fehler", "Open Log Folder", "Copy Report to Clipboard", "Close (en)"}},
-        TextsCase{"English", nullptr, kDoc,
-                  {"Error (en)", "A critical error occurred in Quelvar", "Open Log Folder", "Copy Report to Clipboard", "Close (en)"}},
-        TextsCase{"NoDocument", R"({"locale": "de"})", nullptr, kBuiltIn}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(App, AppCrashTexts,
+                         ::testing::Values(TextsCase{"German",
+                                                     R"({"locale": "de"})",
+                                                     kDoc,
+                                                     {"Fehler", "Ein schwerer Fehler", "Open Log Folder",
+                                                      "Copy Report to Clipboard", "Close (en)"}},
+                                           TextsCase{"GermanBehindAByteOrderMark",
+                                                     "\xEF\xBB\xBF{\"locale\": \"de\"}",
+                                                     kDoc,
+                                                     {"Fehler", "Ein schwerer Fehler", "Open Log Folder",
+                                                      "Copy Report to Clipboard", "Close (en)"}},
+                                           TextsCase{"English",
+                                                     nullptr,
+                                                     kDoc,
+                                                     {"Error (en)", "A critical error occurred in Quelvar",
+                                                      "Open Log Folder", "Copy Report to Clipboard", "Close (en)"}},
+                                           TextsCase{"NoDocument", R"({"locale": "de"})", nullptr, kBuiltIn}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AppCrashTextsWithoutConfiguration, AreTheBuiltInOnes) {
     const auto texts = app::crash_dialog_texts(nullptr);
@@ -177,14 +185,14 @@ TEST_P(AppCrashPlainBox, AskedForBySwitchOrVariableAtOne) {
     EXPECT_EQ(app::plain_crash_box_requested(GetParam().args, GetParam().env), GetParam().plain);
 }
 
-INSTANTIATE_TEST_SUITE_P(App, AppCrashPlainBox,
-                         ::testing::Values(PlainCase{"Nothing", {"q"}, nullptr, false},
-                                           PlainCase{"Force", {"q", "--force-messagebox"}, nullptr, true},
-                                           PlainCase{"DebugCrashMessagebox", {"q", "--debug-crash-messagebox"}, nullptr, true},
-                                           PlainCase{"VariableOne", {"q"}, "1", true},
-                                           PlainCase{"VariableTrue", {"q"}, "true", false},
-                                           PlainCase{"OtherCaseSwitch", {"q", "--Force-Messagebox"}, "0", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    App, AppCrashPlainBox,
+    ::testing::Values(PlainCase{"Nothing", {"q"}, nullptr, false},
+                      PlainCase{"Force", {"q", "--force-messagebox"}, nullptr, true},
+                      PlainCase{"DebugCrashMessagebox", {"q", "--debug-crash-messagebox"}, nullptr, true},
+                      PlainCase{"VariableOne", {"q"}, "1", true}, PlainCase{"VariableTrue", {"q"}, "true", false},
+                      PlainCase{"OtherCaseSwitch", {"q", "--Force-Messagebox"}, "0", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- the boxes themselves ------------------------------------------------------------------
 
@@ -220,7 +228,8 @@ protected:
             icon = box.icon();
             // In the order the player sees them, left to right.
             std::vector<std::pair<int, QString>> placed;
-            for (auto* button : box.buttons()) placed.emplace_back(button->mapTo(&box, QPoint(0, 0)).x(), button->text());
+            for (auto* button : box.buttons())
+                placed.emplace_back(button->mapTo(&box, QPoint(0, 0)).x(), button->text());
             std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
             for (const auto& [x, label] : placed) labels.push_back(label);
             default_label = box.defaultButton() ? box.defaultButton()->text() : QString();
@@ -269,16 +278,17 @@ TEST_P(AppCrashDialogChoice, EachButtonItsAction) {
     EXPECT_EQ(title, "Quelvar - Application Error");
 }
 
-INSTANTIATE_TEST_SUITE_P(App, AppCrashDialogChoice,
-                         ::testing::Values(ChoiceCase{"OpenFolder", false, "Open Log Folder", app::CrashAction::open_folder},
-                                           ChoiceCase{"CopyReport", false, "Copy Report to Clipboard", app::CrashAction::copy_report},
-                                           ChoiceCase{"Close", false, "Close", app::CrashAction::none},
-                                           ChoiceCase{"Escape", false, "<escape>", app::CrashAction::none},
-                                           ChoiceCase{"PlainYes", true, "Yes", app::CrashAction::open_folder},
-                                           ChoiceCase{"PlainNo", true, "No", app::CrashAction::copy_report},
-                                           ChoiceCase{"PlainCancel", true, "Cancel", app::CrashAction::none},
-                                           ChoiceCase{"PlainEscape", true, "<escape>", app::CrashAction::none}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    App, AppCrashDialogChoice,
+    ::testing::Values(ChoiceCase{"OpenFolder", false, "Open Log Folder", app::CrashAction::open_folder},
+                      ChoiceCase{"CopyReport", false, "Copy Report to Clipboard", app::CrashAction::copy_report},
+                      ChoiceCase{"Close", false, "Close", app::CrashAction::none},
+                      ChoiceCase{"Escape", false, "<escape>", app::CrashAction::none},
+                      ChoiceCase{"PlainYes", true, "Yes", app::CrashAction::open_folder},
+                      ChoiceCase{"PlainNo", true, "No", app::CrashAction::copy_report},
+                      ChoiceCase{"PlainCancel", true, "Cancel", app::CrashAction::none},
+                      ChoiceCase{"PlainEscape", true, "<escape>", app::CrashAction::none}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppCrashDialog, DialogShowsHeaderSummaryAsTypedAndTheTraceBehindDetails) {
     answer_with("Close");
@@ -293,7 +303,8 @@ TEST_F(AppCrashDialog, DialogShowsHeaderSummaryAsTypedAndTheTraceBehindDetails) 
     EXPECT_EQ(default_label, "Open Log Folder");
     std::vector<QString> ours;
     for (const auto& label : labels) {
-        if (label == "Open Log Folder" || label == "Copy Report to Clipboard" || label == "Close") ours.push_back(label);
+        if (label == "Open Log Folder" || label == "Copy Report to Clipboard" || label == "Close")
+            ours.push_back(label);
     }
     EXPECT_EQ(ours, (std::vector<QString>{"Open Log Folder", "Copy Report to Clipboard", "Close"}));
 }
@@ -312,8 +323,9 @@ TEST_F(AppCrashDialog, SummaryIsNeverReadAsMarkup) {
 TEST_F(AppCrashDialog, PlainBoxNamesTheChoicesInItsText) {
     answer_with("Cancel");
     EXPECT_EQ(app::ask_crash_action(kBuiltIn, crash, true), app::CrashAction::none);
-    EXPECT_EQ(text.toStdString(), "A critical error occurred in Quelvar\n\nstd::runtime_error: value <b>not</b> markup\n\n"
-                                  "Yes \u2014 Open Log Folder\nNo \u2014 Copy Report to Clipboard\nCancel \u2014 Close");
+    EXPECT_EQ(text.toStdString(),
+              "A critical error occurred in Quelvar\n\nstd::runtime_error: value <b>not</b> markup\n\n"
+              "Yes \u2014 Open Log Folder\nNo \u2014 Copy Report to Clipboard\nCancel \u2014 Close");
 }
 
 struct ActionCase {
@@ -337,14 +349,16 @@ TEST_P(AppCrashDialogAction, EachButtonDoesItsOneThing) {
     answer_with(QString::fromUtf8(c.button));
     app::show_native_crash_dialog(crash, &cfg);
     EXPECT_EQ(shown, 1);
-    const std::string report = app::format_crash_report(kBuiltIn.title, kBuiltIn.header, crash.short_summary, crash.traceback);
+    const std::string report =
+        app::format_crash_report(kBuiltIn.title, kBuiltIn.header, crash.short_summary, crash.traceback);
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), c.copies ? report : std::string());
     EXPECT_EQ(opened, c.opens_folder ? std::vector<fs::path>{cfg.LOGS_DIR} : std::vector<fs::path>{});
     EXPECT_FALSE(fs::exists(cfg.LOGS_DIR / "crash_report.md"));
 }
 
 INSTANTIATE_TEST_SUITE_P(App, AppCrashDialogAction,
-                         ::testing::Values(ActionCase{"CopyPutsTheReportOnTheClipboard", "Copy Report to Clipboard", true, false},
+                         ::testing::Values(ActionCase{"CopyPutsTheReportOnTheClipboard", "Copy Report to Clipboard",
+                                                      true, false},
                                            ActionCase{"OpenFolderOpensTheLogsFolder", "Open Log Folder", false, true},
                                            ActionCase{"CloseDoesNothing", "Close", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -357,7 +371,8 @@ TEST_F(AppCrashDialog, SwitchOfTheProcessGivesThePlainBox) {
     answer_with("No");
     app::show_native_crash_dialog(crash, &cfg);
     EXPECT_NE(text.indexOf(QString::fromUtf8("Yes \u2014 Open Log Folder")), -1);
-    EXPECT_NE(QApplication::clipboard()->text().indexOf("**Summary:** `std::runtime_error: value <b>not</b> markup`"), -1);
+    EXPECT_NE(QApplication::clipboard()->text().indexOf("**Summary:** `std::runtime_error: value <b>not</b> markup`"),
+              -1);
 }
 
 TEST_F(AppCrashDialog, TextsFollowTheUsersLocale) {
@@ -387,7 +402,8 @@ TEST_F(AppCrashDialog, ReportFileThatCannotBeWrittenIsLoggedAndNothingElse) {
     quelvar::testing::app::LogCapture log;
     // Without a configuration the report goes next to the log in the home folder, which is gone.
     EXPECT_TRUE(app::write_crash_report(crash, nullptr).empty());
-    EXPECT_TRUE(log.contains("[warning] The crash report cannot be written to " + (dir / "missing" / "crash_report.md").string()))
+    EXPECT_TRUE(log.contains("[warning] The crash report cannot be written to " +
+                             (dir / "missing" / "crash_report.md").string()))
         << log.text();
     EXPECT_FALSE(log.contains("UNHANDLED")) << log.text();
     EXPECT_FALSE(fs::exists(dir / "missing"));

@@ -20,8 +20,8 @@
 namespace {
 
 using quelvar::app::DispatchQueue;
-using quelvar::app::UiDispatcher;
 using quelvar::app::normalize_delay_ms;
+using quelvar::app::UiDispatcher;
 using namespace quelvar::testing::app;
 using quelvar::testing::ManualClock;
 
@@ -31,8 +31,15 @@ TEST(AppDispatchDelay, DelaysBecomeWholeNonNegativeMilliseconds) {
         int expected;
     };
     const std::vector<Case> cases = {
-        {0, 0},      {200, 200}, {-5, 0}, {2.9, 2}, {-0.5, 0}, {0.99, 0},
-        {std::nan(""), 0}, {1e12, std::numeric_limits<int>::max()}, {std::numeric_limits<double>::infinity(), std::numeric_limits<int>::max()},
+        {0, 0},
+        {200, 200},
+        {-5, 0},
+        {2.9, 2},
+        {-0.5, 0},
+        {0.99, 0},
+        {std::nan(""), 0},
+        {1e12, std::numeric_limits<int>::max()},
+        {std::numeric_limits<double>::infinity(), std::numeric_limits<int>::max()},
     };
     for (const auto& c : cases) EXPECT_EQ(normalize_delay_ms(c.given), c.expected) << c.given;
 }

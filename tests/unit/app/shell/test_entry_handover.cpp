@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/shell/entry_handover.h"
-#include "fixtures/temp_dir.h"
 #include "fixtures/program_runs.h"
+#include "fixtures/temp_dir.h"
 
 namespace fs = std::filesystem;
 namespace app = quelvar::app;
@@ -41,19 +41,37 @@ INSTANTIATE_TEST_SUITE_P(
     App, AppEntryHandoverConsume,
     ::testing::Values(
         ConsumeCase{"NoPair", {"quelvar", "--debug-fill-log"}, std::nullopt, {"quelvar", "--debug-fill-log"}},
-        ConsumeCase{"PairBeforeAnotherArgument", {"quelvar", "--wait-for-pid", "4242", "--x"}, 4242, {"quelvar", "--x"}},
+        ConsumeCase{
+            "PairBeforeAnotherArgument", {"quelvar", "--wait-for-pid", "4242", "--x"}, 4242, {"quelvar", "--x"}},
         ConsumeCase{"PairAtTheEnd", {"quelvar", "a", "--wait-for-pid", "77"}, 77, {"quelvar", "a"}},
         ConsumeCase{"BlanksAndSign", {"quelvar", "--wait-for-pid", " +12 "}, 12, {"quelvar"}},
         ConsumeCase{"NegativeIsTakenOut", {"quelvar", "--wait-for-pid", "-5"}, -5, {"quelvar"}},
         ConsumeCase{"ZeroIsTakenOut", {"quelvar", "--wait-for-pid", "0"}, 0, {"quelvar"}},
         ConsumeCase{"FlagLast", {"quelvar", "--wait-for-pid"}, std::nullopt, {"quelvar", "--wait-for-pid"}},
-        ConsumeCase{"NotANumber", {"quelvar", "--wait-for-pid", "abc", "x"}, std::nullopt, {"quelvar", "--wait-for-pid", "abc", "x"}},
-        ConsumeCase{"HexIsNotANumber", {"quelvar", "--wait-for-pid", "0x10"}, std::nullopt, {"quelvar", "--wait-for-pid", "0x10"}},
-        ConsumeCase{"FractionIsNotANumber", {"quelvar", "--wait-for-pid", "1.5"}, std::nullopt, {"quelvar", "--wait-for-pid", "1.5"}},
-        ConsumeCase{"OnlyTheFirstOfTwoPairs", {"quelvar", "--wait-for-pid", "1", "--wait-for-pid", "2"}, 1, {"quelvar", "--wait-for-pid", "2"}},
-        ConsumeCase{"FirstPairUnusableSecondLeftAlone", {"quelvar", "--wait-for-pid", "x", "--wait-for-pid", "2"}, std::nullopt,
+        ConsumeCase{"NotANumber",
+                    {"quelvar", "--wait-for-pid", "abc", "x"},
+                    std::nullopt,
+                    {"quelvar", "--wait-for-pid", "abc", "x"}},
+        ConsumeCase{"HexIsNotANumber",
+                    {"quelvar", "--wait-for-pid", "0x10"},
+                    std::nullopt,
+                    {"quelvar", "--wait-for-pid", "0x10"}},
+        ConsumeCase{"FractionIsNotANumber",
+                    {"quelvar", "--wait-for-pid", "1.5"},
+                    std::nullopt,
+                    {"quelvar", "--wait-for-pid", "1.5"}},
+        ConsumeCase{"OnlyTheFirstOfTwoPairs",
+                    {"quelvar", "--wait-for-pid", "1", "--wait-for-pid", "2"},
+                    1,
+                    {"quelvar", "--wait-for-pid", "2"}},
+        ConsumeCase{"FirstPairUnusableSecondLeftAlone",
+                    {"quelvar", "--wait-for-pid", "x", "--wait-for-pid", "2"},
+                    std::nullopt,
                     {"quelvar", "--wait-for-pid", "x", "--wait-for-pid", "2"}},
-        ConsumeCase{"OtherCaseIsNotTheFlag", {"quelvar", "--Wait-For-Pid", "3"}, std::nullopt, {"quelvar", "--Wait-For-Pid", "3"}}),
+        ConsumeCase{"OtherCaseIsNotTheFlag",
+                    {"quelvar", "--Wait-For-Pid", "3"},
+                    std::nullopt,
+                    {"quelvar", "--Wait-For-Pid", "3"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CarryCase {
@@ -90,7 +108,8 @@ TEST(AppEntryHandover, RelaunchCommandStartsOurExecutableWithTheFreshPairLast) {
     in.pid = 31337;
     const auto command = app::build_relaunch_command(in);
     EXPECT_EQ(command.program, dir / "bin/quelvar");
-    EXPECT_EQ(command.argv, (Args{(dir / "bin/quelvar").string(), "a b", "", "--force-messagebox", "--wait-for-pid", "31337"}));
+    EXPECT_EQ(command.argv,
+              (Args{(dir / "bin/quelvar").string(), "a b", "", "--force-messagebox", "--wait-for-pid", "31337"}));
     EXPECT_EQ(command.working_dir, dir / "install");
 }
 
@@ -98,7 +117,7 @@ struct TargetCase {
     const char* name;
     const char* executable;  // relative to the test folder; "" for none
     Args arguments;
-    const char* program;     // relative to the test folder ("cwd/..." for the working folder)
+    const char* program;  // relative to the test folder ("cwd/..." for the working folder)
 };
 
 void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
@@ -169,11 +188,16 @@ std::int64_t sleeper(std::optional<Child>& child, const fs::path& dir, const cha
 INSTANTIATE_TEST_SUITE_P(
     App, AppEntryHandoverWait,
     ::testing::Values(
-        WaitCase{"ZeroReturnsAtOnce", [](std::optional<Child>&, const fs::path&) { return std::int64_t{0}; }, 5000ms, 0.0, 0.05},
-        WaitCase{"NegativeReturnsAtOnceWithoutPause", [](std::optional<Child>&, const fs::path&) { return std::int64_t{-7}; }, 5000ms, 0.0, 0.05},
-        WaitCase{"GoneProcessStillPauses", [](std::optional<Child>&, const fs::path&) { return std::int64_t{0x3ffffff0}; }, 5000ms, 0.19, 0.6},
-        WaitCase{"EndingProcessReturnsWhenItEnds", [](std::optional<Child>& c, const fs::path& d) { return sleeper(c, d, "0.5"); }, 5000ms, 0.65, 2.0},
-        WaitCase{"LivingProcessTimesOut", [](std::optional<Child>& c, const fs::path& d) { return sleeper(c, d, "30"); }, 400ms, 0.55, 1.5}),
+        WaitCase{"ZeroReturnsAtOnce", [](std::optional<Child>&, const fs::path&) { return std::int64_t{0}; }, 5000ms,
+                 0.0, 0.05},
+        WaitCase{"NegativeReturnsAtOnceWithoutPause",
+                 [](std::optional<Child>&, const fs::path&) { return std::int64_t{-7}; }, 5000ms, 0.0, 0.05},
+        WaitCase{"GoneProcessStillPauses",
+                 [](std::optional<Child>&, const fs::path&) { return std::int64_t{0x3ffffff0}; }, 5000ms, 0.19, 0.6},
+        WaitCase{"EndingProcessReturnsWhenItEnds",
+                 [](std::optional<Child>& c, const fs::path& d) { return sleeper(c, d, "0.5"); }, 5000ms, 0.65, 2.0},
+        WaitCase{"LivingProcessTimesOut",
+                 [](std::optional<Child>& c, const fs::path& d) { return sleeper(c, d, "30"); }, 400ms, 0.55, 1.5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -12,9 +12,9 @@
 #include "app/shell/entry_instance.h"
 #include "app/shell/entry_native_box.h"
 #include "fixtures/config_fixture.h"
+#include "fixtures/program_runs.h"
 #include "fixtures/qt_app.h"
 #include "fixtures/temp_dir.h"
-#include "fixtures/program_runs.h"
 #include "platform/single_instance.h"
 
 namespace fs = std::filesystem;
@@ -115,23 +115,23 @@ TEST_P(AppEntryInstanceMessage, FollowsTheSettingsFileLocale) {
 
 INSTANTIATE_TEST_SUITE_P(
     App, AppEntryInstanceMessage,
-    ::testing::Values(
-        MessageCase{"NoSettingsIsEnglish", nullptr, kDoc, "Already running (en)"},
-        MessageCase{"German", R"({"locale": "de"})", kDoc, "Läuft bereits"},
-        MessageCase{"BlanksAroundTheCode", R"({"locale": "  de  "})", kDoc, "Läuft bereits"},
-        MessageCase{"ByteOrderMarkIsAccepted", "\xEF\xBB\xBF{\"locale\": \"de\"}", kDoc, "Läuft bereits"},
-        MessageCase{"UnsupportedLocaleIsEnglish", R"({"locale": "xx"})", kDoc, "Already running (en)"},
-        MessageCase{"KeyMissingInTheTableIsEnglish", R"({"locale": "fr"})", kDoc, "Already running (en)"},
-        MessageCase{"EmptyTableIsEnglish", R"({"locale": "it"})", kDoc, "Already running (en)"},
-        MessageCase{"NullLocaleIsEnglish", R"({"locale": null})", kDoc, "Already running (en)"},
-        MessageCase{"FalseLocaleIsEnglish", R"({"locale": false})", kDoc, "Already running (en)"},
-        MessageCase{"CaseMatters", R"({"locale": "DE"})", kDoc, "Already running (en)"},
-        MessageCase{"SettingsAsAListIsEnglish", R"(["de"])", kDoc, "Already running (en)"},
-        MessageCase{"BrokenSettingsIsEnglish", R"({"locale": )", kDoc, "Already running (en)"},
-        MessageCase{"NoDocumentIsTheBuiltInText", R"({"locale": "de"})", nullptr, "App is already running."},
-        MessageCase{"EmptyEnglishTextIsTheBuiltInText", nullptr, R"({"en": {"msgbox_app_already_running": ""}})",
-                    "App is already running."},
-        MessageCase{"DocumentNotARecord", nullptr, R"(["en"])", "App is already running."}),
+    ::testing::Values(MessageCase{"NoSettingsIsEnglish", nullptr, kDoc, "Already running (en)"},
+                      MessageCase{"German", R"({"locale": "de"})", kDoc, "Läuft bereits"},
+                      MessageCase{"BlanksAroundTheCode", R"({"locale": "  de  "})", kDoc, "Läuft bereits"},
+                      MessageCase{"ByteOrderMarkIsAccepted", "\xEF\xBB\xBF{\"locale\": \"de\"}", kDoc, "Läuft bereits"},
+                      MessageCase{"UnsupportedLocaleIsEnglish", R"({"locale": "xx"})", kDoc, "Already running (en)"},
+                      MessageCase{"KeyMissingInTheTableIsEnglish", R"({"locale": "fr"})", kDoc, "Already running (en)"},
+                      MessageCase{"EmptyTableIsEnglish", R"({"locale": "it"})", kDoc, "Already running (en)"},
+                      MessageCase{"NullLocaleIsEnglish", R"({"locale": null})", kDoc, "Already running (en)"},
+                      MessageCase{"FalseLocaleIsEnglish", R"({"locale": false})", kDoc, "Already running (en)"},
+                      MessageCase{"CaseMatters", R"({"locale": "DE"})", kDoc, "Already running (en)"},
+                      MessageCase{"SettingsAsAListIsEnglish", R"(["de"])", kDoc, "Already running (en)"},
+                      MessageCase{"BrokenSettingsIsEnglish", R"({"locale": )", kDoc, "Already running (en)"},
+                      MessageCase{"NoDocumentIsTheBuiltInText", R"({"locale": "de"})", nullptr,
+                                  "App is already running."},
+                      MessageCase{"EmptyEnglishTextIsTheBuiltInText", nullptr,
+                                  R"({"en": {"msgbox_app_already_running": ""}})", "App is already running."},
+                      MessageCase{"DocumentNotARecord", nullptr, R"(["en"])", "App is already running."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AppEntryInstance, NoConfigurationGivesTheBuiltInText) {

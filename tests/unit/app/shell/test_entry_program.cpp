@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "app/shell/entry_instance.h"
+#include "fixtures/program_runs.h"
 #include "fixtures/temp_dir.h"
 #include "platform/single_instance.h"
-#include "fixtures/program_runs.h"
 
 namespace fs = std::filesystem;
 namespace app = quelvar::app;
 namespace platform = quelvar::platform;
 using namespace quelvar::testing::entry;
-using quelvar::testing::TempDir;
 using quelvar::testing::make_dir;
+using quelvar::testing::TempDir;
 
 namespace {
 
@@ -62,7 +62,8 @@ TEST(AppEntryProgram, WithoutADisplayTheNoticeGoesToTheConsoleAndTheStatusStaysZ
 
 TEST(AppEntryProgram, WithoutADisplayACrashIsLoggedAndEndsWithOne) {
     TempDir home;
-    Child run = start(program({"--debug-crash-main"}), {"HOME=" + home.path().string(), "PATH=/usr/bin:/bin"}, home / "out.txt");
+    Child run = start(program({"--debug-crash-main"}), {"HOME=" + home.path().string(), "PATH=/usr/bin:/bin"},
+                      home / "out.txt");
     EXPECT_EQ(run.wait(20s), 1) << run.output();
     EXPECT_NE(slurp(program_log(home.path())).find("UNHANDLED EXCEPTION\nstd::runtime_error: Test Main Thread Crash"),
               std::string::npos);
@@ -102,14 +103,14 @@ TEST_P(AppEntryProgramTwoInstances, SecondInstanceIsTurnedAwayWhileTheFirstRuns)
     EXPECT_EQ(third.output().find("already running"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    App, AppEntryProgramTwoInstances,
-    ::testing::Values(
-        // A plain start: up with its window until it is closed.
-        FirstInstanceCase{"WithItsWindow", {}, "User data folder: "},
-        // Failed in its set-up and sitting in the crash dialog: up without needing the window.
-        FirstInstanceCase{"InTheCrashDialog", {"--debug-crash-messagebox"}, "UNHANDLED EXCEPTION"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(App, AppEntryProgramTwoInstances,
+                         ::testing::Values(
+                             // A plain start: up with its window until it is closed.
+                             FirstInstanceCase{"WithItsWindow", {}, "User data folder: "},
+                             // Failed in its set-up and sitting in the crash dialog: up without needing the window.
+                             FirstInstanceCase{
+                                 "InTheCrashDialog", {"--debug-crash-messagebox"}, "UNHANDLED EXCEPTION"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct WaitCase {
     const char* name;
@@ -198,18 +199,22 @@ TEST_P(AppEntryProgramCrashDialog, TheDialogTheSwitchesAndVariablesAskFor) {
     // The box is closed without a copy, or never shown: the report is in the logs folder all the same.
     const std::string report = slurp(program_log(home.path()).parent_path() / "crash_report.md");
     EXPECT_EQ(report.rfind("# Quelvar - Application Error (v", 0), 0u) << report;
-    EXPECT_NE(report.find("\n**Summary:** `std::runtime_error: Test Main Thread Crash`\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\n**Summary:** `std::runtime_error: Test Main Thread Crash`\n"), std::string::npos)
+        << report;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     App, AppEntryProgramCrashDialog,
-    ::testing::Values(CrashDialogCase{"DialogForDebugCrashMain", {"--debug-crash-main"}, {}, true, false},
-                      CrashDialogCase{"PlainBoxForDebugCrashMessagebox", {"--debug-crash-messagebox"}, {}, true, true},
-                      CrashDialogCase{"PlainBoxForForceSwitch", {"--debug-crash-main", "--force-messagebox"}, {}, true, true},
-                      CrashDialogCase{"PlainBoxForForceVariable", {"--debug-crash-main"}, {"QUELVAR_FORCE_MESSAGEBOX=1"}, true, true},
-                      CrashDialogCase{"ForceVariableOnlyAtOne", {"--debug-crash-main"}, {"QUELVAR_FORCE_MESSAGEBOX=true"}, true, false},
-                      CrashDialogCase{"SuppressedAtOne", {"--debug-crash-main"}, {kSuppress}, false, false},
-                      CrashDialogCase{"SuppressOnlyAtOne", {"--debug-crash-main"}, {"QUELVAR_SUPPRESS_CRASH_DIALOG=true"}, true, false}),
+    ::testing::Values(
+        CrashDialogCase{"DialogForDebugCrashMain", {"--debug-crash-main"}, {}, true, false},
+        CrashDialogCase{"PlainBoxForDebugCrashMessagebox", {"--debug-crash-messagebox"}, {}, true, true},
+        CrashDialogCase{"PlainBoxForForceSwitch", {"--debug-crash-main", "--force-messagebox"}, {}, true, true},
+        CrashDialogCase{"PlainBoxForForceVariable", {"--debug-crash-main"}, {"QUELVAR_FORCE_MESSAGEBOX=1"}, true, true},
+        CrashDialogCase{
+            "ForceVariableOnlyAtOne", {"--debug-crash-main"}, {"QUELVAR_FORCE_MESSAGEBOX=true"}, true, false},
+        CrashDialogCase{"SuppressedAtOne", {"--debug-crash-main"}, {kSuppress}, false, false},
+        CrashDialogCase{
+            "SuppressOnlyAtOne", {"--debug-crash-main"}, {"QUELVAR_SUPPRESS_CRASH_DIALOG=true"}, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::vector<std::string> fill_lines(const fs::path& log_dir) {

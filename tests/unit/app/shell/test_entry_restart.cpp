@@ -16,11 +16,11 @@
 
 #include "app/shell/entry.h"
 #include "app/shell/entry_restart.h"
-#include "fixtures/qt_app.h"
-#include "fixtures/temp_dir.h"
 #include "config/constants.h"
 #include "core/log/logger.h"
 #include "fixtures/program_runs.h"
+#include "fixtures/qt_app.h"
+#include "fixtures/temp_dir.h"
 
 namespace fs = std::filesystem;
 namespace app = quelvar::app;
@@ -39,7 +39,8 @@ protected:
     void SetUp() override {
         quelvar::testing::ensure_qapplication();
         ::setenv("RECORDER_OUTPUT", (dir / "record.json").c_str(), 1);
-        logging::setup_logging(quelvar::config::VERSION, false, {[this] { return dir / "quelvar.log"; }, dir / "fallback.log"});
+        logging::setup_logging(quelvar::config::VERSION, false,
+                               {[this] { return dir / "quelvar.log"; }, dir / "fallback.log"});
         root = std::make_unique<QWidget>();
         root->show();
     }
@@ -93,8 +94,9 @@ protected:
 
 TEST_F(AppEntryRestart, FlushesThenStartsTheSuccessorThenEndsTheLoopWithZero) {
     app::set_before_restart([this] { order.push_back("flush"); });
-    const auto env = environment({"/old/quelvar", "--wait-for-pid", "abc", "a b", "", "--debug-fill-log", "ünï", "--wait-for-pid"},
-                                 QUELVAR_ARGV_RECORDER);
+    const auto env =
+        environment({"/old/quelvar", "--wait-for-pid", "abc", "a b", "", "--debug-fill-log", "ünï", "--wait-for-pid"},
+                    QUELVAR_ARGV_RECORDER);
     EXPECT_EQ(restart_in_loop(root.get(), env), 0);
     EXPECT_EQ(order, (Args{"flush", "spawn"}));
     EXPECT_FALSE(root->isVisible());
@@ -106,7 +108,8 @@ TEST_F(AppEntryRestart, FlushesThenStartsTheSuccessorThenEndsTheLoopWithZero) {
     EXPECT_EQ(record["cwd"], (dir / "install folder").string());
     EXPECT_TRUE(record["session_leader"].get<bool>());
     EXPECT_EQ(record["fds"].size(), 3u);
-    EXPECT_NE(read_file(dir / "quelvar.log").find("] [INFO] [quelvar]: Restarting application...\n"), std::string::npos);
+    EXPECT_NE(read_file(dir / "quelvar.log").find("] [INFO] [quelvar]: Restarting application...\n"),
+              std::string::npos);
 }
 
 TEST_F(AppEntryRestart, WithoutAWindowTheSuccessorStillStartsAndTheLoopEnds) {

@@ -12,10 +12,10 @@
 
 #include "app/shell/crash_guard.h"
 #include "app/shell/startup.h"
-#include "fixtures/config_fixture.h"
-#include "fixtures/temp_dir.h"
 #include "config/constants.h"
 #include "core/log/logger.h"
+#include "fixtures/config_fixture.h"
+#include "fixtures/temp_dir.h"
 
 namespace fs = std::filesystem;
 namespace app = quelvar::app;
@@ -104,13 +104,15 @@ TEST_P(AppEntrySetupSwitches, OnlyExactWholeArgumentsCount) {
 
 INSTANTIATE_TEST_SUITE_P(
     App, AppEntrySetupSwitches,
-    ::testing::Values(SwitchCase{"CrashMain", {"quelvar", "--debug-crash-main"}, true, false},
-                      SwitchCase{"CrashMessagebox", {"quelvar", "x", "--debug-crash-messagebox"}, true, false},
-                      SwitchCase{"CrashWinsOverFill", {"quelvar", "--debug-fill-log", "--debug-crash-main"}, true, false},
-                      SwitchCase{"OtherCaseIsNoSwitch", {"quelvar", "--Debug-Crash-Main"}, false, false},
-                      SwitchCase{"AttachedValueIsNoSwitch", {"quelvar", "--debug-crash-main=1", "--debug-fill-log=yes"}, false, false},
-                      SwitchCase{"ProgramPathIsNoSwitch", {"--debug-crash-main"}, false, false},
-                      SwitchCase{"ForceMessageboxAloneIsNoCrash", {"quelvar", "--force-messagebox"}, false, false}),
+    ::testing::Values(
+        SwitchCase{"CrashMain", {"quelvar", "--debug-crash-main"}, true, false},
+        SwitchCase{"CrashMessagebox", {"quelvar", "x", "--debug-crash-messagebox"}, true, false},
+        SwitchCase{"CrashWinsOverFill", {"quelvar", "--debug-fill-log", "--debug-crash-main"}, true, false},
+        SwitchCase{"OtherCaseIsNoSwitch", {"quelvar", "--Debug-Crash-Main"}, false, false},
+        SwitchCase{
+            "AttachedValueIsNoSwitch", {"quelvar", "--debug-crash-main=1", "--debug-fill-log=yes"}, false, false},
+        SwitchCase{"ProgramPathIsNoSwitch", {"--debug-crash-main"}, false, false},
+        SwitchCase{"ForceMessageboxAloneIsNoCrash", {"quelvar", "--force-messagebox"}, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppEntrySetup, FillLineHasItsNumberAndFiveHundredLetters) {
@@ -138,7 +140,10 @@ void PrintTo(const AppIdFileCase& c, std::ostream* os) { *os << c.name; }
 
 class AppEntrySteamAppIdFile : public ::testing::TestWithParam<AppIdFileCase> {
 protected:
-    void SetUp() override { logging::setup_logging(quelvar::config::VERSION, false, {[this] { return dir / "quelvar.log"; }, dir / "fallback.log"}); }
+    void SetUp() override {
+        logging::setup_logging(quelvar::config::VERSION, false,
+                               {[this] { return dir / "quelvar.log"; }, dir / "fallback.log"});
+    }
     void TearDown() override { logging::close_logging(); }
     TempDir dir;
 };
@@ -161,24 +166,28 @@ TEST_P(AppEntrySteamAppIdFile, HoldsExactlyTheIdWithoutALineEnd) {
         EXPECT_EQ(before.st_ino, after.st_ino);
     }
     const std::string text = read_file(dir / "quelvar.log");
-    EXPECT_EQ(text.find("[INFO] [quelvar]: [STEAM SERVICE] Ensured steam_appid.txt in ") != std::string::npos, c.rewritten);
+    EXPECT_EQ(text.find("[INFO] [quelvar]: [STEAM SERVICE] Ensured steam_appid.txt in ") != std::string::npos,
+              c.rewritten);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    App, AppEntrySteamAppIdFile,
-    ::testing::Values(AppIdFileCase{"Missing", nullptr, "", true},
-                      AppIdFileCase{"AlreadyRight", "steam_appid.txt", "244210", false},
-                      AppIdFileCase{"RightWithLineEnd", "steam_appid.txt", "244210\r\n", false},
-                      AppIdFileCase{"RightWithBlanks", "steam_appid.txt", "  244210 ", false},
-                      AppIdFileCase{"OtherId", "steam_appid.txt", "480", true},
-                      AppIdFileCase{"Empty", "steam_appid.txt", "", true},
-                      AppIdFileCase{"NotText", "steam_appid.txt", "\xff\xfe" "2", true},
-                      AppIdFileCase{"OtherCaseOtherId", "Steam_AppID.txt", "480", true},
-                      AppIdFileCase{"OtherCaseRight", "STEAM_APPID.TXT", "244210", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(App, AppEntrySteamAppIdFile,
+                         ::testing::Values(AppIdFileCase{"Missing", nullptr, "", true},
+                                           AppIdFileCase{"AlreadyRight", "steam_appid.txt", "244210", false},
+                                           AppIdFileCase{"RightWithLineEnd", "steam_appid.txt", "244210\r\n", false},
+                                           AppIdFileCase{"RightWithBlanks", "steam_appid.txt", "  244210 ", false},
+                                           AppIdFileCase{"OtherId", "steam_appid.txt", "480", true},
+                                           AppIdFileCase{"Empty", "steam_appid.txt", "", true},
+                                           AppIdFileCase{"NotText", "steam_appid.txt",
+                                                         "\xff\xfe"
+                                                         "2",
+                                                         true},
+                                           AppIdFileCase{"OtherCaseOtherId", "Steam_AppID.txt", "480", true},
+                                           AppIdFileCase{"OtherCaseRight", "STEAM_APPID.TXT", "244210", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppEntrySetup, SteamAppIdFileFailuresAreLoggedAndReportedNeverThrown) {
-    logging::setup_logging(quelvar::config::VERSION, false, {[this] { return box.root / "steam.log"; }, box.root / "fallback.log"});
+    logging::setup_logging(quelvar::config::VERSION, false,
+                           {[this] { return box.root / "steam.log"; }, box.root / "fallback.log"});
     EXPECT_FALSE(app::ensure_steam_appid_file(box.root / "no-such-game"));
     EXPECT_FALSE(app::ensure_steam_appid_file(""));
     // A folder where the file should be: it can neither be read nor replaced.

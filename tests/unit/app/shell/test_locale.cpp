@@ -45,8 +45,14 @@ TEST(AppLocaleCodes, StoredValuesToOfferedCodes) {
 
 TEST(AppLocaleCodes, DisplayNames) {
     const std::vector<std::pair<const char*, std::string>> cases = {
-        {R"("ru")", "Русский"}, {R"("uk")", "Українська"}, {R"(" cs ")", "Čeština"}, {R"("xx")", "xx"},
-        {R"("")", "en"},        {"null", "en"},            {"0", "en"},             {R"("en")", "English"},
+        {R"("ru")", "Русский"},
+        {R"("uk")", "Українська"},
+        {R"(" cs ")", "Čeština"},
+        {R"("xx")", "xx"},
+        {R"("")", "en"},
+        {"null", "en"},
+        {"0", "en"},
+        {R"("en")", "English"},
     };
     for (const auto& [stored, expected] : cases) {
         EXPECT_EQ(locale::language_display_name(ordered_json::parse(stored)), expected) << stored;
@@ -65,7 +71,8 @@ TEST(AppLocaleCodes, WhatCountsAsAFirstStart) {
         {R"({"locale": 5})", false},
         {R"({"locale": "ru"})", false},
     };
-    for (const auto& [raw, expected] : cases) EXPECT_EQ(locale::is_first_start(ordered_json::parse(raw)), expected) << raw;
+    for (const auto& [raw, expected] : cases)
+        EXPECT_EQ(locale::is_first_start(ordered_json::parse(raw)), expected) << raw;
 }
 
 TEST(AppLocaleTranslate, LookUpFallsBackTableByTable) {

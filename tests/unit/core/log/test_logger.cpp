@@ -7,12 +7,12 @@
 #include <thread>
 
 #include "config/constants.h"
-#include "fixtures/temp_dir.h"
 #include "core/log/logger.h"
+#include "fixtures/temp_dir.h"
 
 namespace fs = std::filesystem;
-using quelvar::testing::TempDir;
 using quelvar::testing::read_file;
+using quelvar::testing::TempDir;
 using quelvar::testing::write_file;
 namespace logging = quelvar::logging;
 
@@ -28,11 +28,14 @@ std::vector<std::string> lines_of(const std::string& text) {
 class LoggerTest : public ::testing::Test {
 protected:
     void TearDown() override { logging::close_logging(); }
-    logging::LogFileTarget target(const fs::path& file) const { return {[file] { return file; }, dir / "fallback.log"}; }
+    logging::LogFileTarget target(const fs::path& file) const {
+        return {[file] { return file; }, dir / "fallback.log"};
+    }
     TempDir dir;
 };
 
-const QRegularExpression kLine(R"(^\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\] \[(DEBUG|INFO|WARNING|ERROR|CRITICAL)\] \[quelvar(\.[\w.]+)?\]: .*$)");
+const QRegularExpression kLine(
+    R"(^\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\] \[(DEBUG|INFO|WARNING|ERROR|CRITICAL)\] \[quelvar(\.[\w.]+)?\]: .*$)");
 
 TEST_F(LoggerTest, LinesCarryUpperCaseLevelsAndFullLoggerNames) {
     const fs::path file = dir / "quelvar.log";
@@ -147,8 +150,9 @@ TEST_F(LoggerTest, UnwritableLogFileLeavesTheConsoleAndSaysSo) {
 
 TEST_F(LoggerTest, LogsFolderThatCannotBeMadeFallsBackToHome) {
     ::testing::internal::CaptureStdout();
-    logging::setup_logging(quelvar::config::VERSION, false, {[]() -> fs::path { throw fs::filesystem_error("no logs folder", std::error_code()); },
-                                   dir / "home.log"});
+    logging::setup_logging(
+        quelvar::config::VERSION, false,
+        {[]() -> fs::path { throw fs::filesystem_error("no logs folder", std::error_code()); }, dir / "home.log"});
     ::testing::internal::GetCapturedStdout();
     EXPECT_NE(read_file(dir / "home.log").find("Starting Quelvar"), std::string::npos);
     EXPECT_EQ(logging::current_log_file(), dir / "home.log");

@@ -22,7 +22,8 @@ const ordered_json kVirtual = {
     {"base_rain", {{"Name", "Rain"}, {"Weather_Type", "7"}, {"Race_Weather_Name", "6_mid_clouds"}}},
 };
 
-const content::UiVersionReader kReadVersion = [](const fs::path& path, std::string_view file, std::string_view fallback) {
+const content::UiVersionReader kReadVersion = [](const fs::path& path, std::string_view file,
+                                                 std::string_view fallback) {
     return content::get_ui_version(path, file, fallback);
 };
 
@@ -54,7 +55,8 @@ TEST(ContentPresenceCar, ReportsTheFirstThingMissing) {
              return g.add_car(car);
          },
          ""},
-        {"no folder", [](const GameFolder& g) { return g.cars() / "absent"; }, "Car directory missing or not a directory"},
+        {"no folder", [](const GameFolder& g) { return g.cars() / "absent"; },
+         "Car directory missing or not a directory"},
         {"a file in place of the folder",
          [](const GameFolder& g) {
              write_file(g.cars() / "file", "");
@@ -114,12 +116,12 @@ TEST(ContentPresenceTrack, ReportsTheFirstThingMissing) {
     };
     const auto json = ui_track_json("Track", "1.0", "Maker");
     const std::vector<Case> cases = {
-        {"single layout, surfaces in data", [&](const GameFolder& g) { g.add_track(TrackFixture("track", json)); }, "", ""},
+        {"single layout, surfaces in data", [&](const GameFolder& g) { g.add_track(TrackFixture("track", json)); }, "",
+         ""},
         {"no folder", [](const GameFolder&) {}, "", "Track directory missing or not a directory"},
         {"no ui_track.json", [](const GameFolder& g) { g.add_track(TrackFixture("track")); }, "",
          "Missing ui/ui_track.json metadata file"},
-        {"layout without its own ui file",
-         [&](const GameFolder& g) { g.add_track(TrackFixture("track", json)); }, "gp",
+        {"layout without its own ui file", [&](const GameFolder& g) { g.add_track(TrackFixture("track", json)); }, "gp",
          "Missing ui/gp/ui_track.json metadata file"},
         {"layout id that leaves the folder",
          [&](const GameFolder& g) {
@@ -254,7 +256,8 @@ TEST(ContentPresenceWeather, ReportsTheFirstThingMissing) {
         TempDir dir;
         GameFolder game(dir.path());
         if (c.weather) game.add_weather(*c.weather);
-        const auto check = content::validate_weather_presence(c.use_game_folder ? dir.path() : fs::path(), c.id, kVirtual);
+        const auto check =
+            content::validate_weather_presence(c.use_game_folder ? dir.path() : fs::path(), c.id, kVirtual);
         EXPECT_EQ(check.is_valid, std::string(c.reason).empty());
         EXPECT_EQ(check.reason, c.reason);
     }
@@ -269,8 +272,12 @@ struct Rows {
 Rows rows_of(const std::vector<ListRow>& list) {
     Rows rows;
     for (const auto& r : list) {
-        ordered_json row = {{"Type", r.type},     {"ID", r.id},       {"Name", r.name},         {"ID_layout", r.layout},
-                            {"Author", r.author}, {"Weather_Type", r.weather_type},
+        ordered_json row = {{"Type", r.type},
+                            {"ID", r.id},
+                            {"Name", r.name},
+                            {"ID_layout", r.layout},
+                            {"Author", r.author},
+                            {"Weather_Type", r.weather_type},
                             {"version", r.version.starts_with('v') ? r.version.substr(1) : r.version},
                             {"mod_url", r.mod_url}};
         (r.type == "car" ? rows.cars : r.type == "track" ? rows.tracks : rows.weather).push_back(row);
@@ -281,8 +288,8 @@ Rows rows_of(const std::vector<ListRow>& list) {
 std::vector<std::string> describe(const std::vector<content::ContentIssueRecord>& issues) {
     std::vector<std::string> out;
     for (const auto& i : issues) {
-        out.push_back(i.type + ":" + i.id + ":" + i.layout_id + ":" + i.name + ":" + i.issue + ":" + i.installed_version +
-                      "<" + i.expected_version);
+        out.push_back(i.type + ":" + i.id + ":" + i.layout_id + ":" + i.name + ":" + i.issue + ":" +
+                      i.installed_version + "<" + i.expected_version);
     }
     return out;
 }
@@ -308,42 +315,65 @@ TEST(ContentRequiredScan, ReportsMissingAndOutdatedContent) {
         std::vector<std::string> missing_cars, missing_tracks, missing_weather;
     };
     const std::vector<Case> cases = {
-        {"older mod car", [](Rows& r) { r.cars[2]["version"] = "1.3"; },
-         {"car:mod_gt3::Mod GT3:version_mismatch:1.2<1.3"}, {"Mod GT3"}, {}, {}},
+        {"older mod car",
+         [](Rows& r) { r.cars[2]["version"] = "1.3"; },
+         {"car:mod_gt3::Mod GT3:version_mismatch:1.2<1.3"},
+         {"Mod GT3"},
+         {},
+         {}},
         {"newer or equal mod car", [](Rows& r) { r.cars[2]["version"] = "1.1.9"; }, {}, {}, {}, {}},
         {"mod whose ui file says no version (regex fallback)",
          [](Rows& r) { r.cars[3]["version"] = "2.1"; },
-         {"car:mod_formula::Mod Formula:version_mismatch:2.0<2.1"}, {"Mod Formula"}, {}, {}},
+         {"car:mod_formula::Mod Formula:version_mismatch:2.0<2.1"},
+         {"Mod Formula"},
+         {},
+         {}},
         {"stock and DLC cars are never version-tested",
          [](Rows& r) {
              r.cars[0]["version"] = "99";
              r.cars[1]["version"] = "99";
          },
-         {}, {}, {}, {}},
+         {},
+         {},
+         {},
+         {}},
         {"a mod row without an author is not version-tested",
          [](Rows& r) {
              r.cars[2]["version"] = "9";
              r.cars[2]["Author"] = " ";
          },
-         {}, {}, {}, {}},
+         {},
+         {},
+         {},
+         {}},
         {"outdated layout tested on its own ui file",
          [](Rows& r) {
              r.tracks[3]["version"] = "1.6";
              r.tracks[3]["Name"] = nullptr;
          },
-         {"track:mod_ring:gp:mod_ring:version_mismatch:1.5<1.6"}, {}, {"mod_ring"}, {}},
+         {"track:mod_ring:gp:mod_ring:version_mismatch:1.5<1.6"},
+         {},
+         {"mod_ring"},
+         {}},
         {"three layouts of an absent track",
          [](Rows& r) {
              for (const char* layout : {"a_long_name", "b", "c"}) {
                  r.tracks.push_back({{"ID", "ks_red_bull_ring"}, {"ID_layout", layout}, {"Author", "Kunos"}});
              }
          },
-         {"track:ks_red_bull_ring:a_long_name:Red Bull Ring:missing:<", "track:ks_red_bull_ring:b:Red Bull Ring:missing:<",
-          "track:ks_red_bull_ring:c:Red Bull Ring:missing:<"},
-         {}, {"Red Bull Ring", "Red Bull Ring", "Red Bull Ring"}, {}},
+         {"track:ks_red_bull_ring:a_long_name:Red Bull Ring:missing:<",
+          "track:ks_red_bull_ring:b:Red Bull Ring:missing:<", "track:ks_red_bull_ring:c:Red Bull Ring:missing:<"},
+         {},
+         {"Red Bull Ring", "Red Bull Ring", "Red Bull Ring"},
+         {}},
         {"absent layout of a present track",
-         [](Rows& r) { r.tracks.push_back({{"ID", "spa"}, {"ID_layout", "gp"}, {"Name", "Spa GP"}, {"Author", "Kunos"}}); },
-         {"track:spa:gp:Spa GP:missing:<"}, {}, {"Spa GP"}, {}},
+         [](Rows& r) {
+             r.tracks.push_back({{"ID", "spa"}, {"ID_layout", "gp"}, {"Name", "Spa GP"}, {"Author", "Kunos"}});
+         },
+         {"track:spa:gp:Spa GP:missing:<"},
+         {},
+         {"Spa GP"},
+         {}},
         {"ids are matched without regard to case",
          [](Rows& r) {
              r.cars[0]["ID"] = "ABARTH500";
@@ -351,22 +381,31 @@ TEST(ContentRequiredScan, ReportsMissingAndOutdatedContent) {
              r.tracks[3]["ID_layout"] = "Gp";
              r.weather[1]["ID"] = " 7_HEAVY_CLOUDS ";
          },
-         {}, {}, {}, {}},
+         {},
+         {},
+         {},
+         {}},
         {"ids that are paths are missing",
          [](Rows& r) {
-             r.cars = {{{"ID", "../cars/abarth500"}, {"Name", "Sneaky"}, {"Author", "M"}}, {{"ID", ""}, {"Author", "M"}}};
+             r.cars = {{{"ID", "../cars/abarth500"}, {"Name", "Sneaky"}, {"Author", "M"}},
+                       {{"ID", ""}, {"Author", "M"}}};
              r.tracks = {{{"ID", "spa/.."}, {"Author", "M"}, {"ID_layout", ""}}};
              r.weather = {{{"ID", "/etc"}, {"Author", "M"}}};
          },
          {"car:../cars/abarth500::Sneaky:missing:<", "car::::missing:<", "track:spa/..::Spa/..:missing:<",
           "weather:/etc::/etc:missing:<"},
-         {"Sneaky", ""}, {"Spa/.."}, {"/etc"}},
+         {"Sneaky", ""},
+         {"Spa/.."},
+         {"/etc"}},
         {"absent weathers, virtual ones never",
          [](Rows& r) {
              r.weather.push_back({{"ID", "base_rain"}, {"Author", "Kunos"}});
              r.weather.push_back({{"ID", "sol_99"}, {"Name", "Sol 99"}, {"Author", "Peter"}, {"version", "9"}});
          },
-         {"weather:sol_99::Sol 99:missing:<9"}, {}, {}, {"Sol 99"}},
+         {"weather:sol_99::Sol 99:missing:<9"},
+         {},
+         {},
+         {"Sol 99"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -393,7 +432,8 @@ TEST(ContentRequiredScan, EmptyListsAndAMissingGameFolder) {
     EXPECT_EQ(empty.target_counts.cars + empty.target_counts.tracks + empty.target_counts.weather, 0u);
 
     const std::vector<ordered_json> cars = {{{"ID", "abarth500"}, {"Author", "Kunos"}}};
-    const auto absent = content::scan_required_local_content(dir / "no_game", cars, {}, {}, DLC_LABELS, kVirtual, kReadVersion);
+    const auto absent =
+        content::scan_required_local_content(dir / "no_game", cars, {}, {}, DLC_LABELS, kVirtual, kReadVersion);
     EXPECT_FALSE(absent.ok);
     EXPECT_EQ(absent.missing.cars, std::vector<std::string>{"abarth500"});
 }
@@ -415,17 +455,22 @@ TEST(ContentSelectionCheck, ChecksOnlyTheFilledSlots) {
         {"empty selection", ordered_json::object(), {}},
         {"not a record", ordered_json::array({absent_car}), {}},
         {"only a car", {{"car", absent_car}}, {"car"}},
-        {"all three", {{"car", absent_car}, {"track", absent_track}, {"weather", absent_weather}}, {"car", "track", "weather"}},
+        {"all three",
+         {{"car", absent_car}, {"track", absent_track}, {"weather", absent_weather}},
+         {"car", "track", "weather"}},
         {"slots without a row or id are skipped",
-         {{"car", {{"ID", ""}}}, {"track", "absent_track"}, {"weather", absent_weather}}, {"weather"}},
-        {"a present selection", {{"car", {{"ID", "mod_gt3"}, {"Author", "Mod Author"}, {"version", "1.2"}}},
-                                 {"track", {{"ID", "mod_ring"}, {"ID_layout", "short"}, {"Author", "Ring Maker"}}},
-                                 {"weather", {{"ID", "base_rain"}}}},
+         {{"car", {{"ID", ""}}}, {"track", "absent_track"}, {"weather", absent_weather}},
+         {"weather"}},
+        {"a present selection",
+         {{"car", {{"ID", "mod_gt3"}, {"Author", "Mod Author"}, {"version", "1.2"}}},
+          {"track", {{"ID", "mod_ring"}, {"ID_layout", "short"}, {"Author", "Ring Maker"}}},
+          {"weather", {{"ID", "base_rain"}}}},
          {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        const auto issues = content::validate_selection_content(game.root(), c.selection, DLC_LABELS, kVirtual, kReadVersion);
+        const auto issues =
+            content::validate_selection_content(game.root(), c.selection, DLC_LABELS, kVirtual, kReadVersion);
         std::vector<std::string> types;
         for (const auto& i : issues) types.push_back(i.type);
         EXPECT_EQ(types, c.types);

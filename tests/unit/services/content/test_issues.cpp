@@ -25,10 +25,11 @@ ContentIssueRecord record(std::string type, std::string id, std::string name, st
 }
 
 TEST(ContentIssueRecord, TakesItsFieldsFromTheRowAndTheArguments) {
-    const ordered_json row = {{"ID", " mod_gt3 "}, {"Name", " Mod GT3 "}, {"Origin", " Maker "}, {"version", " 1.2 "},
-                              {"mod_url", " https://x "}, {"ID_layout", " gp "}};
+    const ordered_json row = {{"ID", " mod_gt3 "},  {"Name", " Mod GT3 "},      {"Origin", " Maker "},
+                              {"version", " 1.2 "}, {"mod_url", " https://x "}, {"ID_layout", " gp "}};
     const auto missing = content::build_content_issue_record("car", row, "missing", DLC_LABELS);
-    EXPECT_EQ(missing, (ContentIssueRecord{"car", "mod_gt3", "Mod GT3", "Maker", "missing", "1.2", "", "https://x", "gp"}));
+    EXPECT_EQ(missing,
+              (ContentIssueRecord{"car", "mod_gt3", "Mod GT3", "Maker", "missing", "1.2", "", "https://x", "gp"}));
 
     const auto outdated =
         content::build_content_issue_record("car", row, "version_mismatch", DLC_LABELS, " 1.3 ", " 1.0 ", "Override");
@@ -127,8 +128,8 @@ TEST(ContentIssueMerge, KeepsTheMoreSeriousIssueAndFillsItsGaps) {
          record("car", "c", "Car", "Kunos", "missing"), record("car", "c", "Car", "DLC4", "missing")},
         {"the winner's DLC label stays", record("car", "c", "Car", "DLC4", "missing"),
          record("car", "c", "Car", "Kunos", "missing"), record("car", "c", "Car", "DLC4", "missing")},
-        {"an empty name is filled", record("car", "c", "", "Maker", "missing"), record("car", "c", "Car", "Maker", "missing"),
-         record("car", "c", "Car", "Maker", "missing")},
+        {"an empty name is filled", record("car", "c", "", "Maker", "missing"),
+         record("car", "c", "Car", "Maker", "missing"), record("car", "c", "Car", "Maker", "missing")},
         {"a missing track shows under its shortest layout name",
          record("track", "t", "Ring Grand Prix Layout", "Maker", "missing"),
          record("track", "t", " Ring ", "Maker", "missing"), record("track", "t", "Ring", "Maker", "missing")},
@@ -160,11 +161,11 @@ TEST(ContentIssueMerge, DeduplicatesPerItemAndSortsForDisplay) {
     std::vector<std::string> order;
     for (const auto& i : issues) order.push_back(i.type + ":" + i.id + ":" + i.name + ":" + i.issue);
     EXPECT_EQ(order, (std::vector<std::string>{
-                         "car:mod:Alpha:missing",      // (car, alpha, aardvark)
-                         "car:dlc:alpha:missing",      // (car, alpha, kunos): the DLC sorts as stock, first seen first
+                         "car:mod:Alpha:missing",  // (car, alpha, aardvark)
+                         "car:dlc:alpha:missing",  // (car, alpha, kunos): the DLC sorts as stock, first seen first
                          "car:kunos:Alpha:missing",
-                         "car:abc:Zeta:missing",       // merged, missing won
-                         "car:ABC:Zeta:missing",       // ids differing in case stay apart
+                         "car:abc:Zeta:missing",  // merged, missing won
+                         "car:ABC:Zeta:missing",  // ids differing in case stay apart
                          "track:t:Ring:missing",
                          "weather:w:Fog:missing",
                      }));
@@ -179,10 +180,20 @@ TEST(ContentVersion, SplitsVersionTextsIntoNumbers) {
         Parts parts;
     };
     const std::vector<Case> cases = {
-        {"v1.2.3", {"1", "2", "3"}}, {"V2", {"2"}},          {"1.0b", {"1", "0"}},     {"2a3", {"23"}},
-        {"1..2", {"1", "0", "2"}},   {"beta", {"0"}},        {"", {}},                 {"   ", {}},
-        {"v", {}},                   {"vv1", {"1"}},         {" v1.5 ", {"1", "5"}},   {".1.", {"0", "1", "0"}},
-        {"007.010", {"7", "10"}},    {"1.99999999999999999999999999999999999999999", {"1", "99999999999999999999999999999999999999999"}},
+        {"v1.2.3", {"1", "2", "3"}},
+        {"V2", {"2"}},
+        {"1.0b", {"1", "0"}},
+        {"2a3", {"23"}},
+        {"1..2", {"1", "0", "2"}},
+        {"beta", {"0"}},
+        {"", {}},
+        {"   ", {}},
+        {"v", {}},
+        {"vv1", {"1"}},
+        {" v1.5 ", {"1", "5"}},
+        {".1.", {"0", "1", "0"}},
+        {"007.010", {"7", "10"}},
+        {"1.99999999999999999999999999999999999999999", {"1", "99999999999999999999999999999999999999999"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

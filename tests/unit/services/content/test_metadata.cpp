@@ -11,8 +11,8 @@
 namespace fs = std::filesystem;
 namespace content = quelvar::content;
 using content::ordered_json;
-using quelvar::testing::TempDir;
 using quelvar::testing::make_dir;
+using quelvar::testing::TempDir;
 using quelvar::testing::write_file;
 
 namespace {
@@ -26,14 +26,30 @@ TEST(ContentText, DropsWhatIsNotUtf8AndKeepsWhatIs) {
     };
     const std::vector<Case> cases = {
         {"ASCII", "plain", true, "plain"},
-        {"two, three and four byte characters", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8F\x81", true, "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8F\x81"},
+        {"two, three and four byte characters", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8F\x81", true,
+         "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8F\x81"},
         {"lone Latin-1 byte", "caf\xE9!", false, "caf!"},
-        {"truncated sequence keeps the next character", "a\xE2\x82" "b", false, "ab"},
-        {"overlong form", "\xC0\xAF" "x", false, "x"},
-        {"encoded surrogate", "\xED\xA0\x80" "x", false, "x"},
-        {"above U+10FFFF", "\xF4\x90\x80\x80" "x", false, "x"},
+        {"truncated sequence keeps the next character",
+         "a\xE2\x82"
+         "b",
+         false, "ab"},
+        {"overlong form",
+         "\xC0\xAF"
+         "x",
+         false, "x"},
+        {"encoded surrogate",
+         "\xED\xA0\x80"
+         "x",
+         false, "x"},
+        {"above U+10FFFF",
+         "\xF4\x90\x80\x80"
+         "x",
+         false, "x"},
         {"sequence cut at the end", "x\xF0\x9F\x8F", false, "x"},
-        {"byte-order mark and line ends", "\xEF\xBB\xBF" "a\r\nb\rc\n", true, "a\nb\nc\n"},
+        {"byte-order mark and line ends",
+         "\xEF\xBB\xBF"
+         "a\r\nb\rc\n",
+         true, "a\nb\nc\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -48,15 +64,40 @@ TEST(ContentTrackLength, TurnsAnyLengthValueIntoWholeMetres) {
         const char* metres;
     };
     const std::vector<Case> cases = {
-        {"5793", "5793"},       {"5.793", "5793"},      {"5.8 km", "5800"},    {"5,793", "5793"},
-        {"3.2 miles", "3200"},  {"-5", "5000"},         {"1 234", "1234"},     {"123,456", "123"},
-        {"1,234.5", "1234"},    {"1.234.5", "1234"},    {"99.9", "99900"},     {"100", "100"},
-        {"0.1", "100"},         {"5.", "5000"},         {".5", "500"},         {"2500.5", "2500"},
-        {"2501.5", "2502"},     {"0.0015", "2"},        {"0.0005", ""},        {"0.0004", ""},
-        {"0", ""},              {"abc", ""},            {".", ""},             {"", ""},
-        {5793, "5793"},         {5.793, "5793"},        {2500.5, "2500"},      {1e-05, ""},
-        {1e16, "10000000000000000"}, {true, ""},        {false, ""},           {nullptr, ""},
-        {std::string(400, '1'), ""}, {ordered_json::array({5793}), "5793"},
+        {"5793", "5793"},
+        {"5.793", "5793"},
+        {"5.8 km", "5800"},
+        {"5,793", "5793"},
+        {"3.2 miles", "3200"},
+        {"-5", "5000"},
+        {"1 234", "1234"},
+        {"123,456", "123"},
+        {"1,234.5", "1234"},
+        {"1.234.5", "1234"},
+        {"99.9", "99900"},
+        {"100", "100"},
+        {"0.1", "100"},
+        {"5.", "5000"},
+        {".5", "500"},
+        {"2500.5", "2500"},
+        {"2501.5", "2502"},
+        {"0.0015", "2"},
+        {"0.0005", ""},
+        {"0.0004", ""},
+        {"0", ""},
+        {"abc", ""},
+        {".", ""},
+        {"", ""},
+        {5793, "5793"},
+        {5.793, "5793"},
+        {2500.5, "2500"},
+        {1e-05, ""},
+        {1e16, "10000000000000000"},
+        {true, ""},
+        {false, ""},
+        {nullptr, ""},
+        {std::string(400, '1'), ""},
+        {ordered_json::array({5793}), "5793"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.raw.dump());
@@ -120,10 +161,11 @@ TEST(ContentUiValue, ReadsOneKeyStrictlyWithThePatternAsFallback) {
         {"missing key takes the default", R"({"other": 1})", "name", "DEF", "Mod", "none"},
         {"empty author takes the default", R"({"author": "  "})", "author", "", "Mod", "none"},
         {"valid root that is not a record", R"(["name", "x"])", "name", "DEF", "Mod", "none"},
-        {"broken: key in any case", "{\"Name\": \" Found \", \"AUTHOR\": \"Me\", \"Version\": \"2\"", "name", "Found", "Me", "2"},
+        {"broken: key in any case", "{\"Name\": \" Found \", \"AUTHOR\": \"Me\", \"Version\": \"2\"", "name", "Found",
+         "Me", "2"},
         {"broken: no match", "{\"name\": 12,", "name", "DEF", "Mod", "none"},
-        {"tab inside a string is not strict JSON", "{\"name\": \"Tab\there\", \"version\": 3}", "name", "Tab\there", "Mod",
-         "none"},
+        {"tab inside a string is not strict JSON", "{\"name\": \"Tab\there\", \"version\": 3}", "name", "Tab\there",
+         "Mod", "none"},
         {"invalid bytes dropped", "{\"name\": \"Caf\xE9 Racer\"}", "name", "Caf Racer", "Mod", "none"},
         {"empty file", "", "name", "DEF", "Mod", "none"},
     };
@@ -171,23 +213,38 @@ TEST(ContentCarUiMetadata, TakesEveryFieldFromOneRead) {
         bool raw;  // the document was parsed
     };
     const std::vector<Case> cases = {
-        {"valid", R"({"name": " Car ", "version": "1.2", "author": "Me", "specs": {"bhp": 300, "weight": "1,250 kg"}})",
-         "Car", "1.2", "Me", {{"bhp", 300}, {"weight", "1,250 kg"}}, true},
+        {"valid",
+         R"({"name": " Car ", "version": "1.2", "author": "Me", "specs": {"bhp": 300, "weight": "1,250 kg"}})",
+         "Car",
+         "1.2",
+         "Me",
+         {{"bhp", 300}, {"weight", "1,250 kg"}},
+         true},
         {"blank author and number version", R"({"name": "Car", "version": 1.2, "author": "  "})", "Car", "1.2", "Mod",
          ordered_json::object(), true},
-        {"zero and null count as absent", R"({"name": 0, "version": null, "author": false, "specs": []})", "", "", "Mod",
-         ordered_json::object(), true},
+        {"zero and null count as absent", R"({"name": 0, "version": null, "author": false, "specs": []})", "", "",
+         "Mod", ordered_json::object(), true},
         {"tab inside a string is accepted", "{\"name\": \"Tab\there\", \"version\": \"1\"}", "Tab\there", "1", "Mod",
          ordered_json::object(), true},
-        {"byte-order mark and CRLF", "\xEF\xBB\xBF{\r\n\"name\": \"Car\"\r\n}", "Car", "", "Mod", ordered_json::object(), true},
+        {"byte-order mark and CRLF", "\xEF\xBB\xBF{\r\n\"name\": \"Car\"\r\n}", "Car", "", "Mod",
+         ordered_json::object(), true},
         {"broken: patterns per field",
-         "{\"Name\": \"Wrong\", \"name\": \"Right\", \"VERSION\": \"2\", \"author\": \"  \", \"specs\": {\"pwratio\": 2.5, "
+         "{\"Name\": \"Wrong\", \"name\": \"Right\", \"VERSION\": \"2\", \"author\": \"  \", \"specs\": {\"pwratio\": "
+         "2.5, "
          "\"weight\": \"1,250 kg\", \"BHP\": \"500\"\n",
-         "Right", "2", "", {{"pwratio", "2.5"}, {"weight", "1"}, {"bhp", "500"}}, false},
+         "Right",
+         "2",
+         "",
+         {{"pwratio", "2.5"}, {"weight", "1"}, {"bhp", "500"}},
+         false},
         {"broken: nothing found", "{ not json", "", "", "Mod", ordered_json::object(), false},
         {"broken: first match wins, even nested",
-         "{\"extra\": {\"name\": \"Nested\"}, \"name\": \"Top\", \"weight\": 900\n}}", "Nested", "", "Mod",
-         {{"weight", "900"}}, false},
+         "{\"extra\": {\"name\": \"Nested\"}, \"name\": \"Top\", \"weight\": 900\n}}",
+         "Nested",
+         "",
+         "Mod",
+         {{"weight", "900"}},
+         false},
         {"valid list root is searched", R"([{"name": "InList", "author": "Listed"}])", "InList", "", "Listed",
          ordered_json::object(), false},
         {"empty file", "", "", "", "Mod", ordered_json::object(), false},
@@ -248,11 +305,13 @@ TEST(ContentTrackUiMetadata, TakesEveryFieldFromOneRead) {
         bool raw;
     };
     const std::vector<Case> cases = {
-        {"valid", R"({"name": "Ring", "author": "Me", "pitboxes": 24.5, "length": "5.8 km"})", "Ring", "Me", "24.5", "5800",
-         true},
+        {"valid", R"({"name": "Ring", "author": "Me", "pitboxes": 24.5, "length": "5.8 km"})", "Ring", "Me", "24.5",
+         "5800", true},
         {"zero pit boxes and length", R"({"name": "Ring", "pitboxes": 0, "length": 0})", "Ring", "Mod", "", "", true},
-        {"broken", "{\"name\": \"Ring\", \"pitboxes\": 24.5, \"length\": \"5,8 km\"", "Ring", "Mod", "24", "5800", false},
-        {"broken, keys in another case", "{\"Name\": \"Ring\", \"Pitboxes\": 24, \"Length\": 5000", "", "Mod", "", "", false},
+        {"broken", "{\"name\": \"Ring\", \"pitboxes\": 24.5, \"length\": \"5,8 km\"", "Ring", "Mod", "24", "5800",
+         false},
+        {"broken, keys in another case", "{\"Name\": \"Ring\", \"Pitboxes\": 24, \"Length\": 5000", "", "Mod", "", "",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -2,11 +2,11 @@
 // the row normalisation, the merge of the "plus" delta, and the log lines users send us.
 #include <gtest/gtest.h>
 
+#include "core/log/logger.h"
 #include "fixtures/game_folder.h"
 #include "fixtures/log_capture.h"
 #include "fixtures/temp_dir.h"
 #include "services/content/pool.h"
-#include "core/log/logger.h"
 
 namespace fs = std::filesystem;
 namespace content = quelvar::content;
@@ -19,7 +19,8 @@ namespace {
 
 std::vector<std::string> ids_of(const std::vector<content::WhitelistRow>& rows) {
     std::vector<std::string> ids;
-    for (const auto& row : rows) ids.push_back(content::row_text(row, "ID") + "|" + content::row_text(row, "ID_layout"));
+    for (const auto& row : rows)
+        ids.push_back(content::row_text(row, "ID") + "|" + content::row_text(row, "ID_layout"));
     return ids;
 }
 
@@ -70,22 +71,34 @@ TEST(ContentPoolLoad, ReadsTheCsvFormsOfSpreadsheetsAndHandEdits) {
         {"header only", kHeader, {}, {}, {}},
         {"byte-order mark before the header",
          std::string("\xEF\xBB\xBF") + kHeader + "car,abc,A,,Kunos,,FALSE\n",
-         {"abc|"}, {}, {}},
+         {"abc|"},
+         {},
+         {}},
         {"types only exact",
          std::string(kHeader) + "Car,a,,,,,\n car,b,,,,,\nCAR,c,,,,,\ncar,d,,,,,\nboat,e,,,,,\n",
-         {"d|"}, {}, {}},
+         {"d|"},
+         {},
+         {}},
         {"excluded rows left out",
          std::string(kHeader) + "track,spa,,,Kunos,,TRUE\ntrack,monza,,,Kunos,,true\n",
-         {}, {"monza|"}, {}},
+         {},
+         {"monza|"},
+         {}},
         {"quoted commas, quotes and line breaks",
          std::string(kHeader) + "car,\"a,b\",\"Name \"\"quoted\"\"\nsecond line\",,Kunos,,FALSE\r\n",
-         {"a,b|"}, {}, {}},
+         {"a,b|"},
+         {},
+         {}},
         {"blank lines and CRLF",
          std::string("Type,ID,ID_layout\r\n\r\ntrack,ks_nordschleife,gp\r\n\r\nweather,3_clear,\r\n"),
-         {}, {"ks_nordschleife|gp"}, {"3_clear|"}},
+         {},
+         {"ks_nordschleife|gp"},
+         {"3_clear|"}},
         {"rows keep file order per type",
          std::string(kHeader) + "track,t1,,,,,\ncar,c1,,,,,\ntrack,t2,,l2,,,\ncar,c2,,,,,\n",
-         {"c1|", "c2|"}, {"t1|", "t2|l2"}, {}},
+         {"c1|", "c2|"},
+         {"t1|", "t2|l2"},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -106,8 +119,9 @@ TEST(ContentPoolLoad, ShortRowsLeaveColumnsEmptyAndExtraFieldsBelongToNoColumn) 
     ASSERT_TRUE(load.ok());
     ASSERT_EQ(load.pool->car.size(), 2u);
     const auto& short_row = load.pool->car[0];
-    EXPECT_EQ(short_row,
-              (ordered_json{{"Type", "car"}, {"ID", "short"}, {"Name", nullptr}, {"Author", nullptr}, {"version", nullptr}}));
+    EXPECT_EQ(
+        short_row,
+        (ordered_json{{"Type", "car"}, {"ID", "short"}, {"Name", nullptr}, {"Author", nullptr}, {"version", nullptr}}));
     EXPECT_EQ(content::row_text(short_row, "Name"), "");
     const auto& long_row = load.pool->car[1];
     EXPECT_EQ(long_row,
@@ -181,24 +195,37 @@ TEST(ContentPoolMerge, AddsNewDeltaRowsAndKeepsTheFirstOfEachKey) {
     };
     const std::vector<Case> cases = {
         {"new rows of every kind appended in delta order",
-         std::string(kHeader) + "weather,sol_01,,,Sol,,FALSE\ncar,new_car,,,Modder,v2,FALSE\ntrack,new_track,,,Modder,,FALSE\n",
-         {"abc|", "new_car|"}, {"spa|", "monza|gp", "monza|gp", "new_track|"}, {"sol_01|"}, {}},
+         std::string(kHeader) +
+             "weather,sol_01,,,Sol,,FALSE\ncar,new_car,,,Modder,v2,FALSE\ntrack,new_track,,,Modder,,FALSE\n",
+         {"abc|", "new_car|"},
+         {"spa|", "monza|gp", "monza|gp", "new_track|"},
+         {"sol_01|"},
+         {}},
         {"base wins without regard to case and blanks",
          std::string(kHeader) + "track,Spa ,,,Modder,,FALSE\ncar, ABC,,,Modder,,FALSE\n",
-         {"abc|"}, {"spa|", "monza|gp", "monza|gp"}, {},
+         {"abc|"},
+         {"spa|", "monza|gp", "monza|gp"},
+         {},
          {"duplicate key (track, Spa, ) in delta DELTA ignored; base list wins",
           "duplicate key (car, ABC, ) in delta DELTA ignored; base list wins"}},
         {"first delta row wins over later ones",
          std::string(kHeader) + "car,dup,,,First,,FALSE\ncar,DUP,,,Second,,FALSE\n",
-         {"abc|", "dup|"}, {"spa|", "monza|gp", "monza|gp"}, {},
+         {"abc|", "dup|"},
+         {"spa|", "monza|gp", "monza|gp"},
+         {},
          {"duplicate key (car, DUP, ) in delta DELTA ignored; base list wins"}},
         {"another layout of a base track is new",
          std::string(kHeader) + "track,monza,,GP,Modder,,FALSE\ntrack,monza,,junior,Modder,,FALSE\n",
-         {"abc|"}, {"spa|", "monza|gp", "monza|gp", "monza|junior"}, {},
+         {"abc|"},
+         {"spa|", "monza|gp", "monza|gp", "monza|junior"},
+         {},
          {"duplicate key (track, monza, GP) in delta DELTA ignored; base list wins"}},
         {"excluded and unknown types are skipped silently",
          std::string(kHeader) + "car,off,,,Modder,,TRUE\nCar,odd,,,Modder,,FALSE\n",
-         {"abc|"}, {"spa|", "monza|gp", "monza|gp"}, {}, {}},
+         {"abc|"},
+         {"spa|", "monza|gp", "monza|gp"},
+         {},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -222,12 +249,11 @@ TEST(ContentPoolMerge, AddsNewDeltaRowsAndKeepsTheFirstOfEachKey) {
         }
         EXPECT_EQ(errors, c.errors);
         const std::size_t added = c.cars.size() + c.tracks.size() + c.weather.size() - 4;  // the base holds four rows
-        EXPECT_EQ(log.texts().back(), "content_service: load_whitelist_pool_merged: merged base=" +
-                                          (dir / "base.csv").string() + " + delta=" + (dir / "delta.csv").string() +
-                                          " (+" + std::to_string(added) + " rows) -> cars=" +
-                                          std::to_string(c.cars.size()) + ", tracks=" +
-                                          std::to_string(c.tracks.size()) + ", weather=" +
-                                          std::to_string(c.weather.size()));
+        EXPECT_EQ(log.texts().back(),
+                  "content_service: load_whitelist_pool_merged: merged base=" + (dir / "base.csv").string() +
+                      " + delta=" + (dir / "delta.csv").string() + " (+" + std::to_string(added) +
+                      " rows) -> cars=" + std::to_string(c.cars.size()) +
+                      ", tracks=" + std::to_string(c.tracks.size()) + ", weather=" + std::to_string(c.weather.size()));
     }
 }
 
@@ -252,8 +278,8 @@ TEST(ContentPoolMerge, MissingDeltaGivesTheBaseWithAnErrorLineAndNoMergeLine) {
     const auto lines = log.lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, spdlog::level::err);
-    EXPECT_EQ(lines[0].text, "content_service: load_whitelist_pool_merged delta missing (" +
-                                 (dir / "absent.csv").string() + ")");
+    EXPECT_EQ(lines[0].text,
+              "content_service: load_whitelist_pool_merged delta missing (" + (dir / "absent.csv").string() + ")");
 }
 
 TEST(ContentPoolMerge, LeavesAPoolGivenAsBaseUnchanged) {

@@ -26,8 +26,9 @@ ordered_json row(const char* id, const char* author = "", const char* layout = "
 
 std::vector<std::string> ids_of(const std::vector<content::WhitelistRow>& rows) {
     std::vector<std::string> ids;
-    for (const auto& r : rows) ids.push_back(content::row_text(r, "ID") + "|" + content::row_text(r, "ID_layout") + "|" +
-                                             content::row_text(r, "Author"));
+    for (const auto& r : rows)
+        ids.push_back(content::row_text(r, "ID") + "|" + content::row_text(r, "ID_layout") + "|" +
+                      content::row_text(r, "Author"));
     return ids;
 }
 
@@ -38,8 +39,8 @@ TEST(ContentWeatherMode, NormalisesEverythingElseToDefault) {
         bool pure;
     };
     const std::vector<Case> cases = {
-        {" PURE_LCS ", "pure_lcs", true}, {"Pure", "pure", true},      {"pure", "pure", true},
-        {"pure-lcs", "default", false},   {"", "default", false},      {"default", "default", false},
+        {" PURE_LCS ", "pure_lcs", true}, {"Pure", "pure", true},     {"pure", "pure", true},
+        {"pure-lcs", "default", false},   {"", "default", false},     {"default", "default", false},
         {"sol", "default", false},        {"\tpure\n", "pure", true},
     };
     for (const auto& c : cases) {
@@ -54,9 +55,9 @@ TEST(ContentScanTargets, ChoosesRowsPerKindAndWeatherMode) {
     pool.car = {row("Abc", "Maker"), row("abc", "Other"), row("  ", "Maker"), row("def", "Kunos")};
     pool.track = {row("spa", "Kunos"), row("monza", "Kunos", "gp"), row("monza", "Kunos", "junior"),
                   row("monza", "Kunos", "junior"), row("", "Kunos")};
-    pool.weather = {row("3_clear", "Kunos"),        row("dlc_weather", "DLC1"), row("lower", "kunos"),
-                    row("none", ""),                row("sol_01", "Peter"),     row("sol_01", "Peter Again"),
-                    row("twice", "DLC2"),           row("twice", "Kunos"),      row("twice", "Modder")};
+    pool.weather = {row("3_clear", "Kunos"), row("dlc_weather", "DLC1"), row("lower", "kunos"),
+                    row("none", ""),         row("sol_01", "Peter"),     row("sol_01", "Peter Again"),
+                    row("twice", "DLC2"),    row("twice", "Kunos"),      row("twice", "Modder")};
     struct Case {
         const char* mode;
         std::vector<std::string> weather;
@@ -71,8 +72,8 @@ TEST(ContentScanTargets, ChoosesRowsPerKindAndWeatherMode) {
         SCOPED_TRACE(c.mode);
         const auto targets = content::get_content_scan_targets(pool, c.mode, DLC_LABELS);
         EXPECT_EQ(ids_of(targets.cars), (std::vector<std::string>{"Abc||Maker", "def||Kunos"}));
-        EXPECT_EQ(ids_of(targets.tracks), (std::vector<std::string>{"spa||Kunos", "monza|gp|Kunos", "monza|junior|Kunos",
-                                                                    "monza|junior|Kunos"}));
+        EXPECT_EQ(ids_of(targets.tracks), (std::vector<std::string>{"spa||Kunos", "monza|gp|Kunos",
+                                                                    "monza|junior|Kunos", "monza|junior|Kunos"}));
         EXPECT_EQ(ids_of(targets.weather), c.weather);
     }
     EXPECT_TRUE(content::get_content_scan_targets(content::WhitelistPool{}, "pure", DLC_LABELS).weather.empty());

@@ -16,12 +16,29 @@ TEST(ContentTrackVerdict, ClimbsTheLengthLadder) {
         const char* verdict;
     };
     const std::vector<Case> cases = {
-        {2500, "very_easy"},   {2501, "easy"},          {4000, "easy"},        {4001, "normal"},
-        {7000, "normal"},      {7001, "hard"},          {10000, "hard"},       {10001, "very_hard"},
-        {"2.5 km", "very_easy"}, {"20,832", "very_hard"}, {"5793 m", "normal"}, {99.9, "very_hard"},
-        {0, "normal"},         {-1, "normal"},          {-5.5, "normal"},      {"-5", "normal"},
-        {"", "normal"},        {"  ", "normal"},        {nullptr, "normal"},   {"abc", "normal"},
-        {true, "normal"},      {"0.0004", "normal"},    {std::string(60, '9'), "very_hard"},
+        {2500, "very_easy"},
+        {2501, "easy"},
+        {4000, "easy"},
+        {4001, "normal"},
+        {7000, "normal"},
+        {7001, "hard"},
+        {10000, "hard"},
+        {10001, "very_hard"},
+        {"2.5 km", "very_easy"},
+        {"20,832", "very_hard"},
+        {"5793 m", "normal"},
+        {99.9, "very_hard"},
+        {0, "normal"},
+        {-1, "normal"},
+        {-5.5, "normal"},
+        {"-5", "normal"},
+        {"", "normal"},
+        {"  ", "normal"},
+        {nullptr, "normal"},
+        {"abc", "normal"},
+        {true, "normal"},
+        {"0.0004", "normal"},
+        {std::string(60, '9'), "very_hard"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length.dump());

@@ -14,9 +14,9 @@ namespace content = quelvar::content;
 using content::ordered_json;
 using quelvar::config::DLC_LABELS;
 using quelvar::testing::GameFolder;
+using quelvar::testing::make_dir;
 using quelvar::testing::TempDir;
 using quelvar::testing::WeatherFixture;
-using quelvar::testing::make_dir;
 using quelvar::testing::write_file;
 
 namespace {
@@ -107,7 +107,8 @@ TEST(ContentWeatherMetadata, ReadsNameAndTypeFromWeatherIni) {
         {"stock id without a type section gets its stock code", "1_heavy_fog", launcher, "Light Fog", "20"},
         {"mod without a type section gets 15", "mod_fog", launcher, "Light Fog", "15"},
         {"name and type", "mod_fog", launcher + "[__LAUNCHER_CM]\nWEATHER_TYPE = 21 \n", "Light Fog", "21"},
-        {"blank type gives the default", "1_heavy_fog", launcher + "[__LAUNCHER_CM]\nWEATHER_TYPE=\n", "Light Fog", "20"},
+        {"blank type gives the default", "1_heavy_fog", launcher + "[__LAUNCHER_CM]\nWEATHER_TYPE=\n", "Light Fog",
+         "20"},
         {"empty name stays empty", "mod_fog", "[LAUNCHER]\nNAME=\n", "", "15"},
         {"section names keep their case", "mod_fog", "[launcher]\nNAME=Fog\n", "mod_fog", "15"},
         {"keys ignore case", "mod_fog", "[LAUNCHER]\nName=Fog\n[__LAUNCHER_CM]\nweather_type=3\n", "Fog", "3"},
@@ -115,12 +116,16 @@ TEST(ContentWeatherMetadata, ReadsNameAndTypeFromWeatherIni) {
         {"semicolon after a blank starts a comment", "mod_fog", "[LAUNCHER]\nNAME=Fog ; thick\n", "Fog", "15"},
         {"semicolon inside a word does not", "mod_fog", "[LAUNCHER]\nNAME=Fog;Thick\n", "Fog;Thick", "15"},
         {"hash only comments whole lines", "mod_fog", "# made by hand\n[LAUNCHER]\nNAME=Fog #1\n", "Fog #1", "15"},
-        {"deeper lines continue a value", "mod_fog", "[LAUNCHER]\nNAME=Fog\n   and mist\n\n   at dawn\n", "Fog\nand mist\n\nat dawn", "15"},
+        {"deeper lines continue a value", "mod_fog", "[LAUNCHER]\nNAME=Fog\n   and mist\n\n   at dawn\n",
+         "Fog\nand mist\n\nat dawn", "15"},
         {"percent signs are literal", "mod_fog", "[LAUNCHER]\nNAME=100% Fog %(x)s\n", "100% Fog %(x)s", "15"},
-        {"DEFAULT section is inherited", "mod_fog", "[DEFAULT]\nWEATHER_TYPE=5\n[LAUNCHER]\nNAME=Fog\n[__LAUNCHER_CM]\n", "Fog", "5"},
+        {"DEFAULT section is inherited", "mod_fog",
+         "[DEFAULT]\nWEATHER_TYPE=5\n[LAUNCHER]\nNAME=Fog\n[__LAUNCHER_CM]\n", "Fog", "5"},
         {"CRLF line ends", "mod_fog", "[LAUNCHER]\r\nNAME=Fog\r\n[__LAUNCHER_CM]\r\nWEATHER_TYPE=21\r\n", "Fog", "21"},
-        {"byte-order mark is skipped", "mod_fog", "\xEF\xBB\xBF[LAUNCHER]\nNAME=Fog\n[__LAUNCHER_CM]\nWEATHER_TYPE=21\n", "Fog", "21"},
-        {"code page 1251", "mod_fog", quelvar::testing::to_cp1251("[LAUNCHER]\nNAME=Туман\n[__LAUNCHER_CM]\nWEATHER_TYPE=21\n"), "Туман", "21"},
+        {"byte-order mark is skipped", "mod_fog",
+         "\xEF\xBB\xBF[LAUNCHER]\nNAME=Fog\n[__LAUNCHER_CM]\nWEATHER_TYPE=21\n", "Fog", "21"},
+        {"code page 1251", "mod_fog",
+         quelvar::testing::to_cp1251("[LAUNCHER]\nNAME=Туман\n[__LAUNCHER_CM]\nWEATHER_TYPE=21\n"), "Туман", "21"},
         {"byte undefined in code page 1251", "1_heavy_fog", "[LAUNCHER]\nNAME=\x98\xC0\n", "1_heavy_fog", "20"},
         {"key twice in a section", "1_heavy_fog", "[LAUNCHER]\nNAME=A\nname=B\n", "1_heavy_fog", "20"},
         {"section twice", "mod_fog", "[LAUNCHER]\nNAME=A\n[LAUNCHER]\nX=1\n", "mod_fog", "15"},
@@ -151,7 +156,7 @@ TEST(ContentWeatherMetadata, FindsFoldersWithoutRegardToCaseAndRefusesPathIds) {
         const char* type;
     };
     const std::vector<Case> cases = {
-        {"mod_storm", "Storm", "7"},            // folder Mod_Storm, file with a byte-order mark
+        {"mod_storm", "Storm", "7"},  // folder Mod_Storm, file with a byte-order mark
         {"mod_fog_ru", "Туман", "21"},
         {"3_clear", "Clear", "15"},
         {"../../outside", "../../outside", "15"},

@@ -13,20 +13,29 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "services/net/update_check.h"
 #include "fixtures/manifest_server.h"
+#include "services/net/update_check.h"
 
 namespace {
 
 namespace net = quelvar::net;
-using quelvar::testing::ManifestServer;
 using nlohmann::ordered_json;
+using quelvar::testing::ManifestServer;
 
 TEST(AppUpdateVersions, PartsOfAVersionText) {
     const std::vector<std::pair<std::string, std::vector<std::uint64_t>>> cases = {
-        {"v1.2.3", {1, 2, 3}}, {"  V2.0 ", {2, 0}},    {"1.2.3-beta4", {1, 2, 34}}, {"1..2", {1, 0, 2}},
-        {"rc", {0}},           {"007.10", {7, 10}},    {"vv1", {1}},                {"v", {}},
-        {"", {}},              {"  ", {}},             {"1.", {1, 0}},              {"99999999999999999999999", {UINT64_MAX}},
+        {"v1.2.3", {1, 2, 3}},
+        {"  V2.0 ", {2, 0}},
+        {"1.2.3-beta4", {1, 2, 34}},
+        {"1..2", {1, 0, 2}},
+        {"rc", {0}},
+        {"007.10", {7, 10}},
+        {"vv1", {1}},
+        {"v", {}},
+        {"", {}},
+        {"  ", {}},
+        {"1.", {1, 0}},
+        {"99999999999999999999999", {UINT64_MAX}},
     };
     for (const auto& [text, parts] : cases) EXPECT_EQ(net::normalize_version_parts(text), parts) << text;
 }
@@ -39,10 +48,10 @@ TEST(AppUpdateVersions, NewerAndOlder) {
         bool older;
     };
     const std::vector<Case> cases = {
-        {"v1.2.10", "v1.2.9", true, false}, {"1.2", "1.2.0", false, false},  {"1.2.0.1", "1.2", true, false},
-        {"v0.9.5", "v0.9.5", false, false}, {"", "v0.9.5", false, false},    {"1.0", "", true, false},
-        {"1.2", "1.10", false, true},       {"1.2.0", "1.2", false, false},  {"v0.9.6", "v0.9.5", true, false},
-        {"0.9.4", "v0.9.5", false, true},   {"0", "", false, false},         {"", "", false, false},
+        {"v1.2.10", "v1.2.9", true, false}, {"1.2", "1.2.0", false, false}, {"1.2.0.1", "1.2", true, false},
+        {"v0.9.5", "v0.9.5", false, false}, {"", "v0.9.5", false, false},   {"1.0", "", true, false},
+        {"1.2", "1.10", false, true},       {"1.2.0", "1.2", false, false}, {"v0.9.6", "v0.9.5", true, false},
+        {"0.9.4", "v0.9.5", false, true},   {"0", "", false, false},        {"", "", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(net::is_version_newer(c.candidate, c.current), c.newer) << c.candidate << " vs " << c.current;
@@ -52,11 +61,14 @@ TEST(AppUpdateVersions, NewerAndOlder) {
 
 TEST(AppUpdateAddress, TheNonceReplacesItsOldSelfAndTheQueryIsFormEncoded) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"https://u.example/m.json?x=a%20b&cacheNonce=5&flag#top", "https://u.example/m.json?x=a+b&flag=&cacheNonce=1700000000#top"},
+        {"https://u.example/m.json?x=a%20b&cacheNonce=5&flag#top",
+         "https://u.example/m.json?x=a+b&flag=&cacheNonce=1700000000#top"},
         {"https://u.example/m.json", "https://u.example/m.json?cacheNonce=1700000000"},
         {"https://u.example/m.json?", "https://u.example/m.json?cacheNonce=1700000000"},
-        {"https://u.example/a b/m.json?k=%E2%9C%93&&v=1+2", "https://u.example/a b/m.json?k=%E2%9C%93&v=1+2&cacheNonce=1700000000"},
-        {"https://u.example/m?cachenonce=1&cacheNonce=2&cacheNonce", "https://u.example/m?cachenonce=1&cacheNonce=1700000000"},
+        {"https://u.example/a b/m.json?k=%E2%9C%93&&v=1+2",
+         "https://u.example/a b/m.json?k=%E2%9C%93&v=1+2&cacheNonce=1700000000"},
+        {"https://u.example/m?cachenonce=1&cacheNonce=2&cacheNonce",
+         "https://u.example/m?cachenonce=1&cacheNonce=1700000000"},
         {"https://u.example/m?odd=%zz&t=x~y_z.-", "https://u.example/m?odd=%25zz&t=x~y_z.-&cacheNonce=1700000000"},
     };
     for (const auto& [given, expected] : cases) {
@@ -67,10 +79,17 @@ TEST(AppUpdateAddress, TheNonceReplacesItsOldSelfAndTheQueryIsFormEncoded) {
 
 TEST(AppUpdateAddress, OnlyWebAddressesGoToTheBrowser) {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"https://example.org/releases/v1", true}, {"HTTP://example.org", true},   {"http://127.0.0.1:8080/x", true},
-        {"file:///etc/passwd", false},             {"javascript:alert(1)", false}, {"https:///nohost", false},
-        {"steam://run/244210", false},             {"example.org/page", false},    {"", false},
-        {"ftp://example.org/x", false},            {"https://exa mple.org", false},
+        {"https://example.org/releases/v1", true},
+        {"HTTP://example.org", true},
+        {"http://127.0.0.1:8080/x", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"https:///nohost", false},
+        {"steam://run/244210", false},
+        {"example.org/page", false},
+        {"", false},
+        {"ftp://example.org/x", false},
+        {"https://exa mple.org", false},
     };
     for (const auto& [address, ok] : cases) EXPECT_EQ(net::is_web_address(address), ok) << address;
 }
@@ -82,33 +101,46 @@ TEST(AppUpdateDecide, WhatTheStatusBlockAnnounces) {
         const char* configured_page;
         net::UpdateAnnouncement expected;
     };
-    const char* newer = R"({"channels": {"paid": {"latest_version": " v0.9.6 ", "release_url": " https://ex.org/0.9.6 "}}})";
+    const char* newer =
+        R"({"channels": {"paid": {"latest_version": " v0.9.6 ", "release_url": " https://ex.org/0.9.6 "}}})";
     const std::vector<Case> cases = {
         {"newer with its page", newer, "", {"v0.9.6", "https://ex.org/0.9.6"}},
-        {"same version", R"({"channels": {"paid": {"latest_version": "0.9.5", "release_url": "https://ex.org"}}})", "", {}},
+        {"same version",
+         R"({"channels": {"paid": {"latest_version": "0.9.5", "release_url": "https://ex.org"}}})",
+         "",
+         {}},
         {"older", R"({"channels": {"paid": {"latest_version": "v0.9.4", "release_url": "https://ex.org"}}})", "", {}},
         {"newer without a page", R"({"channels": {"paid": {"latest_version": "v0.9.6"}}})", "", {}},
-        {"newer, the configured page", R"({"channels": {"paid": {"latest_version": "v0.9.6", "release_url": " "}}})",
-         "https://conf.example/releases", {"v0.9.6", "https://conf.example/releases"}},
+        {"newer, the configured page",
+         R"({"channels": {"paid": {"latest_version": "v0.9.6", "release_url": " "}}})",
+         "https://conf.example/releases",
+         {"v0.9.6", "https://conf.example/releases"}},
         {"another channel only", R"({"channels": {"free": {"latest_version": "v9"}}})", "https://conf.example", {}},
         {"channels not a record", R"({"channels": [1]})", "https://conf.example", {}},
         {"entry not a record", R"({"channels": {"paid": "v9"}})", "https://conf.example", {}},
         {"not a record at all", R"([1, 2])", "https://conf.example", {}},
-        {"a number as version", R"({"channels": {"paid": {"latest_version": 1, "release_url": "https://ex.org"}}})", "",
+        {"a number as version",
+         R"({"channels": {"paid": {"latest_version": 1, "release_url": "https://ex.org"}}})",
+         "",
          {"1", "https://ex.org"}},
-        {"a local file as page", R"({"channels": {"paid": {"latest_version": "v1", "release_url": "file:///etc/passwd"}}})",
-         "", {}},
+        {"a local file as page",
+         R"({"channels": {"paid": {"latest_version": "v1", "release_url": "file:///etc/passwd"}}})",
+         "",
+         {}},
         {"a local file as page, the configured one instead",
-         R"({"channels": {"paid": {"latest_version": "v1", "release_url": "file:///etc/passwd"}}})", "https://conf.example",
+         R"({"channels": {"paid": {"latest_version": "v1", "release_url": "file:///etc/passwd"}}})",
+         "https://conf.example",
          {"v1", "https://conf.example"}},
-        {"a configured page that is no web address", R"({"channels": {"paid": {"latest_version": "v1"}}})", "mailto:x@y", {}},
+        {"a configured page that is no web address",
+         R"({"channels": {"paid": {"latest_version": "v1"}}})",
+         "mailto:x@y",
+         {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(net::decide_update(ordered_json::parse(c.manifest), "paid", "v0.9.5", c.configured_page), c.expected)
             << c.what;
     }
 }
-
 
 TEST(AppUpdateFetch, ManifestVariants) {
     ManifestServer server;

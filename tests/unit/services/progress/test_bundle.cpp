@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "config/constants.h"
-#include "fixtures/temp_dir.h"
 #include "core/log/logger.h"
+#include "fixtures/temp_dir.h"
 #include "services/progress/crypto.h"
 #include "services/progress/storage.h"
 
@@ -43,7 +43,8 @@ ordered_json complete_bundle() {
         {"exported_at", "2024-05-01T10:11:12"},
         {"app_version", "v0.9.5"},
         {"local_profile", {{"nickname", "Zo\xC3\xAB"}}},
-        {"tournament_progress", {{"name", "Zo\xC3\xAB"}, {"save_seq", 42}, {"tombstone_seq", 0}, {"selected_preset", "pro"}}},
+        {"tournament_progress",
+         {{"name", "Zo\xC3\xAB"}, {"save_seq", 42}, {"tombstone_seq", 0}, {"selected_preset", "pro"}}},
         {"leaderboard", {{"version", 1}, {"seasons", {{"default", {{"presets", ordered_json::object()}}}}}}},
         {"trusted_channels", {{"version", 1}, {"channels", {{"UC1", {{"title", "Chan"}, {"trusted", true}}}}}}},
         {"local_grants", {{"academy_gold_earned", true}, {"bridge_lesson_stars", {{"bridge_1", 3}}}}},
@@ -84,11 +85,12 @@ std::vector<std::string> leftovers(const fs::path& root) {
 
 // One set of progress files in a fresh folder, with the paths the import command passes.
 struct Targets {
-    progress::BundleRestore restore(const ordered_json& bundle,
-                                   const std::function<ordered_json(const ordered_json&)>& normalizer = normalize_profile) {
+    progress::BundleRestore restore(
+        const ordered_json& bundle,
+        const std::function<ordered_json(const ordered_json&)>& normalizer = normalize_profile) {
         return progress::import_portable_progress_bundle(bundle, profile, progress, leaderboard, trusted, normalizer,
-                                                          quelvar::config::get_default_leaderboard_data(), grants,
-                                                          shadow, custom);
+                                                         quelvar::config::get_default_leaderboard_data(), grants,
+                                                         shadow, custom);
     }
 
     TempDir dir;
@@ -110,13 +112,20 @@ TEST(ProgressBundleValidation, AcceptsOnlyTheShapeARestoreNeeds) {
     const std::vector<Case> cases = {
         {"complete bundle", [](ordered_json&) {}, true},
         {"not an object", [](ordered_json& b) { b = ordered_json::array({b}); }, false},
-        {"type with blanks around it", [](ordered_json& b) { b["bundle_type"] = "  quelvar_portable_progress\n"; }, true},
+        {"type with blanks around it", [](ordered_json& b) { b["bundle_type"] = "  quelvar_portable_progress\n"; },
+         true},
         {"other type", [](ordered_json& b) { b["bundle_type"] = "quelvar_progress"; }, false},
         {"type missing", [](ordered_json& b) { b.erase("bundle_type"); }, false},
         {"type in another case", [](ordered_json& b) { b["bundle_type"] = "Quelvar_Portable_Progress"; }, false},
         {"another bundle_version", [](ordered_json& b) { b["bundle_version"] = 7; }, true},
-        {"no exported_at or app_version", [](ordered_json& b) { b.erase("exported_at"); b.erase("app_version"); }, true},
-        {"local_grants a list is not looked at", [](ordered_json& b) { b["local_grants"] = ordered_json::array(); }, true},
+        {"no exported_at or app_version",
+         [](ordered_json& b) {
+             b.erase("exported_at");
+             b.erase("app_version");
+         },
+         true},
+        {"local_grants a list is not looked at", [](ordered_json& b) { b["local_grants"] = ordered_json::array(); },
+         true},
         {"profile a list", [](ordered_json& b) { b["local_profile"] = ordered_json::array(); }, false},
         {"career missing", [](ordered_json& b) { b.erase("tournament_progress"); }, false},
         {"career text", [](ordered_json& b) { b["tournament_progress"] = "{}"; }, false},
@@ -129,20 +138,42 @@ TEST(ProgressBundleValidation, AcceptsOnlyTheShapeARestoreNeeds) {
         {"custom list null", [](ordered_json& b) { b["custom_whitelist"] = nullptr; }, true},
         {"custom list version 1", [](ordered_json& b) { b["custom_whitelist"] = custom_list(kList); }, true},
         {"custom list version 1.0",
-         [](ordered_json& b) { b["custom_whitelist"] = {{"version", 1.0}, {"csv_b64", "QUJD"}}; }, true},
+         [](ordered_json& b) {
+             b["custom_whitelist"] = {{"version", 1.0}, {"csv_b64", "QUJD"}};
+         },
+         true},
         {"custom list version text 1",
-         [](ordered_json& b) { b["custom_whitelist"] = {{"version", "1"}, {"csv_b64", "QUJD"}}; }, false},
+         [](ordered_json& b) {
+             b["custom_whitelist"] = {{"version", "1"}, {"csv_b64", "QUJD"}};
+         },
+         false},
         {"custom list version true",
-         [](ordered_json& b) { b["custom_whitelist"] = {{"version", true}, {"csv_b64", "QUJD"}}; }, false},
+         [](ordered_json& b) {
+             b["custom_whitelist"] = {{"version", true}, {"csv_b64", "QUJD"}};
+         },
+         false},
         {"custom list version 2",
-         [](ordered_json& b) { b["custom_whitelist"] = {{"version", 2}, {"csv_b64", "QUJD"}}; }, false},
-        {"custom list without csv_b64", [](ordered_json& b) { b["custom_whitelist"] = {{"version", 1}}; }, false},
+         [](ordered_json& b) {
+             b["custom_whitelist"] = {{"version", 2}, {"csv_b64", "QUJD"}};
+         },
+         false},
+        {"custom list without csv_b64",
+         [](ordered_json& b) {
+             b["custom_whitelist"] = {{"version", 1}};
+         },
+         false},
         {"custom list csv_b64 a number",
-         [](ordered_json& b) { b["custom_whitelist"] = {{"version", 1}, {"csv_b64", 5}}; }, false},
+         [](ordered_json& b) {
+             b["custom_whitelist"] = {{"version", 1}, {"csv_b64", 5}};
+         },
+         false},
         {"custom list a list", [](ordered_json& b) { b["custom_whitelist"] = ordered_json::array(); }, false},
         // The content of the text is the restore's business, not the validation's.
         {"custom list with broken Base64",
-         [](ordered_json& b) { b["custom_whitelist"] = {{"version", 1}, {"csv_b64", "%%%"}}; }, true},
+         [](ordered_json& b) {
+             b["custom_whitelist"] = {{"version", 1}, {"csv_b64", "%%%"}};
+         },
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,10 +275,11 @@ TEST(ProgressBundleRestore, CustomListOutcomes) {
         {"no key", std::nullopt, true, kList, "skipped", kList, older_bak},
         {"no path", custom_list(kOtherList), false, kList, "skipped", kList, older_bak},
         {"null list", ordered_json(nullptr), true, kList, "invalid", kList, older_bak},
-        {"version as text", ordered_json{{"version", "1"}, {"csv_b64", custom_list(kOtherList)["csv_b64"]}}, true, kList,
-         "invalid", kList, older_bak},
+        {"version as text", ordered_json{{"version", "1"}, {"csv_b64", custom_list(kOtherList)["csv_b64"]}}, true,
+         kList, "invalid", kList, older_bak},
         {"broken Base64", ordered_json{{"version", 1}, {"csv_b64", "QUJDR"}}, true, kList, "invalid", kList, older_bak},
-        {"decodes to nothing", ordered_json{{"version", 1}, {"csv_b64", "\n"}}, true, kList, "invalid", kList, older_bak},
+        {"decodes to nothing", ordered_json{{"version", 1}, {"csv_b64", "\n"}}, true, kList, "invalid", kList,
+         older_bak},
         {"one byte past the limit", custom_list(at_limit + "a"), true, kList, "invalid", kList, older_bak},
         {"no ID header", custom_list("Type,Name\ncar,x\n"), true, kList, "invalid", kList, older_bak},
         {"header only", custom_list("Type,ID\n"), true, kList, "invalid", kList, older_bak},
@@ -293,13 +325,15 @@ TEST(ProgressBundleRestore, ListThatCannotBeComparedOrWrittenIsALoggedErrorAndTh
     };
     const std::vector<Case> cases = {
         {"a folder stands at the list's path", [](const fs::path& list) { make_dir(list / "inner"); }},
-        {"a file stands where the list's folder goes", [](const fs::path& list) { write_file(list.parent_path(), "x"); }},
+        {"a file stands where the list's folder goes",
+         [](const fs::path& list) { write_file(list.parent_path(), "x"); }},
         {"a folder stands at the list's .tmp", [](const fs::path& list) { make_dir(list.string() + ".tmp"); }},
     };
     TempDir logs;
     const fs::path log_file = logs / "quelvar.log";
     ::testing::internal::CaptureStdout();
-    quelvar::logging::setup_logging(quelvar::config::VERSION, false, {[log_file] { return log_file; }, logs / "fallback.log"});
+    quelvar::logging::setup_logging(quelvar::config::VERSION, false,
+                                    {[log_file] { return log_file; }, logs / "fallback.log"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Targets t;
@@ -441,8 +475,8 @@ TEST(ProgressBundleRestore, FailureBeforeCommitLeavesEveryOldFileWhole) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Targets t;
-        const std::vector<fs::path> targets = {t.profile, t.progress, t.leaderboard, t.trusted, t.grants, t.custom,
-                                               t.custom.string() + ".bak"};
+        const std::vector<fs::path> targets = {
+            t.profile, t.progress, t.leaderboard, t.trusted, t.grants, t.custom, t.custom.string() + ".bak"};
         for (const auto& target : targets) write_file(target, "old " + target.filename().string());
         c.arrange(t);
         ordered_json bundle = complete_bundle();

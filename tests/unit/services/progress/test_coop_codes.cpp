@@ -26,9 +26,7 @@ constexpr std::size_t kMaxInflate = 262144;
 
 // --- building codes by hand, so that hostile ones can be made -----------------------------
 
-std::string coop_key_bytes() {
-    return std::string(progress::derive_sub_key(progress::COOP_DOMAIN_LABEL).view());
-}
+std::string coop_key_bytes() { return std::string(progress::derive_sub_key(progress::COOP_DOMAIN_LABEL).view()); }
 
 std::string tag_for(std::string_view key, std::string_view signed_bytes) {
     const progress::Digest digest = progress::hmac_sha256(key, signed_bytes);
@@ -43,13 +41,9 @@ std::string signed_blob(std::string_view compressed, const std::string& key = co
     return blob;
 }
 
-std::string code_of_blob(std::string_view blob) {
-    return "QVC1:" + progress::base64url_encode_unpadded(blob);
-}
+std::string code_of_blob(std::string_view blob) { return "QVC1:" + progress::base64url_encode_unpadded(blob); }
 
-std::string signed_code(std::string_view compressed) {
-    return code_of_blob(signed_blob(compressed));
-}
+std::string signed_code(std::string_view compressed) { return code_of_blob(signed_blob(compressed)); }
 
 // One zlib stream holding the bytes in a single stored block: its size is exactly the
 // payload plus 11, which lets a test aim at an exact body length.
@@ -113,9 +107,7 @@ std::string deflated_zero_padding(std::size_t zeros) {
     return out;
 }
 
-std::string body_of(const std::string& code) {
-    return code.substr(5);
-}
+std::string body_of(const std::string& code) { return code.substr(5); }
 
 std::string blob_of(const std::string& code) {
     const std::optional<std::string> blob = progress::base64url_decode(body_of(code));
@@ -124,12 +116,13 @@ std::string blob_of(const std::string& code) {
 }
 
 ordered_json sample_record() {
-    return ordered_json{{"bundle_type", "quelvar_coop_result"},
-                        {"session_id", "s-\xC3\xB8\xC3\xA5"},
-                        {"participant", "\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87 \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x8F\x81"},
-                        {"time", 83.125},
-                        {"restarts", 0},
-                        {"tags", {"a", 1, nullptr, true}}};
+    return ordered_json{
+        {"bundle_type", "quelvar_coop_result"},
+        {"session_id", "s-\xC3\xB8\xC3\xA5"},
+        {"participant", "\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87 \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x8F\x81"},
+        {"time", 83.125},
+        {"restarts", 0},
+        {"tags", {"a", 1, nullptr, true}}};
 }
 
 // --- wrapping ---------------------------------------------------------------------------------
@@ -150,19 +143,20 @@ TEST(CoopCodeWrapping, PayloadIsCompactUtf8JsonSignedTogetherWithTheMagic) {
     const std::string compressed = blob.substr(8);
     EXPECT_EQ(blob.substr(0, 8), tag_for(coop_key_bytes(), "QVC1:" + compressed));
     EXPECT_EQ(progress::zlib_decompress(compressed, kMaxInflate),
-              std::optional<std::string>("{\"bundle_type\":\"x\",\"name\":\"\xC5\xBB\xC3\xB3\xC5\x82\xC4\x87\",\"n\":[1,2.5]}"));
+              std::optional<std::string>(
+                  "{\"bundle_type\":\"x\",\"name\":\"\xC5\xBB\xC3\xB3\xC5\x82\xC4\x87\",\"n\":[1,2.5]}"));
 }
 
 TEST(CoopCodeWrapping, CodeTextIsUrlSafeAsciiWithoutPadding) {
     // Names of every length modulo three, so that each padding case of the encoding comes up.
     for (std::size_t length = 0; length < 6; ++length) {
         SCOPED_TRACE(length);
-        const std::string code = progress::encode_coop_bundle({{"bundle_type", "quelvar_coop_confirm"},
-                                                           {"participant", std::string(length, 'p')}});
+        const std::string code = progress::encode_coop_bundle(
+            {{"bundle_type", "quelvar_coop_confirm"}, {"participant", std::string(length, 'p')}});
         ASSERT_TRUE(code.starts_with("QVC1:"));
         for (const char c : body_of(code)) {
-            const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                                 c == '-' || c == '_';
+            const bool allowed =
+                (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
             EXPECT_TRUE(allowed) << "character " << int(static_cast<unsigned char>(c));
         }
     }
@@ -170,7 +164,8 @@ TEST(CoopCodeWrapping, CodeTextIsUrlSafeAsciiWithoutPadding) {
 
 TEST(CoopCodeWrapping, HandMadeCodeWithTheProgramsKeyIsAccepted) {
     // The negative cases below build codes the same way; this proves the builder itself is right.
-    const progress::CoopDecode decoded = progress::decode_coop_bundle(signed_code(progress::zlib_compress("{\"a\":1}")));
+    const progress::CoopDecode decoded =
+        progress::decode_coop_bundle(signed_code(progress::zlib_compress("{\"a\":1}")));
     EXPECT_EQ(decoded.status, CoopCodeStatus::ok);
     EXPECT_EQ(decoded.data, std::optional<ordered_json>(ordered_json{{"a", 1}}));
 }
@@ -217,8 +212,8 @@ TEST(CoopCodeWrapping, StatusOfPastedText) {
         {"as made", code, CoopCodeStatus::ok},
         {"white space around", " \n\t" + code + "\r\n ", CoopCodeStatus::ok},
         {"white space inside, magic included", wrapped, CoopCodeStatus::ok},
-        {"no-break and ideographic spaces inside", "QVC1:\xC2\xA0" + body.substr(0, 5) + "\xE3\x80\x80" + body.substr(5),
-         CoopCodeStatus::ok},
+        {"no-break and ideographic spaces inside",
+         "QVC1:\xC2\xA0" + body.substr(0, 5) + "\xE3\x80\x80" + body.substr(5), CoopCodeStatus::ok},
         {"padding put back", code + "==", CoopCodeStatus::ok},
         {"half the padding put back", code + "=", CoopCodeStatus::ok},
         {"too much padding", code + "===", CoopCodeStatus::invalid},
@@ -307,7 +302,8 @@ TEST(CoopCodeWrapping, CodeSignedOtherwiseIsRefused) {
         std::string signed_magic;
     };
     const std::vector<Case> cases = {
-        {"the result line sub-key", std::string(progress::derive_sub_key(progress::RESULT_DOMAIN_LABEL).view()), "QVC1:"},
+        {"the result line sub-key", std::string(progress::derive_sub_key(progress::RESULT_DOMAIN_LABEL).view()),
+         "QVC1:"},
         {"the save key itself", std::string(progress::save_key().view()), "QVC1:"},
         {"a key of zeros", std::string(32, '\0'), "QVC1:"},
         {"the co-op key without the magic", coop_key_bytes(), ""},
@@ -341,7 +337,8 @@ TEST(CoopCodeWrapping, SignedPayloadMustInflateToAJsonObject) {
     const std::vector<Case> cases = {
         {"object", good_stream, CoopCodeStatus::ok},
         {"object nested ten deep", progress::zlib_compress(shallow_object), CoopCodeStatus::ok},
-        {"object with white space and escapes", progress::zlib_compress(" { \"a\" : \"\\u00e9\" } "), CoopCodeStatus::ok},
+        {"object with white space and escapes", progress::zlib_compress(" { \"a\" : \"\\u00e9\" } "),
+         CoopCodeStatus::ok},
         {"list", progress::zlib_compress("[1,2]"), CoopCodeStatus::invalid},
         {"text", progress::zlib_compress("\"quelvar\""), CoopCodeStatus::invalid},
         {"number", progress::zlib_compress("3"), CoopCodeStatus::invalid},

@@ -5,7 +5,6 @@
 
 namespace progress = quelvar::progress;
 
-
 namespace {
 
 TEST(ProgressCrypto, StrictBase64AcceptsOnlyCanonicalText) {
@@ -19,24 +18,25 @@ TEST(ProgressCrypto, StrictBase64AcceptsOnlyCanonicalText) {
         {"QUI=", std::string("AB")},
         {"QUJD", std::string("ABC")},
         {"+/+/", std::string("\xfb\xff\xbf", 3)},
-        {"QQ", std::nullopt},          // padding missing
-        {"QQ=", std::nullopt},         // padding short
-        {"QQ===", std::nullopt},       // padding excess
-        {"QUJD====", std::nullopt},    // padding after a full group
-        {"=QUJ", std::nullopt},        // leading padding
-        {"QQ==QUJD", std::nullopt},    // data after the padding
-        {"QUJD\n", std::nullopt},      // trailing line break
-        {"QUJD ", std::nullopt},       // trailing blank
-        {"QU\nJD", std::nullopt},      // line break inside
-        {"QR==", std::nullopt},        // unused bits set
-        {"QUJ-", std::nullopt},        // URL-safe character
-        {"Q===", std::nullopt},        // one character of data
+        {"QQ", std::nullopt},        // padding missing
+        {"QQ=", std::nullopt},       // padding short
+        {"QQ===", std::nullopt},     // padding excess
+        {"QUJD====", std::nullopt},  // padding after a full group
+        {"=QUJ", std::nullopt},      // leading padding
+        {"QQ==QUJD", std::nullopt},  // data after the padding
+        {"QUJD\n", std::nullopt},    // trailing line break
+        {"QUJD ", std::nullopt},     // trailing blank
+        {"QU\nJD", std::nullopt},    // line break inside
+        {"QR==", std::nullopt},      // unused bits set
+        {"QUJ-", std::nullopt},      // URL-safe character
+        {"Q===", std::nullopt},      // one character of data
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(progress::base64_decode_strict(c.text), c.bytes);
     }
-    for (const std::string& bytes : {std::string(""), std::string("A"), std::string("AB"), std::string("\0\xff\x10", 3)}) {
+    for (const std::string& bytes :
+         {std::string(""), std::string("A"), std::string("AB"), std::string("\0\xff\x10", 3)}) {
         EXPECT_EQ(progress::base64_decode_strict(progress::base64_encode(bytes)), bytes);
         EXPECT_EQ(progress::base64url_decode(progress::base64url_encode_unpadded(bytes)), bytes);
     }

@@ -25,8 +25,11 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 std::string today() { return QDate::currentDate().toString(Qt::ISODate).toStdString(); }
 
 ordered_json solo(const char* name, ordered_json score, ordered_json restarts = 0, ordered_json time = 100.0) {
-    return {{"name", name}, {"score", std::move(score)}, {"time", std::move(time)},
-            {"restarts", std::move(restarts)}, {"date", "2024-05-01"}};
+    return {{"name", name},
+            {"score", std::move(score)},
+            {"time", std::move(time)},
+            {"restarts", std::move(restarts)},
+            {"date", "2024-05-01"}};
 }
 
 ordered_json coop(const std::string& name, std::int64_t score, std::int64_t restarts, double time,
@@ -113,8 +116,8 @@ TEST(LeaderboardSortAndLimit, KeepsScoredRecordsBestFirst) {
         {"object is not a list", ordered_json{{"a", solo("A", 5)}}, 20, {}},
         {"null is not a list", nullptr, 20, {}},
         {"unscored and broken scores dropped, order by score",
-         ordered_json::array({solo("text12", "12"), solo("zero", 0), solo("negative", -3), solo("abc", "abc"),
-                              solo("seven", 7)}),
+         ordered_json::array(
+             {solo("text12", "12"), solo("zero", 0), solo("negative", -3), solo("abc", "abc"), solo("seven", 7)}),
          20,
          {"text12", "seven"}},
         {"non-objects dropped",
@@ -126,7 +129,8 @@ TEST(LeaderboardSortAndLimit, KeepsScoredRecordsBestFirst) {
          20,
          {"one", "text two", "three"}},
         {"shorter time first on equal score and restarts",
-         ordered_json::array({solo("slow", 10, 1, 200.5), solo("fast", 10, 1, "99.5"), solo("untimed", 10, 1, nullptr)}),
+         ordered_json::array(
+             {solo("slow", 10, 1, 200.5), solo("fast", 10, 1, "99.5"), solo("untimed", 10, 1, nullptr)}),
          20,
          {"untimed", "fast", "slow"}},
         {"equal keys keep input order",
@@ -215,8 +219,8 @@ TEST(LeaderboardCoopRecord, BringsStoredAndWireRecordsToTheNormalForm) {
          coop("Bo", 7, -4, 0.0, "d")},
         {"canonical empty name wins over wire name", ordered_json{{"name", ""}, {"p", "Ann"}, {"score", 5}}, "",
          std::nullopt},
-        {"canonical null score wins over wire score", ordered_json{{"name", "Ann"}, {"score", nullptr}, {"pts", 5}},
-         "", std::nullopt},
+        {"canonical null score wins over wire score", ordered_json{{"name", "Ann"}, {"score", nullptr}, {"pts", 5}}, "",
+         std::nullopt},
         {"score 0", ordered_json{{"name", "Ann"}, {"score", 0}}, "", std::nullopt},
         {"negative score", ordered_json{{"name", "Ann"}, {"pts", -2}}, "", std::nullopt},
         {"blank name", ordered_json{{"name", " \r\n "}, {"score", 5}}, "", std::nullopt},
@@ -227,8 +231,8 @@ TEST(LeaderboardCoopRecord, BringsStoredAndWireRecordsToTheNormalForm) {
          coop(accented30, 1, 0, 0.0, "d")},
         {"line breaks become spaces", ordered_json{{"name", " A\nB\r\nC "}, {"score", 1}, {"date", "d"}}, "",
          coop("A B  C", 1, 0, 0.0, "d")},
-        {"no trim after the cut", ordered_json{{"name", std::string(29, 'y') + " z"}, {"score", 1}, {"date", "d"}},
-         "", coop(std::string(29, 'y') + " ", 1, 0, 0.0, "d")},
+        {"no trim after the cut", ordered_json{{"name", std::string(29, 'y') + " z"}, {"score", 1}, {"date", "d"}}, "",
+         coop(std::string(29, 'y') + " ", 1, 0, 0.0, "d")},
         {"number as name", ordered_json{{"name", 42}, {"score", 1}, {"date", "d"}}, "", coop("42", 1, 0, 0.0, "d")},
     };
     for (const auto& c : cases) {
@@ -266,8 +270,7 @@ TEST(LeaderboardConsolidate, KeepsOnePersonalBestPerNickname) {
         {"equal stored duplicates keep the earlier",
          ordered_json::array({coop("Ann", 10, 2, 9.0, "d1"), coop("ann", 10, 2, 9.0, "d2")}), nullptr, 25,
          ordered_json::array({coop("Ann", 10, 2, 9.0, "d1")})},
-        {"nicknames compare without case beyond ASCII",
-         ordered_json::array({coop("\xC3\x89mile", 5, 0, 1.0, "d1")}),
+        {"nicknames compare without case beyond ASCII", ordered_json::array({coop("\xC3\x89mile", 5, 0, 1.0, "d1")}),
          ordered_json::array({{{"p", "\xC3\xA9MILE"}, {"pts", 6}}}), 25,
          ordered_json::array({coop("\xC3\xA9MILE", 6, 0, 0.0, today())})},
         {"ties keep first appearance, stored before incoming",
@@ -283,8 +286,8 @@ TEST(LeaderboardConsolidate, KeepsOnePersonalBestPerNickname) {
          ordered_json::array()},
         {"limit cuts the worst", ordered_json::array({coop("a", 1, 0, 1.0, "d"), coop("b", 2, 0, 1.0, "d")}), nullptr,
          1, ordered_json::array({coop("b", 2, 0, 1.0, "d")})},
-        {"limit 0 keeps all", ordered_json::array({coop("a", 1, 0, 1.0, "d"), coop("b", 2, 0, 1.0, "d")}), nullptr,
-         0, ordered_json::array({coop("b", 2, 0, 1.0, "d"), coop("a", 1, 0, 1.0, "d")})},
+        {"limit 0 keeps all", ordered_json::array({coop("a", 1, 0, 1.0, "d"), coop("b", 2, 0, 1.0, "d")}), nullptr, 0,
+         ordered_json::array({coop("b", 2, 0, 1.0, "d"), coop("a", 1, 0, 1.0, "d")})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -306,8 +309,9 @@ TEST(LeaderboardNormalizeDocument, RepairsTheTreeForTheNamedSeasonAndPresets) {
     constexpr std::array<std::string_view, 2> kPresets = {"beginner", "pro"};
     constexpr std::array<std::string_view, 2> kModes = {"single", "joker"};
     const ordered_json fallback = {{"version", 1}, {"seasons", {{"default", {{"presets", {{"fallback", true}}}}}}}};
-    const ordered_json empty_preset = {{"leaderboards", {{"single", ordered_json::array()}, {"joker", ordered_json::array()}}},
-                                       {"coop_leaderboard", ordered_json::array()}};
+    const ordered_json empty_preset = {
+        {"leaderboards", {{"single", ordered_json::array()}, {"joker", ordered_json::array()}}},
+        {"coop_leaderboard", ordered_json::array()}};
     // The default document repaired for the two presets.
     ordered_json repaired_fallback = fallback;
     repaired_fallback["seasons"]["default"]["presets"]["beginner"] = empty_preset;
@@ -331,12 +335,14 @@ TEST(LeaderboardNormalizeDocument, RepairsTheTreeForTheNamedSeasonAndPresets) {
         {"seasons missing", ordered_json{{"version", 3}}, repaired_fallback},
         {"text version kept, other seasons and keys untouched",
          ordered_json{{"version", "2"}, {"note", "x"}, {"seasons", {{"old", ordered_json::array({1})}}}},
-         ordered_json{{"version", "2"},
-                      {"note", "x"},
-                      {"seasons", {{"old", ordered_json::array({1})}, {"default", presets_with(empty_preset, empty_preset)}}}}},
+         ordered_json{
+             {"version", "2"},
+             {"note", "x"},
+             {"seasons", {{"old", ordered_json::array({1})}, {"default", presets_with(empty_preset, empty_preset)}}}}},
         {"missing version becomes 1 at the end", ordered_json{{"seasons", ordered_json::object()}},
          ordered_json{{"seasons", {{"default", presets_with(empty_preset, empty_preset)}}}, {"version", 1}}},
-        {"season that is a list becomes an object", ordered_json{{"version", 1}, {"seasons", {{"default", ordered_json::array({5})}}}},
+        {"season that is a list becomes an object",
+         ordered_json{{"version", 1}, {"seasons", {{"default", ordered_json::array({5})}}}},
          document_with(presets_with(empty_preset, empty_preset))},
         {"season that is null becomes an object", ordered_json{{"version", 1}, {"seasons", {{"default", nullptr}}}},
          document_with(presets_with(empty_preset, empty_preset))},
@@ -352,17 +358,20 @@ TEST(LeaderboardNormalizeDocument, RepairsTheTreeForTheNamedSeasonAndPresets) {
          document_with({{"presets",
                          {{"beginner", {{"leaderboards", {{"triple", "as is"}, {"single", {{"a", 1}}}}}, {"mine", 1}}},
                           {"amateur", "not ours"}}}}),
-         document_with({{"presets",
-                         {{"beginner",
-                           {{"leaderboards", {{"triple", "as is"}, {"single", ordered_json::array()}, {"joker", ordered_json::array()}}},
-                            {"mine", 1},
-                            {"coop_leaderboard", ordered_json::array()}}},
-                          {"amateur", "not ours"},
-                          {"pro", empty_preset}}}})},
+         document_with(
+             {{"presets",
+               {{"beginner",
+                 {{"leaderboards",
+                   {{"triple", "as is"}, {"single", ordered_json::array()}, {"joker", ordered_json::array()}}},
+                  {"mine", 1},
+                  {"coop_leaderboard", ordered_json::array()}}},
+                {"amateur", "not ours"},
+                {"pro", empty_preset}}}})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const ordered_json result = progress::normalize_leaderboard_data(c.data, fallback, "default", kPresets, kModes, 2);
+        const ordered_json result =
+            progress::normalize_leaderboard_data(c.data, fallback, "default", kPresets, kModes, 2);
         EXPECT_EQ(result, c.expected) << result.dump();
         EXPECT_EQ(result.dump(), c.expected.dump()) << "key order";
     }
@@ -376,25 +385,31 @@ TEST(LeaderboardNormalizeDocument, SortsCutsAndConsolidatesTheListsWithTheLimit)
          {{"default",
            {{"presets",
              {{"pro",
-               {{"leaderboards", {{"single", ordered_json::array({solo("c", 1), solo("x", 0), solo("a", 3), solo("b", 2)})}}},
-                {"coop_leaderboard", ordered_json::array({coop("Ann", 1, 0, 1.0, "d1"), coop("ANN", 4, 0, 1.0, "d2"),
-                                                          coop("Bo", 3, 0, 1.0, "d3"), coop("Cy", 2, 0, 1.0, "d4")})}}}}}}}}}};
-    const ordered_json result = progress::normalize_leaderboard_data(data, ordered_json::object(), "default", kPresets, kModes, 2);
+               {{"leaderboards",
+                 {{"single", ordered_json::array({solo("c", 1), solo("x", 0), solo("a", 3), solo("b", 2)})}}},
+                {"coop_leaderboard",
+                 ordered_json::array({coop("Ann", 1, 0, 1.0, "d1"), coop("ANN", 4, 0, 1.0, "d2"),
+                                      coop("Bo", 3, 0, 1.0, "d3"), coop("Cy", 2, 0, 1.0, "d4")})}}}}}}}}}};
+    const ordered_json result =
+        progress::normalize_leaderboard_data(data, ordered_json::object(), "default", kPresets, kModes, 2);
     const ordered_json& pro = result["seasons"]["default"]["presets"]["pro"];
     EXPECT_EQ(names_of(pro["leaderboards"]["single"]), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(pro["coop_leaderboard"], ordered_json::array({coop("ANN", 4, 0, 1.0, "d2"), coop("Bo", 3, 0, 1.0, "d3")}));
+    EXPECT_EQ(pro["coop_leaderboard"],
+              ordered_json::array({coop("ANN", 4, 0, 1.0, "d2"), coop("Bo", 3, 0, 1.0, "d3")}));
 
-    const ordered_json not_a_list = {{"seasons", {{"default", {{"presets", {{"pro", {{"coop_leaderboard", {{"a", 1}}}}}}}}}}}};
-    const ordered_json emptied = progress::normalize_leaderboard_data(not_a_list, ordered_json::object(), "default", kPresets, kModes);
+    const ordered_json not_a_list = {
+        {"seasons", {{"default", {{"presets", {{"pro", {{"coop_leaderboard", {{"a", 1}}}}}}}}}}}};
+    const ordered_json emptied =
+        progress::normalize_leaderboard_data(not_a_list, ordered_json::object(), "default", kPresets, kModes);
     EXPECT_EQ(emptied["seasons"]["default"]["presets"]["pro"]["coop_leaderboard"], ordered_json::array());
 }
 
 TEST(LeaderboardNormalizeDocument, DefaultDocumentSurvivesTheProgramsOwnCall) {
     namespace config = quelvar::config;
     const ordered_json fresh = config::get_default_leaderboard_data();
-    const ordered_json result = progress::normalize_leaderboard_data(ordered_json(), fresh, config::DEFAULT_SEASON_ID,
-                                                               config::PRESET_IDS, config::SPIN_MODES,
-                                                               config::LEADERBOARD_LIMIT);
+    const ordered_json result =
+        progress::normalize_leaderboard_data(ordered_json(), fresh, config::DEFAULT_SEASON_ID, config::PRESET_IDS,
+                                             config::SPIN_MODES, config::LEADERBOARD_LIMIT);
     EXPECT_EQ(result.dump(), fresh.dump());
 }
 

@@ -24,7 +24,8 @@ const std::string kSep(progress::RESULT_SIG_SEP);
 std::string tag(const std::string& message) { return progress::compute_result_signature(message); }
 
 std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
     return text;
 }
 
@@ -63,8 +64,8 @@ TEST(ResultSignature, VerdictsOnLines) {
         {"earlier separator is message", inner + kSep + tag(inner) + "\n", inner, true, inner},
         {"last separator decides", msg + kSep + t + kSep + t + "\n", msg + kSep + t, false, msg + kSep + t},
         {"changed first byte", "X" + msg.substr(1) + kSep + t + "\n", "X" + msg.substr(1), false, "X" + msg.substr(1)},
-        {"changed last byte", msg.substr(0, msg.size() - 1) + "7" + kSep + t + "\n", msg.substr(0, msg.size() - 1) + "7",
-         false, msg.substr(0, msg.size() - 1) + "7"},
+        {"changed last byte", msg.substr(0, msg.size() - 1) + "7" + kSep + t + "\n",
+         msg.substr(0, msg.size() - 1) + "7", false, msg.substr(0, msg.size() - 1) + "7"},
         {"trailing blank in message", msg + " " + kSep + t + "\n", msg + " ", false, msg + " "},
         {"separator without its blanks", msg + " |Sig: " + t + "\n", std::nullopt, false, std::nullopt},
         {"no separator", msg + "\n", std::nullopt, false, std::nullopt},

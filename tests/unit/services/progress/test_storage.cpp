@@ -35,7 +35,8 @@ ordered_json sample() {
 std::string signed_file(std::string_view compressed) {
     const progress::SecretKey key = progress::save_key();
     const progress::Digest tag = progress::hmac_sha256(key.view(), kMagic + std::string(compressed));
-    const std::string blob = std::string(reinterpret_cast<const char*>(tag.data()), tag.size()) + std::string(compressed);
+    const std::string blob =
+        std::string(reinterpret_cast<const char*>(tag.data()), tag.size()) + std::string(compressed);
     return kMagic + progress::base64_encode(blob);
 }
 
@@ -64,15 +65,17 @@ TEST(ProgressStorage, WrittenFileIsTheSignedCompactDocument) {
 
     const std::string bytes = read_file(path);
     ASSERT_TRUE(bytes.starts_with(kMagic));
-    EXPECT_EQ(bytes.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=", kMagic.size()),
-              std::string::npos);
+    EXPECT_EQ(
+        bytes.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=", kMagic.size()),
+        std::string::npos);
     const std::string blob = decoded_blob(bytes);
     ASSERT_GT(blob.size(), 32u);
     const std::size_t n = blob.size() - 32;
     EXPECT_EQ(bytes.size(), 8 + 4 * ((32 + n + 2) / 3));
     EXPECT_EQ(bytes, signed_file(blob.substr(32)));
-    EXPECT_EQ(progress::zlib_decompress(blob.substr(32), 1 << 20),
-              R"({"nickname":"Jürgen Øster","tier":2,"cars":["ks_bmw_m3_e30",{"slot":1}],"track":"鈴鹿","done":false})");
+    EXPECT_EQ(
+        progress::zlib_decompress(blob.substr(32), 1 << 20),
+        R"({"nickname":"Jürgen Øster","tier":2,"cars":["ks_bmw_m3_e30",{"slot":1}],"track":"鈴鹿","done":false})");
     EXPECT_FALSE(fs::exists(dir / "career.dat.tmp"));
 
     const progress::ProtectedRead read = progress::read_protected_json(path);
@@ -114,7 +117,8 @@ TEST(ProgressStorage, BrokenOrForeignFilesAreJudgedByTheirBytes) {
         {"trailing newline", good + "\n", false, Status::tampered, std::nullopt},
         {"trailing CRLF", good + "\r\n", false, Status::tampered, std::nullopt},
         {"trailing space", good + " ", false, Status::tampered, std::nullopt},
-        {"line break inside", good.substr(0, middle) + "\n" + good.substr(middle), false, Status::tampered, std::nullopt},
+        {"line break inside", good.substr(0, middle) + "\n" + good.substr(middle), false, Status::tampered,
+         std::nullopt},
         {"padding dropped", good.substr(0, good.find_last_not_of('=') + 1), false, Status::tampered, std::nullopt},
         {"magic only", kMagic, false, Status::tampered, std::nullopt},
         {"magic in lower case", "qvsave1:" + good.substr(8), true, Status::tampered, std::nullopt},
@@ -123,7 +127,8 @@ TEST(ProgressStorage, BrokenOrForeignFilesAreJudgedByTheirBytes) {
         {"signed, not zlib", signed_file("this is not a zlib stream"), false, Status::tampered, std::nullopt},
         {"signed, data after the stream", signed_file(progress::zlib_compress("{}") + "x"), false, Status::tampered,
          std::nullopt},
-        {"signed, not UTF-8", signed_file(progress::zlib_compress("\"\xff\xfe\"")), false, Status::tampered, std::nullopt},
+        {"signed, not UTF-8", signed_file(progress::zlib_compress("\"\xff\xfe\"")), false, Status::tampered,
+         std::nullopt},
         {"signed, not JSON", signed_file(progress::zlib_compress("{\"a\":")), false, Status::tampered, std::nullopt},
         {"signed, spaced JSON", signed_file(progress::zlib_compress(" { \"a\" : [1, 2] } ")), false, Status::ok,
          ordered_json{{"a", {1, 2}}}},
@@ -140,7 +145,8 @@ TEST(ProgressStorage, BrokenOrForeignFilesAreJudgedByTheirBytes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         write_file(path, c.bytes);
-        const progress::ProtectedRead read = progress::read_protected_json(path, ordered_json("default"), c.allow_plain);
+        const progress::ProtectedRead read =
+            progress::read_protected_json(path, ordered_json("default"), c.allow_plain);
         EXPECT_EQ(progress::to_word(read.status), progress::to_word(c.status));
         EXPECT_EQ(read.data, c.data);
     }
@@ -148,8 +154,12 @@ TEST(ProgressStorage, BrokenOrForeignFilesAreJudgedByTheirBytes) {
 
 TEST(ProgressStorage, AnyRootTypeReadsBack) {
     const std::vector<ordered_json> documents = {
-        ordered_json::array({1, "zwei", ordered_json::object()}), ordered_json(42), ordered_json(-0.5),
-        ordered_json("Ångström"), ordered_json(nullptr), ordered_json::object(),
+        ordered_json::array({1, "zwei", ordered_json::object()}),
+        ordered_json(42),
+        ordered_json(-0.5),
+        ordered_json("Ångström"),
+        ordered_json(nullptr),
+        ordered_json::object(),
     };
     TempDir dir;
     for (const ordered_json& document : documents) {
@@ -375,12 +385,20 @@ TEST(ProgressStoragePlainJson, ReadAnswersTheDefaultOnlyForNothingThere) {
         {"list", dir / "list.json", false, ordered_json{1, 2}, ordered_json::object(), std::nullopt},
         {"object", dir / "object.json", false, ordered_json{{"a", "Ø"}}, ordered_json{{"a", "Ø"}}, std::nullopt},
         {"BOM allowed", dir / "bom.json", true, ordered_json{{"a", 1}}, ordered_json{{"a", 1}}, std::nullopt},
-        {"BOM refused", dir / "bom.json", false, std::nullopt, {},
+        {"BOM refused",
+         dir / "bom.json",
+         false,
+         std::nullopt,
+         {},
          not_json("bom.json") + ": it starts with a byte-order mark"},
         {"broken", dir / "broken.json", true, std::nullopt, {}, not_json("broken.json")},
         {"empty", dir / "empty.json", false, std::nullopt, {}, not_json("empty.json")},
         {"not UTF-8", dir / "latin1.json", false, std::nullopt, {}, not_json("latin1.json")},
-        {"folder", dir / "folder.json", false, std::nullopt, {},
+        {"folder",
+         dir / "folder.json",
+         false,
+         std::nullopt,
+         {},
          "cannot read " + (dir / "folder.json").string() + ": Is a directory"},
     };
     for (const Case& c : cases) {
@@ -417,10 +435,12 @@ TEST(ProgressStoragePlainJson, WrittenTextIsIndentedRawUtf8InRecordOrder) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {2, "{\n  \"name\": \"Zoë 鈴鹿\",\n  \"list\": [\n    1,\n    {\n      \"b\": true\n    }\n  ],\n"
-            "  \"z\": 1,\n  \"a\": []\n}"},
-        {4, "{\n    \"name\": \"Zoë 鈴鹿\",\n    \"list\": [\n        1,\n        {\n            \"b\": true\n"
-            "        }\n    ],\n    \"z\": 1,\n    \"a\": []\n}"},
+        {2,
+         "{\n  \"name\": \"Zoë 鈴鹿\",\n  \"list\": [\n    1,\n    {\n      \"b\": true\n    }\n  ],\n"
+         "  \"z\": 1,\n  \"a\": []\n}"},
+        {4,
+         "{\n    \"name\": \"Zoë 鈴鹿\",\n    \"list\": [\n        1,\n        {\n            \"b\": true\n"
+         "        }\n    ],\n    \"z\": 1,\n    \"a\": []\n}"},
     };
     TempDir dir;
     const fs::path path = dir / "profile.json";

@@ -45,14 +45,10 @@ const std::vector<Writer>& writers() {
          [](const fs::path& p, const ordered_json& d) { return error_of(progress::write_json_file(p, d)); },
          [](const fs::path& p) { return progress::read_json_file(p).data; }},
         {"protected",
-         [](const fs::path& p, const ordered_json& d) {
-             return error_of(progress::write_protected_json(p, d, false));
-         },
+         [](const fs::path& p, const ordered_json& d) { return error_of(progress::write_protected_json(p, d, false)); },
          read_protected},
         {"protected with backup",
-         [](const fs::path& p, const ordered_json& d) {
-             return error_of(progress::write_protected_json(p, d, true));
-         },
+         [](const fs::path& p, const ordered_json& d) { return error_of(progress::write_protected_json(p, d, true)); },
          read_protected},
     };
     return all;

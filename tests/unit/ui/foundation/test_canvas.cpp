@@ -32,7 +32,9 @@ TEST_F(UiCanvas, OneMetricsObjectPerDescription) {
 
 TEST_F(UiCanvas, TruncateToWidth) {
     const QString ell(ui::ELLIPSIS);
-    const QString emoji = QString::fromUtf8("ab\xF0\x9F\x98\x80\xF0\x9F\x98\x80" "cd");  // two astral characters
+    const QString emoji = QString::fromUtf8(
+        "ab\xF0\x9F\x98\x80\xF0\x9F\x98\x80"
+        "cd");  // two astral characters
     const QString emoji_head = QString::fromUtf8("ab\xF0\x9F\x98\x80");
     struct Case {
         const char* what;
@@ -79,10 +81,18 @@ TEST_F(UiCanvas, RoundedRectControlPoints) {
         SCOPED_TRACE(c.what);
         const auto p = ui::rounded_rect_points(c.x0, c.y0, c.x1, c.y1, c.radius);
         const std::array<QPointF, 12> expected = {{
-            {c.x0 + c.r, c.y0}, {c.x1 - c.r, c.y0}, {c.x1, c.y0},
-            {c.x1, c.y0 + c.r}, {c.x1, c.y1 - c.r}, {c.x1, c.y1},
-            {c.x1 - c.r, c.y1}, {c.x0 + c.r, c.y1}, {c.x0, c.y1},
-            {c.x0, c.y1 - c.r}, {c.x0, c.y0 + c.r}, {c.x0, c.y0},
+            {c.x0 + c.r, c.y0},
+            {c.x1 - c.r, c.y0},
+            {c.x1, c.y0},
+            {c.x1, c.y0 + c.r},
+            {c.x1, c.y1 - c.r},
+            {c.x1, c.y1},
+            {c.x1 - c.r, c.y1},
+            {c.x0 + c.r, c.y1},
+            {c.x0, c.y1},
+            {c.x0, c.y1 - c.r},
+            {c.x0, c.y0 + c.r},
+            {c.x0, c.y0},
         }};
         for (std::size_t i = 0; i < p.size(); ++i) EXPECT_EQ(p[i], expected[i]) << "point " << i;
     }
@@ -171,8 +181,16 @@ TEST_F(UiCanvas, PillBarPaintsRoundEndsAndAnOptionalRing) {
         std::vector<Probe> probes;
     };
     const std::vector<Case> cases = {
-        {"fill only", std::nullopt, 10, 110, {{60, 15, fill}, {60, 5, fill}, {10, 5, std::nullopt}, {5, 15, std::nullopt},
-                                              {112, 15, std::nullopt}, {109, 24, std::nullopt}}},
+        {"fill only",
+         std::nullopt,
+         10,
+         110,
+         {{60, 15, fill},
+          {60, 5, fill},
+          {10, 5, std::nullopt},
+          {5, 15, std::nullopt},
+          {112, 15, std::nullopt},
+          {109, 24, std::nullopt}}},
         {"with a ring", ring, 10, 110, {{60, 15, fill}, {60, 5, ring}, {60, 24, ring}, {10, 5, std::nullopt}}},
         // Two pixels wide: the round ends meet, so the middle column is an edge.
         {"too small for a ring shows the fill", ring, 10, 12, {{11, 15, fill, false}, {10, 15, fill, false}}},

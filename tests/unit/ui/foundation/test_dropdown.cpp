@@ -17,9 +17,9 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "core/log/logger.h"
 #include "fixtures/log_capture.h"
 #include "fixtures/qt_app.h"
-#include "core/log/logger.h"
 #include "ui/foundation/dropdown.h"
 #include "ui/foundation/dropdown_popup.h"
 #include "ui/foundation/theme.h"
@@ -193,12 +193,15 @@ TEST_F(UiDropdown, ListOpensUnderTheMenuSizedToItsRows) {
     };
     const std::vector<Case> cases = {
         {"short list", {"one", "two", "three"}, false},
-        {"long list", [] {
+        {"long list",
+         [] {
              QStringList many;
              for (int i = 0; i < 30; ++i) many.push_back(QStringLiteral("Row %1").arg(i));
              return many;
-         }(), true},
-        {"a very long value", {"x", QStringLiteral("An extraordinarily long track layout name that will not fit")},
+         }(),
+         true},
+        {"a very long value",
+         {"x", QStringLiteral("An extraordinarily long track layout name that will not fit")},
          false},
     };
     for (const Case& c : cases) {
@@ -232,8 +235,8 @@ TEST_F(UiDropdown, AListWithoutValuesStaysClosed) {
 
 TEST_F(UiDropdown, RowTooltips) {
     menu->addItems({"Spam", "Cheating", "Other", "Spam"});
-    menu->set_row_tooltips({{"Spam", "Repeated messages"}, {"Cheating", "Unfair results"}, {"Other", ""},
-                            {"Nowhere", "matches no row"}});
+    menu->set_row_tooltips(
+        {{"Spam", "Repeated messages"}, {"Cheating", "Unfair results"}, {"Other", ""}, {"Nowhere", "matches no row"}});
     EXPECT_TRUE(list().row_tooltips().empty()) << "no rows, no tooltips yet";
 
     menu->showPopup();
@@ -244,8 +247,8 @@ TEST_F(UiDropdown, RowTooltips) {
         int row;
         const char* text;  // nullptr: no tooltip
     };
-    for (const Expect& e : std::vector<Expect>{
-             {0, "Repeated messages"}, {1, "Unfair results"}, {2, nullptr}, {3, "Repeated messages"}}) {
+    for (const Expect& e :
+         std::vector<Expect>{{0, "Repeated messages"}, {1, "Unfair results"}, {2, nullptr}, {3, "Repeated messages"}}) {
         SCOPED_TRACE(e.row);
         if (e.text == nullptr) {
             EXPECT_TRUE(tips[e.row].isNull());

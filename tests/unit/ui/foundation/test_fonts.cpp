@@ -44,8 +44,10 @@ protected:
         theme::reset_scale();
     }
     void TearDown() override {
-        if (saved_family_env_) ::setenv("QUELVAR_FONT_FAMILY", saved_family_env_->c_str(), 1);
-        else ::unsetenv("QUELVAR_FONT_FAMILY");
+        if (saved_family_env_)
+            ::setenv("QUELVAR_FONT_FAMILY", saved_family_env_->c_str(), 1);
+        else
+            ::unsetenv("QUELVAR_FONT_FAMILY");
         theme::reset_fonts();
         theme::reset_scale();
     }
@@ -149,10 +151,16 @@ TEST_F(UiFonts, FolderRegistrationEdgeCases) {
         {"lower-case suffix is no face", {{"Inter-Regular.otf", "Inter-regular.otf"}}, "", 0, "", ""},
         {"prefix keeps another family out",
          {{"Inter-Regular.otf", "Inter-Regular.otf"}, {"InterDisplay-Regular.otf", "InterDisplay-Regular.otf"}},
-         "Inter", 1, "Inter-Regular.otf", ""},
+         "Inter",
+         1,
+         "Inter-Regular.otf",
+         ""},
         {"without a prefix the later file wins",
          {{"Inter-Regular.otf", "Inter-Regular.otf"}, {"InterDisplay-Regular.otf", "InterDisplay-Regular.otf"}},
-         "", 2, "InterDisplay-Regular.otf", ""},
+         "",
+         2,
+         "InterDisplay-Regular.otf",
+         ""},
         {"extension case does not matter", {{"Inter-Bold.otf", "Inter-Bold.OTF"}}, "", 1, "", "Inter-Bold.OTF"},
         {"a broken file is refused", {{"", "Inter-Regular.ttf"}}, "", 0, "", ""},
     };
@@ -160,8 +168,10 @@ TEST_F(UiFonts, FolderRegistrationEdgeCases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         for (const auto& [source, name] : c.files) {
-            if (source.empty()) quelvar::testing::write_file(dir / name, "this is not a font file");
-            else copy_face(inter_face(source), dir / name);
+            if (source.empty())
+                quelvar::testing::write_file(dir / name, "this is not a font file");
+            else
+                copy_face(inter_face(source), dir / name);
         }
         const auto reg = ui::register_font_folder(dir.path(), c.prefix);
         EXPECT_EQ(reg.registered, c.registered);
@@ -197,18 +207,55 @@ TEST_F(UiFonts, StartUpPicksOverrideThenBundledThenFallback) {
     };
     const std::vector<Case> cases = {
         {"bundled folder", {}, {}, {missing, good}, ui::FontSource::Bundled, good, "Inter", good / "Inter-Regular.otf"},
-        {"override wins", good.string(), {}, {missing}, ui::FontSource::Override, good, "Inter", good / "Inter-Regular.otf"},
-        {"override takes its own family", other.string(), {}, {good}, ui::FontSource::Override, other, "Inter Display",
-         other / "InterDisplay-Regular.otf"},
-        {"forced family stays with an override", other.string(), "Forced Sans", {good}, ui::FontSource::Override, other,
-         "Forced Sans", other / "InterDisplay-Regular.otf"},
-        {"empty override falls to bundled", empty.string(), {}, {good}, ui::FontSource::Bundled, good, "Inter",
+        {"override wins",
+         good.string(),
+         {},
+         {missing},
+         ui::FontSource::Override,
+         good,
+         "Inter",
          good / "Inter-Regular.otf"},
-        {"empty override text counts as unset", "", {}, {good}, ui::FontSource::Bundled, good, "Inter",
+        {"override takes its own family",
+         other.string(),
+         {},
+         {good},
+         ui::FontSource::Override,
+         other,
+         "Inter Display",
+         other / "InterDisplay-Regular.otf"},
+        {"forced family stays with an override",
+         other.string(),
+         "Forced Sans",
+         {good},
+         ui::FontSource::Override,
+         other,
+         "Forced Sans",
+         other / "InterDisplay-Regular.otf"},
+        {"empty override falls to bundled",
+         empty.string(),
+         {},
+         {good},
+         ui::FontSource::Bundled,
+         good,
+         "Inter",
+         good / "Inter-Regular.otf"},
+        {"empty override text counts as unset",
+         "",
+         {},
+         {good},
+         ui::FontSource::Bundled,
+         good,
+         "Inter",
          good / "Inter-Regular.otf"},
         {"bundled family only from the bundled folder", {}, {}, {other}, ui::FontSource::Fallback, {}, fallback, {}},
         {"nothing usable", {}, {}, {missing, empty, broken}, ui::FontSource::Fallback, {}, fallback, {}},
-        {"forced family survives the fallback", {}, "Forced Sans", {missing}, ui::FontSource::Fallback, {}, "Forced Sans",
+        {"forced family survives the fallback",
+         {},
+         "Forced Sans",
+         {missing},
+         ui::FontSource::Fallback,
+         {},
+         "Forced Sans",
          {}},
     };
     for (const auto& c : cases) {

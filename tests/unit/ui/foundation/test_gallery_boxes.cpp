@@ -75,7 +75,8 @@ TEST_F(UiGalleryBoxes, EveryKindOfBox) {
     };
     const std::vector<Case> cases = {
         {"box_info", BoxKind::info, "Information",
-         QStringLiteral("Your progress was saved.\n<bullet/>Stage <b>3</b> of <b>8</b>\n<bullet/>Next: <accent>Spa</accent>"),
+         QStringLiteral(
+             "Your progress was saved.\n<bullet/>Stage <b>3</b> of <b>8</b>\n<bullet/>Next: <accent>Spa</accent>"),
          ok, BoxResult::ok, BoxResult::ok},
         {"box_warning", BoxKind::warning, "Missing content",
          QStringLiteral("<accent_bold>2 cars</accent_bold> are missing.\n<i>Install them or switch the list.</i>"), ok,
@@ -85,7 +86,8 @@ TEST_F(UiGalleryBoxes, EveryKindOfBox) {
              QString(90, u'x') + QStringLiteral("\\progress.json"),
          ok, BoxResult::ok, BoxResult::ok},
         {"box_question_yes_no", BoxKind::question, "Question",
-         QStringLiteral("Start the race against ") + nickname + QStringLiteral("?\n<b><i>The entry fee is paid now.</i></b>"),
+         QStringLiteral("Start the race against ") + nickname +
+             QStringLiteral("?\n<b><i>The entry fee is paid now.</i></b>"),
          yes_no, BoxResult::no, BoxResult::yes},
         {"box_question_yes_no_cancel", BoxKind::question, "Unsaved changes",
          QStringLiteral("Save the custom list before closing?"), yes_no_cancel, BoxResult::none, BoxResult::yes},
@@ -95,8 +97,8 @@ TEST_F(UiGalleryBoxes, EveryKindOfBox) {
         {"box_confirm", BoxKind::warning, "Reset career",
          QStringLiteral("This deletes <b>every</b> stage result.\n<i><b>It cannot be undone.</b></i>"), confirm,
          BoxResult::no, BoxResult::yes},
-        {"box_ok_cancel", BoxKind::question, "Launch",
-         QStringLiteral("The game is already running. Launch anyway?"), ok_cancel, BoxResult::no, BoxResult::yes},
+        {"box_ok_cancel", BoxKind::question, "Launch", QStringLiteral("The game is already running. Launch anyway?"),
+         ok_cancel, BoxResult::no, BoxResult::yes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -121,8 +123,8 @@ TEST_F(UiGalleryBoxes, OpenDropDownWithARowTooltip) {
     host.setStyleSheet(QStringLiteral("background-color: %1;").arg(colour(theme::BG).name()));
     auto* menu = new ui::Dropdown(&host);
     menu->setGeometry(20, 20, 160, 28);
-    menu->addItems({"Beginner", "Amateur", "Professional", "Custom difficulty with a long name", "Legend",
-                    "Alien", "Hotlap", "Time attack", "Endurance"});
+    menu->addItems({"Beginner", "Amateur", "Professional", "Custom difficulty with a long name", "Legend", "Alien",
+                    "Hotlap", "Time attack", "Endurance"});
     menu->set_row_tooltips({{"Legend", "Opponents drive at 100 %"}});
     host.show();
     menu->showPopup();

@@ -52,7 +52,9 @@ TEST(UiMarkup, SplitsTextIntoFormattedRuns) {
         {"<B>upper</B>", {{q("<B>upper</B>"), RunStyle::plain}}},
         {"<b >spaced</b>", {{q("<b >spaced</b>"), RunStyle::plain}}},
         {"<bullet>first\n<bullet/>second",
-         {{bullet, RunStyle::bullet}, {q("first\n"), RunStyle::plain}, {bullet, RunStyle::bullet},
+         {{bullet, RunStyle::bullet},
+          {q("first\n"), RunStyle::plain},
+          {bullet, RunStyle::bullet},
           {q("second"), RunStyle::plain}}},
         {"<bullet />no", {{q("<bullet />no"), RunStyle::plain}}},
         // A run may span line breaks.
@@ -74,12 +76,8 @@ TEST(UiMarkup, EscapedOutsideTextNeverFormsRuns) {
         const char* shown;
     };
     const std::vector<Case> cases = {
-        {"<b>Evil</b>", "<b>Evil</b>"},
-        {"x</b>y", "x</b>y"},
-        {"<bullet/>", "<bullet/>"},
-        {"Tom & Jerry", "Tom & Jerry"},
-        {"&lt;b&gt;", "&lt;b&gt;"},
-        {"a > b < c", "a > b < c"},
+        {"<b>Evil</b>", "<b>Evil</b>"}, {"x</b>y", "x</b>y"},       {"<bullet/>", "<bullet/>"},
+        {"Tom & Jerry", "Tom & Jerry"}, {"&lt;b&gt;", "&lt;b&gt;"}, {"a > b < c", "a > b < c"},
         {"Ünïcødé <i>", "Ünïcødé <i>"},
     };
     for (const Case& c : cases) {

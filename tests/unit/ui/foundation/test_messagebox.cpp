@@ -103,9 +103,9 @@ protected:
     // A box whose answers land in `answers`.
     MessageDialog* open(const ButtonSet& set, const QString& message = QStringLiteral("Proceed?"),
                         QWidget* parent = nullptr) {
-        auto* box = new MessageDialog(parent, BoxKind::question, QStringLiteral("Question"), message, set.buttons,
-                                      set.default_result, set.primary_result,
-                                      [this](BoxResult r) { answers.push_back(r); });
+        auto* box =
+            new MessageDialog(parent, BoxKind::question, QStringLiteral("Question"), message, set.buttons,
+                              set.default_result, set.primary_result, [this](BoxResult r) { answers.push_back(r); });
         box->show_box();
         return box;
     }
@@ -116,16 +116,23 @@ protected:
 TEST_F(UiMessageBox, EveryWayOfClosingGivesItsAnswer) {
     // Return is the primary answer wherever the focus is; Space presses the focused button;
     // Escape and the caption's close button give the default.
-    enum class Way { escape_on_box, escape_on_button, return_on_button, enter_on_button, space_on_button,
-                     click_button, close_window };
+    enum class Way {
+        escape_on_box,
+        escape_on_button,
+        return_on_button,
+        enter_on_button,
+        space_on_button,
+        click_button,
+        close_window
+    };
     struct Case {
         Way way;
         const char* way_name;
     };
     const std::vector<Case> ways = {
-        {Way::escape_on_box, "Escape on the box"},  {Way::escape_on_button, "Escape on a button"},
-        {Way::return_on_button, "Return"},          {Way::enter_on_button, "keypad Enter"},
-        {Way::space_on_button, "Space"},            {Way::click_button, "click"},
+        {Way::escape_on_box, "Escape on the box"}, {Way::escape_on_button, "Escape on a button"},
+        {Way::return_on_button, "Return"},         {Way::enter_on_button, "keypad Enter"},
+        {Way::space_on_button, "Space"},           {Way::click_button, "click"},
         {Way::close_window, "caption close"},
     };
     for (const ButtonSet& set : button_sets()) {
@@ -183,8 +190,8 @@ TEST_F(UiMessageBox, AnswerIsDeliveredExactlyOnce) {
          [](MessageDialog& b) { b.choose(BoxResult::yes); }, BoxResult::none},
         {"close twice", [](MessageDialog& b) { b.close_box(); }, [](MessageDialog& b) { b.close_box(); },
          BoxResult::none},
-        {"choice then destroy", [](MessageDialog& b) { b.choose(BoxResult::yes); },
-         [](MessageDialog& b) { delete &b; }, BoxResult::yes},
+        {"choice then destroy", [](MessageDialog& b) { b.choose(BoxResult::yes); }, [](MessageDialog& b) { delete &b; },
+         BoxResult::yes},
         {"destroyed by other code", [](MessageDialog& b) { delete &b; }, nullptr, BoxResult::none},
         {"caption close then Return", [](MessageDialog& b) { b.close(); },
          [](MessageDialog& b) { send_key(&b, Qt::Key_Return); }, BoxResult::none},
@@ -217,12 +224,11 @@ TEST_F(UiMessageBox, DestroyingTheParentAnswersWithTheDefaultOnce) {
 TEST_F(UiMessageBox, AFailingAnswerHandlerStillClosesTheBox) {
     const ButtonSet set = button_sets()[1];
     int calls = 0;
-    QPointer<MessageDialog> box =
-        new MessageDialog(nullptr, BoxKind::warning, {}, QStringLiteral("x"), set.buttons, set.default_result,
-                          set.primary_result, [&calls](BoxResult) {
-                              ++calls;
-                              throw std::runtime_error("handler broke");
-                          });
+    QPointer<MessageDialog> box = new MessageDialog(nullptr, BoxKind::warning, {}, QStringLiteral("x"), set.buttons,
+                                                    set.default_result, set.primary_result, [&calls](BoxResult) {
+                                                        ++calls;
+                                                        throw std::runtime_error("handler broke");
+                                                    });
     box->show_box();
     box->choose(BoxResult::yes);
     EXPECT_FALSE(box->isVisible());
@@ -240,15 +246,23 @@ TEST_F(UiMessageBox, PrimaryButtonTakesTheFocus) {
         int focused;  // index, -1 for none
     };
     const std::vector<Case> cases = {
-        {"the primary answer", {{"Yes", BoxResult::yes, ButtonStyle::primary}, {"No", BoxResult::no, ButtonStyle::gray}},
-         BoxResult::yes, 0},
+        {"the primary answer",
+         {{"Yes", BoxResult::yes, ButtonStyle::primary}, {"No", BoxResult::no, ButtonStyle::gray}},
+         BoxResult::yes,
+         0},
         {"the last button with the primary answer",
-         {{"A", BoxResult::yes, ButtonStyle::gray}, {"B", BoxResult::yes, ButtonStyle::gray}}, BoxResult::yes, 1},
+         {{"A", BoxResult::yes, ButtonStyle::gray}, {"B", BoxResult::yes, ButtonStyle::gray}},
+         BoxResult::yes,
+         1},
         {"else the first primary style",
-         {{"A", BoxResult::no, ButtonStyle::gray}, {"B", BoxResult::ok, ButtonStyle::primary},
+         {{"A", BoxResult::no, ButtonStyle::gray},
+          {"B", BoxResult::ok, ButtonStyle::primary},
           {"C", BoxResult::none, ButtonStyle::primary}},
-         BoxResult::yes, 1},
-        {"none", {{"A", BoxResult::no, ButtonStyle::gray}, {"B", BoxResult::ok, ButtonStyle::gray}}, BoxResult::yes,
+         BoxResult::yes,
+         1},
+        {"none",
+         {{"A", BoxResult::no, ButtonStyle::gray}, {"B", BoxResult::ok, ButtonStyle::gray}},
+         BoxResult::yes,
          -1},
     };
     for (const Case& c : cases) {
@@ -345,9 +359,9 @@ TEST_F(UiMessageBox, MarkupIsRenderedAsFormattedRunsNeverAsHtml) {
         std::string_view colour;
     };
     const std::vector<Expect> expected = {
-        {"Bold", true, false, theme::TEXT},         {"lean", false, true, theme::TEXT},
-        {"hot", false, false, theme::ACCENT},       {" <img src=x> &", false, false, theme::TEXT},
-        {"\u2022 ", false, false, theme::ACCENT},   {"item", false, false, theme::TEXT},
+        {"Bold", true, false, theme::TEXT},       {"lean", false, true, theme::TEXT},
+        {"hot", false, false, theme::ACCENT},     {" <img src=x> &", false, false, theme::TEXT},
+        {"\u2022 ", false, false, theme::ACCENT}, {"item", false, false, theme::TEXT},
     };
     std::vector<std::string> seen;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
@@ -463,7 +477,10 @@ TEST_F(UiMessageBox, PlacedOverItsParentOrTheScreen) {
     };
     const std::vector<Case> cases = {
         {"centred over the parent", QRect(100, 100, 800, 600), QRect(0, 0, 1920, 1080), {400, 200}, {300, 300}},
-        {"never left of or above a small parent", QRect(100, 100, 300, 100), QRect(0, 0, 1920, 1080), {400, 200},
+        {"never left of or above a small parent",
+         QRect(100, 100, 300, 100),
+         QRect(0, 0, 1920, 1080),
+         {400, 200},
          {100, 100}},
         {"a parent not laid out", QRect(100, 100, 1, 1), QRect(0, 0, 1920, 1080), {460, 170}, {730, 455}},
         {"no parent", std::nullopt, QRect(0, 0, 1920, 1080), {460, 170}, {730, 455}},
@@ -479,9 +496,9 @@ TEST_F(UiMessageBox, PlacedOverItsParentOrTheScreen) {
     parent.setGeometry(200, 150, 1000, 700);
     parent.show();
     const ButtonSet set = button_sets()[1];
-    QPointer<MessageDialog> box = new MessageDialog(&parent, BoxKind::question, QStringLiteral("Q"),
-                                                    QStringLiteral("Centre me"), set.buttons, set.default_result,
-                                                    set.primary_result);
+    QPointer<MessageDialog> box =
+        new MessageDialog(&parent, BoxKind::question, QStringLiteral("Q"), QStringLiteral("Centre me"), set.buttons,
+                          set.default_result, set.primary_result);
     // Built hidden, already in its place: it never shows anywhere else.
     EXPECT_FALSE(box->isVisible());
     const QRect frame = parent.geometry();
@@ -495,9 +512,8 @@ TEST_F(UiMessageBox, PlacedOverItsParentOrTheScreen) {
 
     // A box that is never shown still answers, with its default, when it goes.
     std::vector<BoxResult> unshown;
-    delete new MessageDialog(nullptr, BoxKind::info, {}, QStringLiteral("never shown"), set.buttons,
-                             set.default_result, set.primary_result,
-                             [&unshown](BoxResult r) { unshown.push_back(r); });
+    delete new MessageDialog(nullptr, BoxKind::info, {}, QStringLiteral("never shown"), set.buttons, set.default_result,
+                             set.primary_result, [&unshown](BoxResult r) { unshown.push_back(r); });
     EXPECT_EQ(unshown, std::vector<BoxResult>({BoxResult::no}));
 }
 

@@ -155,8 +155,12 @@ protected:
 };
 
 using Act = std::function<void(MessageDialog&)>;
-Act escape() { return [](MessageDialog& b) { send_key(&b, Qt::Key_Escape); }; }
-Act close_window() { return [](MessageDialog& b) { b.close(); }; }
+Act escape() {
+    return [](MessageDialog& b) { send_key(&b, Qt::Key_Escape); };
+}
+Act close_window() {
+    return [](MessageDialog& b) { b.close(); };
+}
 Act return_on(const char* label) {
     return [label](MessageDialog& b) { send_key(button(b, label), Qt::Key_Return, QStringLiteral("\r")); };
 }
@@ -466,9 +470,9 @@ TEST_F(UiBoxQueue, CelebrationWaitsForThePayoutSound) {
     // The payout sound started 1200 ms "ago": the celebration waits the 100 ms left, and a
     // request that comes in meanwhile waits behind it.
     auto shift = std::make_shared<std::atomic<std::int64_t>>(0);
-    ui::install_app_sound(std::make_unique<ui::AppSound>(
-        std::make_unique<ui::RecordingSoundBackend>(), "/nonexistent", "",
-        [shift] { return ui::AppSound::steady_now_ms() + shift->load(); }));
+    ui::install_app_sound(
+        std::make_unique<ui::AppSound>(std::make_unique<ui::RecordingSoundBackend>(), "/nonexistent", "",
+                                       [shift] { return ui::AppSound::steady_now_ms() + shift->load(); }));
     ui::play_app_sound(ui::PAYOUT_SOUND, ui::sound_alias::PAYOUT);
     *shift = 1200;
 
@@ -495,8 +499,8 @@ TEST_F(UiBoxQueue, CelebrationWaitsForThePayoutSound) {
 }
 
 TEST_F(UiBoxQueue, CelebrationWithoutARecentPayoutOpensAtOnce) {
-    ui::install_app_sound(std::make_unique<ui::AppSound>(std::make_unique<ui::RecordingSoundBackend>(),
-                                                         "/nonexistent", ""));
+    ui::install_app_sound(
+        std::make_unique<ui::AppSound>(std::make_unique<ui::RecordingSoundBackend>(), "/nonexistent", ""));
     answer_with(escape());
     const qint64 asked_at = clock.elapsed();
     EXPECT_EQ(text(ui::showcelebration("prize", "M")), "ok");

@@ -76,10 +76,15 @@ TEST_F(UiPanel, AccentBorderComesAndGoesAndOnlyChangesWhenItDiffers) {
     };
     const QColor gold("#6b4200");
     const std::vector<Case> cases = {
-        {ui::PanelRole::Card, 1.0,
-         {{"#6b4200", true, 1, gold}, {"#6b4200", false, 1, gold}, {"#6B4200", false, 1, gold},
-          {"", true, 0, QColor("#555555")}, {"", false, 0, QColor("#555555")}}},
-        {ui::PanelRole::Panel, 1.0,
+        {ui::PanelRole::Card,
+         1.0,
+         {{"#6b4200", true, 1, gold},
+          {"#6b4200", false, 1, gold},
+          {"#6B4200", false, 1, gold},
+          {"", true, 0, QColor("#555555")},
+          {"", false, 0, QColor("#555555")}}},
+        {ui::PanelRole::Panel,
+         1.0,
          {{"#6b4200", true, 1, gold}, {"#F5A623", true, 1, QColor("#F5A623")}, {"", true, 0, QColor("#3a3a3a")}}},
         {ui::PanelRole::Panel, 2.0, {{"#6b4200", true, 2, gold}, {"", true, 0, QColor("#3a3a3a")}}},
     };
@@ -177,7 +182,8 @@ TEST_F(UiPanel, GalleryPanelAndCardWithWarningButton) {
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(pad, pad, pad, pad);
     auto* label = new QLabel(QStringLiteral("Knockout — next race"), panel);
-    label->setStyleSheet(QStringLiteral("background: transparent; color: %1;").arg(QString::fromLatin1(theme::TEXT.data(), 7)));
+    label->setStyleSheet(
+        QStringLiteral("background: transparent; color: %1;").arg(QString::fromLatin1(theme::TEXT.data(), 7)));
     label->setFont(ui::to_qfont(theme::font_md(true)));
     row->addWidget(label);
     auto* warn = ui::create_missing_content_warn_button(panel);

@@ -8,18 +8,18 @@
 
 #include <QApplication>
 #include <QAudioDevice>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMediaDevices>
 #include <QMouseEvent>
 #include <QTimer>
-#include <QEventLoop>
 
 #include <spdlog/sinks/ostream_sink.h>
 
+#include "core/log/logger.h"
 #include "fixtures/config_fixture.h"
 #include "fixtures/qt_app.h"
 #include "fixtures/temp_dir.h"
-#include "core/log/logger.h"
 #include "ui/foundation/sound.h"
 #include "ui/widgets/themed_button.h"
 
@@ -37,12 +37,22 @@ namespace {
 std::string silent_wave() {
     const std::uint32_t rate = 8000, samples = 80;
     std::string bytes;
-    auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF)); };
-    auto u16 = [&](std::uint16_t v) { for (int i = 0; i < 2; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF)); };
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        for (int i = 0; i < 2; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
     bytes += "RIFF";
     u32(36 + samples * 2);
     bytes += "WAVEfmt ";
-    u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
     bytes += "data";
     u32(samples * 2);
     bytes.append(samples * 2, '\0');
@@ -109,55 +119,176 @@ TEST_F(UiSound, MuteVolumeAndRoads) {
         std::vector<Call> expected;
     };
     const std::vector<Case> cases = {
-        {"nothing known: full volume", {}, {}, "app_engine.wav", "qv_engine_sound", false,
+        {"nothing known: full volume",
+         {},
+         {},
+         "app_engine.wav",
+         "qv_engine_sound",
+         false,
          {one_shot(s("app_engine.wav"), 1.0)}},
-        {"all sounds off: the alias is stopped", ordered_json{{"all_sounds_enabled", false}, {"sound_volume", 100}}, {},
-         "app_engine.wav", "qv_engine_sound", false, {stop("qv_engine_sound")}},
-        {"all sounds off as 0", ordered_json{{"all_sounds_enabled", 0}}, {}, "app_engine.wav", "qv_engine_sound", false,
+        {"all sounds off: the alias is stopped",
+         ordered_json{{"all_sounds_enabled", false}, {"sound_volume", 100}},
+         {},
+         "app_engine.wav",
+         "qv_engine_sound",
+         false,
          {stop("qv_engine_sound")}},
-        {"volume 0 mutes", ordered_json{{"all_sounds_enabled", true}, {"sound_volume", 0}}, {}, "app_engine.wav",
-         "qv_engine_sound", false, {stop("qv_engine_sound")}},
-        {"negative volume mutes", ordered_json{{"sound_volume", -5}}, {}, "app_engine.wav", "qv_engine_sound", false,
+        {"all sounds off as 0",
+         ordered_json{{"all_sounds_enabled", 0}},
+         {},
+         "app_engine.wav",
+         "qv_engine_sound",
+         false,
          {stop("qv_engine_sound")}},
-        {"spin off mutes the result sound under any alias", ordered_json{{"spin_sounds_enabled", false}}, {},
-         "app_slot_result.wav", "qv_app_sound", false, {stop("qv_app_sound")}},
-        {"spin off mutes any file under the rolling alias", ordered_json{{"spin_sounds_enabled", false}}, {},
-         "app_engine.wav", "qv_slot_rolling", false, {stop("qv_slot_rolling")}},
-        {"spin off leaves other sounds", ordered_json{{"spin_sounds_enabled", false}}, {}, "app_engine.wav",
-         "qv_engine_sound", false, {one_shot(s("app_engine.wav"), 1.0)}},
-        {"spin names match exactly", ordered_json{{"spin_sounds_enabled", false}}, {}, "APP_LOUD.WAV", "QV_SLOT_RESULT",
-         false, {one_shot(s("APP_LOUD.WAV"), 1.0)}},
-        {"live volume 37", ordered_json{{"sound_volume", 37}}, {}, "app_notification.wav", "qv_popup_sound", false,
+        {"volume 0 mutes",
+         ordered_json{{"all_sounds_enabled", true}, {"sound_volume", 0}},
+         {},
+         "app_engine.wav",
+         "qv_engine_sound",
+         false,
+         {stop("qv_engine_sound")}},
+        {"negative volume mutes",
+         ordered_json{{"sound_volume", -5}},
+         {},
+         "app_engine.wav",
+         "qv_engine_sound",
+         false,
+         {stop("qv_engine_sound")}},
+        {"spin off mutes the result sound under any alias",
+         ordered_json{{"spin_sounds_enabled", false}},
+         {},
+         "app_slot_result.wav",
+         "qv_app_sound",
+         false,
+         {stop("qv_app_sound")}},
+        {"spin off mutes any file under the rolling alias",
+         ordered_json{{"spin_sounds_enabled", false}},
+         {},
+         "app_engine.wav",
+         "qv_slot_rolling",
+         false,
+         {stop("qv_slot_rolling")}},
+        {"spin off leaves other sounds",
+         ordered_json{{"spin_sounds_enabled", false}},
+         {},
+         "app_engine.wav",
+         "qv_engine_sound",
+         false,
+         {one_shot(s("app_engine.wav"), 1.0)}},
+        {"spin names match exactly",
+         ordered_json{{"spin_sounds_enabled", false}},
+         {},
+         "APP_LOUD.WAV",
+         "QV_SLOT_RESULT",
+         false,
+         {one_shot(s("APP_LOUD.WAV"), 1.0)}},
+        {"live volume 37",
+         ordered_json{{"sound_volume", 37}},
+         {},
+         "app_notification.wav",
+         "qv_popup_sound",
+         false,
          {one_shot(s("app_notification.wav"), 0.37)}},
-        {"live volume above 100 is full", ordered_json{{"sound_volume", 150}}, {}, "app_engine.wav", "qv_engine_sound",
-         false, {one_shot(s("app_engine.wav"), 1.0)}},
-        {"live record without a volume", ordered_json::object(), {}, "app_engine.wav", "qv_engine_sound", false,
+        {"live volume above 100 is full",
+         ordered_json{{"sound_volume", 150}},
+         {},
+         "app_engine.wav",
+         "qv_engine_sound",
+         false,
          {one_shot(s("app_engine.wav"), 1.0)}},
-        {"live volume on the aliased road", ordered_json{{"sound_volume", 80}}, {}, "app_slot_rolling_sound.mp3",
-         "qv_slot_rolling", false, {aliased("qv_slot_rolling", s("app_slot_rolling_sound.mp3"), false, 0.8)}},
-        {"file mutes before the application is up", {}, R"({"all_sounds_enabled": false})", "app_engine.wav",
-         "qv_engine_sound", false, {stop("qv_engine_sound")}},
-        {"file with a byte-order mark", {}, "\xEF\xBB\xBF{\"all_sounds_enabled\": false}", "app_engine.wav",
-         "qv_engine_sound", false, {stop("qv_engine_sound")}},
-        {"file never sets the volume", {}, R"({"sound_volume": 20})", "app_engine.wav", "qv_engine_sound", false,
+        {"live record without a volume",
+         ordered_json::object(),
+         {},
+         "app_engine.wav",
+         "qv_engine_sound",
+         false,
          {one_shot(s("app_engine.wav"), 1.0)}},
-        {"file that is a list mutes nothing", {}, R"([{"all_sounds_enabled": false}])", "app_engine.wav",
-         "qv_engine_sound", false, {one_shot(s("app_engine.wav"), 1.0)}},
-        {"broken file mutes nothing", {}, "{all_sounds", "app_engine.wav", "qv_engine_sound", false,
+        {"live volume on the aliased road",
+         ordered_json{{"sound_volume", 80}},
+         {},
+         "app_slot_rolling_sound.mp3",
+         "qv_slot_rolling",
+         false,
+         {aliased("qv_slot_rolling", s("app_slot_rolling_sound.mp3"), false, 0.8)}},
+        {"file mutes before the application is up",
+         {},
+         R"({"all_sounds_enabled": false})",
+         "app_engine.wav",
+         "qv_engine_sound",
+         false,
+         {stop("qv_engine_sound")}},
+        {"file with a byte-order mark",
+         {},
+         "\xEF\xBB\xBF{\"all_sounds_enabled\": false}",
+         "app_engine.wav",
+         "qv_engine_sound",
+         false,
+         {stop("qv_engine_sound")}},
+        {"file never sets the volume",
+         {},
+         R"({"sound_volume": 20})",
+         "app_engine.wav",
+         "qv_engine_sound",
+         false,
          {one_shot(s("app_engine.wav"), 1.0)}},
-        {"live record wins over the file", ordered_json{{"all_sounds_enabled", true}}, R"({"all_sounds_enabled": false})",
-         "app_engine.wav", "qv_engine_sound", false, {one_shot(s("app_engine.wav"), 1.0)}},
-        {"live record that is not a record falls back to the file", ordered_json::array(), R"({"sound_volume": 0})",
-         "app_engine.wav", "qv_engine_sound", false, {stop("qv_engine_sound")}},
+        {"file that is a list mutes nothing",
+         {},
+         R"([{"all_sounds_enabled": false}])",
+         "app_engine.wav",
+         "qv_engine_sound",
+         false,
+         {one_shot(s("app_engine.wav"), 1.0)}},
+        {"broken file mutes nothing",
+         {},
+         "{all_sounds",
+         "app_engine.wav",
+         "qv_engine_sound",
+         false,
+         {one_shot(s("app_engine.wav"), 1.0)}},
+        {"live record wins over the file",
+         ordered_json{{"all_sounds_enabled", true}},
+         R"({"all_sounds_enabled": false})",
+         "app_engine.wav",
+         "qv_engine_sound",
+         false,
+         {one_shot(s("app_engine.wav"), 1.0)}},
+        {"live record that is not a record falls back to the file",
+         ordered_json::array(),
+         R"({"sound_volume": 0})",
+         "app_engine.wav",
+         "qv_engine_sound",
+         false,
+         {stop("qv_engine_sound")}},
         {"empty file name stops the alias", {}, {}, "", "qv_slot_rolling", false, {stop("qv_slot_rolling")}},
         {"empty file name and alias do nothing", {}, {}, "", "", false, {}},
-        {"muted without an alias does nothing", ordered_json{{"all_sounds_enabled", false}}, {}, "app_engine.wav", "",
-         false, {}},
+        {"muted without an alias does nothing",
+         ordered_json{{"all_sounds_enabled", false}},
+         {},
+         "app_engine.wav",
+         "",
+         false,
+         {}},
         {"missing file does nothing", {}, {}, "nope.wav", "qv_engine_sound", false, {}},
-        {"capital wave name is one-shot", {}, {}, "APP_LOUD.WAV", "qv_app_sound", false, {one_shot(s("APP_LOUD.WAV"), 1.0)}},
-        {"looping wave takes the aliased road", {}, {}, "app_button.wav", "qv_btn_click", true,
+        {"capital wave name is one-shot",
+         {},
+         {},
+         "APP_LOUD.WAV",
+         "qv_app_sound",
+         false,
+         {one_shot(s("APP_LOUD.WAV"), 1.0)}},
+        {"looping wave takes the aliased road",
+         {},
+         {},
+         "app_button.wav",
+         "qv_btn_click",
+         true,
          {aliased("qv_btn_click", s("app_button.wav"), true, 1.0)}},
-        {"mp3 takes the aliased road", {}, {}, "app_slot_rolling_sound.mp3", "qv_slot_rolling", false,
+        {"mp3 takes the aliased road",
+         {},
+         {},
+         "app_slot_rolling_sound.mp3",
+         "qv_slot_rolling",
+         false,
          {aliased("qv_slot_rolling", s("app_slot_rolling_sound.mp3"), false, 1.0)}},
     };
     for (const auto& c : cases) {

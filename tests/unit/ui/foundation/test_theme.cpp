@@ -27,8 +27,8 @@ TEST_F(ThemeScale, SizesRoundHalfToEvenWithAMinimumOfOne) {
         int expected;
     };
     const std::vector<Case> cases = {
-        {1.25, 10, 12}, {1.25, 14, 18}, {1.25, 6, 8}, {1.25, 2, 2},  {1.0, -3, 1}, {0.4, 1, 1},
-        {1.6, 10, 16},  {1.5, 3, 4},    {1.5, 5, 8},  {1.5, 1, 2},   {2.5, 1, 2},  {1.0, 0.5, 1},
+        {1.25, 10, 12}, {1.25, 14, 18}, {1.25, 6, 8}, {1.25, 2, 2}, {1.0, -3, 1}, {0.4, 1, 1},
+        {1.6, 10, 16},  {1.5, 3, 4},    {1.5, 5, 8},  {1.5, 1, 2},  {2.5, 1, 2},  {1.0, 0.5, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.factor) + " x " + std::to_string(c.value));

@@ -122,7 +122,8 @@ TEST_F(UiTooltip, ShowsOnceThePointerHasRestedForTheDelay) {
     since.start();
     enter({10, 10});
     EXPECT_EQ(tip->status(), Status::inside);
-    pump_while_not(60, [&] { return tip->window()->isVisible(); }, "shown before the delay");
+    pump_while_not(
+        60, [&] { return tip->window()->isVisible(); }, "shown before the delay");
     ASSERT_TRUE(pump_until([&] { return tip->window()->isVisible(); }));
     EXPECT_GE(since.elapsed(), 145);
     EXPECT_EQ(tip->status(), Status::visible);
@@ -140,7 +141,8 @@ TEST_F(UiTooltip, MovingThePointerKeepsItHidden) {
         // Moving with the button held counts too.
         move({5 + step % 50, 5 + step % 10}, step % 2 ? Qt::LeftButton : Qt::NoButton);
         ++step;
-        pump_while_not(15, [&] { return tip->window()->isVisible(); }, "shown while the pointer moved");
+        pump_while_not(
+            15, [&] { return tip->window()->isVisible(); }, "shown while the pointer moved");
         if (HasFatalFailure()) return;
     }
     QElapsedTimer resting;
@@ -160,7 +162,8 @@ TEST_F(UiTooltip, LeavingHidesItAtOnce) {
     // An attempt still pending when the pointer leaves does nothing.
     enter({10, 10});
     leave();
-    pump_while_not(150, [&] { return tip->window()->isVisible(); }, "shown after leaving");
+    pump_while_not(
+        150, [&] { return tip->window()->isVisible(); }, "shown after leaving");
 }
 
 TEST_F(UiTooltip, ADisabledTooltipNeverShows) {
@@ -195,7 +198,8 @@ TEST_F(UiTooltip, ADisabledTooltipNeverShows) {
         c.steps(*this, *tip);
         if (HasFatalFailure()) return;
         EXPECT_TRUE(tip->is_disabled());
-        pump_while_not(150, [&] { return tip->window()->isVisible(); }, "a disabled tooltip appeared");
+        pump_while_not(
+            150, [&] { return tip->window()->isVisible(); }, "a disabled tooltip appeared");
         if (HasFatalFailure()) return;
 
         // Switched on again, the next hover works as before.
@@ -262,8 +266,8 @@ TEST_F(UiTooltip, WorksOnADisabledOwner) {
                           Qt::NoModifier);
         QApplication::sendEvent(window, &event);
     };
-    pointer_at({5, 5});     // over the host only
-    pointer_at({60, 60});   // over the disabled owner
+    pointer_at({5, 5});    // over the host only
+    pointer_at({60, 60});  // over the disabled owner
     pointer_at({62, 61});
     EXPECT_EQ(tip->status(), Status::inside);
     ASSERT_TRUE(pump_until([&] { return tip->window()->isVisible(); }));
@@ -312,7 +316,8 @@ TEST_F(UiTooltip, GoesWithItsOwner) {
     delete doomed;
     EXPECT_TRUE(tip.isNull());
     EXPECT_TRUE(window.isNull());
-    pump_while_not(120, [] { return false; }, "");
+    pump_while_not(
+        120, [] { return false; }, "");
 }
 
 TEST_F(UiTooltip, PanelStandsOutFromAPanelColouredOwner) {
