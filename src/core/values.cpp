@@ -59,6 +59,57 @@ double round_exact_to_decimals(double value, int digits) {
     return read.ec == std::errc{} ? rounded : value;
 }
 
+// Counting brackets outside strings gives the exact nesting of any text the parser accepts.
+// Text it refuses may be misjudged, which is harmless: the parser stops at the first fault, and
+// everything before a closing bracket without its opener has been counted correctly, so the
+// value it would build never nests deeper than what was counted.
+bool nesting_within(std::string_view text, int limit) {
+    int depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (in_string) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                in_string = false;
+            }
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if (c == ']' || c == '}') {
+            if (--depth < 0) return true;
+        }
+    }
+    return true;
+}
+
+// What every JSON reader of outside text refuses before parsing: a byte-order mark where none
+// is allowed, and nesting past MAX_JSON_NESTING. The text without its mark, or the words of
+// the refusal.
+struct Admitted {
+    std::string_view text;
+    std::optional<std::string> refusal;
+};
+
+Admitted admit_json_text(std::string_view text, Bom bom) {
+    if (text.starts_with(kUtf8Bom)) {
+        if (bom == Bom::Reject) return {text, "parse error: the text starts with a byte-order mark"};
+        text.remove_prefix(kUtf8Bom.size());
+        // The parser would quietly skip a second mark too; a file with two was not written by
+        // anything we accept data from.
+        if (text.starts_with(kUtf8Bom)) return {text, "parse error: the text starts with two byte-order marks"};
+    }
+    if (!nesting_within(text, MAX_JSON_NESTING)) {
+        return {text,
+                "parse error: arrays and objects nested deeper than " + std::to_string(MAX_JSON_NESTING) + " levels"};
+    }
+    return {text, std::nullopt};
+}
+
 }  // namespace
 
 bool is_truthy(const ordered_json& value) {
@@ -318,19 +369,10 @@ std::optional<ordered_json> read_json_file(const std::filesystem::path& path, Bo
 }
 
 std::optional<ordered_json> parse_json_text(std::string_view text, Bom bom) {
-    if (text.starts_with(kUtf8Bom)) {
-        if (bom == Bom::Reject) {
-            return std::nullopt;
-        }
-        text.remove_prefix(kUtf8Bom.size());
-        // The parser would quietly skip a second mark too; a file with two was not written by
-        // anything we accept data from.
-        if (text.starts_with(kUtf8Bom)) {
-            return std::nullopt;
-        }
-    }
+    const Admitted admitted = admit_json_text(text, bom);
+    if (admitted.refusal) return std::nullopt;
     try {
-        ordered_json parsed = ordered_json::parse(text, nullptr, /*allow_exceptions=*/false);
+        ordered_json parsed = ordered_json::parse(admitted.text, nullptr, /*allow_exceptions=*/false);
         if (parsed.is_discarded()) {
             return std::nullopt;
         }
@@ -339,6 +381,16 @@ std::optional<ordered_json> parse_json_text(std::string_view text, Bom bom) {
         // Parse errors come back as a discarded value; this only catches running out of memory
         // on a hostile file, which a reader should treat like any other unusable file.
         return std::nullopt;
+    }
+}
+
+JsonParse parse_json_text_reporting(std::string_view text, Bom bom) {
+    const Admitted admitted = admit_json_text(text, bom);
+    if (admitted.refusal) return {std::nullopt, *admitted.refusal};
+    try {
+        return {ordered_json::parse(admitted.text), {}};
+    } catch (const ordered_json::exception& error) {
+        return {std::nullopt, error.what()};
     }
 }
 

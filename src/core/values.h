@@ -67,11 +67,28 @@ inline bool is_valid_utf8(std::string_view bytes) { return !find_utf8_fault(byte
 // How a reader treats a UTF-8 byte-order mark at the start of a JSON file.
 enum class Bom { Allow, Reject };
 
+// How many arrays and objects a JSON document from outside may hold one inside the other.
+// Real files stay a few levels deep. A deeper document is refused while it is read, before any
+// value is built: the parser itself would cope, but copying, printing or comparing the value
+// recurses once per level, and a small hostile file would run a thread out of stack.
+inline constexpr int MAX_JSON_NESTING = 64;
+
 // Reads and parses a JSON file. Nothing when the file is missing, unreadable, not valid
-// UTF-8 JSON, or starts with a byte-order mark while `bom` is Reject.
+// UTF-8 JSON, nested deeper than MAX_JSON_NESTING, or starts with a byte-order mark while
+// `bom` is Reject.
 std::optional<ordered_json> read_json_file(const std::filesystem::path& path, Bom bom);
 // Same, from bytes already in memory.
 std::optional<ordered_json> parse_json_text(std::string_view text, Bom bom);
+
+// parse_json_text for readers that report why a text was refused: `error` holds the parser's
+// words ("[json.exception.parse_error.101] parse error at line 1, column 7: ..."), or words
+// that also say "parse error" for what is refused before the parser runs. Only running out of
+// memory is thrown, as from any other allocation.
+struct [[nodiscard]] JsonParse {
+    std::optional<ordered_json> value;
+    std::string error;  // empty when there is a value
+};
+JsonParse parse_json_text_reporting(std::string_view text, Bom bom);
 
 // The text form used for every JSON file the program writes: `indent` spaces per level,
 // non-ASCII kept, invalid UTF-8 replaced rather than thrown on, no trailing line break.

@@ -80,16 +80,15 @@ ordered_json load_app_settings(const fs::path& path) {
     }
     std::string_view text = *read.bytes;
     if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
-    ordered_json parsed;
-    try {
-        parsed = ordered_json::parse(text);
-    } catch (const ordered_json::exception& parse_error) {
-        log_load_failure(parse_error.what());
+    // The mark taken off above may be followed by one more, as the parser has always allowed.
+    values::JsonParse parsed = values::parse_json_text_reporting(text, values::Bom::Allow);
+    if (!parsed.value) {
+        log_load_failure(parsed.error);
         move_aside(path);
         return ordered_json::object();
     }
-    if (!parsed.is_object()) return ordered_json::object();
-    return parsed;
+    if (!parsed.value->is_object()) return ordered_json::object();
+    return std::move(*parsed.value);
 }
 
 ordered_json normalize_weather_mode_ppfilters(const ordered_json& raw, std::string_view fallback_filter,

@@ -60,7 +60,11 @@ std::optional<std::string> read_ui_text(const fs::path& path) {
     return decode_lenient_text(*bytes);
 }
 
-ordered_json parse_strict(const std::string& text) { return ordered_json::parse(text, nullptr, false); }
+// A document the shared reader refuses (broken, or nested past its limit) comes back discarded, so
+// that the pattern reading takes over exactly as for any other broken file.
+ordered_json parse_strict(const std::string& text) {
+    return values::parse_json_text(text, values::Bom::Allow).value_or(ordered_json(ordered_json::value_t::discarded));
+}
 
 // Hand-written files put tabs and line breaks inside names; the lenient reading accepts them
 // by escaping raw control characters inside strings before parsing.
@@ -91,7 +95,7 @@ ordered_json parse_lenient(const std::string& text) {
         }
         escaped.push_back(c);
     }
-    return ordered_json::parse(escaped, nullptr, false);
+    return parse_strict(escaped);
 }
 
 bool is_document(const ordered_json& document) { return !document.is_discarded(); }

@@ -269,12 +269,13 @@ FetchOutcome fetch_manifest(const std::string& url) {
         outcome.error = "the update manifest is malformed JSON: it starts with a byte-order mark";
         return outcome;
     }
-    try {
-        outcome.manifest = ordered_json::parse(body);
-        outcome.success = true;
-    } catch (const ordered_json::exception& parse_error) {
-        outcome.error = parse_error.what();
+    values::JsonParse document = values::parse_json_text_reporting(body, values::Bom::Reject);
+    if (!document.value) {
+        outcome.error = std::move(document.error);
+        return outcome;
     }
+    outcome.manifest = std::move(*document.value);
+    outcome.success = true;
     return outcome;
 }
 

@@ -16,9 +16,6 @@ constexpr std::size_t kTagLength = 8;
 // Far beyond any real code, small enough that a paste of any size costs one short decode.
 constexpr std::size_t kMaxBody = 16384;
 constexpr std::size_t kMaxInflate = 262144;
-// Records are three levels deep at most. A signed code nested thousands deep would parse, but
-// every later copy or dump of it recurses once per level and could run a thread out of stack.
-constexpr int kMaxNesting = 64;
 
 constexpr std::string_view kVersionFamily = "QVC";
 
@@ -63,32 +60,6 @@ std::string tag_of(const SecretKey& key, std::string_view compressed) {
     return std::string(reinterpret_cast<const char*>(digest.data()), kTagLength);
 }
 
-bool nesting_within(std::string_view json, int limit) {
-    int depth = 0;
-    bool in_string = false;
-    bool escaped = false;
-    for (const char c : json) {
-        if (in_string) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                in_string = false;
-            }
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) {
-                return false;
-            }
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
-
 CoopDecode refused(CoopCodeStatus status = CoopCodeStatus::invalid) { return CoopDecode{std::nullopt, status}; }
 
 CoopDecode decode_unguarded(std::string_view text) {
@@ -120,10 +91,11 @@ CoopDecode decode_unguarded(std::string_view text) {
         }
     }
     const std::optional<std::string> json = zlib_decompress(compressed, kMaxInflate);
-    if (!json || !nesting_within(*json, kMaxNesting)) {
+    if (!json) {
         return refused();
     }
     // A byte-order mark is not part of any code we write; the parser would skip it silently.
+    // Records are three levels deep at most, so the shared nesting limit never refuses a real one.
     std::optional<ordered_json> record = values::parse_json_text(*json, values::Bom::Reject);
     if (!record || !record->is_object()) {
         return refused();

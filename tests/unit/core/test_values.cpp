@@ -414,7 +414,20 @@ struct ParseCase {
 
 const std::string kBom = "\xEF\xBB\xBF";
 
+std::string nested_arrays(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+std::string nested_objects(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "{\"a\":";
+    return text + "1" + std::string(depth, '}');
+}
+
+constexpr int kLimit = values::MAX_JSON_NESTING;
+
 std::vector<ParseCase> parse_cases() {
+    // Brackets inside texts are not nesting, but an escaped backslash ends its text.
+    const std::string brackets_in_text = "[\"\\\"" + std::string(200, '[') + std::string(200, '{') + "\"]";
+    const std::string after_escaped_backslash = "[\"\\\\\"," + nested_arrays(kLimit) + "]";
     return {
         {"object keeps key order", R"({"zeta": 1, "alpha": {"y": 2, "b": 3}, "mid": [1, 2.0]})", Bom::Reject,
          R"({"zeta":1,"alpha":{"y":2,"b":3},"mid":[1,2.0]})"},
@@ -435,6 +448,16 @@ std::vector<ParseCase> parse_cases() {
         {"invalid UTF-8 in a string", "[\"a\xff\"]", Bom::Allow, std::nullopt},
         {"overlong UTF-8 in a string", "[\"\xc0\xaf\"]", Bom::Allow, std::nullopt},
         {"NaN literal", "[NaN]", Bom::Allow, std::nullopt},
+        {"arrays nested to the limit", nested_arrays(kLimit), Bom::Reject, nested_arrays(kLimit)},
+        {"arrays nested one past the limit", nested_arrays(kLimit + 1), Bom::Reject, std::nullopt},
+        {"objects nested to the limit", nested_objects(kLimit), Bom::Reject, nested_objects(kLimit)},
+        {"objects nested one past the limit", nested_objects(kLimit + 1), Bom::Reject, std::nullopt},
+        {"nested to the limit behind a BOM", kBom + nested_arrays(kLimit), Bom::Allow, nested_arrays(kLimit)},
+        {"arrays nested a hundred thousand deep", nested_arrays(100000), Bom::Allow, std::nullopt},
+        {"objects nested a hundred thousand deep", nested_objects(100000), Bom::Allow, std::nullopt},
+        {"deep but never closed", std::string(100000, '['), Bom::Allow, std::nullopt},
+        {"brackets inside a text", brackets_in_text, Bom::Reject, brackets_in_text},
+        {"one past the limit after an escaped backslash", after_escaped_backslash, Bom::Reject, std::nullopt},
     };
 }
 
@@ -449,12 +472,21 @@ TEST(ValuesJsonText, ParsesOrGivesNothing) {
     }
 }
 
-TEST(ValuesJsonText, SurvivesDeepNesting) {
-    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-    const auto parsed = values::parse_json_text(deep, Bom::Reject);
-    ASSERT_TRUE(parsed.has_value());
-    EXPECT_TRUE(parsed->is_array());
-    EXPECT_FALSE(values::parse_json_text(std::string(100000, '['), Bom::Reject).has_value());
+// The reporting reader refuses the same texts, each with words that say it is a parse error.
+TEST(ValuesJsonText, ReportingReaderRefusesTheSameTextsWithTheParsersWords) {
+    for (const auto& c : parse_cases()) {
+        SCOPED_TRACE(c.name);
+        const values::JsonParse parsed = values::parse_json_text_reporting(c.bytes, c.bom);
+        ASSERT_EQ(parsed.value.has_value(), c.dump.has_value()) << parsed.error;
+        if (parsed.value) {
+            EXPECT_EQ(values::dump_json(*parsed.value, -1), *c.dump);
+            EXPECT_EQ(parsed.error, "");
+        } else {
+            EXPECT_NE(parsed.error.find("parse error"), std::string::npos) << parsed.error;
+        }
+    }
+    EXPECT_EQ(values::parse_json_text_reporting(nested_arrays(kLimit + 1), Bom::Allow).error,
+              "parse error: arrays and objects nested deeper than 64 levels");
 }
 
 TEST(ValuesJsonFile, ReadsFilesLikeText) {

@@ -209,6 +209,8 @@ TEST(AppSettingsFile, LoadingTable) {
         {"empty", "", "{}", true, true},
         {"broken", R"({"locale": )", "{}", true, true},
         {"not UTF-8", "{\"locale\": \"\xC3\x28\"}", "{}", true, true},
+        {"nested a hundred thousand deep",
+         R"({"locale": "de", "x": )" + std::string(100000, '[') + std::string(100000, ']') + "}", "{}", true, true},
     };
     for (const auto& c : cases) {
         TempDir dir;

@@ -1,7 +1,8 @@
 // Presence checks with their exact reason texts, the required-content scan over the
-// fixture's install and the check of one drawn selection.
+// fixture's install and the check of one drawn selection; UI files nested past any sane depth.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "config/constants.h"
@@ -9,6 +10,7 @@
 #include "fixtures/temp_dir.h"
 #include "services/content/checks.h"
 #include "services/content/metadata.h"
+#include "services/content/verdicts.h"
 
 namespace fs = std::filesystem;
 namespace content = quelvar::content;
@@ -474,6 +476,105 @@ TEST(ContentSelectionCheck, ChecksOnlyTheFilledSlots) {
         std::vector<std::string> types;
         for (const auto& i : issues) types.push_back(i.type);
         EXPECT_EQ(types, c.types);
+    }
+}
+
+constexpr int kHostileDepth = 100000;
+
+std::string nested_arrays(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+std::string nested_objects(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "{\"a\":";
+    return text + "1" + std::string(depth, '}');
+}
+
+// Everything the checks and the UI readers say about one mod car and one mod track, as text.
+std::vector<std::string> what_the_readers_say(const GameFolder& game, const fs::path& car, const fs::path& track) {
+    std::vector<std::string> said;
+    const auto presence = [&](const char* what, const content::PresenceCheck& check) {
+        said.push_back(std::string(what) + ": " + (check.is_valid ? "valid" : "invalid") + " " + check.reason);
+    };
+    presence("car presence", content::validate_car(car));
+    presence("track presence", content::validate_track_presence(track));
+
+    const std::vector<ordered_json> car_rows = {
+        {{"ID", "mod_deep"}, {"Name", "Deep Car"}, {"Author", "Deep Maker"}, {"version", "1.0"}}};
+    const std::vector<ordered_json> track_rows = {{{"ID", "mod_deep_ring"},
+                                                   {"ID_layout", ""},
+                                                   {"Name", "Deep Ring"},
+                                                   {"Author", "Ring Maker"},
+                                                   {"version", "1.0"}}};
+    const auto scan =
+        content::scan_required_local_content(game.root(), car_rows, track_rows, {}, DLC_LABELS, kVirtual, kReadVersion);
+    said.push_back(std::string("scan ok: ") + (scan.ok ? "yes" : "no"));
+    for (const auto& issue : describe(scan.issues)) said.push_back("scan: " + issue);
+
+    const content::CarUiMetadata car_ui = content::read_car_ui_metadata(car);
+    said.push_back("car: " + car_ui.name + "|" + car_ui.version + "|" + car_ui.author + "|" + car_ui.specs.dump() +
+                   "|parsed " + (car_ui.raw.empty() ? "no" : "yes"));
+    said.push_back("car verdict from the folder: " + content::compute_car_verdict(ordered_json(car.string())));
+    said.push_back("car verdict from the record: " + content::compute_car_verdict(car_ui));
+    said.push_back("car version: " + content::get_ui_version(car / "ui", "ui_car.json", "none"));
+    said.push_back("car author: " + content::get_ui_author(car / "ui", "ui_car.json"));
+    said.push_back("car name: " + content::get_real_name(car / "ui", "ui_car.json", "none").dump());
+
+    const fs::path track_ui = track / "ui" / "ui_track.json";
+    const content::TrackUiMetadata track_meta = content::read_track_ui_metadata(track / "ui");
+    said.push_back("track: " + track_meta.name + "|" + track_meta.version + "|" + track_meta.author + "|" +
+                   track_meta.pitboxes + "|" + track_meta.length + "|parsed " +
+                   (track_meta.raw.empty() ? "no" : "yes"));
+    said.push_back("track pit boxes: " + content::get_track_pitboxes(track_ui));
+    said.push_back("track length: " + content::get_track_length(track_ui));
+    said.push_back("track verdict: " + content::compute_track_verdict(content::get_track_length(track_ui)));
+    said.push_back("track version: " + content::get_ui_version(track / "ui", "ui_track.json", "none"));
+    said.push_back("track name: " + content::get_real_name(track / "ui", "ui_track.json", "none").dump());
+    return said;
+}
+
+TEST(ContentDeepUiFiles, ReadLikeBrokenFilesOfTheSameContent) {
+    struct Case {
+        const char* label;
+        std::string car_file;
+        std::string track_file;
+        const char* car_line;  // what the car reader makes of both files
+    };
+    const std::string car_head = R"({"name": "Deep Car", "author": "Deep Maker", )"
+                                 R"("specs": {"bhp": "300 bhp", "weight": "1200 kg", "pwratio": "4.00 kg/hp"}, )"
+                                 R"("version": )";
+    const std::string track_head = R"({"name": "Deep Ring", "author": "Ring Maker", "pitboxes": "24", )"
+                                   R"("length": "5793", "version": )";
+    // The pattern reading: the fields it finds, in the order it looks for them.
+    const char* kPatternCarLine =
+        R"(car: Deep Car||Deep Maker|{"pwratio":"4.00 kg/hp","weight":"1200 kg","bhp":"300 bhp"}|parsed no)";
+    const std::vector<Case> cases = {
+        {"the whole file nested arrays", nested_arrays(kHostileDepth), nested_arrays(kHostileDepth),
+         "car: ||Mod|{}|parsed no"},
+        {"the whole file nested objects", nested_objects(kHostileDepth), nested_objects(kHostileDepth),
+         "car: ||Mod|{}|parsed no"},
+        {"a real file whose version is nested arrays", car_head + nested_arrays(kHostileDepth) + "}",
+         track_head + nested_arrays(kHostileDepth) + "}", kPatternCarLine},
+        {"a real file whose version is nested objects", car_head + nested_objects(kHostileDepth) + "}",
+         track_head + nested_objects(kHostileDepth) + "}", kPatternCarLine},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        // The broken twin lacks only the last closing bracket: the same bytes for the patterns,
+        // but no longer JSON.
+        std::vector<std::string> said[2];
+        for (const bool broken : {false, true}) {
+            TempDir dir;
+            GameFolder game(dir / "ac");
+            const auto cut = [broken](const std::string& text) {
+                return broken ? text.substr(0, text.size() - 1) : text;
+            };
+            const fs::path car = game.add_car(CarFixture("mod_deep", cut(c.car_file)));
+            const fs::path track = game.add_track(TrackFixture("mod_deep_ring", cut(c.track_file)));
+            said[broken ? 1 : 0] = what_the_readers_say(game, car, track);
+        }
+        EXPECT_EQ(said[0], said[1]);
+        EXPECT_NE(std::find(said[0].begin(), said[0].end(), c.car_line), said[0].end())
+            << ::testing::PrintToString(said[0]);
     }
 }
 

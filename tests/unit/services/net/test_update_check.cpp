@@ -162,6 +162,7 @@ TEST(AppUpdateFetch, ManifestVariants) {
         {"/file-page", true, "", {}},
         {"/not-utf8", false, "not valid UTF-8", {}},
         {"/malformed", false, "parse error", {}},
+        {"/deep", false, "parse error", {}},
         {"/moved", true, "", {"v0.9.6", "https://example.org/r/0.9.6"}},
     };
     for (const auto& c : cases) {

@@ -12,6 +12,7 @@
 
 #include "config/constants.h"
 #include "core/log/logger.h"
+#include "fixtures/signed_files.h"
 #include "fixtures/temp_dir.h"
 #include "services/progress/crypto.h"
 #include "services/progress/storage.h"
@@ -499,6 +500,38 @@ TEST(ProgressBundleRestore, FailureBeforeCommitLeavesEveryOldFileWhole) {
             if (fs::is_directory(planted.string() + ".tmp")) expected_leftovers.push_back(planted.string() + ".tmp");
         }
         EXPECT_EQ(leftovers(t.dir.path()), expected_leftovers);
+    }
+}
+
+// A bundle file is read like any protected file: one whose signed document nests past the
+// shared limit is refused exactly as one whose document is cut short.
+TEST(ProgressBundleFile, ADeepBundleIsRefusedLikeABrokenOne) {
+    ordered_json with_marker = complete_bundle();
+    with_marker["tournament_progress"]["garage"] = "DEEP";
+    std::string deep = with_marker.dump();
+    deep.replace(deep.find("\"DEEP\""), 6, std::string(100000, '[') + std::string(100000, ']'));
+    const std::string exported = complete_bundle().dump();
+    struct Case {
+        const char* name;
+        std::string document;
+        const char* status;
+    };
+    const std::vector<Case> cases = {
+        {"as exported", exported, "ok"},
+        {"cut short", exported.substr(0, exported.size() - 1), "tampered"},
+        {"its career nested a hundred thousand deep", deep, "tampered"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir / "backup.qvsave";
+        write_file(file, quelvar::testing::signed_protected_text(c.document));
+        const progress::ProtectedRead read = progress::read_protected_json(file);
+        EXPECT_EQ(progress::to_word(read.status), c.status);
+        EXPECT_EQ(read.data.has_value(), std::string(c.status) == "ok");
+        if (read.data) {
+            EXPECT_TRUE(progress::is_valid_portable_progress_bundle(*read.data));
+        }
     }
 }
 

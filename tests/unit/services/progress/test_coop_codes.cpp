@@ -1,5 +1,6 @@
 #include "services/progress/coop_codes.h"
 
+#include "core/values.h"
 #include "services/progress/crypto.h"
 
 #include <gtest/gtest.h>
@@ -320,10 +321,11 @@ TEST(CoopCodeWrapping, CodeSignedOtherwiseIsRefused) {
 
 TEST(CoopCodeWrapping, SignedPayloadMustInflateToAJsonObject) {
     const std::string good_stream = progress::zlib_compress("{\"a\":1}");
-    std::string deep_object;
-    for (int i = 0; i < 10000; ++i) deep_object += "{\"a\":";
-    deep_object += "1";
-    for (int i = 0; i < 10000; ++i) deep_object += "}";
+    const auto nested_object = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += "{\"a\":";
+        return text + "1" + std::string(depth, '}');
+    };
     std::string shallow_object;
     for (int i = 0; i < 10; ++i) shallow_object += "{\"a\":";
     shallow_object += "[1]";
@@ -350,7 +352,11 @@ TEST(CoopCodeWrapping, SignedPayloadMustInflateToAJsonObject) {
         {"UTF-8 surrogate in a text", progress::zlib_compress("{\"a\":\"\xED\xA0\x80\"}"), CoopCodeStatus::invalid},
         {"overlong UTF-8 in a text", progress::zlib_compress("{\"a\":\"\xC0\xAF\"}"), CoopCodeStatus::invalid},
         {"byte-order mark", progress::zlib_compress("\xEF\xBB\xBF{\"a\":1}"), CoopCodeStatus::invalid},
-        {"object nested ten thousand deep", progress::zlib_compress(deep_object), CoopCodeStatus::invalid},
+        {"object nested to the shared limit", progress::zlib_compress(nested_object(quelvar::values::MAX_JSON_NESTING)),
+         CoopCodeStatus::ok},
+        {"object nested one past the shared limit",
+         progress::zlib_compress(nested_object(quelvar::values::MAX_JSON_NESTING + 1)), CoopCodeStatus::invalid},
+        {"object nested ten thousand deep", progress::zlib_compress(nested_object(10000)), CoopCodeStatus::invalid},
         {"raw JSON, not compressed", "{\"a\":1}", CoopCodeStatus::invalid},
         {"no compressed bytes at all", "", CoopCodeStatus::invalid},
         {"stream cut short", good_stream.substr(0, good_stream.size() - 3), CoopCodeStatus::invalid},

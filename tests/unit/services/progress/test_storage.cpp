@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/values.h"
+#include "fixtures/signed_files.h"
 #include "fixtures/temp_dir.h"
 #include "services/progress/crypto.h"
 #include "services/progress/storage.h"
@@ -18,6 +20,8 @@ namespace progress = quelvar::progress;
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 using quelvar::testing::read_file;
+using quelvar::testing::signed_protected_file;
+using quelvar::testing::signed_protected_text;
 using quelvar::testing::TempDir;
 using quelvar::testing::write_file;
 using Status = progress::ProtectedReadStatus;
@@ -29,15 +33,6 @@ const std::string kMagic(progress::SAVE_MAGIC);
 ordered_json sample() {
     return ordered_json::parse(R"({"nickname":"Jürgen Øster","tier":2,"cars":["ks_bmw_m3_e30",{"slot":1}],
                                   "track":"鈴鹿","done":false})");
-}
-
-// A protected file made from raw parts, so that a test can sign what the writer never would.
-std::string signed_file(std::string_view compressed) {
-    const progress::SecretKey key = progress::save_key();
-    const progress::Digest tag = progress::hmac_sha256(key.view(), kMagic + std::string(compressed));
-    const std::string blob =
-        std::string(reinterpret_cast<const char*>(tag.data()), tag.size()) + std::string(compressed);
-    return kMagic + progress::base64_encode(blob);
 }
 
 // A write the test depends on; a failure shows its words.
@@ -72,7 +67,7 @@ TEST(ProgressStorage, WrittenFileIsTheSignedCompactDocument) {
     ASSERT_GT(blob.size(), 32u);
     const std::size_t n = blob.size() - 32;
     EXPECT_EQ(bytes.size(), 8 + 4 * ((32 + n + 2) / 3));
-    EXPECT_EQ(bytes, signed_file(blob.substr(32)));
+    EXPECT_EQ(bytes, signed_protected_file(blob.substr(32)));
     EXPECT_EQ(
         progress::zlib_decompress(blob.substr(32), 1 << 20),
         R"({"nickname":"Jürgen Øster","tier":2,"cars":["ks_bmw_m3_e30",{"slot":1}],"track":"鈴鹿","done":false})");
@@ -105,6 +100,12 @@ TEST(ProgressStorage, EveryChangedBlobByteIsTampered) {
 TEST(ProgressStorage, BrokenOrForeignFilesAreJudgedByTheirBytes) {
     const std::string good = encoded(sample());
     const std::size_t middle = kMagic.size() + (good.size() - kMagic.size()) / 2;
+    // Signed by the program's own key, yet refused like any broken document: a value this deep
+    // would crash whoever copies it first.
+    const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const std::string at_limit = nested(quelvar::values::MAX_JSON_NESTING);
+    const std::string past_limit = nested(quelvar::values::MAX_JSON_NESTING + 1);
+    const std::string hostile = nested(100000);
     struct Case {
         std::string name;
         std::string bytes;
@@ -124,14 +125,21 @@ TEST(ProgressStorage, BrokenOrForeignFilesAreJudgedByTheirBytes) {
         {"magic in lower case", "qvsave1:" + good.substr(8), true, Status::tampered, std::nullopt},
         {"blank before magic", " " + good, true, Status::tampered, std::nullopt},
         {"short blob", kMagic + progress::base64_encode(std::string(31, 'x')), false, Status::tampered, std::nullopt},
-        {"signed, not zlib", signed_file("this is not a zlib stream"), false, Status::tampered, std::nullopt},
-        {"signed, data after the stream", signed_file(progress::zlib_compress("{}") + "x"), false, Status::tampered,
-         std::nullopt},
-        {"signed, not UTF-8", signed_file(progress::zlib_compress("\"\xff\xfe\"")), false, Status::tampered,
-         std::nullopt},
-        {"signed, not JSON", signed_file(progress::zlib_compress("{\"a\":")), false, Status::tampered, std::nullopt},
-        {"signed, spaced JSON", signed_file(progress::zlib_compress(" { \"a\" : [1, 2] } ")), false, Status::ok,
+        {"signed, not zlib", signed_protected_file("this is not a zlib stream"), false, Status::tampered, std::nullopt},
+        {"signed, data after the stream", signed_protected_file(progress::zlib_compress("{}") + "x"), false,
+         Status::tampered, std::nullopt},
+        {"signed, not UTF-8", signed_protected_text("\"\xff\xfe\""), false, Status::tampered, std::nullopt},
+        {"signed, not JSON", signed_protected_text("{\"a\":"), false, Status::tampered, std::nullopt},
+        {"signed, spaced JSON", signed_protected_text(" { \"a\" : [1, 2] } "), false, Status::ok,
          ordered_json{{"a", {1, 2}}}},
+        {"signed, nested to the limit", signed_protected_text(at_limit), false, Status::ok,
+         ordered_json::parse(at_limit)},
+        {"signed, nested one past the limit", signed_protected_text(past_limit), false, Status::tampered, std::nullopt},
+        {"signed, nested a hundred thousand deep", signed_protected_text(hostile), false, Status::tampered,
+         std::nullopt},
+        {"signed, a record holding a deep value",
+         signed_protected_text(R"({"nickname": "x", "cars": )" + hostile + "}"), false, Status::tampered, std::nullopt},
+        {"plain, nested a hundred thousand deep, allowed", hostile, true, Status::tampered, std::nullopt},
         {"plain JSON, not allowed", R"({"a": 1})", false, Status::tampered, std::nullopt},
         {"plain JSON, allowed", R"({"a": 1, "b": "Ø"})", true, Status::plain, ordered_json{{"a", 1}, {"b", "Ø"}}},
         {"plain list, allowed", "[1, 2]\n", true, Status::plain, ordered_json{1, 2}},
@@ -246,7 +254,7 @@ TEST(ProgressStorage, SignedDocumentInflatingPastTheBoundIsTampered) {
         text += '7';
         const std::string compressed = progress::zlib_compress(text);
         ASSERT_LT(compressed.size(), 100'000u);
-        write_file(dir / "bomb.dat", signed_file(compressed));
+        write_file(dir / "bomb.dat", signed_protected_file(compressed));
         const progress::ProtectedRead read = progress::read_protected_json(dir / "bomb.dat");
         EXPECT_EQ(read.status, c.status);
         EXPECT_EQ(read.data, c.data);
@@ -368,6 +376,7 @@ TEST(ProgressStoragePlainJson, ReadAnswersTheDefaultOnlyForNothingThere) {
     write_file(dir / "broken.json", "{\"a\": ");
     write_file(dir / "empty.json", "");
     write_file(dir / "latin1.json", "{\"a\": \"\xD8\"}");
+    write_file(dir / "deep.json", "{\"a\": " + std::string(100000, '[') + std::string(100000, ']') + "}");
     quelvar::testing::make_dir(dir / "folder.json");
     const ordered_json fallback = {{"default", true}};
     const auto not_json = [&](const char* name) { return (dir / name).string() + " is not valid JSON"; };
@@ -394,6 +403,7 @@ TEST(ProgressStoragePlainJson, ReadAnswersTheDefaultOnlyForNothingThere) {
         {"broken", dir / "broken.json", true, std::nullopt, {}, not_json("broken.json")},
         {"empty", dir / "empty.json", false, std::nullopt, {}, not_json("empty.json")},
         {"not UTF-8", dir / "latin1.json", false, std::nullopt, {}, not_json("latin1.json")},
+        {"nested a hundred thousand deep", dir / "deep.json", true, std::nullopt, {}, not_json("deep.json")},
         {"folder",
          dir / "folder.json",
          false,
