@@ -20,6 +20,8 @@
 #include "app/shell/bootstrap.h"
 #include "app/shell/crash_report_dialog.h"
 #include "fixtures/app_sandbox.h"
+#include "ui/foundation/messagebox.h"
+#include "ui/foundation/messagebox_dialog.h"
 #include "ui/foundation/sound.h"
 #include "ui/foundation/theme.h"
 
@@ -299,6 +301,16 @@ TEST_F(AppBootstrapHub, TheWindowIsSizedPlacedCoveredAndThenUncovered) {
 
 TEST_F(AppBootstrapHub, TheDebugSwitchCrashesAWorkerThatIsReportedAndLogged) {
     LogCapture log;
+    // The worker's failure reaches the player as a box: answered here, or its modal loop would
+    // wait for a click that never comes.
+    std::vector<std::string> boxes;
+    quelvar::ui::set_box_answerer([&boxes](quelvar::ui::MessageDialog& box) {
+        boxes.push_back(box.windowTitle().toStdString());
+        box.choose(quelvar::ui::BoxResult::ok);
+    });
+    struct AnswererReset {
+        ~AnswererReset() { quelvar::ui::set_box_answerer({}); }
+    } reset_answerer;
     HubHarness hub(sandbox.cfg, {"quelvar", "--debug-crash-thread"});
     ASSERT_TRUE(pump_until([&] { return log.contains("UNHANDLED EXCEPTION IN THREAD 'DebugCrashThread'"); }, 5000))
         << log.text();
@@ -308,6 +320,8 @@ TEST_F(AppBootstrapHub, TheDebugSwitchCrashesAWorkerThatIsReportedAndLogged) {
     ASSERT_TRUE(pump_until([&] { return fs::exists(report); }, 5000));
     EXPECT_NE(quelvar::testing::read_file(report).find("**Summary:** `std::runtime_error: Test Worker Thread Crash`"),
               std::string::npos);
+    ASSERT_TRUE(pump_until([&] { return !boxes.empty(); }, 5000));
+    EXPECT_EQ(boxes, std::vector<std::string>{"Background Error"});
 }
 
 // The bootstrap changes what belongs to the whole process (style, palette, fonts, the window
