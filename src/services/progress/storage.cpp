@@ -41,6 +41,13 @@ Presence presence_of(const fs::path& path) {
     return (errno == ENOENT || errno == ENOTDIR) ? Presence::absent : Presence::unknown;
 }
 
+// A link whose target is gone is still something standing at the path: a save there is not an
+// absent career, which a fresh one would be allowed to replace.
+bool link_stands_at(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 // Puts a second name for the live file at `staged` (a stale file there goes first): a hard
 // link, or where the file system has none, a synced copy of its bytes.
 files::WriteOutcome stage_backup(const fs::path& live, const fs::path& staged) {
@@ -151,7 +158,9 @@ ProtectedRead read_protected_json(const fs::path& path, std::optional<ordered_js
     try {
         if (path.empty()) return {std::move(default_value), ProtectedReadStatus::missing};
         switch (presence_of(path)) {
-            case Presence::absent: return {std::move(default_value), ProtectedReadStatus::missing};
+            case Presence::absent:
+                if (link_stands_at(path)) return tampered;
+                return {std::move(default_value), ProtectedReadStatus::missing};
             case Presence::unknown: return tampered;
             case Presence::present: break;
         }
