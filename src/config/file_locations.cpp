@@ -71,8 +71,12 @@ std::vector<std::string> Config::get_available_avatar_ids() const {
     const fs::path avatars_dir = APP_ASSETS_DIR / "avatars";
     std::error_code ec;
     if (!fs::is_directory(avatars_dir, ec)) return {std::string(DEFAULT_AVATAR_ID)};
+    // A folder that cannot be listed (or stops part way) gives the avatars read so far; a getter
+    // must not throw for what it finds on disk.
     std::vector<std::string> entries;
-    for (const auto& entry : fs::directory_iterator(avatars_dir)) entries.push_back(entry.path().filename().string());
+    fs::directory_iterator it(avatars_dir, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) entries.push_back(it->path().filename().string());
+    if (ec) logging::logger()->warn("The avatars folder {} cannot be read: {}", avatars_dir.string(), ec.message());
     std::sort(entries.begin(), entries.end());
     std::vector<std::string> ids;
     for (const auto& entry : entries) {
@@ -173,16 +177,26 @@ fs::path Config::get_public_build_config_path() const {
     return first_existing_or({get_assets_path(PUBLIC_BUILD_CONFIG_FILE), legacy}, legacy);
 }
 
-fs::path seed_managed_file_if_missing(const fs::path& target_path, std::initializer_list<fs::path> source_paths) {
-    if (platform::path_exists(target_path)) return target_path;
+SeedOutcome seed_managed_file_if_missing(const fs::path& target_path, std::initializer_list<fs::path> source_paths) {
+    if (platform::path_exists(target_path)) return {target_path, {}};
+    std::string failures;
+    const auto failed = [&](const std::string& words) {
+        if (!failures.empty()) failures += "; ";
+        failures += words;
+    };
     for (const auto& source : source_paths) {
         if (!platform::path_exists(source)) continue;
-        Config::ensure_dir(target_path.parent_path());
         std::error_code ec;
+        fs::create_directories(target_path.parent_path(), ec);
+        if (ec) {
+            failed("cannot create folder " + target_path.parent_path().string() + ": " + ec.message());
+            continue;
+        }
         fs::copy_file(source, target_path, fs::copy_options::overwrite_existing, ec);
-        if (!ec) return target_path;
+        if (!ec) return {target_path, {}};
+        failed("cannot copy " + source.string() + " to " + target_path.string() + ": " + ec.message());
     }
-    return target_path;
+    return {target_path, std::move(failures)};
 }
 
 fs::path merge_missing_json_defaults(const fs::path& target_path, const fs::path& defaults_path) {

@@ -86,7 +86,13 @@ int rename_replacing(const std::filesystem::path& from, const std::filesystem::p
 }
 
 WriteOutcome write_file_synced(const std::filesystem::path& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Whatever stands at the path goes first, a file left by a crash or a link planted there:
+    // unlink removes the link itself, never what it points at. The file is then made afresh and
+    // never through a link, so a link that appears in between fails the write instead of
+    // redirecting it to another file.
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return {false, system_error_text("cannot create " + path.string(), errno)};
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return {false, system_error_text("cannot create " + path.string(), errno)};
     const auto fail = [&](const char* what) {
         const int err = errno;

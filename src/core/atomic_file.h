@@ -26,8 +26,9 @@ ReadOutcome read_file(const std::filesystem::path& path);
 // path cannot hang the caller.
 ReadOutcome read_regular_file(const std::filesystem::path& path, std::uintmax_t max_bytes);
 
-// Creates or truncates `path`, writes `bytes`, forces them to disk and closes the file; on a
-// failure the partial file is removed. The building block of the atomic writer, for writers
+// Creates `path` as a new file (whatever stood there, a link included, is removed first and never
+// written through), writes `bytes`, forces them to disk and closes the file; on a failure the
+// partial file is removed. The building block of the atomic writer, for writers
 // that must do their own renames (a backup promoted first, several files committed together).
 WriteOutcome write_file_synced(const std::filesystem::path& path, std::string_view bytes);
 

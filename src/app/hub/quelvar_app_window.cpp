@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPointer>
 #include <QScreen>
 #include <QString>
 #include <QTimer>
@@ -45,10 +46,12 @@ void paint_background(QWidget& widget, std::string_view token) {
 // The root window's events the hub answers: the close request and the first display.
 class RootWindowEvents : public QObject {
 public:
-    RootWindowEvents(QuelvarApp& app, QObject* parent) : QObject(parent), app_(app) {}
+    RootWindowEvents(QuelvarApp& app, QObject* root, QObject* parent) : QObject(parent), app_(app), root_(root) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != app_.threads.root.data()) return false;
+        // Held as a plain QObject: the window still sends events while it is being destroyed, when
+        // it is no longer a QMainWindow and must not be looked at as one.
+        if (watched != root_.data()) return false;
         if (event->type() == QEvent::Close) {
             // The hub decides how the window ends; Qt must not close it on its own.
             event->ignore();
@@ -61,6 +64,7 @@ public:
 
 private:
     QuelvarApp& app_;
+    QPointer<QObject> root_;
 };
 
 // The update line answers a left click.
@@ -98,7 +102,7 @@ void QuelvarApp::construct_window() {
     root->setWindowTitle(QString::fromUtf8(WINDOW_TITLE.data(), static_cast<qsizetype>(WINDOW_TITLE.size())));
     // Not resizable: the layouts are drawn for this one size.
     root->setFixedSize(theme::scale(WINDOW_BASE_WIDTH), theme::scale(WINDOW_BASE_HEIGHT));
-    root->installEventFilter(new RootWindowEvents(*this, timer_context_.data()));
+    root->installEventFilter(new RootWindowEvents(*this, root, timer_context_.data()));
     center_window();
     paint_background(*root, theme::BG);
 

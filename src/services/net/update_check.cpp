@@ -193,6 +193,12 @@ bool is_web_address(std::string_view address) {
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
+const char* redirect_protocols_for(std::string_view url) {
+    const QUrl parsed(QString::fromUtf8(url.data(), static_cast<qsizetype>(url.size())));
+    // An https request that could be sent on over plain http would hand its answer to anyone on the way.
+    return parsed.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? "https" : "http,https";
+}
+
 FetchOutcome fetch_manifest(const std::string& url) {
     const QUrl parsed(QString::fromStdString(url));
     if (!parsed.isValid() || parsed.scheme().isEmpty()) {
@@ -220,7 +226,7 @@ FetchOutcome fetch_manifest(const std::string& url) {
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, redirect_protocols_for(url));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, MANIFEST_TIMEOUT_SECONDS);
     // "Each wait for data" is bounded: less than one byte a second for 10 s ends the request.
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);

@@ -42,7 +42,12 @@ struct [[nodiscard]] FetchOutcome {
     std::string error;      // "http_<status>" for an answer outside 200-299, else the failure's words
 };
 
-// One GET with "Accept: application/json", redirects followed over http(s) only, 10 s to
+// The protocols a redirect of a request for `url` may lead to, in libcurl's words: an https
+// request stays on https; a plain http one may go on to http or https.
+const char* redirect_protocols_for(std::string_view url);
+
+// One GET with "Accept: application/json", redirects followed over http(s) only (never from
+// https down to http), 10 s to
 // connect and at most 10 s without data; the body must be strict UTF-8 JSON (a byte-order
 // mark is malformed JSON here) of at most MAX_MANIFEST_BYTES. Blocks: worker threads only.
 // An address no request can be formed from (no scheme) throws std::invalid_argument.

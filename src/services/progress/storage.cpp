@@ -41,6 +41,26 @@ Presence presence_of(const fs::path& path) {
     return (errno == ENOENT || errno == ENOTDIR) ? Presence::absent : Presence::unknown;
 }
 
+// A link whose target is gone is still something standing at the path: a save there is not an
+// absent career, which a fresh one would be allowed to replace.
+bool link_stands_at(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Puts a second name for the live file at `staged` (a stale file there goes first): a hard
+// link, or where the file system has none, a synced copy of its bytes.
+files::WriteOutcome stage_backup(const fs::path& live, const fs::path& staged) {
+    ::unlink(staged.c_str());
+    if (::link(live.c_str(), staged.c_str()) == 0) return {true, {}};
+    const int err = errno;
+    if (err != EPERM && err != EMLINK && err != EOPNOTSUPP && err != EXDEV)
+        return {false, system_words("cannot link " + live.string() + " to " + staged.string(), err)};
+    const files::ReadOutcome file = files::read_file(live);
+    if (!file.bytes) return {false, file.error};
+    return files::write_file_synced(staged, *file.bytes);
+}
+
 std::optional<ordered_json> decode_protected(std::string_view bytes) {
     const auto blob = base64_decode_strict(bytes.substr(SAVE_MAGIC.size()));
     if (!blob || blob->size() < kTagBytes) return std::nullopt;
@@ -93,19 +113,42 @@ files::WriteOutcome write_protected_json(const fs::path& path, const ordered_jso
     const std::string& payload = *encoded.bytes;
     if (!keep_backup || presence_of(path) != Presence::present) return atomic_write_bytes(path, payload);
     // The file at `path` becomes the backup as it is: whether it was worth keeping is the
-    // caller's call, made before saving. The target exists, so the temporary file's folder
-    // does too.
+    // caller's call, made before saving. The live name is never left empty, so a crash at any
+    // step leaves a whole save there: the backup is a second name for the live file, put in
+    // place by a rename, and only then does the new save replace the live name. The target
+    // exists, so the temporary files' folder does too.
     const fs::path temp = files::temp_path_for(path);
     const fs::path backup = path.string() + ".bak";
+    const fs::path staged_backup = files::temp_path_for(backup);
+    const fs::path older_backup = backup.string() + ".old";
     if (auto written = files::write_file_synced(temp, payload); !written) return written;
-    if (const int err = files::rename_replacing(path, backup); err != 0) {
+    if (auto staged = stage_backup(path, staged_backup); !staged) {
         ::unlink(temp.c_str());
+        return staged;
+    }
+    // Kept aside under a second name, so that a refused replacement can put it back.
+    ::unlink(older_backup.c_str());
+    const bool kept_older = ::link(backup.c_str(), older_backup.c_str()) == 0;
+    const bool had_backup = kept_older || errno != ENOENT;
+    const auto drop = [](const fs::path& file) { ::unlink(file.c_str()); };
+    if (const int err = files::rename_replacing(staged_backup, backup); err != 0) {
+        for (const fs::path& file : {temp, staged_backup, older_backup}) drop(file);
         return {false, system_words("cannot move " + path.string() + " to " + backup.string(), err)};
     }
+    // A backup that already was a second name for the live file (a save killed right here) makes
+    // that rename a no-op which leaves the staged name behind.
+    drop(staged_backup);
     if (const int err = files::rename_replacing(temp, path); err != 0) {
-        // Left as they are: the previous save in the backup, the new one in the temporary file.
+        // The live file is still the previous save; the backup goes back to the one before it.
+        if (kept_older) {
+            if (files::rename_replacing(older_backup, backup) != 0) drop(older_backup);
+        } else if (!had_backup) {
+            drop(backup);
+        }
+        drop(temp);
         return {false, system_words("cannot replace " + path.string(), err)};
     }
+    drop(older_backup);
     files::sync_folder(path.parent_path());
     return {true, {}};
 }
@@ -115,7 +158,9 @@ ProtectedRead read_protected_json(const fs::path& path, std::optional<ordered_js
     try {
         if (path.empty()) return {std::move(default_value), ProtectedReadStatus::missing};
         switch (presence_of(path)) {
-            case Presence::absent: return {std::move(default_value), ProtectedReadStatus::missing};
+            case Presence::absent:
+                if (link_stands_at(path)) return tampered;
+                return {std::move(default_value), ProtectedReadStatus::missing};
             case Presence::unknown: return tampered;
             case Presence::present: break;
         }

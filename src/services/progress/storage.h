@@ -43,7 +43,8 @@ struct [[nodiscard]] ProtectedEncode {
     std::string error;  // set when there are no bytes
 };
 ProtectedEncode encode_protected_json(const ordered_json& data);
-// With `keep_backup` and a file at `path`, that file becomes "<path>.bak" as it is.
+// With `keep_backup` and a file at `path`, that file becomes "<path>.bak" as it is; `path` itself
+// holds a whole save at every instant, the old one until the new one replaces it.
 files::WriteOutcome write_protected_json(const fs::path& path, const ordered_json& data, bool keep_backup = false);
 ProtectedRead read_protected_json(const fs::path& path, std::optional<ordered_json> default_value = std::nullopt,
                                   bool allow_plain = false);

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "config/config.h"
 #include "core/atomic_file_seam.h"
 #include "fixtures/config_fixture.h"
@@ -236,20 +240,26 @@ TEST(FileLocationsDonors, OnlyExistingListsCustomFirst) {
 // --- seeding a managed file from the first usable source ---
 
 TEST(FileLocationsSeed, CopiesFirstUsableSourceOnlyWhenTargetMissing) {
+    enum class First { missing, folder, file };
     struct Case {
         const char* name;
         std::optional<std::string> target_before;
-        bool first_is_folder;  // otherwise the first source is simply missing
+        First first;
         std::optional<std::string> second;
+        bool folder_blocked;  // a file stands where the target's folder should be
         std::optional<std::string> target_after;
+        std::vector<std::string> error_words;  // each in the error; none: the outcome is ok
     };
     const std::string payload = std::string("name,id\r\n\xC3\xA9t\xC3\xA9,1\n\0tail", 22);
     const std::vector<Case> cases = {
-        {"missing first source, second copied", std::nullopt, false, payload, payload},
-        {"first source a folder, second copied", std::nullopt, true, payload, payload},
-        {"target already there", std::string("mine"), false, payload, std::string("mine")},
-        {"no usable source", std::nullopt, false, std::nullopt, std::nullopt},
-        {"only a folder as source", std::nullopt, true, std::nullopt, std::nullopt},
+        {"missing first source, second copied", std::nullopt, First::missing, payload, false, payload, {}},
+        {"first source a folder, second copied", std::nullopt, First::folder, payload, false, payload, {}},
+        {"target already there", std::string("mine"), First::missing, payload, false, std::string("mine"), {}},
+        {"no source at all", std::nullopt, First::missing, std::nullopt, false, std::nullopt, {}},
+        {"only a folder as source", std::nullopt, First::folder, std::nullopt, false, std::nullopt,
+         {"cannot copy ", "first.csv to ", "list.csv: "}},
+        {"every copy fails, each one named", std::nullopt, First::file, payload, true, std::nullopt,
+         {"cannot create folder ", "managed/deep: ", "; cannot create folder "}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,12 +268,16 @@ TEST(FileLocationsSeed, CopiesFirstUsableSourceOnlyWhenTargetMissing) {
         const fs::path first = dir / "first.csv";
         const fs::path second = dir / "second.csv";
         if (c.target_before) write_file(target, *c.target_before);
-        if (c.first_is_folder) make_dir(first);
+        if (c.first == First::folder) make_dir(first);
+        if (c.first == First::file) write_file(first, payload);
         if (c.second) write_file(second, *c.second);
+        if (c.folder_blocked) write_file(dir / "managed", "not a folder");
 
-        const fs::path returned = quelvar::config::seed_managed_file_if_missing(target, {first, second});
+        const auto seeded = quelvar::config::seed_managed_file_if_missing(target, {first, second});
 
-        EXPECT_EQ(returned, target);
+        EXPECT_EQ(seeded.path, target);
+        EXPECT_EQ(seeded.ok(), c.error_words.empty()) << seeded.error;
+        for (const auto& words : c.error_words) EXPECT_NE(seeded.error.find(words), std::string::npos) << seeded.error;
         if (c.target_after) {
             ASSERT_TRUE(fs::is_regular_file(target));
             EXPECT_EQ(read_file(target), *c.target_after);
@@ -596,6 +610,73 @@ TEST(FileLocationsAssets, AvailableAvatarIds) {
         }
         const Config cfg = sandbox.build();
         EXPECT_EQ(cfg.get_available_avatar_ids(), c.expected);
+    }
+}
+
+TEST(FileLocationsAssets, AvatarsFolderThatCannotBeReadGivesTheDefault) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& avatars)> spoil;
+        bool folder_refused;  // the folder is there but cannot be listed: a warning says so
+        bool no_descriptors = false;
+        bool root_reads_anyway = false;  // permission bits do not keep root out
+    };
+    // The lowest free descriptor number as the limit: the next open fails, even for root.
+    const auto without_descriptors = [](const std::function<void()>& call) {
+        rlimit before{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+        const int lowest_free = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(lowest_free, 0);
+        ::close(lowest_free);
+        rlimit tight = before;
+        tight.rlim_cur = static_cast<rlim_t>(lowest_free);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+        call();
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    };
+    const std::vector<Case> cases = {
+        {"a file where the folder should be",
+         [](const fs::path& avatars) { write_file(avatars, "img"); }, false},
+        {"a link to nowhere where the folder should be",
+         [](const fs::path& avatars) { fs::create_symlink(avatars.parent_path() / "gone", avatars); }, false},
+        {"a folder without permissions",
+         [](const fs::path& avatars) {
+             make_dir(avatars);
+             write_file(avatars / "avatar_02.png", "img");
+             fs::permissions(avatars, fs::perms::none);
+         },
+         true, false, true},
+        {"a folder the process has no descriptor left to open",
+         [](const fs::path& avatars) {
+             make_dir(avatars);
+             write_file(avatars / "avatar_02.png", "img");
+         },
+         true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.root_reads_anyway && ::geteuid() == 0) continue;
+        ConfigSandbox sandbox;
+        const fs::path avatars = sandbox.install / "assets" / "avatars";
+        make_dir(avatars.parent_path());
+        c.spoil(avatars);
+        const Config cfg = sandbox.build();
+        quelvar::testing::LogCapture log;
+        std::vector<std::string> ids;
+        const auto list = [&] { ids = cfg.get_available_avatar_ids(); };
+        if (c.no_descriptors) {
+            without_descriptors(list);
+        } else {
+            list();
+        }
+        std::error_code ec;
+        if (c.root_reads_anyway) fs::permissions(avatars, fs::perms::owner_all, ec);
+        EXPECT_EQ(ids, std::vector<std::string>{"avatar_01"});
+        std::size_t warnings = 0;
+        for (const auto& line : log.lines()) {
+            if (line.level == spdlog::level::warn && line.text.find(avatars.string()) != std::string::npos) ++warnings;
+        }
+        EXPECT_EQ(warnings, c.folder_refused ? 1u : 0u) << log.text();
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -176,6 +177,82 @@ TEST(AppUpdateFetch, ManifestVariants) {
     }
     EXPECT_EQ(net::fetch_manifest(server.url("/missing")).error, "http_404");
     for (const auto& accept : server.accept_headers()) EXPECT_EQ(accept, "application/json");
+}
+
+TEST(AppUpdateFetch, AnHttpsRequestIsRedirectedOnlyToHttps) {
+    struct Case {
+        const char* url;
+        const char* protocols;
+    };
+    for (const Case& c : {Case{"https://example.org/manifest.json", "https"},
+                          Case{"HTTPS://example.org/manifest.json", "https"},
+                          Case{"http://127.0.0.1:8080/manifest.json", "http,https"},
+                          Case{"HTTP://example.org/manifest.json", "http,https"}}) {
+        EXPECT_STREQ(net::redirect_protocols_for(c.url), c.protocols) << c.url;
+    }
+}
+
+// A loopback port that counts the connections made to it, each closed at once unanswered.
+class ConnectionWitness {
+public:
+    ConnectionWitness() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(fd_, 4) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            ADD_FAILURE() << "cannot listen on the loopback interface";
+            return;
+        }
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                pollfd watch{fd_, POLLIN, 0};
+                if (::poll(&watch, 1, 20) <= 0) continue;
+                const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client < 0) continue;
+                ++connections_;
+                ::close(client);
+            }
+        });
+    }
+    ~ConnectionWitness() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ConnectionWitness(const ConnectionWitness&) = delete;
+    ConnectionWitness& operator=(const ConnectionWitness&) = delete;
+
+    int port() const { return port_; }
+    int connections() const { return connections_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    std::thread thread_;
+};
+
+TEST(AppUpdateFetch, APlainRequestFollowsRedirectsToHttpAndHttpsOnly) {
+    ManifestServer server;
+    ConnectionWitness witness;
+    struct Case {
+        const char* scheme;
+        bool followed;
+    };
+    for (const Case& c : {Case{"https", true}, Case{"http", true}, Case{"ftp", false}}) {
+        SCOPED_TRACE(c.scheme);
+        const std::string to = std::string(c.scheme) + "://127.0.0.1:" + std::to_string(witness.port()) + "/m.json";
+        // The witness never answers: a followed redirect fails too, but only after connecting.
+        const int before = witness.connections();
+        const net::FetchOutcome outcome = net::fetch_manifest(server.url("/redirect?to=" + to));
+        EXPECT_FALSE(outcome.success);
+        EXPECT_EQ(witness.connections() - before, c.followed ? 1 : 0) << outcome.error;
+    }
 }
 
 TEST(AppUpdateFetch, NetworkFailuresKeepCurlsWords) {
