@@ -256,9 +256,19 @@ TEST(FileLocationsSeed, CopiesFirstUsableSourceOnlyWhenTargetMissing) {
         {"first source a folder, second copied", std::nullopt, First::folder, payload, false, payload, {}},
         {"target already there", std::string("mine"), First::missing, payload, false, std::string("mine"), {}},
         {"no source at all", std::nullopt, First::missing, std::nullopt, false, std::nullopt, {}},
-        {"only a folder as source", std::nullopt, First::folder, std::nullopt, false, std::nullopt,
+        {"only a folder as source",
+         std::nullopt,
+         First::folder,
+         std::nullopt,
+         false,
+         std::nullopt,
          {"cannot copy ", "first.csv to ", "list.csv: "}},
-        {"every copy fails, each one named", std::nullopt, First::file, payload, true, std::nullopt,
+        {"every copy fails, each one named",
+         std::nullopt,
+         First::file,
+         payload,
+         true,
+         std::nullopt,
          {"cannot create folder ", "managed/deep: ", "; cannot create folder "}},
     };
     for (const auto& c : cases) {
@@ -635,8 +645,7 @@ TEST(FileLocationsAssets, AvatarsFolderThatCannotBeReadGivesTheDefault) {
         ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
     };
     const std::vector<Case> cases = {
-        {"a file where the folder should be",
-         [](const fs::path& avatars) { write_file(avatars, "img"); }, false},
+        {"a file where the folder should be", [](const fs::path& avatars) { write_file(avatars, "img"); }, false},
         {"a link to nowhere where the folder should be",
          [](const fs::path& avatars) { fs::create_symlink(avatars.parent_path() / "gone", avatars); }, false},
         {"a folder without permissions",

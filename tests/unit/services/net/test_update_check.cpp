@@ -184,10 +184,10 @@ TEST(AppUpdateFetch, AnHttpsRequestIsRedirectedOnlyToHttps) {
         const char* url;
         const char* protocols;
     };
-    for (const Case& c : {Case{"https://example.org/manifest.json", "https"},
-                          Case{"HTTPS://example.org/manifest.json", "https"},
-                          Case{"http://127.0.0.1:8080/manifest.json", "http,https"},
-                          Case{"HTTP://example.org/manifest.json", "http,https"}}) {
+    for (const Case& c :
+         {Case{"https://example.org/manifest.json", "https"}, Case{"HTTPS://example.org/manifest.json", "https"},
+          Case{"http://127.0.0.1:8080/manifest.json", "http,https"},
+          Case{"HTTP://example.org/manifest.json", "http,https"}}) {
         EXPECT_STREQ(net::redirect_protocols_for(c.url), c.protocols) << c.url;
     }
 }
