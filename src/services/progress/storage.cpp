@@ -166,7 +166,16 @@ ProtectedRead read_protected_json(const fs::path& path, std::optional<ordered_js
         }
         const files::ReadOutcome file = files::read_regular_file(path, MAX_PROTECTED_FILE_BYTES);
         if (!file.bytes) return tampered;
-        const std::string_view bytes = *file.bytes;
+        return decode_protected_json(*file.bytes, allow_plain);
+    } catch (const std::exception&) {
+        // Only memory can run out here; to the caller that is one more file it cannot use.
+        return tampered;
+    }
+}
+
+ProtectedRead decode_protected_json(std::string_view bytes, bool allow_plain) {
+    const ProtectedRead tampered{std::nullopt, ProtectedReadStatus::tampered};
+    try {
         if (!bytes.starts_with(SAVE_MAGIC)) {
             if (!allow_plain) return tampered;
             auto plain = values::parse_json_text(bytes, values::Bom::Reject);

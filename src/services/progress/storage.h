@@ -48,6 +48,8 @@ ProtectedEncode encode_protected_json(const ordered_json& data);
 files::WriteOutcome write_protected_json(const fs::path& path, const ordered_json& data, bool keep_backup = false);
 ProtectedRead read_protected_json(const fs::path& path, std::optional<ordered_json> default_value = std::nullopt,
                                   bool allow_plain = false);
+// The same read over bytes already in memory (the file's whole content); never `missing`.
+ProtectedRead decode_protected_json(std::string_view bytes, bool allow_plain = false);
 
 ProtectedRead read_pipeline_shadow(const fs::path& path);
 files::WriteOutcome write_pipeline_shadow(const fs::path& path, const ordered_json& data);

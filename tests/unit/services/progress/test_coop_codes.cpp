@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -389,11 +390,45 @@ TEST(CoopCodeWrapping, InflatedSizeBound) {
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's allocator keeps freed blocks in quarantine and pads every block, so resident
+// size there grows with everything ever allocated, not with what is held at once. Its own count
+// of live heap bytes, read at every allocation, gives the peak the decoder really holds.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                         void (*)(const volatile void*));
+std::size_t peak_heap_bytes = 0;
+void note_allocation(const volatile void*, std::size_t) {
+    peak_heap_bytes = std::max(peak_heap_bytes, __sanitizer_get_current_allocated_bytes());
+}
+// The runtime installs no hooks unless both are given.
+void note_release(const volatile void*) {}
+
+// Peak growth of the memory held while `work` runs, in KiB.
+template <typename Work> long growth_kib_during(Work work) {
+    peak_heap_bytes = __sanitizer_get_current_allocated_bytes();
+    const std::size_t before = peak_heap_bytes;
+    // Growth that cannot be measured must not pass for none.
+    if (__sanitizer_install_malloc_and_free_hooks(note_allocation, note_release) == 0)
+        return std::numeric_limits<long>::max();
+    work();
+    return static_cast<long>((peak_heap_bytes - before) / 1024);
+}
+#else
 long peak_resident_kib() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
+
+// Peak growth of the memory held while `work` runs, in KiB: in a fresh child process the peak
+// resident size starts at the current size.
+template <typename Work> long growth_kib_during(Work work) {
+    const long before = peak_resident_kib();
+    work();
+    return peak_resident_kib() - before;
+}
+#endif
 
 TEST(CoopCodeBombDeathTest, SignedBombIsRefusedWithoutInflatingIt) {
     // About 12 MB of zeros squeezed under the body bound: only the inflate bound can stop it.
@@ -403,9 +438,9 @@ TEST(CoopCodeBombDeathTest, SignedBombIsRefusedWithoutInflatingIt) {
     // measured is the decoder's alone.
     EXPECT_EXIT(
         {
-            const long before = peak_resident_kib();
-            const bool refused = progress::decode_coop_bundle(code).status == CoopCodeStatus::invalid;
-            const long grown_kib = peak_resident_kib() - before;
+            bool refused = false;
+            const long grown_kib = growth_kib_during(
+                [&] { refused = progress::decode_coop_bundle(code).status == CoopCodeStatus::invalid; });
             std::_Exit(refused && grown_kib < 4096 ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
