@@ -665,6 +665,11 @@ TEST(FileLocationsAssets, AvatarsFolderThatCannotBeReadGivesTheDefault) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.root_reads_anyway && ::geteuid() == 0) continue;
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizers' runtime opens files of its own while it checks a call; with no
+        // descriptor left it reports faults that are not there.
+        if (c.no_descriptors) continue;
+#endif
         ConfigSandbox sandbox;
         const fs::path avatars = sandbox.install / "assets" / "avatars";
         make_dir(avatars.parent_path());
