@@ -1,11 +1,107 @@
 #!/usr/bin/env bash
-# Installs what the program needs on Debian, builds it and starts it.
+# Installs the Debian packages that are missing, builds Quelvar and starts it.
+#
+#   scripts/run.sh [--demo] [arguments for Quelvar...]
+#
+# --demo  writes a demo game install into a new temporary folder (the program quelvar-demo-game)
+#         and starts Quelvar on it with user folders of its own there, so that nothing of yours
+#         is read or changed.
+#
+# Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) Quelvar runs under xvfb-run when
+# that is installed; otherwise the script stops before doing anything.
+#
+# Two variables exist for the script's own test and are not needed otherwise:
+#   QUELVAR_BUILD_DIR  the build folder (default: build in the source tree)
+#   QUELVAR_PROGRAM    the program started in place of the one built
 set -euo pipefail
 cd "$(dirname "$0")/.."
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-$SUDO apt-get update
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $(cat .ci/packages)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target quelvar
-exec ./build/quelvar "$@"
+
+say() { printf '%s\n' "$*"; }
+fail() {
+    printf 'run.sh: %s\n' "$*" >&2
+    exit 1
+}
+
+demo=0
+args=()
+for arg in "$@"; do
+    if [ "$arg" = --demo ]; then demo=1; else args+=("$arg"); fi
+done
+
+# Qt cannot open a window without a display and aborts; a virtual one keeps it running.
+launcher=()
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    if ! command -v xvfb-run >/dev/null 2>&1; then
+        fail "no display (DISPLAY and WAYLAND_DISPLAY are unset) and xvfb-run is not installed:" \
+            "run this from a desktop session, or install xvfb (sudo apt-get install xvfb) to start Quelvar on" \
+            "a virtual screen"
+    fi
+    say "No display (DISPLAY and WAYLAND_DISPLAY are unset):" \
+        "Quelvar runs under xvfb-run on a virtual screen nobody sees."
+    launcher=(xvfb-run -a)
+fi
+
+missing=()
+while read -r package; do
+    # Read whole before matching: a reader that stops early would fail dpkg on a closed pipe.
+    status="$(dpkg -s "$package" 2>/dev/null || true)"
+    if ! grep -qx 'Status: install ok installed' <<<"$status"; then missing+=("$package"); fi
+done < <(tr -s ' \t' '\n\n' <.ci/packages | grep -v '^$')
+if [ "${#missing[@]}" -gt 0 ]; then
+    say "Installing the missing packages: ${missing[*]}"
+    SUDO=""
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null 2>&1 || fail "cannot install ${missing[*]}: run this as root or install sudo"
+        SUDO="sudo"
+    fi
+    $SUDO apt-get update
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+else
+    say "All the packages Quelvar needs are installed."
+fi
+
+build="${QUELVAR_BUILD_DIR:-build}"
+targets=(quelvar)
+if [ "$demo" = 1 ]; then targets+=(quelvar-demo-game); fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" --target "${targets[@]}"
+program="${QUELVAR_PROGRAM:-$build/quelvar}"
+
+# Where the program looks for the game: QUELVAR_AC_PATH, the folders above its own, Steam's library.
+is_game_folder() {
+    [ -d "$1" ] || return 1
+    local name
+    name="$(basename "$1" | tr '[:upper:]' '[:lower:]')"
+    [ "$name" = assettocorsa ] && return 0
+    [ -n "$(find "$1" -maxdepth 1 -iname acs.exe -print -quit)" ] &&
+        [ -n "$(find "$1" -maxdepth 1 -iname content -type d -print -quit)" ]
+}
+game_folder_found() {
+    if [ -n "${QUELVAR_AC_PATH:-}" ] && is_game_folder "$QUELVAR_AC_PATH"; then return 0; fi
+    local dir="$PWD"
+    while :; do
+        is_game_folder "$dir" && return 0
+        [ "$dir" = / ] && break
+        dir="$(dirname "$dir")"
+    done
+    local data_home="$HOME/.local/share"
+    case "${XDG_DATA_HOME:-}" in /*) data_home="$XDG_DATA_HOME" ;; esac
+    is_game_folder "$data_home/Steam/steamapps/common/assettocorsa"
+}
+
+if [ "$demo" = 1 ]; then
+    root="$(mktemp -d "${TMPDIR:-/tmp}/quelvar-demo.XXXXXX")"
+    "$build/tests/doubles/quelvar-demo-game" "$root"
+    export QUELVAR_AC_PATH="$root/steamapps/common/assettocorsa"
+    export XDG_DOCUMENTS_DIR="$root/Documents"
+    export XDG_DATA_HOME="$root/user/share" XDG_CONFIG_HOME="$root/user/config"
+    export LOCALAPPDATA="$XDG_DATA_HOME" APPDATA="$XDG_CONFIG_HOME" QUELVAR_ROAMING_APPDATA="$XDG_CONFIG_HOME"
+    say "Quelvar's own files: $root/user (its log: $LOCALAPPDATA/Quelvar/logs/quelvar.log)"
+    say "Everything of the demo is in $root; remove that folder when you are done."
+elif ! game_folder_found; then
+    say "No game folder found (QUELVAR_AC_PATH, the folders above this one," \
+        "~/.local/share/Steam/steamapps/common/assettocorsa): Quelvar starts without one;" \
+        "try scripts/run.sh --demo, or set QUELVAR_AC_PATH=/path/to/steamapps/common/assettocorsa." >&2
+fi
+
+exec "${launcher[@]}" "$program" "${args[@]}"

@@ -1,0 +1,223 @@
+#!/usr/bin/env bash
+# scripts/run.sh as a newcomer meets it, with dpkg, apt-get, sudo, id, cmake and xvfb-run stood
+# in for by small scripts that write what they were asked into a journal, and a stand-in
+# program that records how it was started. The real quelvar-demo-game writes the demo.
+#
+#   test_run_script.sh <scripts/run.sh> <build folder holding tests/doubles/quelvar-demo-game>
+set -uo pipefail
+run_sh="$1"
+build="$2"
+source_dir="$(cd "$(dirname "$run_sh")/.." && pwd)"
+[ -x "$build/tests/doubles/quelvar-demo-game" ] || {
+    echo "no quelvar-demo-game in $build" >&2
+    exit 1
+}
+
+sandbox="$(mktemp -d "${TMPDIR:-/tmp}/quelvar-run-test.XXXXXX")"
+trap 'rm -rf "$sandbox"' EXIT
+failures=0
+check() {  # check <description> <command...>
+    local what="$1"
+    shift
+    if ! "$@"; then
+        echo "FAIL [$case_name]: $what" >&2
+        failures=$((failures + 1))
+    fi
+}
+has_line() { grep -qxF -- "$2" "$1" 2>/dev/null; }
+mentions() { grep -qF -- "$2" "$1" 2>/dev/null; }
+lacks() { ! grep -qF -- "$2" "$1" 2>/dev/null; }
+lines_in() { [ "$(wc -l <"$1")" -eq "$2" ]; }
+
+# Only the tools the script needs, so that a real xvfb-run, sudo or apt-get is never reached.
+tools="$sandbox/tools"
+mkdir -p "$tools"
+for tool in bash env dirname basename tr grep find mktemp cat wc; do
+    real="$(command -v "$tool")" || {
+        echo "the test needs $tool" >&2
+        exit 1
+    }
+    ln -s "$real" "$tools/$tool"
+done
+
+stubs="$sandbox/stubs"
+mkdir -p "$stubs" "$sandbox/xvfb"
+stub() {  # stub <folder> <name> <body>
+    printf '#!/bin/bash\n%s\n' "$3" >"$1/$2"
+    chmod +x "$1/$2"
+}
+journal="$sandbox/journal"
+installed="$sandbox/installed"
+stub "$stubs" dpkg "[ \"\$1\" = -s ] || exit 2
+if grep -qxF -- \"\$2\" '$installed'; then printf 'Package: %s\nStatus: install ok installed\n' \"\$2\"
+else echo \"dpkg-query: package '\$2' is not installed\" >&2; exit 1; fi"
+# An install makes its packages installed, so that a second run has nothing to do.
+stub "$stubs" apt-get "echo \"apt-get \$*\" >>'$journal'
+[ \"\$1\" = install ] || exit 0
+for p in \"\$@\"; do case \$p in install | -*) ;; *) echo \"\$p\" >>'$installed' ;; esac; done"
+stub "$stubs" sudo "echo \"sudo \$*\" >>'$journal'; exec \"\$@\""
+stub "$stubs" id "[ \"\$1\" = -u ] && echo \"\${FAKE_UID:-1000}\""
+stub "$stubs" cmake "echo \"cmake \$*\" >>'$journal'"
+stub "$sandbox/xvfb" xvfb-run "echo \"xvfb-run \$*\" >>'$journal'; [ \"\$1\" = -a ] && shift; DISPLAY=:99 exec \"\$@\""
+program="$stubs/quelvar-stand-in"
+stub "$stubs" quelvar-stand-in "printf '%s\n' \"\$@\" >'$sandbox/program.args'; env >'$sandbox/program.env'
+[ -f \"\${QUELVAR_AC_PATH:-/nonexistent}/acs.exe\" ] && echo yes >'$sandbox/program.saw_game'; exit 0"
+
+packages=()
+while read -r p; do packages+=("$p"); done < <(tr -s ' \t' '\n\n' <"$source_dir/.ci/packages" | grep -v '^$')
+
+# run <path-extra> [VAR=value...] -- [arguments...]: runs the script in a clean environment.
+run() {
+    local path_extra="$1"
+    shift
+    local vars=()
+    while [ "$1" != -- ]; do
+        vars+=("$1")
+        shift
+    done
+    shift
+    rm -f "$sandbox/program.args" "$sandbox/program.env" "$sandbox/program.saw_game" "$journal"
+    touch "$journal"
+    rm -rf "$sandbox/home" "$sandbox/tmp"
+    mkdir -p "$sandbox/home/${home_holds:-}" "$sandbox/tmp"
+    env -i HOME="$sandbox/home" TMPDIR="$sandbox/tmp" PATH="$path_extra$stubs:$tools" \
+        QUELVAR_BUILD_DIR="$build" QUELVAR_PROGRAM="$program" "${vars[@]}" \
+        "$run_sh" "$@" </dev/null >"$sandbox/out" 2>"$sandbox/err"
+    rc=$?
+}
+show() {
+    echo "--- $case_name: exit $rc; stdout:" >&2
+    cat "$sandbox/out" >&2
+    echo "--- stderr:" >&2
+    cat "$sandbox/err" >&2
+    echo "--- journal:" >&2
+    cat "$journal" >&2
+}
+all_installed() { printf '%s\n' "${packages[@]}" >"$installed"; }
+started_with() { [ "$(grep -cxF -- "$1" "$sandbox/program.env" 2>/dev/null)" = 1 ]; }
+
+case_name="nothing missing"
+all_installed
+run "" DISPLAY=:0 -- --flag "two words"
+before=$failures
+check "ends well" [ "$rc" -eq 0 ]
+check "never calls apt-get" lacks "$journal" apt-get
+check "configures" has_line "$journal" "cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo"
+check "builds the program only" has_line "$journal" "cmake --build $build --target quelvar"
+check "passes the arguments" [ "$(cat "$sandbox/program.args")" = "--flag
+two words" ]
+check "says the packages are there" mentions "$sandbox/out" "All the packages Quelvar needs are installed."
+[ "$failures" -eq "$before" ] || show
+
+case_name="one missing, then none"
+grep -vx fonts-inter "$installed" >"$installed.new"
+mv "$installed.new" "$installed"
+run "" DISPLAY=:0 FAKE_UID=1000 --
+before=$failures
+check "ends well" [ "$rc" -eq 0 ]
+check "updates the lists" has_line "$journal" "apt-get update"
+check "installs just that one" has_line "$journal" \
+    "apt-get install -y --no-install-recommends fonts-inter"
+check "through sudo" has_line "$journal" "sudo apt-get update"
+check "through sudo, non-interactive" has_line "$journal" \
+    "sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends fonts-inter"
+check "calls apt-get twice only" [ "$(grep -c '^apt-get' "$journal")" -eq 2 ]
+check "says which" mentions "$sandbox/out" "Installing the missing packages: fonts-inter"
+check "starts the program" [ -f "$sandbox/program.args" ]
+[ "$failures" -eq "$before" ] || show
+run "" DISPLAY=:0 FAKE_UID=1000 --
+before=$failures
+check "the second run installs nothing" lacks "$journal" apt-get
+[ "$failures" -eq "$before" ] || show
+
+case_name="no display, no xvfb-run"
+all_installed
+run "" --
+before=$failures
+check "fails" [ "$rc" -ne 0 ]
+check "says so in one line" lines_in "$sandbox/err" 1
+check "names xvfb" mentions "$sandbox/err" "xvfb"
+check "before installing or building anything" [ ! -s "$journal" ]
+check "starts nothing" [ ! -e "$sandbox/program.args" ]
+[ "$failures" -eq "$before" ] || show
+
+case_name="no display, xvfb-run installed"
+for display in "" "WAYLAND_DISPLAY=wayland-0"; do
+    if [ -z "$display" ]; then run "$sandbox/xvfb:" --; else run "$sandbox/xvfb:" "$display" --; fi
+    before=$failures
+    if [ -z "$display" ]; then
+        check "starts the program on a virtual display" has_line "$journal" "xvfb-run -a $program"
+        check "which it sees" started_with "DISPLAY=:99"
+        check "says so" mentions "$sandbox/out" "No display"
+    else
+        check "a Wayland session is a display" lacks "$journal" xvfb-run
+        check "and the program starts" [ -f "$sandbox/program.args" ]
+    fi
+    check "ends well" [ "$rc" -eq 0 ]
+    [ "$failures" -eq "$before" ] || show
+done
+
+case_name="demo"
+run "" DISPLAY=:0 QUELVAR_AC_PATH=/somewhere/else/assettocorsa -- --demo --flag
+before=$failures
+demo=("$sandbox"/tmp/quelvar-demo.*)
+game="${demo[0]}/steamapps/common/assettocorsa"
+check "ends well" [ "$rc" -eq 0 ]
+check "makes one demo folder" [ "${#demo[@]}" -eq 1 -a -d "${demo[0]}" ]
+check "builds the demo writer too" has_line "$journal" "cmake --build $build --target quelvar quelvar-demo-game"
+for file in acs.exe content/cars/abarth500/ui/ui_car.json content/cars/ks_porsche_911_gt3_r_2016/data.acd \
+    content/tracks/magione/ui/ui_track.json content/tracks/ks_vallelunga/ui/club_circuit/ui_track.json \
+    content/weather/3_clear/weather.ini; do
+    check "the demo game has $file" [ -f "$game/$file" ]
+done
+check "stock cars carry brand and class" mentions "$game/content/cars/ks_ferrari_488_gt3/ui/ui_car.json" \
+    '"brand": "Ferrari"'
+check "the overlay's folder is there" [ -d "$game/apps/lua/Quelvar" ]
+for file in cfg/race.ini cfg/assists.ini cfg/video.ini cfg/extension/weather_fx.ini; do
+    check "the game's documents have $file" [ -f "${demo[0]}/Documents/Assetto Corsa/$file" ]
+done
+check "and an out folder" [ -d "${demo[0]}/Documents/Assetto Corsa/out" ]
+check "the program is pointed at the demo" started_with "QUELVAR_AC_PATH=$game"
+check "which was there when it started" [ -f "$sandbox/program.saw_game" ]
+for var in XDG_DATA_HOME XDG_CONFIG_HOME XDG_DOCUMENTS_DIR LOCALAPPDATA APPDATA QUELVAR_ROAMING_APPDATA; do
+    check "$var lies in the demo folder" grep -q "^$var=${demo[0]}/" "$sandbox/program.env"
+done
+check "gets its other arguments, not --demo" [ "$(cat "$sandbox/program.args")" = "--flag" ]
+check "says where the files are" mentions "$sandbox/out" "${demo[0]}"
+check "raises no missing-game line" [ ! -s "$sandbox/err" ]
+[ "$failures" -eq "$before" ] || show
+
+case_name="where the game is looked for"
+games="$sandbox/games"
+mkdir -p "$games/assettocorsa" "$games/Other/content" "$games/half"
+touch "$games/Other/ACS.EXE" "$games/half/acs.exe"
+# case | variables | folder made in the home | whether the missing-game line is wanted
+while IFS='|' read -r label vars home_holds wanted; do
+    case_name="where the game is looked for: $label"
+    read -r -a extra <<<"$vars"
+    run "" DISPLAY=:0 "${extra[@]}" --
+    before=$failures
+    check "ends well" [ "$rc" -eq 0 ]
+    if [ "$wanted" = yes ]; then
+        check "says no game folder was found, in one line" lines_in "$sandbox/err" 1
+        check "and how to give one" mentions "$sandbox/err" "--demo"
+    else
+        check "finds the game" [ ! -s "$sandbox/err" ]
+    fi
+    check "starts anyway" [ -f "$sandbox/program.args" ]
+    [ "$failures" -eq "$before" ] || show
+done <<EOF
+nowhere|||yes
+a folder named assettocorsa|QUELVAR_AC_PATH=$games/assettocorsa||no
+acs.exe and content in any case|QUELVAR_AC_PATH=$games/Other||no
+acs.exe without content|QUELVAR_AC_PATH=$games/half||yes
+a folder that is not there|QUELVAR_AC_PATH=$games/gone/assettocorsa||yes
+Steam's library||.local/share/Steam/steamapps/common/assettocorsa|no
+Steam's library under XDG_DATA_HOME|XDG_DATA_HOME=$games/data|.local/share/Steam/steamapps/common/assettocorsa|yes
+EOF
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "all checks passed"
