@@ -64,4 +64,18 @@ TEST(ProgramStart, ToldToExitWhenIdleItShowsItsWindowAndEndsWithZero) {
     EXPECT_EQ(log.find("UNHANDLED EXCEPTION"), std::string::npos) << log;
 }
 
+TEST(ProgramStart, TheStartLoadsNoHttpLibraryAndNoImagePlugin) {
+    TempDir home;
+    // The dynamic loader names every file it loads; the update check opens its library later, on
+    // its worker, and the window icon is read without asking the plugins.
+    const auto env = program_env(home.path(), {"QUELVAR_EXIT_WHEN_IDLE=1", "LD_DEBUG=files"});
+    Child program = start({QUELVAR_EXECUTABLE}, env, home / "output.txt");
+    ASSERT_EQ(program.wait(60s), 0);
+    const std::string output = program.output();
+    ASSERT_NE(output.find("file=libQt6Widgets.so.6 "), std::string::npos) << "the loader named no file";
+    for (const char* unwanted : {"file=libcurl.so", "/imageformats/"}) {
+        EXPECT_EQ(output.find(unwanted), std::string::npos) << unwanted;
+    }
+}
+
 }  // namespace
