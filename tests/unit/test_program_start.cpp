@@ -1,5 +1,6 @@
 // The program as a user starts it: the first run writes the start line and where it found the
-// game into its log, and refuses a data folder name that would lead elsewhere.
+// game into its log, refuses a data folder name that would lead elsewhere, and can be told to end
+// by itself once it is up (how its start-up time is measured).
 #include <gtest/gtest.h>
 
 #include "fixtures/program_runs.h"
@@ -49,6 +50,32 @@ TEST(ProgramStart, UnusableDataFolderNameIsReplacedAndLogged) {
     EXPECT_NE(log.find("[WARNING] [quelvar]: The user data folder name"), std::string::npos);
     EXPECT_FALSE(fs::exists(home / "escape"));
     EXPECT_FALSE(fs::exists(home / ".local/escape"));
+}
+
+TEST(ProgramStart, ToldToExitWhenIdleItShowsItsWindowAndEndsWithZero) {
+    TempDir home;
+    Child program =
+        start({QUELVAR_EXECUTABLE}, program_env(home.path(), {"QUELVAR_EXIT_WHEN_IDLE=1"}), home / "output.txt");
+    // Zero only when the window was up: the run went through the whole start, not around it.
+    EXPECT_EQ(program.wait(60s), 0) << program.output();
+    const std::string log = slurp(program_log(home.path()));
+    EXPECT_NE(log.find("] [INFO] [quelvar]: Starting Quelvar v0.9.5"), std::string::npos) << log;
+    EXPECT_NE(log.find("] [INFO] [quelvar]: ui_scale: "), std::string::npos) << log;
+    EXPECT_EQ(log.find("UNHANDLED EXCEPTION"), std::string::npos) << log;
+}
+
+TEST(ProgramStart, TheStartLoadsNoHttpLibraryAndNoImagePlugin) {
+    TempDir home;
+    // The dynamic loader names every file it loads; the update check opens its library later, on
+    // its worker, and the window icon is read without asking the plugins.
+    const auto env = program_env(home.path(), {"QUELVAR_EXIT_WHEN_IDLE=1", "LD_DEBUG=files"});
+    Child program = start({QUELVAR_EXECUTABLE}, env, home / "output.txt");
+    ASSERT_EQ(program.wait(60s), 0);
+    const std::string output = program.output();
+    ASSERT_NE(output.find("file=libQt6Widgets.so.6 "), std::string::npos) << "the loader named no file";
+    for (const char* unwanted : {"file=libcurl.so", "/imageformats/"}) {
+        EXPECT_EQ(output.find(unwanted), std::string::npos) << unwanted;
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QTimer>
 
 #include "app/hub/quelvar_app.h"
 #include "app/shell/crash_guard.h"
@@ -187,6 +188,13 @@ int run_main(const std::vector<std::string>& args) {
     ui::set_translator([app](const std::string& key) { return app->tr(key); });
 
     const QPointer<QMainWindow> root = window.root;
+    if (platform::process_env(EXIT_WHEN_IDLE_ENV) == "1") {
+        // Queued behind everything the start-up posted, so it runs when the loop first runs dry;
+        // the status says whether the window was up by then (the window is the timer's context:
+        // gone, it takes the timer along).
+        QMainWindow* shown = window.root;
+        QTimer::singleShot(0, shown, [shown] { QCoreApplication::exit(shown->isVisible() ? 0 : 1); });
+    }
     const int status = QApplication::exec();
     ui::set_translator({});
     window.app.reset();

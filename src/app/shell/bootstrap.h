@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QMainWindow;
@@ -18,6 +19,10 @@ class Config;
 namespace quelvar::app {
 
 class QuelvarApp;
+
+// At "1" the program quits once its event loop first has nothing to do, with 0 when its window
+// is up by then and 1 when not: how the start-up time is measured from outside.
+inline constexpr std::string_view EXIT_WHEN_IDLE_ENV = "QUELVAR_EXIT_WHEN_IDLE";
 
 // The window bootstrap and the event loop; returns the process's exit status (0 once the
 // window is closed). The caller has set up the configuration, the log and the single

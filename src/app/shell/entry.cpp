@@ -8,6 +8,7 @@
 #include "app/shell/entry_handover.h"
 #include "app/shell/entry_instance.h"
 #include "app/shell/startup.h"
+#include "platform/system_locale.h"
 
 namespace quelvar::app {
 namespace {
@@ -31,7 +32,7 @@ int run_entry(std::vector<std::string> args, const MainFunction& main_fn) {
     // The Windows user-model identity has no counterpart here: the desktop file name that
     // groups our windows is the window bootstrap's.
     if (const auto wait_pid = consume_wait_for_pid(args); wait_pid && *wait_pid != 0) {
-        wait_for_process_exit(*wait_pid);
+        wait_for_process_exit(*wait_pid, handover_wait_timeout(platform::process_env(HANDOVER_WAIT_ENV)));
     }
     remember_process_arguments(args);
 

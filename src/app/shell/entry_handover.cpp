@@ -19,12 +19,20 @@ std::optional<std::int64_t> consume_wait_for_pid(std::vector<std::string>& args)
     return pid;
 }
 
-void wait_for_process_exit(std::int64_t pid, std::chrono::milliseconds timeout) {
+std::chrono::milliseconds handover_wait_timeout(const std::optional<std::string>& env_value) {
+    if (!env_value) return HANDOVER_WAIT_TIMEOUT;
+    const auto ms = values::parse_int(*env_value);
+    if (!ms || *ms < 0) return HANDOVER_WAIT_TIMEOUT;
+    // Shorter only: the variable is no way to keep a restart waiting longer.
+    return std::chrono::milliseconds(std::min<std::int64_t>(*ms, HANDOVER_WAIT_TIMEOUT.count()));
+}
+
+void wait_for_process_exit(std::int64_t pid, std::chrono::milliseconds timeout, std::chrono::milliseconds settle) {
     if (pid <= 0) return;
     // Dropped on purpose: whether it ended or the time ran out makes no difference, the lock
     // decides next.
     std::ignore = platform::wait_for_exit(pid, timeout);
-    std::this_thread::sleep_for(HANDOVER_SETTLE_PAUSE);
+    std::this_thread::sleep_for(settle);
 }
 
 std::vector<std::string> carry_over_arguments(const std::vector<std::string>& args) {

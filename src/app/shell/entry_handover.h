@@ -18,15 +18,23 @@ inline constexpr std::string_view WAIT_FOR_PID_FLAG = "--wait-for-pid";
 // letting go of its files when its process ends).
 inline constexpr std::chrono::milliseconds HANDOVER_WAIT_TIMEOUT{5000};
 inline constexpr std::chrono::milliseconds HANDOVER_SETTLE_PAUSE{200};
+// A whole number of milliseconds here shortens the longest wait: for the tests that start the
+// real program, which cannot sit through five seconds each time.
+inline constexpr std::string_view HANDOVER_WAIT_ENV = "QUELVAR_HANDOVER_WAIT_MS";
+
+// The longest wait for the value of HANDOVER_WAIT_ENV: a whole number of milliseconds (blanks
+// around it allowed) up to HANDOVER_WAIT_TIMEOUT; HANDOVER_WAIT_TIMEOUT for anything else.
+std::chrono::milliseconds handover_wait_timeout(const std::optional<std::string>& env_value);
 
 // The reader's side. Takes the first "--wait-for-pid" and the argument after it out of `args`
 // when that argument is a decimal whole number (blanks around it and a sign allowed) and
 // returns the number. Otherwise `args` stays as it is and there is nothing to wait for.
 std::optional<std::int64_t> consume_wait_for_pid(std::vector<std::string>& args);
 
-// Waits up to `timeout` for the process to end, then pauses HANDOVER_SETTLE_PAUSE (also when
-// the process cannot be watched, having already ended). A pid of 0 or below returns at once.
-void wait_for_process_exit(std::int64_t pid, std::chrono::milliseconds timeout = HANDOVER_WAIT_TIMEOUT);
+// Waits up to `timeout` for the process to end, then pauses `settle` (also when the process
+// cannot be watched, having already ended). A pid of 0 or below returns at once.
+void wait_for_process_exit(std::int64_t pid, std::chrono::milliseconds timeout = HANDOVER_WAIT_TIMEOUT,
+                           std::chrono::milliseconds settle = HANDOVER_SETTLE_PAUSE);
 
 // The writer's side. The arguments from the first on with every "--wait-for-pid" and the one
 // argument after it (whatever it is) left out.

@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <stdexcept>
 #include <utility>
-
-#include <curl/curl.h>
 
 #include <QString>
 #include <QUrl>
 
 #include "core/values.h"
+#include "services/net/curl_library.h"
 
 namespace quelvar::net {
 namespace {
@@ -90,11 +88,6 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     }
     body->bytes.append(data, bytes);
     return bytes;
-}
-
-void ensure_curl_initialised() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 }  // namespace
@@ -199,46 +192,55 @@ const char* redirect_protocols_for(std::string_view url) {
     return parsed.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? "https" : "http,https";
 }
 
-FetchOutcome fetch_manifest(const std::string& url) {
+FetchOutcome fetch_manifest(const std::string& url) { return fetch_manifest(url, CURL_LIBRARY_FILE); }
+
+FetchOutcome fetch_manifest(const std::string& url, const std::string& curl_library) {
     const QUrl parsed(QString::fromStdString(url));
     if (!parsed.isValid() || parsed.scheme().isEmpty()) {
         throw std::invalid_argument("cannot form a request for the update manifest address '" + url + "': no scheme");
     }
-    ensure_curl_initialised();
-    CURL* curl = curl_easy_init();
+    const CurlLoad load = load_curl(curl_library);
+    if (!load.functions) {
+        FetchOutcome outcome;
+        outcome.error = load.error;
+        return outcome;
+    }
+    const CurlFunctions& lib = *load.functions;
+    CURL* curl = lib.easy_init();
     if (!curl) throw std::runtime_error("cannot start an HTTP request");
     struct Cleanup {
+        const CurlFunctions& lib;
         CURL* curl;
         curl_slist* headers = nullptr;
         ~Cleanup() {
-            curl_slist_free_all(headers);
-            curl_easy_cleanup(curl);
+            lib.slist_free_all(headers);
+            lib.easy_cleanup(curl);
         }
-    } cleanup{curl};
+    } cleanup{lib, curl};
 
     Body received;
     const std::string& body = received.bytes;
     char error_buffer[CURL_ERROR_SIZE] = {};
-    cleanup.headers = curl_slist_append(nullptr, "Accept: application/json");
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, cleanup.headers);
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, redirect_protocols_for(url));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, MANIFEST_TIMEOUT_SECONDS);
+    cleanup.headers = lib.slist_append(nullptr, "Accept: application/json");
+    lib.easy_setopt(curl, CURLOPT_URL, url.c_str());
+    lib.easy_setopt(curl, CURLOPT_HTTPHEADER, cleanup.headers);
+    lib.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    lib.easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, redirect_protocols_for(url));
+    lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, MANIFEST_TIMEOUT_SECONDS);
     // "Each wait for data" is bounded: less than one byte a second for 10 s ends the request.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, MANIFEST_TIMEOUT_SECONDS);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &on_body);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+    lib.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, MANIFEST_TIMEOUT_SECONDS);
+    lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, &on_body);
+    lib.easy_setopt(curl, CURLOPT_WRITEDATA, &received);
+    lib.easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
 
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = lib.easy_perform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
 
     FetchOutcome outcome;
     if (status != 0 && (status < 200 || status > 299)) {
@@ -250,10 +252,10 @@ FetchOutcome fetch_manifest(const std::string& url) {
         return outcome;
     }
     if (result != CURLE_OK) {
-        outcome.error = error_buffer[0] != '\0' ? std::string(error_buffer) : std::string(curl_easy_strerror(result));
+        outcome.error = error_buffer[0] != '\0' ? std::string(error_buffer) : std::string(lib.easy_strerror(result));
         // curl names the step that failed; the system names why ("Connection refused").
         long os_error = 0;
-        curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &os_error);
+        lib.easy_getinfo(curl, CURLINFO_OS_ERRNO, &os_error);
         if (os_error != 0) {
             const std::string reason = std::strerror(static_cast<int>(os_error));
             if (outcome.error.find(reason) == std::string::npos) outcome.error += " (" + reason + ")";

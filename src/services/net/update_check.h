@@ -50,8 +50,11 @@ const char* redirect_protocols_for(std::string_view url);
 // https down to http), 10 s to
 // connect and at most 10 s without data; the body must be strict UTF-8 JSON (a byte-order
 // mark is malformed JSON here) of at most MAX_MANIFEST_BYTES. Blocks: worker threads only.
-// An address no request can be formed from (no scheme) throws std::invalid_argument.
+// An address no request can be formed from (no scheme) throws std::invalid_argument. libcurl is
+// opened by the first request; when it cannot be, the outcome is a failure that says so.
 FetchOutcome fetch_manifest(const std::string& url);
+// The same with libcurl taken from `curl_library`, a file name as the dynamic loader takes it.
+FetchOutcome fetch_manifest(const std::string& url, const std::string& curl_library);
 
 struct UpdateAnnouncement {
     std::string latest_version;  // both empty when there is nothing to announce

@@ -61,7 +61,7 @@ files::WriteOutcome stage_backup(const fs::path& live, const fs::path& staged) {
     return files::write_file_synced(staged, *file.bytes);
 }
 
-std::optional<ordered_json> decode_protected(std::string_view bytes) {
+std::optional<ordered_json> decode_protected(std::string_view bytes, std::size_t max_inflated) {
     const auto blob = base64_decode_strict(bytes.substr(SAVE_MAGIC.size()));
     if (!blob || blob->size() < kTagBytes) return std::nullopt;
     const std::string_view tag = std::string_view(*blob).substr(0, kTagBytes);
@@ -69,7 +69,7 @@ std::optional<ordered_json> decode_protected(std::string_view bytes) {
     if (!constant_time_equal(tag, tag_of(compressed))) return std::nullopt;
     // A valid tag proves the file is ours, not that it is sane: a bound still keeps a
     // leaked-key bomb from exhausting memory.
-    const auto text = zlib_decompress(compressed, MAX_PROTECTED_INFLATED_BYTES);
+    const auto text = zlib_decompress(compressed, max_inflated);
     if (!text) return std::nullopt;
     return values::parse_json_text(*text, values::Bom::Reject);
 }
@@ -173,7 +173,7 @@ ProtectedRead read_protected_json(const fs::path& path, std::optional<ordered_js
     }
 }
 
-ProtectedRead decode_protected_json(std::string_view bytes, bool allow_plain) {
+ProtectedRead decode_protected_json(std::string_view bytes, bool allow_plain, std::size_t max_inflated) {
     const ProtectedRead tampered{std::nullopt, ProtectedReadStatus::tampered};
     try {
         if (!bytes.starts_with(SAVE_MAGIC)) {
@@ -182,7 +182,7 @@ ProtectedRead decode_protected_json(std::string_view bytes, bool allow_plain) {
             if (!plain) return tampered;
             return {std::move(plain), ProtectedReadStatus::plain};
         }
-        auto document = decode_protected(bytes);
+        auto document = decode_protected(bytes, max_inflated);
         if (!document) return tampered;
         return {std::move(document), ProtectedReadStatus::ok};
     } catch (const std::exception&) {

@@ -49,7 +49,9 @@ files::WriteOutcome write_protected_json(const fs::path& path, const ordered_jso
 ProtectedRead read_protected_json(const fs::path& path, std::optional<ordered_json> default_value = std::nullopt,
                                   bool allow_plain = false);
 // The same read over bytes already in memory (the file's whole content); never `missing`.
-ProtectedRead decode_protected_json(std::string_view bytes, bool allow_plain = false);
+// Content that would inflate beyond `max_inflated` bytes is tampered.
+ProtectedRead decode_protected_json(std::string_view bytes, bool allow_plain = false,
+                                    std::size_t max_inflated = MAX_PROTECTED_INFLATED_BYTES);
 
 ProtectedRead read_pipeline_shadow(const fs::path& path);
 files::WriteOutcome write_pipeline_shadow(const fs::path& path, const ordered_json& data);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 #include <QString>
 
@@ -28,7 +29,11 @@ fs::path default_app_icon_path() { return config::current().get_assets_path(APP_
 QIcon load_app_icon(const fs::path& icon_path) {
     std::error_code ec;
     if (!fs::is_regular_file(icon_path, ec)) return {};
-    const QImage source(QString::fromStdString(icon_path.string()));
+    // Read as the PNG it is: guessing the format from the content would load every image plugin
+    // installed, on the way to the first window.
+    QImageReader reader(QString::fromStdString(icon_path.string()), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage source = reader.read();
     if (source.isNull()) return {};
     QIcon icon;
     for (int side : ICON_SIZES) {

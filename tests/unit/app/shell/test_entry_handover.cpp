@@ -160,6 +160,7 @@ struct WaitCase {
     const char* name;
     std::function<std::int64_t(std::optional<Child>&, const fs::path&)> pid;  // may start a child
     std::chrono::milliseconds timeout;
+    std::chrono::milliseconds settle;
     double at_least;
     double at_most;
 };
@@ -174,7 +175,7 @@ TEST_P(AppEntryHandoverWait, WaitsThenPauses) {
     std::optional<Child> child;
     const std::int64_t pid = c.pid(child, dir.path());
     const auto started = std::chrono::steady_clock::now();
-    app::wait_for_process_exit(pid, c.timeout);
+    app::wait_for_process_exit(pid, c.timeout, c.settle);
     const double elapsed = seconds_since(started);
     EXPECT_GE(elapsed, c.at_least);
     EXPECT_LE(elapsed, c.at_most);
@@ -187,17 +188,43 @@ std::int64_t sleeper(std::optional<Child>& child, const fs::path& dir, const cha
 
 INSTANTIATE_TEST_SUITE_P(
     App, AppEntryHandoverWait,
-    ::testing::Values(
-        WaitCase{"ZeroReturnsAtOnce", [](std::optional<Child>&, const fs::path&) { return std::int64_t{0}; }, 5000ms,
-                 0.0, 0.05},
-        WaitCase{"NegativeReturnsAtOnceWithoutPause",
-                 [](std::optional<Child>&, const fs::path&) { return std::int64_t{-7}; }, 5000ms, 0.0, 0.05},
-        WaitCase{"GoneProcessStillPauses",
-                 [](std::optional<Child>&, const fs::path&) { return std::int64_t{0x3ffffff0}; }, 5000ms, 0.19, 0.6},
-        WaitCase{"EndingProcessReturnsWhenItEnds",
-                 [](std::optional<Child>& c, const fs::path& d) { return sleeper(c, d, "0.5"); }, 5000ms, 0.65, 2.0},
-        WaitCase{"LivingProcessTimesOut",
-                 [](std::optional<Child>& c, const fs::path& d) { return sleeper(c, d, "30"); }, 400ms, 0.55, 1.5}),
+    ::testing::Values(WaitCase{"ZeroReturnsAtOnce",
+                               [](std::optional<Child>&, const fs::path&) { return std::int64_t{0}; }, 5000ms, 200ms,
+                               0.0, 0.05},
+                      WaitCase{"NegativeReturnsAtOnceWithoutPause",
+                               [](std::optional<Child>&, const fs::path&) { return std::int64_t{-7}; }, 5000ms, 200ms,
+                               0.0, 0.05},
+                      WaitCase{"GoneProcessStillPauses",
+                               [](std::optional<Child>&, const fs::path&) { return std::int64_t{0x3ffffff0}; }, 5000ms,
+                               100ms, 0.095, 0.5},
+                      // Returns long before the time is up: when the process ends, plus the pause.
+                      WaitCase{"EndingProcessReturnsWhenItEnds",
+                               [](std::optional<Child>& c, const fs::path& d) { return sleeper(c, d, "0.2"); }, 5000ms,
+                               50ms, 0.2, 2.0},
+                      WaitCase{"LivingProcessTimesOut",
+                               [](std::optional<Child>& c, const fs::path& d) { return sleeper(c, d, "30"); }, 150ms,
+                               50ms, 0.195, 1.0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AppEntryHandover, TheLongestWaitCanOnlyBeShortened) {
+    struct Case {
+        std::optional<std::string> env;
+        std::chrono::milliseconds timeout;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, app::HANDOVER_WAIT_TIMEOUT},
+        {"300", 300ms},
+        {" 0 ", 0ms},
+        {"4999", 4999ms},
+        {"60000", app::HANDOVER_WAIT_TIMEOUT},
+        {"-1", app::HANDOVER_WAIT_TIMEOUT},
+        {"", app::HANDOVER_WAIT_TIMEOUT},
+        {"1.5", app::HANDOVER_WAIT_TIMEOUT},
+        {"soon", app::HANDOVER_WAIT_TIMEOUT},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(app::handover_wait_timeout(c.env), c.timeout) << c.env.value_or("(unset)");
+    }
+}
 
 }  // namespace

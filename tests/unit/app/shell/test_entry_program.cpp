@@ -115,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(App, AppEntryProgramTwoInstances,
 struct WaitCase {
     const char* name;
     const char* predecessor_seconds;
+    std::vector<std::string> env;
     double at_least;
     double at_most;
 };
@@ -123,15 +124,17 @@ void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 
 class AppEntryProgramWait : public ::testing::TestWithParam<WaitCase> {};
 
-TEST_P(AppEntryProgramWait, WaitsForThePredecessorAtMostFiveSecondsThenPauses) {
+TEST_P(AppEntryProgramWait, WaitsForThePredecessorAtMostTheLongestWaitThenPauses) {
     const auto& c = GetParam();
     TempDir home;
     Child predecessor = start({"/bin/sleep", c.predecessor_seconds}, {}, home / "sleep.txt");
     ASSERT_GT(predecessor.pid(), 0);
 
+    auto env = c.env;
+    env.push_back(kSuppress);
     const auto started = std::chrono::steady_clock::now();
     Child successor = start(program({"--wait-for-pid", std::to_string(predecessor.pid()), "--debug-crash-main"}),
-                            program_env(home.path(), {kSuppress}), home / "successor.txt");
+                            program_env(home.path(), env), home / "successor.txt");
     // The pair is taken out and the switch after it still seen: the set-up's crash ends it.
     EXPECT_EQ(successor.wait(30s), 1);
     const double elapsed = seconds_since(started);
@@ -142,10 +145,11 @@ TEST_P(AppEntryProgramWait, WaitsForThePredecessorAtMostFiveSecondsThenPauses) {
 
 INSTANTIATE_TEST_SUITE_P(App, AppEntryProgramWait,
                          ::testing::Values(
-                             // ends after 1.5 s: the wait returns then, plus the 0.2 s pause
-                             WaitCase{"EndsSoon", "1.5", 1.65, 4.0},
-                             // outlives the wait: 5 s, the pause, then the start goes on
-                             WaitCase{"OutlivesTheWait", "30", 5.15, 8.0}),
+                             // ends after 0.3 s, long before the 5 s are up: the wait returns then,
+                             // plus the 0.2 s pause
+                             WaitCase{"EndsSoon", "0.3", {}, 0.45, 4.0},
+                             // outlives the wait, here shortened to 0.3 s: the pause, then the start goes on
+                             WaitCase{"OutlivesTheWait", "30", {"QUELVAR_HANDOVER_WAIT_MS=300"}, 0.45, 3.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AppEntryProgram, DebugCrashMainLogsCriticalAndEndsWithOneBeforeTouchingTheGame) {

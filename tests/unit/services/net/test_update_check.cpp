@@ -276,4 +276,26 @@ TEST(AppUpdateFetch, NetworkFailuresKeepCurlsWords) {
     EXPECT_THROW(net::fetch_manifest("no-scheme-here"), std::invalid_argument);
 }
 
+TEST(AppUpdateFetch, AnHttpLibraryThatCannotBeLoadedIsAFailedFetch) {
+    ManifestServer server;
+    struct Case {
+        const char* library;
+        const char* why;  // in the dynamic loader's words
+    };
+    for (const Case& c : {Case{"libquelvar-no-curl.so.4", "libquelvar-no-curl.so.4: cannot open shared object"},
+                          Case{"libz.so.1", "undefined symbol: curl_global_init"}}) {
+        SCOPED_TRACE(c.library);
+        // The second request gets the answer the first load found.
+        for (int request = 0; request < 2; ++request) {
+            const net::FetchOutcome outcome = net::fetch_manifest(server.url("/newer"), c.library);
+            EXPECT_FALSE(outcome.success);
+            EXPECT_EQ(outcome.error.rfind("cannot load the HTTP library: ", 0), 0u) << outcome.error;
+            EXPECT_NE(outcome.error.find(c.why), std::string::npos) << outcome.error;
+        }
+    }
+    EXPECT_TRUE(server.targets().empty());
+    // The failed names take nothing away from the library the program uses.
+    EXPECT_TRUE(net::fetch_manifest(server.url("/newer")).success);
+}
+
 }  // namespace

@@ -235,30 +235,43 @@ TEST(ProgressStorage, FileAboveTheSizeCapIsTamperedUnread) {
     }
 }
 
+// A signed document of `inflated` bytes that reads as 7 unless a bound stops it: leading blanks
+// are valid JSON.
+std::string signed_bomb(std::size_t inflated) {
+    std::string text(inflated - 1, ' ');
+    text += '7';
+    const std::string compressed = progress::zlib_compress(text);
+    EXPECT_LT(compressed.size(), 100'000u);
+    return signed_protected_file(compressed);
+}
+
 TEST(ProgressStorage, SignedDocumentInflatingPastTheBoundIsTampered) {
-    // Leading blanks are valid JSON, so without the bound each of these would read as 7.
+    constexpr std::size_t kBound = 4096;
     struct Case {
         std::size_t inflated;
         Status status;
         std::optional<ordered_json> data;
     };
     const std::vector<Case> cases = {
-        {progress::MAX_PROTECTED_INFLATED_BYTES, Status::ok, ordered_json(7)},
-        {progress::MAX_PROTECTED_INFLATED_BYTES + 1, Status::tampered, std::nullopt},
-        {40u << 20, Status::tampered, std::nullopt},
+        {kBound, Status::ok, ordered_json(7)},
+        {kBound + 1, Status::tampered, std::nullopt},
+        {40 * kBound, Status::tampered, std::nullopt},
     };
-    TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.inflated);
-        std::string text(c.inflated - 1, ' ');
-        text += '7';
-        const std::string compressed = progress::zlib_compress(text);
-        ASSERT_LT(compressed.size(), 100'000u);
-        write_file(dir / "bomb.dat", signed_protected_file(compressed));
-        const progress::ProtectedRead read = progress::read_protected_json(dir / "bomb.dat");
+        const progress::ProtectedRead read = progress::decode_protected_json(signed_bomb(c.inflated), false, kBound);
         EXPECT_EQ(read.status, c.status);
         EXPECT_EQ(read.data, c.data);
     }
+}
+
+TEST(ProgressStorage, AFileReadStopsAtTheInflateBound) {
+    // At full size, through the file: the bound is in force where saves are actually read.
+    TempDir dir;
+    write_file(dir / "bomb.dat", signed_bomb(progress::MAX_PROTECTED_INFLATED_BYTES + 1));
+    const progress::ProtectedRead read = progress::read_protected_json(dir / "bomb.dat");
+    EXPECT_EQ(read.status, Status::tampered);
+    EXPECT_FALSE(read.data.has_value());
 }
 
 TEST(ProgressStorage, BackupHoldsThePreviousBytesExactly) {

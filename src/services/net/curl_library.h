@@ -1,0 +1,35 @@
+#pragma once
+// libcurl, opened by the first request that needs it instead of by the dynamic loader at process
+// start: the library and its many dependencies would otherwise be loaded on the way to the first
+// window, for a check that runs later on a worker thread. Built against curl's headers only.
+#include <string>
+
+#include <curl/curl.h>
+
+namespace quelvar::net {
+
+// The name the dynamic loader resolves (the soname of every libcurl 7 and 8).
+inline constexpr const char* CURL_LIBRARY_FILE = "libcurl.so.4";
+
+// The easy-interface functions the requests call, taken from the opened library.
+struct CurlFunctions {
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_perform) easy_perform = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+};
+
+struct CurlLoad {
+    const CurlFunctions* functions = nullptr;  // nothing when the library cannot be used
+    std::string error;                         // then why: "cannot load the HTTP library: ..."
+};
+
+// Opens `file`, takes the functions from it and initialises it, once per process and file name:
+// every later call, from any thread, answers what the first one found. Never closed.
+CurlLoad load_curl(const std::string& file);
+
+}  // namespace quelvar::net
