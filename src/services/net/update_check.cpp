@@ -12,6 +12,7 @@
 #include <QString>
 #include <QUrl>
 
+#include "core/json_parse.h"
 #include "core/values.h"
 
 namespace quelvar::net {
