@@ -1,4 +1,5 @@
 #include "core/values.h"
+#include "core/json_parse.h"
 
 #include "core/atomic_file.h"
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+// Only names the json types: a unit that works with json values includes <nlohmann/json.hpp>.
+#include <nlohmann/json_fwd.hpp>
 
 namespace quelvar::values {
 
@@ -80,15 +81,7 @@ std::optional<ordered_json> read_json_file(const std::filesystem::path& path, Bo
 // Same, from bytes already in memory.
 std::optional<ordered_json> parse_json_text(std::string_view text, Bom bom);
 
-// parse_json_text for readers that report why a text was refused: `error` holds the parser's
-// words ("[json.exception.parse_error.101] parse error at line 1, column 7: ..."), or words
-// that also say "parse error" for what is refused before the parser runs. Only running out of
-// memory is thrown, as from any other allocation.
-struct [[nodiscard]] JsonParse {
-    std::optional<ordered_json> value;
-    std::string error;  // empty when there is a value
-};
-JsonParse parse_json_text_reporting(std::string_view text, Bom bom);
+// parse_json_text_reporting, which says why a text was refused, is in core/json_parse.h.
 
 // The text form used for every JSON file the program writes: `indent` spaces per level,
 // non-ASCII kept, invalid UTF-8 replaced rather than thrown on, no trailing line break.

@@ -20,7 +20,7 @@
 #include <QPixmap>
 #include <QPointer>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/hub/mixins.h"
 #include "app/hub/observable.h"

@@ -13,6 +13,7 @@
 #include "config/constants.h"
 #include "core/atomic_file.h"
 #include "core/log/logger.h"
+#include "core/json_parse.h"
 #include "core/values.h"
 
 namespace quelvar::app::settings {

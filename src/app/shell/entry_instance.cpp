@@ -13,7 +13,11 @@
 namespace quelvar::app {
 
 std::filesystem::path instance_lock_path(const config::Config& cfg) {
-    return cfg.get_user_data_path(std::string(INSTANCE_LOCK_NAME) + ".lock");
+    // Appended in place: GCC 12 reports a false out-of-bounds copy for `std::string(...) + ".lock"`
+    // once this unit is built with the precompiled header.
+    std::string name(INSTANCE_LOCK_NAME);
+    name += ".lock";
+    return cfg.get_user_data_path(name);
 }
 
 InstanceGuard ensure_single_instance(const std::filesystem::path& lock_file, int max_retries,

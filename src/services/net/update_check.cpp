@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 
+#include "core/json_parse.h"
 #include "core/values.h"
 #include "services/net/curl_library.h"
 

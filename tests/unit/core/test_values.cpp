@@ -1,3 +1,4 @@
+#include "core/json_parse.h"
 #include "core/values.h"
 
 #include <QTemporaryDir>

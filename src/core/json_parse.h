@@ -1,0 +1,23 @@
+#pragma once
+// Parsing that says why a JSON text was refused, for readers that report it.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "core/values.h"
+
+namespace quelvar::values {
+
+// parse_json_text for readers that report why a text was refused: `error` holds the parser's
+// words ("[json.exception.parse_error.101] parse error at line 1, column 7: ..."), or words
+// that also say "parse error" for what is refused before the parser runs. Only running out of
+// memory is thrown, as from any other allocation.
+struct [[nodiscard]] JsonParse {
+    std::optional<ordered_json> value;
+    std::string error;  // empty when there is a value
+};
+JsonParse parse_json_text_reporting(std::string_view text, Bom bom);
+
+}  // namespace quelvar::values
