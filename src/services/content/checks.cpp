@@ -19,9 +19,7 @@ bool resolves_to_file(const fs::path& root, std::initializer_list<std::string_vi
     return path && platform::is_regular_file(*path);
 }
 
-bool is_folder(const OpenFolder& folder, const OpenFolder::Entry* entry) {
-    return folder.kind(entry) == Kind::Folder;
-}
+bool is_folder(const OpenFolder& folder, const OpenFolder::Entry* entry) { return folder.kind(entry) == Kind::Folder; }
 
 bool is_file(const OpenFolder& folder, const OpenFolder::Entry* entry) { return folder.kind(entry) == Kind::File; }
 

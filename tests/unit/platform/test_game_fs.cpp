@@ -126,7 +126,10 @@ TEST(GameFsOpenFolder, FindsWhatFindChildFinds) {
         make_dir(folder / "UI");
         make_dir(folder / "both");
         make_dir(folder / "BOTH");
-        write_file(folder / "\xE2\x84\xAA" "elvin", "");
+        write_file(folder /
+                       "\xE2\x84\xAA"
+                       "elvin",
+                   "");
         make_dir(dir / "elsewhere");
         fs::create_directory_symlink(dir / "elsewhere", folder / "Linked");
         fs::create_symlink(dir / "gone", folder / "dangling");

@@ -461,17 +461,18 @@ TEST(ContentRequiredScan, AnswersEachRowInALargeInstall) {
         return ordered_json{{"ID", id}, {"ID_layout", layout}, {"Author", "Ring Maker"}, {"version", version}};
     };
     const std::vector<ordered_json> tracks = {
-        track("ring", "gp"),      track("hill", ""),   track("oval", "inner"), track("RING", "Short", "2.1"),
-        track("ring", "pit"),     track("oval", "outer"), track("hill", "gp"),  track("ring", "gp", "2.1"),
+        track("ring", "gp"),  track("hill", ""),      track("oval", "inner"), track("RING", "Short", "2.1"),
+        track("ring", "pit"), track("oval", "outer"), track("hill", "gp"),    track("ring", "gp", "2.1"),
     };
 
     const auto result =
         content::scan_required_local_content(game.root(), cars, tracks, {}, DLC_LABELS, kVirtual, kReadVersion);
-    EXPECT_EQ(describe(result.issues),
-              (std::vector<std::string>{"car:car_7::car_7:version_mismatch:1.0<1.1", "car:dangling::dangling:missing:<",
-                                        "car:absent::absent:missing:<", "track:RING:Short:RING:version_mismatch:2.0<2.1",
-                                        "track:ring:pit:Ring:missing:<2.0", "track:oval:outer:Oval:missing:<2.0",
-                                        "track:hill:gp:Hill:missing:<2.0", "track:ring:gp:ring:version_mismatch:2.0<2.1"}));
+    EXPECT_EQ(
+        describe(result.issues),
+        (std::vector<std::string>{"car:car_7::car_7:version_mismatch:1.0<1.1", "car:dangling::dangling:missing:<",
+                                  "car:absent::absent:missing:<", "track:RING:Short:RING:version_mismatch:2.0<2.1",
+                                  "track:ring:pit:Ring:missing:<2.0", "track:oval:outer:Oval:missing:<2.0",
+                                  "track:hill:gp:Hill:missing:<2.0", "track:ring:gp:ring:version_mismatch:2.0<2.1"}));
 }
 
 TEST(ContentRequiredScan, EmptyListsAndAMissingGameFolder) {
