@@ -24,6 +24,7 @@
 #include "services/content/checks.h"
 #include "services/content/metadata.h"
 #include "services/content/targets.h"
+#include "services/content/text.h"
 
 namespace fs = std::filesystem;
 namespace content = quelvar::content;
@@ -167,6 +168,25 @@ void BM_RequiredContentScan(benchmark::State& state) {
 }
 BENCHMARK(BM_RequiredContentScan)->Unit(benchmark::kMillisecond);
 
+// The same scan with a reader that reads each UI file whole but parses nothing: what is left
+// of the scan over its floor once the JSON parse is taken out.
+void BM_RequiredContentScanUnparsed(benchmark::State& state) {
+    const auto& in = install();
+    const content::UiVersionReader read_bytes = [](const fs::path& path, std::string_view file, std::string_view) {
+        return std::string(content::read_file_bytes(path / std::string(file)) ? "999" : "");
+    };
+    const ordered_json no_virtual_weather = ordered_json::object();
+    for (auto _ : state) {
+        const auto result =
+            content::scan_required_local_content(in.game.root(), in.targets.cars, in.targets.tracks, in.targets.weather,
+                                                 quelvar::config::DLC_LABELS, no_virtual_weather, read_bytes);
+        if (!result.ok) state.SkipWithError("the synthetic install should be complete");
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["rows"] = static_cast<double>(in.rows());
+}
+BENCHMARK(BM_RequiredContentScanUnparsed)->Unit(benchmark::kMillisecond);
+
 // What the list builder does for every installed car and layout.
 void BM_UiMetadataReaders(benchmark::State& state) {
     const auto& in = install();
@@ -231,6 +251,10 @@ public:
         std::printf("scan %.2f ms, floor %.2f ms over %.0f rows (%.2f and %.2f us a row): scan / floor = %.2f\n",
                     scan->second.ms, floor->second.ms, rows_, 1000 * scan->second.ms / rows_,
                     1000 * floor->second.ms / rows_, scan->second.ms / floor->second.ms);
+        if (const auto unparsed = times_.find("BM_RequiredContentScanUnparsed"); unparsed != times_.end()) {
+            std::printf("scan without the JSON parse %.2f ms: / floor = %.2f\n", unparsed->second.ms,
+                        unparsed->second.ms / floor->second.ms);
+        }
     }
 
 private:
