@@ -1,6 +1,13 @@
 #include "platform/game_fs.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
 #include <system_error>
+#include <utility>
 
 #include "core/values.h"
 
@@ -30,6 +37,26 @@ bool same_name_ignoring_case(std::string_view entry, const std::string& wanted_l
     }
     return values::to_lower(entry) == wanted_lower;
 }
+
+// The key under which same_name_ignoring_case finds a name: two names match exactly when
+// their keys are equal.
+std::string folded_name(std::string_view name) {
+    if (!is_ascii(name)) return values::to_lower(name);
+    std::string out(name);
+    for (char& c : out) c = ascii_lower(c);
+    return out;
+}
+
+using Kind = OpenFolder::Kind;
+
+Kind kind_of_mode(mode_t mode) {
+    if (S_ISREG(mode)) return Kind::File;
+    if (S_ISDIR(mode)) return Kind::Folder;
+    return Kind::Other;
+}
+
+// Short folders are searched in place: an index costs more than it saves there.
+constexpr std::size_t kIndexedListing = 32;
 
 }  // namespace
 
@@ -116,6 +143,147 @@ bool FolderListing::has_suffix(std::string_view suffix) const {
         }
     }
     return false;
+}
+
+OpenFolder::OpenFolder(const std::filesystem::path& path) : path_(path.string()) {
+    if (path.empty()) return;
+    fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    read_entries();
+}
+
+OpenFolder::OpenFolder(OpenFolder&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      listed_(other.listed_),
+      path_(std::move(other.path_)),
+      entries_(std::move(other.entries_)),
+      exact_index_(std::move(other.exact_index_)),
+      folded_index_(std::move(other.folded_index_)),
+      indexed_(other.indexed_) {}
+
+OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+        listed_ = other.listed_;
+        path_ = std::move(other.path_);
+        entries_ = std::move(other.entries_);
+        exact_index_ = std::move(other.exact_index_);
+        folded_index_ = std::move(other.folded_index_);
+        indexed_ = other.indexed_;
+    }
+    return *this;
+}
+
+OpenFolder::~OpenFolder() { close(); }
+
+void OpenFolder::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+// Read straight from the handle: opendir would add a status call on every folder.
+void OpenFolder::read_entries() {
+    if (fd_ < 0) return;
+    alignas(struct dirent64) std::array<char, 16384> buffer;  // filled by the kernel: not cleared first
+    for (;;) {
+        const ssize_t got = ::getdents64(fd_, buffer.data(), buffer.size());
+        if (got < 0) {
+            entries_.clear();
+            return;
+        }
+        if (got == 0) break;
+        for (ssize_t at = 0; at < got;) {
+            const auto* record = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
+            at += record->d_reclen;
+            const std::string_view name(record->d_name);
+            if (name == "." || name == "..") continue;
+            Entry entry{std::string(name)};
+            entry.kind_known = record->d_type != DT_LNK && record->d_type != DT_UNKNOWN;
+            if (entry.kind_known) {
+                entry.kind = record->d_type == DT_REG   ? Kind::File
+                             : record->d_type == DT_DIR ? Kind::Folder
+                                                        : Kind::Other;
+            }
+            entries_.push_back(std::move(entry));
+        }
+    }
+    listed_ = true;
+}
+
+OpenFolder OpenFolder::open_child(std::string_view name) const {
+    OpenFolder child;
+    if (!is_plain_component(name) || path_.empty()) return child;
+    // Joined as text: a path object would split every component again, for every folder.
+    child.path_.reserve(path_.size() + 1 + name.size());
+    child.path_ = path_;
+    if (!child.path_.ends_with('/')) child.path_.push_back('/');
+    child.path_ += name;
+    child.fd_ = fd_ >= 0 ? ::openat(fd_, child.path_.c_str() + (child.path_.size() - name.size()),
+                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                         : ::open(child.path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    child.read_entries();
+    return child;
+}
+
+const OpenFolder::Entry* OpenFolder::find(std::string_view name) const {
+    if (!is_plain_component(name)) return nullptr;
+    if (entries_.size() >= kIndexedListing) {
+        if (!indexed_) {
+            for (std::size_t i = 0; i < entries_.size(); ++i) {
+                exact_index_.emplace(entries_[i].name, i);
+                // The first spelling in listing order wins, as in a search from the start.
+                folded_index_.emplace(folded_name(entries_[i].name), i);
+            }
+            indexed_ = true;
+        }
+        const std::string wanted(name);
+        if (const auto it = exact_index_.find(wanted); it != exact_index_.end()) return &entries_[it->second];
+        const auto it = folded_index_.find(folded_name(name));
+        return it == folded_index_.end() ? nullptr : &entries_[it->second];
+    }
+    for (const auto& entry : entries_) {
+        if (entry.name == name) return &entry;
+    }
+    const std::string wanted = folded_name(name);
+    const bool wanted_ascii = is_ascii(name);
+    for (const auto& entry : entries_) {
+        if (same_name_ignoring_case(entry.name, wanted, wanted_ascii)) return &entry;
+    }
+    return nullptr;
+}
+
+bool OpenFolder::has_suffix(std::string_view suffix) const {
+    const std::string wanted = folded_name(suffix);
+    const bool wanted_ascii = is_ascii(suffix);
+    for (const auto& entry : entries_) {
+        const std::string_view name = entry.name;
+        if (name.size() >= suffix.size() &&
+            same_name_ignoring_case(name.substr(name.size() - suffix.size()), wanted, wanted_ascii)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+OpenFolder::Kind OpenFolder::stat_kind(const std::string& relative) const {
+    struct stat st {};
+    const int rc = fd_ >= 0 ? ::fstatat(fd_, relative.c_str(), &st, 0)
+                            : ::stat((path_ + (path_.ends_with('/') ? "" : "/") + relative).c_str(), &st);
+    return rc == 0 ? kind_of_mode(st.st_mode) : Kind::Absent;
+}
+
+OpenFolder::Kind OpenFolder::kind(const Entry* entry) const {
+    if (entry == nullptr) return Kind::Absent;
+    if (!entry->kind_known) {
+        entry->kind = stat_kind(entry->name);
+        entry->kind_known = true;
+    }
+    return entry->kind;
+}
+
+OpenFolder::Kind OpenFolder::kind_at(const std::string& relative) const {
+    if (relative.empty() || (fd_ < 0 && path_.empty())) return Kind::Absent;
+    return stat_kind(relative);
 }
 
 bool is_regular_file(const std::filesystem::directory_entry* entry) {

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace quelvar::platform {
@@ -43,6 +44,66 @@ public:
 private:
     std::vector<std::filesystem::directory_entry> entries_;
     bool ok_ = false;
+};
+
+// A game folder held open and listed once, for checks that ask thousands of folders for a
+// handful of entries each: lookups go to the listing (names matched as find_child matches
+// them), an entry's type comes from the listing unless it is a link, and paths below the
+// folder are looked at relative to it, so no path is walked or stat'ed twice. Not for use
+// from two threads at once.
+class OpenFolder {
+public:
+    enum class Kind { Absent, File, Folder, Other };
+
+    struct Entry {
+        std::string name;
+        mutable Kind kind = Kind::Absent;
+        mutable bool kind_known = false;  // false for links and unknown types until asked
+    };
+
+    OpenFolder() = default;
+    // Not open(), and empty, when `path` is no folder that can be opened; empty and not
+    // listed() when it opens but cannot be read.
+    explicit OpenFolder(const std::filesystem::path& path);
+    OpenFolder(OpenFolder&& other) noexcept;
+    OpenFolder& operator=(OpenFolder&& other) noexcept;
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    ~OpenFolder();
+
+    bool is_open() const { return fd_ >= 0; }
+    bool listed() const { return listed_; }
+    std::filesystem::path path() const { return path_; }
+    const std::vector<Entry>& entries() const { return entries_; }
+
+    // Gives the handle back but keeps the listing; later lookups go by path. A scan keeps
+    // only the folders it is working in open.
+    void close();
+
+    // The child folder `name` (one plain name, as the listing spells it), opened and listed.
+    OpenFolder open_child(std::string_view name) const;
+    // The entry named `name` without regard to case, an exact match winning.
+    const Entry* find(std::string_view name) const;
+    // Whether some entry's name ends in `suffix`, compared without regard to case.
+    bool has_suffix(std::string_view suffix) const;
+    // What the entry is, links followed; Absent for no entry or a dangling link.
+    Kind kind(const Entry* entry) const;
+    // What `relative` (names joined by "/") below the folder is, links followed.
+    Kind kind_at(const std::string& relative) const;
+
+private:
+    void read_entries();
+    Kind stat_kind(const std::string& relative) const;
+
+    int fd_ = -1;
+    bool listed_ = false;
+    std::string path_;  // as opened, children joined to it
+    std::vector<Entry> entries_;
+    // Built on the first lookup in a long listing (a cars folder holds thousands), so that a
+    // scan stays linear in the number of rows.
+    mutable std::unordered_map<std::string, std::size_t> exact_index_;
+    mutable std::unordered_map<std::string, std::size_t> folded_index_;
+    mutable bool indexed_ = false;
 };
 
 // Entry tests that never throw, using what the listing already knows where it can.

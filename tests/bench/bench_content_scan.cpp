@@ -1,11 +1,22 @@
 // How long the required-content scan and the UI metadata readers take over a large install,
-// next to the time it takes merely to list the same folders and read the same files.
+// next to the time it takes merely to list the same folders and read the same files. The run
+// ends with the scan's time over that floor's.
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
 
 #include "config/constants.h"
 #include "fixtures/game_folder.h"
@@ -13,6 +24,7 @@
 #include "services/content/checks.h"
 #include "services/content/metadata.h"
 #include "services/content/targets.h"
+#include "services/content/text.h"
 
 namespace fs = std::filesystem;
 namespace content = quelvar::content;
@@ -32,6 +44,8 @@ struct Install {
     quelvar::testing::LargeInstall large = quelvar::testing::build_large_install(
         game, env_count("QUELVAR_BENCH_CARS", 3000), env_count("QUELVAR_BENCH_TRACKS", 300), 2);
     content::ContentScanTargets targets;
+
+    std::size_t rows() const { return targets.cars.size() + targets.tracks.size() + targets.weather.size(); }
 
     Install() {
         for (const auto& r : large.rows) {
@@ -55,33 +69,84 @@ std::size_t read_whole(const fs::path& path) {
     return bytes.size();
 }
 
-std::size_t list_folder(const fs::path& path) {
-    std::size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(path)) ++entries;
-    return entries;
+// The floor below is plain POSIX on purpose: it shares nothing with the code it is the floor
+// of, and does no more than any program must to look at the same things once.
+
+// The bytes of the file, or 0 when it does not open.
+std::size_t plain_read(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    std::size_t total = 0;
+    std::array<char, 65536> buffer{};
+    for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) total += static_cast<std::size_t>(got);
+    ::close(fd);
+    return total;
 }
 
-// The floor: list every car and track folder once and read every UI file once, as the scan
-// must, with nothing decided.
+// Lists the folder once; calls `visit(name, is_folder)` for each entry until it returns true.
+template <typename Visit>
+bool plain_list(const std::string& path, Visit&& visit) {
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) return false;
+    bool stopped = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (visit(name, entry->d_type == DT_DIR)) {
+            stopped = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return stopped;
+}
+
+// Depth first, in the order the folders give their entries, up to the first surfaces.ini.
+bool plain_find_surfaces(const std::string& folder, std::size_t& total) {
+    return plain_list(folder, [&](std::string_view name, bool is_folder) {
+        if (is_folder) return plain_find_surfaces(folder + "/" + std::string(name), total);
+        if (name != "surfaces.ini") return false;
+        total += plain_read(folder + "/surfaces.ini");
+        return true;
+    });
+}
+
+// The floor of the scan: list each car folder and read its UI file; list each track folder
+// once, read each layout's UI file and the track's surfaces.ini, searching the tree for it
+// where data/ has none; read each weather's weather.ini. Names are used as the install
+// writes them: no lookup without regard to case.
 void BM_PlainReadOfTheSameFiles(benchmark::State& state) {
     const auto& in = install();
+    const std::string cars = in.game.cars().string();
+    const std::string tracks = in.game.tracks().string();
+    const std::string weather = in.game.weather().string();
+    const auto count_entry = [](std::string_view, bool) { return false; };
     for (auto _ : state) {
         std::size_t total = 0;
         for (const auto& row : in.targets.cars) {
-            const fs::path car = in.game.cars() / row["ID"].get<std::string>();
-            total += list_folder(car) + read_whole(car / "ui" / "ui_car.json");
+            const std::string car = cars + "/" + row["ID"].get<std::string>();
+            plain_list(car, count_entry);
+            total += plain_read(car + "/ui/ui_car.json");
         }
+        // A track's layouts are neighbours in the list.
+        std::string listed;
         for (const auto& row : in.targets.tracks) {
-            const fs::path track = in.game.tracks() / row["ID"].get<std::string>();
-            total +=
-                list_folder(track) + read_whole(track / "ui" / row["ID_layout"].get<std::string>() / "ui_track.json");
+            const std::string track = tracks + "/" + row["ID"].get<std::string>();
+            if (track != listed) {
+                listed = track;
+                plain_list(track, count_entry);
+                const std::size_t surfaces = plain_read(track + "/data/surfaces.ini");
+                if (surfaces == 0 && !plain_find_surfaces(track, total)) state.SkipWithError("a track has no surfaces");
+                total += surfaces;
+            }
+            total += plain_read(track + "/ui/" + row["ID_layout"].get<std::string>() + "/ui_track.json");
         }
         for (const auto& row : in.targets.weather) {
-            total += read_whole(in.game.weather() / row["ID"].get<std::string>() / "weather.ini");
+            total += plain_read(weather + "/" + row["ID"].get<std::string>() + "/weather.ini");
         }
         benchmark::DoNotOptimize(total);
     }
-    state.counters["items"] = static_cast<double>(in.targets.cars.size() + in.targets.tracks.size());
+    state.counters["rows"] = static_cast<double>(in.rows());
 }
 BENCHMARK(BM_PlainReadOfTheSameFiles)->Unit(benchmark::kMillisecond);
 
@@ -99,9 +164,28 @@ void BM_RequiredContentScan(benchmark::State& state) {
         if (!result.ok) state.SkipWithError("the synthetic install should be complete");
         benchmark::DoNotOptimize(result);
     }
-    state.counters["items"] = static_cast<double>(in.targets.cars.size() + in.targets.tracks.size());
+    state.counters["rows"] = static_cast<double>(in.rows());
 }
 BENCHMARK(BM_RequiredContentScan)->Unit(benchmark::kMillisecond);
+
+// The same scan with a reader that reads each UI file whole but parses nothing: what is left
+// of the scan over its floor once the JSON parse is taken out.
+void BM_RequiredContentScanUnparsed(benchmark::State& state) {
+    const auto& in = install();
+    const content::UiVersionReader read_bytes = [](const fs::path& path, std::string_view file, std::string_view) {
+        return std::string(content::read_file_bytes(path / std::string(file)) ? "999" : "");
+    };
+    const ordered_json no_virtual_weather = ordered_json::object();
+    for (auto _ : state) {
+        const auto result =
+            content::scan_required_local_content(in.game.root(), in.targets.cars, in.targets.tracks, in.targets.weather,
+                                                 quelvar::config::DLC_LABELS, no_virtual_weather, read_bytes);
+        if (!result.ok) state.SkipWithError("the synthetic install should be complete");
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["rows"] = static_cast<double>(in.rows());
+}
+BENCHMARK(BM_RequiredContentScanUnparsed)->Unit(benchmark::kMillisecond);
 
 // What the list builder does for every installed car and layout.
 void BM_UiMetadataReaders(benchmark::State& state) {
@@ -139,6 +223,57 @@ void BM_PlainReadOfTheUiFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainReadOfTheUiFiles)->Unit(benchmark::kMillisecond);
 
+// Prints the scan's time over its floor's once both have run: the figure the scan is held to.
+class RatioReporter : public benchmark::BenchmarkReporter {
+public:
+    explicit RatioReporter(benchmark::BenchmarkReporter* display) : display_(display) {}
+
+    bool ReportContext(const Context& context) override { return display_->ReportContext(context); }
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs) {
+            if (run.error_occurred) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median) continue;
+            auto& seen = times_[run.run_name.function_name];
+            // A median, when repetitions give one, stands for the run; otherwise the last one does.
+            if (median || !seen.median) seen = {run.GetAdjustedRealTime(), median};
+            if (const auto rows = run.counters.find("rows"); rows != run.counters.end()) rows_ = rows->second.value;
+        }
+        display_->ReportRuns(runs);
+    }
+
+    void Finalize() override {
+        display_->Finalize();
+        const auto scan = times_.find("BM_RequiredContentScan");
+        const auto floor = times_.find("BM_PlainReadOfTheSameFiles");
+        if (scan == times_.end() || floor == times_.end() || floor->second.ms <= 0) return;
+        std::printf("scan %.2f ms, floor %.2f ms over %.0f rows (%.2f and %.2f us a row): scan / floor = %.2f\n",
+                    scan->second.ms, floor->second.ms, rows_, 1000 * scan->second.ms / rows_,
+                    1000 * floor->second.ms / rows_, scan->second.ms / floor->second.ms);
+        if (const auto unparsed = times_.find("BM_RequiredContentScanUnparsed"); unparsed != times_.end()) {
+            std::printf("scan without the JSON parse %.2f ms: / floor = %.2f\n", unparsed->second.ms,
+                        unparsed->second.ms / floor->second.ms);
+        }
+    }
+
+private:
+    struct Time {
+        double ms = 0;
+        bool median = false;
+    };
+    std::unique_ptr<benchmark::BenchmarkReporter> display_;
+    std::map<std::string, Time> times_;
+    double rows_ = 0;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter(benchmark::CreateDefaultDisplayReporter());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

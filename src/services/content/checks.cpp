@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <system_error>
+#include <unordered_map>
 
 #include "platform/game_fs.h"
 
@@ -10,10 +11,48 @@ namespace quelvar::content {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::OpenFolder;
+using Kind = platform::OpenFolder::Kind;
 
 bool resolves_to_file(const fs::path& root, std::initializer_list<std::string_view> components) {
     const auto path = platform::resolve_path(root, components);
     return path && platform::is_regular_file(*path);
+}
+
+bool is_folder(const OpenFolder& folder, const OpenFolder::Entry* entry) { return folder.kind(entry) == Kind::Folder; }
+
+bool is_file(const OpenFolder& folder, const OpenFolder::Entry* entry) { return folder.kind(entry) == Kind::File; }
+
+// The path below `folder` of the regular file named by `components`, each one found as
+// find_child finds it, spelled as on disk; nothing when there is none. The spelling asked for
+// is tried first with one status call: when it names a file, find_child would have picked
+// every component as written. Only otherwise are the folders on the way listed.
+std::optional<std::string> find_file(const OpenFolder& folder, std::initializer_list<std::string_view> components) {
+    std::string relative;
+    for (const std::string_view component : components) {
+        if (!platform::is_plain_component(component)) return std::nullopt;
+        if (!relative.empty()) relative.push_back('/');
+        relative += component;
+    }
+    if (relative.empty()) return std::nullopt;
+    if (folder.kind_at(relative) == Kind::File) return relative;
+
+    relative.clear();
+    const OpenFolder* current = &folder;
+    OpenFolder below;
+    const OpenFolder::Entry* entry = nullptr;
+    for (auto it = components.begin(); it != components.end(); ++it) {
+        if (it != components.begin()) {
+            below = current->open_child(entry->name);
+            current = &below;
+        }
+        entry = current->find(*it);
+        if (entry == nullptr) return std::nullopt;
+        if (!relative.empty()) relative.push_back('/');
+        relative += entry->name;
+    }
+    if (!is_file(*current, entry)) return std::nullopt;
+    return relative;
 }
 
 // A file named exactly "surfaces.ini" anywhere below the folder; unreadable folders are
@@ -33,41 +72,132 @@ std::string ui_track_label(std::string_view layout_id) {
     return layout_id.empty() ? "ui/ui_track.json" : "ui/" + std::string(layout_id) + "/ui_track.json";
 }
 
-std::optional<fs::path> child_folder(const std::optional<fs::path>& root, const std::string& id) {
-    if (!root) return std::nullopt;
-    return platform::resolve_path(*root, {id});
+// The presence of a car, its folder listed once. `ui_name` receives the name of the car's ui
+// folder when the car is present.
+PresenceCheck check_car_folder(const OpenFolder& car, std::string* ui_name = nullptr) {
+    const auto* ui = car.find("ui");
+    if (!is_folder(car, ui) || !find_file(car, {ui->name, "ui_car.json"})) {
+        return {false, "Missing ui/ui_car.json metadata file"};
+    }
+    if (!is_file(car, car.find("data.acd")) && !is_folder(car, car.find("data"))) {
+        return {false, "Missing physics (data.acd or data/ directory)"};
+    }
+    // Only the folder itself: a model in a subfolder is not the car's.
+    if (!car.has_suffix(".kn5")) return {false, "Missing 3D model (.kn5 file)"};
+    if (ui_name != nullptr) *ui_name = ui->name;
+    return {true, ""};
 }
 
-void check_car(const std::optional<fs::path>& cars_root, const WhitelistRow& row, DlcLabels dlc_labels,
+// A track folder with what its layouts share, looked at once however many layouts a list
+// names: the places where surfaces.ini is found for the whole track.
+struct TrackFolder {
+    OpenFolder folder;
+    std::optional<bool> surfaces_in_track;  // the track folder or its data folder
+    std::optional<bool> surfaces_in_tree;   // anywhere below
+};
+
+// The presence of one layout (none for an empty id). `ui_file` receives the path of the
+// layout's ui_track.json below the track folder when the layout is present.
+PresenceCheck check_track_folder(TrackFolder& track, std::string_view layout_id, std::string* ui_file_out = nullptr) {
+    const OpenFolder& folder = track.folder;
+    const bool has_layout = !layout_id.empty();
+    // A layout never falls back to the track's own UI file; a layout id that is no plain
+    // folder name has no UI file at all.
+    const auto* ui = folder.find("ui");
+    std::optional<std::string> ui_file;
+    if (is_folder(folder, ui)) {
+        ui_file = has_layout ? find_file(folder, {ui->name, layout_id, "ui_track.json"})
+                             : find_file(folder, {ui->name, "ui_track.json"});
+    }
+    if (!ui_file) return {false, "Missing " + ui_track_label(layout_id) + " metadata file"};
+
+    const auto* layout = has_layout ? folder.find(layout_id) : nullptr;
+    const bool layout_is_folder = is_folder(folder, layout);
+    bool model = folder.has_suffix(".kn5");
+    if (!model && layout_is_folder) model = folder.open_child(layout->name).has_suffix(".kn5");
+    if (!model) return {false, "Missing 3D model (.kn5 file)"};
+
+    if (!track.surfaces_in_track) {
+        const auto* data = folder.find("data");
+        track.surfaces_in_track = is_file(folder, folder.find("surfaces.ini")) ||
+                                  (is_folder(folder, data) && find_file(folder, {data->name, "surfaces.ini"}));
+    }
+    bool surfaces = *track.surfaces_in_track;
+    if (!surfaces && layout_is_folder) {
+        surfaces = find_file(folder, {layout->name, "data", "surfaces.ini"}) ||
+                   find_file(folder, {layout->name, "surfaces.ini"});
+    }
+    if (!surfaces) {
+        if (!track.surfaces_in_tree) track.surfaces_in_tree = tree_has_surfaces(folder.path());
+        surfaces = *track.surfaces_in_tree;
+    }
+    if (!surfaces) return {false, "Missing surfaces.ini"};
+    if (ui_file_out != nullptr) *ui_file_out = std::move(*ui_file);
+    return {true, ""};
+}
+
+// One scan's view of a content folder (cars or tracks): listed once, each row's id looked
+// up in that listing, and the track folders kept with what they share for the rows after.
+// Only the folder in use stays open.
+class ContentRoot {
+public:
+    explicit ContentRoot(const std::optional<fs::path>& path) {
+        if (path) root_ = OpenFolder(*path);
+    }
+
+    // The folder named `id`, when it is one.
+    const OpenFolder::Entry* folder_entry(const std::string& id) const {
+        const auto* entry = root_.find(id);
+        return is_folder(root_, entry) ? entry : nullptr;
+    }
+
+    OpenFolder open(const OpenFolder::Entry& entry) const { return root_.open_child(entry.name); }
+    fs::path path() const { return root_.path(); }
+
+    TrackFolder& track(const OpenFolder::Entry& entry) {
+        auto [it, added] = tracks_.try_emplace(&entry);
+        if (added) it->second.folder = root_.open_child(entry.name);
+        if (current_ != nullptr && current_ != &it->second) current_->folder.close();
+        current_ = &it->second;
+        return it->second;
+    }
+
+private:
+    OpenFolder root_;
+    std::unordered_map<const OpenFolder::Entry*, TrackFolder> tracks_;
+    TrackFolder* current_ = nullptr;
+};
+
+void check_car(const ContentRoot& cars, const WhitelistRow& row, DlcLabels dlc_labels,
                const UiVersionReader& get_ui_version, std::vector<ContentIssueRecord>& issues) {
-    const auto car_dir = child_folder(cars_root, row_text_trimmed(row, "ID"));
-    if (!car_dir || !validate_car(*car_dir).is_valid) {
+    const auto* entry = cars.folder_entry(row_text_trimmed(row, "ID"));
+    std::string ui_name;
+    if (entry == nullptr || !check_car_folder(cars.open(*entry), &ui_name).is_valid) {
         issues.push_back(build_content_issue_record("car", row, "missing", dlc_labels));
         return;
     }
     const std::string expected = row_text_trimmed(row, "version");
     if (expected.empty() || !is_mod_author(get_content_author(row), dlc_labels)) return;
-    const auto ui_dir = platform::resolve_path(*car_dir, {"ui"});
-    const std::string installed = get_ui_version(ui_dir.value_or(*car_dir / "ui"), "ui_car.json", "");
+    const std::string installed = get_ui_version(cars.path() / entry->name / ui_name, "ui_car.json", "");
     if (is_version_older(installed, expected)) {
         issues.push_back(build_content_issue_record("car", row, "version_mismatch", dlc_labels, expected, installed));
     }
 }
 
-void check_track(const std::optional<fs::path>& tracks_root, const WhitelistRow& row, DlcLabels dlc_labels,
+void check_track(ContentRoot& tracks, const WhitelistRow& row, DlcLabels dlc_labels,
                  const UiVersionReader& get_ui_version, std::vector<ContentIssueRecord>& issues) {
-    const auto track_dir = child_folder(tracks_root, row_text_trimmed(row, "ID"));
+    const auto* entry = tracks.folder_entry(row_text_trimmed(row, "ID"));
     const std::string layout = row_text_trimmed(row, "ID_layout");
-    if (!track_dir || !validate_track_presence(*track_dir, layout).is_valid) {
+    std::string ui_file;
+    if (entry == nullptr || !check_track_folder(tracks.track(*entry), layout, &ui_file).is_valid) {
         issues.push_back(
             build_content_issue_record("track", row, "missing", dlc_labels, {}, {}, get_generic_track_issue_name(row)));
         return;
     }
     const std::string expected = row_text_trimmed(row, "version");
     if (expected.empty() || !is_mod_author(get_content_author(row), dlc_labels)) return;
-    const auto ui_dir = layout.empty() ? platform::resolve_path(*track_dir, {"ui"})
-                                       : platform::resolve_path(*track_dir, {"ui", layout});
-    const std::string installed = get_ui_version(ui_dir.value_or(*track_dir / "ui"), "ui_track.json", "");
+    const fs::path ui_dir = (tracks.path() / entry->name / ui_file).parent_path();
+    const std::string installed = get_ui_version(ui_dir, "ui_track.json", "");
     if (is_version_older(installed, expected)) {
         issues.push_back(build_content_issue_record("track", row, "version_mismatch", dlc_labels, expected, installed));
     }
@@ -79,46 +209,13 @@ void check_track(const std::optional<fs::path>& tracks_root, const WhitelistRow&
 // an install holds thousands of them. A folder that cannot be listed holds nothing.
 PresenceCheck validate_car(const fs::path& car_dir) {
     if (!platform::is_directory(car_dir)) return {false, "Car directory missing or not a directory"};
-    const platform::FolderListing car(car_dir);
-    const auto* ui = car.find("ui");
-    if (!platform::is_directory(ui) || !resolves_to_file(ui->path(), {"ui_car.json"})) {
-        return {false, "Missing ui/ui_car.json metadata file"};
-    }
-    if (!platform::is_regular_file(car.find("data.acd")) && !platform::is_directory(car.find("data"))) {
-        return {false, "Missing physics (data.acd or data/ directory)"};
-    }
-    // Only the folder itself: a model in a subfolder is not the car's.
-    if (!car.has_suffix(".kn5")) return {false, "Missing 3D model (.kn5 file)"};
-    return {true, ""};
+    return check_car_folder(OpenFolder(car_dir));
 }
 
 PresenceCheck validate_track_presence(const fs::path& track_dir, std::string_view layout_id) {
     if (!platform::is_directory(track_dir)) return {false, "Track directory missing or not a directory"};
-    const platform::FolderListing track(track_dir);
-    const bool has_layout = !layout_id.empty();
-    // A layout never falls back to the track's own UI file; a layout id that is no plain
-    // folder name has no UI file at all.
-    const auto* ui = track.find("ui");
-    const bool ui_found =
-        platform::is_directory(ui) && (has_layout ? resolves_to_file(ui->path(), {layout_id, "ui_track.json"})
-                                                  : resolves_to_file(ui->path(), {"ui_track.json"}));
-    if (!ui_found) return {false, "Missing " + ui_track_label(layout_id) + " metadata file"};
-
-    const auto* layout = has_layout ? track.find(layout_id) : nullptr;
-    const bool layout_is_folder = layout != nullptr && platform::is_directory(layout);
-    bool model = track.has_suffix(".kn5");
-    if (!model && layout_is_folder) model = platform::FolderListing(layout->path()).has_suffix(".kn5");
-    if (!model) return {false, "Missing 3D model (.kn5 file)"};
-
-    const auto* data = track.find("data");
-    bool surfaces = platform::is_regular_file(track.find("surfaces.ini")) ||
-                    (platform::is_directory(data) && resolves_to_file(data->path(), {"surfaces.ini"}));
-    if (!surfaces && layout_is_folder) {
-        surfaces = resolves_to_file(layout->path(), {"data", "surfaces.ini"}) ||
-                   resolves_to_file(layout->path(), {"surfaces.ini"});
-    }
-    if (!surfaces && !tree_has_surfaces(track_dir)) return {false, "Missing surfaces.ini"};
-    return {true, ""};
+    TrackFolder track{OpenFolder(track_dir), std::nullopt, std::nullopt};
+    return check_track_folder(track, layout_id);
 }
 
 PresenceCheck validate_weather_presence(const fs::path& ac_path, std::string_view weather_id,
@@ -143,11 +240,14 @@ ContentScanResult scan_required_local_content(const fs::path& ac_path, const std
                                               const ordered_json& virtual_base_weather,
                                               const UiVersionReader& get_ui_version) {
     ContentScanResult result;
-    const auto cars_root = platform::resolve_path(ac_path, {"content", "cars"});
-    const auto tracks_root = platform::resolve_path(ac_path, {"content", "tracks"});
-
-    for (const auto& row : required_cars) check_car(cars_root, row, dlc_labels, get_ui_version, result.issues);
-    for (const auto& row : required_tracks) check_track(tracks_root, row, dlc_labels, get_ui_version, result.issues);
+    if (!required_cars.empty()) {
+        const ContentRoot cars(platform::resolve_path(ac_path, {"content", "cars"}));
+        for (const auto& row : required_cars) check_car(cars, row, dlc_labels, get_ui_version, result.issues);
+    }
+    if (!required_tracks.empty()) {
+        ContentRoot tracks(platform::resolve_path(ac_path, {"content", "tracks"}));
+        for (const auto& row : required_tracks) check_track(tracks, row, dlc_labels, get_ui_version, result.issues);
+    }
     for (const auto& row : required_weather) {
         if (!validate_weather_presence(ac_path, row_text_trimmed(row, "ID"), virtual_base_weather).is_valid) {
             result.issues.push_back(build_content_issue_record("weather", row, "missing", dlc_labels));

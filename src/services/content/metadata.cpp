@@ -113,6 +113,14 @@ fs::path join_ui_file(const fs::path& path, std::string_view file_name) {
     return path / fs::path(std::string(file_name));
 }
 
+// The text of path/file_name, the file name matched as join_ui_file matches it. A file that
+// opens under the name as written is the one find_child would pick, so the usual case reads
+// at once, with no lookup before it; any failure takes the full lookup.
+std::optional<std::string> read_ui_file(const fs::path& path, std::string_view file_name) {
+    if (auto text = read_ui_text(path / fs::path(std::string(file_name)))) return text;
+    return read_ui_text(join_ui_file(path, file_name));
+}
+
 // A real in fixed notation, so that cleaning it never glues exponent digits onto it.
 std::string fixed_text(double value) {
     std::array<char, 400> buffer{};
@@ -188,7 +196,7 @@ std::string get_track_length(const fs::path& track_ui_path) {
 }
 
 ordered_json get_real_name(const fs::path& path, std::string_view file_name, const ordered_json& default_value) {
-    const auto text = read_ui_text(join_ui_file(path, file_name));
+    const auto text = read_ui_file(path, file_name);
     if (!text) return default_value;
     const auto document = parse_strict(*text);
     if (is_document(document)) {
@@ -202,7 +210,7 @@ ordered_json get_real_name(const fs::path& path, std::string_view file_name, con
 
 std::string get_ui_json_value(const fs::path& path, std::string_view file_name, std::string_view key,
                               std::string_view default_value) {
-    const auto text = read_ui_text(join_ui_file(path, file_name));
+    const auto text = read_ui_file(path, file_name);
     if (!text) return std::string(default_value);
     const auto document = parse_strict(*text);
     if (is_document(document)) {

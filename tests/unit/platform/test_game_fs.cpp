@@ -109,3 +109,52 @@ TEST(GameFsResolvePath, RootAloneMustExist) {
 }
 
 }  // namespace
+
+namespace {
+
+// One listing answers as find_child and the status calls would, in a short folder searched in
+// place and in a long one searched through its index.
+TEST(GameFsOpenFolder, FindsWhatFindChildFinds) {
+    using quelvar::platform::find_child;
+    using quelvar::platform::OpenFolder;
+    for (const std::size_t fillers : {0u, 40u}) {
+        SCOPED_TRACE(fillers);
+        TempDir dir;
+        const fs::path folder = dir / "folder";
+        for (std::size_t i = 0; i < fillers; ++i) make_dir(folder / ("filler_" + std::to_string(i)));
+        write_file(folder / "Data.ACD", "");
+        make_dir(folder / "UI");
+        make_dir(folder / "both");
+        make_dir(folder / "BOTH");
+        write_file(folder /
+                       "\xE2\x84\xAA"
+                       "elvin",
+                   "");
+        make_dir(dir / "elsewhere");
+        fs::create_directory_symlink(dir / "elsewhere", folder / "Linked");
+        fs::create_symlink(dir / "gone", folder / "dangling");
+
+        const OpenFolder open(folder);
+        ASSERT_TRUE(open.listed());
+        EXPECT_EQ(open.entries().size(), fillers + 7);
+        for (const char* wanted : {"data.acd", "DATA.ACD", "ui", "UI", "both", "BOTH", "Both", "kelvin", "linked",
+                                   "DANGLING", "absent", "../folder", ""}) {
+            SCOPED_TRACE(wanted);
+            const auto expected = find_child(folder, wanted);
+            const auto* entry = open.find(wanted);
+            ASSERT_EQ(entry != nullptr, expected.has_value());
+            if (entry == nullptr) continue;
+            EXPECT_EQ(entry->name, expected->filename().string());
+            const auto kind = open.kind(entry);
+            EXPECT_EQ(kind == OpenFolder::Kind::Folder, fs::is_directory(*expected));
+            EXPECT_EQ(kind == OpenFolder::Kind::File, fs::is_regular_file(*expected));
+        }
+        EXPECT_TRUE(open.has_suffix(".acd"));
+        EXPECT_FALSE(open.has_suffix(".kn5"));
+        EXPECT_EQ(open.kind_at("Linked"), OpenFolder::Kind::Folder);
+        EXPECT_EQ(open.kind_at("dangling"), OpenFolder::Kind::Absent);
+    }
+    EXPECT_FALSE(OpenFolder(fs::path("/nonexistent/quelvar")).is_open());
+}
+
+}  // namespace

@@ -426,6 +426,55 @@ TEST(ContentRequiredScan, ReportsMissingAndOutdatedContent) {
     }
 }
 
+// A cars folder long enough to be looked up through an index, linked folders, and the
+// layouts of one track named apart from each other in the list: the scan looks at every
+// folder once, yet must answer as a check of each row on its own would.
+TEST(ContentRequiredScan, AnswersEachRowInALargeInstall) {
+    TempDir dir;
+    GameFolder game(dir / "ac");
+    std::vector<ordered_json> cars;
+    for (int i = 0; i < 40; ++i) {
+        const std::string id = "car_" + std::to_string(i);
+        game.add_car(CarFixture(i % 2 == 0 ? id : "CAR_" + std::to_string(i), ui_car_json(id, "1.0", "Maker")));
+        cars.push_back({{"ID", id}, {"Author", "Maker"}, {"version", i == 7 ? "1.1" : "1.0"}});
+    }
+    game.add_car(CarFixture("kept_elsewhere", ui_car_json("Linked", "1.0", "Maker")));
+    fs::rename(game.cars() / "kept_elsewhere", dir / "kept_elsewhere");
+    fs::create_directory_symlink(dir / "kept_elsewhere", game.cars() / "linked");
+    fs::create_symlink(dir / "gone", game.cars() / "dangling");
+    for (const char* id : {"linked", "dangling", "absent"}) cars.push_back({{"ID", id}, {"Author", "Maker"}});
+
+    const auto json = ui_track_json("Ring", "2.0", "Ring Maker");
+    TrackFixture ring("Ring");
+    ring.layouts = {{"gp", json, "GP"}, {"short", json}};
+    ring.surfaces = Surfaces::Deep;
+    game.add_track(ring);
+    TrackFixture hill("hill", json);
+    hill.surfaces = Surfaces::TrackRoot;
+    game.add_track(hill);
+    TrackFixture oval("oval");
+    oval.layouts = {{"inner", json, "", "inner.kn5"}, {"outer", json}};
+    oval.model = "";
+    oval.surfaces = Surfaces::LayoutData;
+    game.add_track(oval);
+    const auto track = [](const char* id, const char* layout, const char* version = "2.0") {
+        return ordered_json{{"ID", id}, {"ID_layout", layout}, {"Author", "Ring Maker"}, {"version", version}};
+    };
+    const std::vector<ordered_json> tracks = {
+        track("ring", "gp"),  track("hill", ""),      track("oval", "inner"), track("RING", "Short", "2.1"),
+        track("ring", "pit"), track("oval", "outer"), track("hill", "gp"),    track("ring", "gp", "2.1"),
+    };
+
+    const auto result =
+        content::scan_required_local_content(game.root(), cars, tracks, {}, DLC_LABELS, kVirtual, kReadVersion);
+    EXPECT_EQ(
+        describe(result.issues),
+        (std::vector<std::string>{"car:car_7::car_7:version_mismatch:1.0<1.1", "car:dangling::dangling:missing:<",
+                                  "car:absent::absent:missing:<", "track:RING:Short:RING:version_mismatch:2.0<2.1",
+                                  "track:ring:pit:Ring:missing:<2.0", "track:oval:outer:Oval:missing:<2.0",
+                                  "track:hill:gp:Hill:missing:<2.0", "track:ring:gp:ring:version_mismatch:2.0<2.1"}));
+}
+
 TEST(ContentRequiredScan, EmptyListsAndAMissingGameFolder) {
     TempDir dir;
     const auto empty = content::scan_required_local_content(dir.path(), {}, {}, {}, DLC_LABELS, kVirtual, kReadVersion);
