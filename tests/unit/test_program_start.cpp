@@ -53,6 +53,7 @@ TEST(ProgramStart, UnusableDataFolderNameIsReplacedAndLogged) {
 }
 
 TEST(ProgramStart, ToldToExitWhenIdleItShowsItsWindowAndEndsWithZero) {
+    if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
     TempDir home;
     Child program =
         start({QUELVAR_EXECUTABLE}, program_env(home.path(), {"QUELVAR_EXIT_WHEN_IDLE=1"}), home / "output.txt");
@@ -65,6 +66,7 @@ TEST(ProgramStart, ToldToExitWhenIdleItShowsItsWindowAndEndsWithZero) {
 }
 
 TEST(ProgramStart, TheStartLoadsNoHttpLibraryAndNoImagePlugin) {
+    if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
     TempDir home;
     // The dynamic loader names every file it loads; the update check opens its library later, on
     // its worker, and the window icon is read without asking the plugins.

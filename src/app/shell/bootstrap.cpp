@@ -188,7 +188,7 @@ int run_main(const std::vector<std::string>& args) {
     ui::set_translator([app](const std::string& key) { return app->tr(key); });
 
     const QPointer<QMainWindow> root = window.root;
-    if (platform::process_env(EXIT_WHEN_IDLE_ENV) == "1") {
+    if (QUELVAR_TEST_HOOKS && platform::process_env(EXIT_WHEN_IDLE_ENV) == "1") {
         // Queued behind everything the start-up posted, so it runs when the loop first runs dry;
         // the status says whether the window was up by then (the window is the timer's context:
         // gone, it takes the timer along).

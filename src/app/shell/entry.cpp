@@ -32,7 +32,10 @@ int run_entry(std::vector<std::string> args, const MainFunction& main_fn) {
     // The Windows user-model identity has no counterpart here: the desktop file name that
     // groups our windows is the window bootstrap's.
     if (const auto wait_pid = consume_wait_for_pid(args); wait_pid && *wait_pid != 0) {
-        wait_for_process_exit(*wait_pid, handover_wait_timeout(platform::process_env(HANDOVER_WAIT_ENV)));
+        // A release build always waits the full time; the switch is for the tests.
+        const auto wait = QUELVAR_TEST_HOOKS ? handover_wait_timeout(platform::process_env(HANDOVER_WAIT_ENV))
+                                             : HANDOVER_WAIT_TIMEOUT;
+        wait_for_process_exit(*wait_pid, wait);
     }
     remember_process_arguments(args);
 

@@ -19,7 +19,8 @@ inline constexpr std::string_view WAIT_FOR_PID_FLAG = "--wait-for-pid";
 inline constexpr std::chrono::milliseconds HANDOVER_WAIT_TIMEOUT{5000};
 inline constexpr std::chrono::milliseconds HANDOVER_SETTLE_PAUSE{200};
 // A whole number of milliseconds here shortens the longest wait: for the tests that start the
-// real program, which cannot sit through five seconds each time.
+// real program, which cannot sit through five seconds each time. Honoured only in a build with
+// QUELVAR_TEST_HOOKS.
 inline constexpr std::string_view HANDOVER_WAIT_ENV = "QUELVAR_HANDOVER_WAIT_MS";
 
 // The longest wait for the value of HANDOVER_WAIT_ENV: a whole number of milliseconds (blanks

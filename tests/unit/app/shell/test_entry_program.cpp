@@ -126,6 +126,7 @@ class AppEntryProgramWait : public ::testing::TestWithParam<WaitCase> {};
 
 TEST_P(AppEntryProgramWait, WaitsForThePredecessorAtMostTheLongestWaitThenPauses) {
     const auto& c = GetParam();
+    if (!c.env.empty() && !QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
     TempDir home;
     Child predecessor = start({"/bin/sleep", c.predecessor_seconds}, {}, home / "sleep.txt");
     ASSERT_GT(predecessor.pid(), 0);
