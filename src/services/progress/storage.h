@@ -31,6 +31,11 @@ std::string_view to_word(ProtectedReadStatus status);
 struct [[nodiscard]] ProtectedRead {
     std::optional<ordered_json> data;  // the document, or the caller's default when missing
     ProtectedReadStatus status = ProtectedReadStatus::missing;
+    // With `tampered`: the system's words when the file could not be looked at or read at all
+    // (a device or permission error), so nothing is known about its content; empty when the
+    // content itself was refused.
+    std::string read_error;
+    bool unreadable() const { return !read_error.empty(); }
 };
 
 // Writes through "<path>.tmp" (flushed and synced) renamed over `path`; creates the folder.
