@@ -41,9 +41,7 @@ ordered_json filter_by_spin_mode(const ordered_json& value) {
     return kept;
 }
 
-ordered_json list_or_empty(const ordered_json& value) {
-    return value.is_array() ? value : ordered_json::array();
-}
+ordered_json list_or_empty(const ordered_json& value) { return value.is_array() ? value : ordered_json::array(); }
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -60,8 +58,8 @@ ordered_json compiled_balance_value(std::string_view key) {
 
 std::int64_t get_coop_spin_charges(const BalanceLookup& balance_value) {
     try {
-        const ordered_json value = balance_value ? balance_value("COOP_SPIN_CHARGES")
-                                                 : compiled_balance_value("COOP_SPIN_CHARGES");
+        const ordered_json value =
+            balance_value ? balance_value("COOP_SPIN_CHARGES") : compiled_balance_value("COOP_SPIN_CHARGES");
         if (const auto charges = values::to_int(value)) return *charges;
     } catch (const std::exception&) {
         // A table without the key plays co-op stages with the usual three spins.
@@ -141,9 +139,8 @@ ordered_json get_normalized_preset_progress(const ordered_json& data, const Pres
     const bool started = values::is_truthy(record["tournament_started"]);
 
     // Spins: a run that is not going, or one whose draw was never made, starts the stage whole.
-    const std::int64_t full_spins = record["coop_progress"].is_null()
-                                        ? config::find_spin_mode(spin_mode)->max_spins
-                                        : get_coop_spin_charges(sources.balance_value);
+    const std::int64_t full_spins = record["coop_progress"].is_null() ? config::find_spin_mode(spin_mode)->max_spins
+                                                                      : get_coop_spin_charges(sources.balance_value);
     ordered_json& spins = record["remaining_spins"];
     if (!spins.is_number()) spins = get_default_preset_progress(sources)["remaining_spins"];
     if (!started) {
@@ -169,7 +166,8 @@ ordered_json get_normalized_preset_progress(const ordered_json& data, const Pres
         } else if (!max_charges) {
             record["joker_remaining"] = std::max<std::int64_t>(0, stored.value_or(0));
         } else {
-            record["joker_remaining"] = stored ? std::max<std::int64_t>(0, std::min(*max_charges, *stored)) : *max_charges;
+            record["joker_remaining"] =
+                stored ? std::max<std::int64_t>(0, std::min(*max_charges, *stored)) : *max_charges;
         }
     } else {
         record["joker_remaining"] = 0;
@@ -184,9 +182,11 @@ ordered_json get_normalized_preset_progress(const ordered_json& data, const Pres
 }
 
 ordered_json get_normalized_progress_selection(const ordered_json& selection, const PresetProgressSources& sources) {
-    ordered_json draw = {{"car", nullptr}, {"track", nullptr}, {"weather", nullptr}, {"sun", nullptr}, {"date", nullptr}};
+    ordered_json draw = {
+        {"car", nullptr}, {"track", nullptr}, {"weather", nullptr}, {"sun", nullptr}, {"date", nullptr}};
     if (!selection.is_object()) return draw;
-    for (const char* key : {"car", "track", "weather"}) draw[key] = sanitize_progress_selection_row(member(selection, key));
+    for (const char* key : {"car", "track", "weather"})
+        draw[key] = sanitize_progress_selection_row(member(selection, key));
     const ordered_json& sun = member(selection, "sun");
     if (values::is_truthy(sun)) draw["sun"] = normalize_session_time(sun);
 
@@ -215,7 +215,8 @@ ordered_json get_normalized_competition_notified_submissions(const ordered_json&
     for (const auto& [key, entry] : value.items()) {
         if (key.empty() || !entry.is_object()) continue;
         ordered_json state = ordered_json::object();
-        for (const char* field : {"status", "reason", "reason_note", "hidden_reason"}) state[field] = member(entry, field);
+        for (const char* field : {"status", "reason", "reason_note", "hidden_reason"})
+            state[field] = member(entry, field);
         result[key] = std::move(state);
     }
     return result;
@@ -238,7 +239,8 @@ ordered_json get_normalized_competition_notified_ban_state(const ordered_json& v
     const ordered_json& key = member(value, "notification_key");
     const std::string text = key.is_null() ? std::string() : values::trim(values::to_text(key));
     if (text.empty()) return nullptr;
-    return {{"notification_key", text}, {"reason", member(value, "reason")}, {"reason_note", member(value, "reason_note")}};
+    return {
+        {"notification_key", text}, {"reason", member(value, "reason")}, {"reason_note", member(value, "reason_note")}};
 }
 
 }  // namespace quelvar::rules

@@ -22,7 +22,8 @@ using BalanceLookup = std::function<ordered_json(std::string_view key)>;
 // What the record takes from outside itself. Left empty, `balance_value` reads the compiled
 // balance table and `season_date` knows no season, so a saved draw without a date keeps none.
 struct PresetProgressSources {
-    std::string name = std::string(config::DEFAULT_PLAYER_NAME);  // the local nickname: the default record's player name
+    std::string name =
+        std::string(config::DEFAULT_PLAYER_NAME);  // the local nickname: the default record's player name
     BalanceLookup balance_value;
     // The season date ("YYYY-MM-DD") of a content-list weather row; empty when there is none.
     std::function<std::string(const ordered_json& weather_row)> season_date;

@@ -36,13 +36,30 @@ std::vector<std::string> keys_of(const ordered_json& object) {
     return keys;
 }
 
-const std::vector<std::string> kDefaultKeys = {
-    "name", "points", "stage", "total_time", "total_restarts", "tournament_started", "awaiting_race_result",
-    "last_completed_tournament", "last_completed_tournaments_by_mode", "best_completed_tournament",
-    "best_completed_tournaments_by_mode", "last_competition_submission", "last_competition_notified_state",
-    "last_finished_status", "stage_results", "spin_mode", "remaining_spins", "joker_remaining",
-    "joker_locked_slots", "joker_committed_slots", "current_selection", "gacha_comment_entry", "whitelist_mode",
-    "coop_progress"};
+const std::vector<std::string> kDefaultKeys = {"name",
+                                               "points",
+                                               "stage",
+                                               "total_time",
+                                               "total_restarts",
+                                               "tournament_started",
+                                               "awaiting_race_result",
+                                               "last_completed_tournament",
+                                               "last_completed_tournaments_by_mode",
+                                               "best_completed_tournament",
+                                               "best_completed_tournaments_by_mode",
+                                               "last_competition_submission",
+                                               "last_competition_notified_state",
+                                               "last_finished_status",
+                                               "stage_results",
+                                               "spin_mode",
+                                               "remaining_spins",
+                                               "joker_remaining",
+                                               "joker_locked_slots",
+                                               "joker_committed_slots",
+                                               "current_selection",
+                                               "gacha_comment_entry",
+                                               "whitelist_mode",
+                                               "coop_progress"};
 
 const ordered_json kFullDraw = {{"car", {{"ID", "ks_abarth"}}},
                                 {"track", {{"ID", "monza"}}},
@@ -59,7 +76,8 @@ TEST(PresetProgressDefaults, HasTheTwentyFourKeysInOrderWithTheNicknameAndKindsK
     EXPECT_EQ(record["spin_mode"], "triple");
     EXPECT_EQ(record["remaining_spins"], 3);
     EXPECT_EQ(record["joker_remaining"], 0);
-    EXPECT_EQ(keys_of(record["current_selection"]), (std::vector<std::string>{"car", "track", "weather", "sun", "date"}));
+    EXPECT_EQ(keys_of(record["current_selection"]),
+              (std::vector<std::string>{"car", "track", "weather", "sun", "date"}));
     // Written out, a real stays a real and an integer an integer.
     EXPECT_NE(record.dump().find("\"total_time\":0.0"), std::string::npos);
     EXPECT_NE(record.dump().find("\"points\":0,"), std::string::npos);
@@ -81,33 +99,84 @@ TEST(PresetProgressNormalise, SpinsAndJokersFollowTheModeAndWhetherTheRunIsGoing
         {"spin mode given as a list", {{"spin_mode", ordered_json::array({"joker"})}}, "triple", 3, 0, 0},
         {"single, not started, no spins", {{"spin_mode", "single"}, {"remaining_spins", 0}}, "single", 1, 0, 0},
         {"started, no spins, full draw",
-         {{"tournament_started", true}, {"remaining_spins", 0}, {"current_selection", kFullDraw}}, "triple", 0, 0, 0},
+         {{"tournament_started", true}, {"remaining_spins", 0}, {"current_selection", kFullDraw}},
+         "triple",
+         0,
+         0,
+         0},
         {"started, no spins, draw without weather",
-         {{"tournament_started", true}, {"remaining_spins", 0}, {"current_selection", no_weather}}, "triple", 3, 0, 0},
+         {{"tournament_started", true}, {"remaining_spins", 0}, {"current_selection", no_weather}},
+         "triple",
+         3,
+         0,
+         0},
         {"started single keeps more spins than the mode has",
-         {{"tournament_started", true}, {"spin_mode", "single"}, {"remaining_spins", 7}}, "single", 7, 0, 0},
+         {{"tournament_started", true}, {"spin_mode", "single"}, {"remaining_spins", 7}},
+         "single",
+         7,
+         0,
+         0},
         {"co-op not started", {{"spin_mode", "single"}, {"coop_progress", {{"phase", "setup"}}}}, "single", 3, 0, 0},
         {"started joker above the maximum",
-         {{"tournament_started", true}, {"spin_mode", "joker"}, {"joker_remaining", 5}, {"joker_locked_slots", ordered_json::array({"car"})}},
-         "joker", 3, 3, 1},
-        {"started joker below zero", {{"tournament_started", true}, {"spin_mode", "joker"}, {"joker_remaining", -2}},
-         "joker", 3, 0, 0},
-        {"started joker as text", {{"tournament_started", true}, {"spin_mode", "joker"}, {"joker_remaining", " 2 "}},
-         "joker", 3, 2, 0},
-        {"started joker as a real", {{"tournament_started", true}, {"spin_mode", "joker"}, {"joker_remaining", 2.9}},
-         "joker", 3, 2, 0},
-        {"started joker null", {{"tournament_started", true}, {"spin_mode", "joker"}, {"joker_remaining", nullptr}},
-         "joker", 3, 3, 0},
-        {"started joker never stored keeps none", {{"tournament_started", true}, {"spin_mode", "joker"}}, "joker", 3, 0,
+         {{"tournament_started", true},
+          {"spin_mode", "joker"},
+          {"joker_remaining", 5},
+          {"joker_locked_slots", ordered_json::array({"car"})}},
+         "joker",
+         3,
+         3,
+         1},
+        {"started joker below zero",
+         {{"tournament_started", true}, {"spin_mode", "joker"}, {"joker_remaining", -2}},
+         "joker",
+         3,
+         0,
+         0},
+        {"started joker as text",
+         {{"tournament_started", true}, {"spin_mode", "joker"}, {"joker_remaining", " 2 "}},
+         "joker",
+         3,
+         2,
+         0},
+        {"started joker as a real",
+         {{"tournament_started", true}, {"spin_mode", "joker"}, {"joker_remaining", 2.9}},
+         "joker",
+         3,
+         2,
+         0},
+        {"started joker null",
+         {{"tournament_started", true}, {"spin_mode", "joker"}, {"joker_remaining", nullptr}},
+         "joker",
+         3,
+         3,
+         0},
+        {"started joker never stored keeps none",
+         {{"tournament_started", true}, {"spin_mode", "joker"}},
+         "joker",
+         3,
+         0,
          0},
         {"joker not started gets the maximum and no locks",
-         {{"spin_mode", "joker"}, {"joker_remaining", 1}, {"joker_locked_slots", {"car", "track"}}}, "joker", 3, 3, 0},
+         {{"spin_mode", "joker"}, {"joker_remaining", 1}, {"joker_locked_slots", {"car", "track"}}},
+         "joker",
+         3,
+         3,
+         0},
         {"triple drops jokers and locks",
-         {{"tournament_started", true}, {"joker_remaining", 2}, {"joker_locked_slots", ordered_json::array({"car"})},
+         {{"tournament_started", true},
+          {"joker_remaining", 2},
+          {"joker_locked_slots", ordered_json::array({"car"})},
           {"joker_committed_slots", ordered_json::array({"car"})}},
-         "triple", 3, 0, 0},
+         "triple",
+         3,
+         0,
+         0},
         {"started, spins as text count as missing",
-         {{"tournament_started", true}, {"remaining_spins", "0"}, {"spin_mode", "single"}}, "single", 3, 0, 0},
+         {{"tournament_started", true}, {"remaining_spins", "0"}, {"spin_mode", "single"}},
+         "single",
+         3,
+         0,
+         0},
         {"a list instead of a record", ordered_json::array({1, 2}), "triple", 3, 0, 0},
     };
     for (const auto& c : cases) {
@@ -117,16 +186,18 @@ TEST(PresetProgressNormalise, SpinsAndJokersFollowTheModeAndWhetherTheRunIsGoing
         EXPECT_EQ(record["remaining_spins"], c.remaining_spins);
         EXPECT_EQ(record["joker_remaining"], c.joker_remaining);
         EXPECT_EQ(record["joker_locked_slots"].size(), c.locked_slots);
-        if (c.spin_mode != "joker") EXPECT_TRUE(record["joker_committed_slots"].empty());
+        if (c.spin_mode != "joker") {
+            EXPECT_TRUE(record["joker_committed_slots"].empty());
+        }
     }
 }
 
 TEST(PresetProgressNormalise, CoopSpinsComeFromTheBalanceTableWithThreeWhenItCannotSay) {
     const ordered_json coop = {{"coop_progress", {{"phase", "setup"}}}};
-    EXPECT_EQ(rules::get_normalized_preset_progress(coop, sources_with({{"COOP_SPIN_CHARGES", "5"}}))["remaining_spins"],
-              5);
-    EXPECT_EQ(rules::get_normalized_preset_progress(coop, sources_with({{"COOP_SPIN_CHARGES", "x"}}))["remaining_spins"],
-              3);
+    EXPECT_EQ(
+        rules::get_normalized_preset_progress(coop, sources_with({{"COOP_SPIN_CHARGES", "5"}}))["remaining_spins"], 5);
+    EXPECT_EQ(
+        rules::get_normalized_preset_progress(coop, sources_with({{"COOP_SPIN_CHARGES", "x"}}))["remaining_spins"], 3);
     EXPECT_EQ(rules::get_normalized_preset_progress(coop, sources_with(ordered_json::object()))["remaining_spins"], 3);
 }
 
@@ -201,25 +272,36 @@ TEST(PresetProgressSelection, RowsLoseTheirListColumnsTimesArePaddedAndDatesCome
         ordered_json stored;
         ordered_json expected;
     };
-    const ordered_json car = {{"ID", "ks_abarth"}, {"mod_url", "u"}, {"Name", "Abarth"}, {"Exclude", "1"},
-                              {"Votes", 3}};
+    const ordered_json car = {
+        {"ID", "ks_abarth"}, {"mod_url", "u"}, {"Name", "Abarth"}, {"Exclude", "1"}, {"Votes", 3}};
     const ordered_json clean_car = {{"ID", "ks_abarth"}, {"Name", "Abarth"}};
     const ordered_json snow = {{"ID", "snow_light"}, {"Votes", 1}};
     const std::vector<Case> cases = {
-        {"not a map", "car", {{"car", nullptr}, {"track", nullptr}, {"weather", nullptr}, {"sun", nullptr},
-                              {"date", nullptr}}},
+        {"not a map",
+         "car",
+         {{"car", nullptr}, {"track", nullptr}, {"weather", nullptr}, {"sun", nullptr}, {"date", nullptr}}},
         {"columns dropped, car as text emptied, blank-led time padded",
          {{"car", car}, {"track", "monza"}, {"sun", " 9:05"}, {"season", "x"}},
          {{"car", clean_car}, {"track", nullptr}, {"weather", nullptr}, {"sun", "09:05"}, {"date", nullptr}}},
-        {"a time that is not one", {{"sun", "noon"}},
+        {"a time that is not one",
+         {{"sun", "noon"}},
          {{"car", nullptr}, {"track", nullptr}, {"weather", nullptr}, {"sun", "12:00"}, {"date", nullptr}}},
-        {"a number as time", {{"sun", 930}},
+        {"a number as time",
+         {{"sun", 930}},
          {{"car", nullptr}, {"track", nullptr}, {"weather", nullptr}, {"sun", "12:00"}, {"date", nullptr}}},
-        {"date from the weather's season", {{"weather", snow}},
-         {{"car", nullptr}, {"track", nullptr}, {"weather", {{"ID", "snow_light"}}}, {"sun", nullptr},
+        {"date from the weather's season",
+         {{"weather", snow}},
+         {{"car", nullptr},
+          {"track", nullptr},
+          {"weather", {{"ID", "snow_light"}}},
+          {"sun", nullptr},
           {"date", "2024-01-15"}}},
-        {"stored date trimmed wins over the season", {{"weather", snow}, {"date", "2023-03-03  "}},
-         {{"car", nullptr}, {"track", nullptr}, {"weather", {{"ID", "snow_light"}}}, {"sun", nullptr},
+        {"stored date trimmed wins over the season",
+         {{"weather", snow}, {"date", "2023-03-03  "}},
+         {{"car", nullptr},
+          {"track", nullptr},
+          {"weather", {{"ID", "snow_light"}}},
+          {"sun", nullptr},
           {"date", "2023-03-03"}}},
     };
     for (const auto& c : cases) {
@@ -238,8 +320,9 @@ TEST(PresetProgressCompetitionState, NotifiedStateIsCleanedToItsFixedShapes) {
     EXPECT_EQ(rules::get_normalized_competition_notified_strike_ids({" a ", "b", "a", "", nullptr, 7}),
               (ordered_json{"a", "b", "7"}));
     EXPECT_EQ(rules::get_normalized_competition_notified_strike_ids("a"), ordered_json::array());
-    EXPECT_EQ(rules::get_normalized_competition_notified_ban_state({{"notification_key", " k "}, {"reason", "r"}}).dump(),
-              R"({"notification_key":"k","reason":"r","reason_note":null})");
+    EXPECT_EQ(
+        rules::get_normalized_competition_notified_ban_state({{"notification_key", " k "}, {"reason", "r"}}).dump(),
+        R"({"notification_key":"k","reason":"r","reason_note":null})");
     EXPECT_TRUE(rules::get_normalized_competition_notified_ban_state({{"notification_key", "  "}}).is_null());
 }
 
