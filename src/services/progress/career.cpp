@@ -342,8 +342,11 @@ std::vector<fs::path> quarantined_copies(const fs::path& path) {
 // ---------------------------------------------------------------- saving
 
 CareerWrite write_career(const CareerFiles& files, const ordered_json& document) {
-    CareerWrite written{write_protected_json(files.live, document, true), std::nullopt};
-    if (written.live.ok) written.shadow = write_pipeline_shadow(files.shadow, document);
+    // Both copies hold the same bytes: encoding the career once halves what a save costs the UI thread.
+    const ProtectedEncode encoded = encode_protected_json(document);
+    if (!encoded.bytes) return {{false, encoded.error}, std::nullopt};
+    CareerWrite written{write_protected_bytes(files.live, *encoded.bytes, true), std::nullopt};
+    if (written.live.ok) written.shadow = write_protected_bytes(files.shadow, *encoded.bytes, false);
     return written;
 }
 

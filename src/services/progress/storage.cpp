@@ -110,7 +110,10 @@ ProtectedEncode encode_protected_json(const ordered_json& data) {
 files::WriteOutcome write_protected_json(const fs::path& path, const ordered_json& data, bool keep_backup) {
     const ProtectedEncode encoded = encode_protected_json(data);
     if (!encoded.bytes) return {false, encoded.error};
-    const std::string& payload = *encoded.bytes;
+    return write_protected_bytes(path, *encoded.bytes, keep_backup);
+}
+
+files::WriteOutcome write_protected_bytes(const fs::path& path, std::string_view payload, bool keep_backup) {
     if (!keep_backup || presence_of(path) != Presence::present) return atomic_write_bytes(path, payload);
     // The file at `path` becomes the backup as it is: whether it was worth keeping is the
     // caller's call, made before saving. The live name is never left empty, so a crash at any
