@@ -248,9 +248,16 @@ void QuelvarApp::import_progress_bundle() {
         return;
     }
     const progress::CareerFiles files = career::career_files(cfg());
-    const progress::ImportSequenceCheck guard = progress::check_import_sequence(
-        progress.save_seq, progress.tombstone_seq, progress::read_protected_json(files.live),
-        progress::read_pipeline_shadow(files.shadow), bundle);
+    const progress::ProtectedRead live = progress::read_protected_json(files.live);
+    const progress::ProtectedRead shadow = progress::read_pipeline_shadow(files.shadow);
+    if (live.unreadable() || shadow.unreadable()) {
+        // Their numbers are unknown: the bundle could be older than the career they hold.
+        log_event("Refused portable progress bundle import: " + (live.unreadable() ? live : shadow).read_error);
+        ui::showerror(tr("msgbox_error_title"), tr("progress_read_failed"), parent);
+        return;
+    }
+    const progress::ImportSequenceCheck guard =
+        progress::check_import_sequence(progress.save_seq, progress.tombstone_seq, live, shadow, bundle);
     if (guard.verdict != progress::ImportSequenceCheck::Verdict::accepted) {
         log_event(guard.log_line);
         const bool reset = guard.verdict == progress::ImportSequenceCheck::Verdict::reset_blocked;

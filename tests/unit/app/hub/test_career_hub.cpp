@@ -415,6 +415,7 @@ TEST_F(CareerHub, EveryRefusalOfTheImportLeavesTheFilesByteForByte) {
     auto& app = hub.app();
     play_a_career(app);
     for (int n = 0; n < 5; ++n) app.save_tournament();
+    std::unique_ptr<ScopedWriteFailure> unreadable;
     struct Case {
         const char* what;
         std::function<void()> prepare;
@@ -443,8 +444,17 @@ TEST_F(CareerHub, EveryRefusalOfTheImportLeavesTheFilesByteForByte) {
          },
          {},
          "progress_import_reset_blocked"},
+        {"the career here cannot be read",
+         [&] {
+             ASSERT_TRUE(progress::write_protected_json(bundle_path, bundle(9)).ok);
+             unreadable = std::make_unique<ScopedWriteFailure>(
+                 FailurePlan::reads_fail().only_for(sandbox.cfg.get_progress_file_path()));
+         },
+         {},
+         "progress_read_failed"},
         {"confirmation declined",
          [&] {
+             unreadable.reset();
              app.progress.tombstone_seq = 0;
              ASSERT_TRUE(progress::write_protected_json(bundle_path, bundle(9)).ok);
          },
