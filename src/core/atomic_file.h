@@ -19,6 +19,10 @@ struct [[nodiscard]] WriteOutcome {
 struct [[nodiscard]] ReadOutcome {
     std::optional<std::string> bytes;
     std::string error;
+    // The system's error number when opening or reading failed (a busy or failing device, a
+    // refused permission): a file that may read fine a moment later. 0 for what the file is
+    // (a folder, not a regular file, too large), which no retry changes.
+    int error_number = 0;
 };
 ReadOutcome read_file(const std::filesystem::path& path);
 // The same, refusing anything that is not a regular file or is larger than `max_bytes`

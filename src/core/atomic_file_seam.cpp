@@ -44,4 +44,12 @@ std::optional<FailurePlan> failure_plan_for(const std::filesystem::path& path) {
     return g_plan;
 }
 
+bool consume_read_failure(const std::filesystem::path& path) {
+    if (!g_installed.load(std::memory_order_acquire)) return false;
+    std::lock_guard lock(g_mutex);
+    if (!g_plan || g_plan->failing_reads == 0 || !concerns(*g_plan, path)) return false;
+    if (g_plan->failing_reads > 0) --g_plan->failing_reads;
+    return true;
+}
+
 }  // namespace quelvar::files::testing

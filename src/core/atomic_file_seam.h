@@ -18,6 +18,9 @@ struct FailurePlan {
     // Renaming a written file into place fails with EACCES ("Permission denied"), as it does when
     // another program holds the target.
     bool fail_rename = false;
+    // This many reads of a file fail with EIO ("Input/output error") before reading works again,
+    // as a busy or flaky device does; -1 keeps every read failing.
+    int failing_reads = 0;
     // When set, only steps on this file or its "<target>.tmp" fail; every other write goes through.
     std::filesystem::path target;
 
@@ -34,6 +37,11 @@ struct FailurePlan {
     static FailurePlan rename_refused() {
         FailurePlan plan;
         plan.fail_rename = true;
+        return plan;
+    }
+    static FailurePlan reads_fail(int times = -1) {
+        FailurePlan plan;
+        plan.failing_reads = times;
         return plan;
     }
     FailurePlan only_for(std::filesystem::path file) const {
@@ -57,5 +65,7 @@ private:
 
 // The writer's side: the plan in force for a step that touches `path`, if there is one.
 std::optional<FailurePlan> failure_plan_for(const std::filesystem::path& path);
+// The reader's side: whether this read of `path` is to fail; counts it against the plan.
+bool consume_read_failure(const std::filesystem::path& path);
 
 }  // namespace quelvar::files::testing

@@ -206,6 +206,25 @@ public:
     // ---------------------------------------------------------------- career progress
     // Tells the player once, after start-up, that an unreadable career save was replaced.
     void _maybe_show_progress_reset_notice();
+    // A stored preset record made whole, with this installation's nickname and balance table.
+    ordered_json get_normalized_preset_progress(const ordered_json& data) const;
+    // The live tournament as a record of the active preset, and that record put in its place
+    // ("_coop_" + preset while co-op mode is on); apply is the way back.
+    ordered_json capture_current_preset_progress() const;
+    void store_current_preset_progress();
+    void apply_preset_progress(std::string_view preset_id);
+    // The career document a save writes (brings the name variable in line with the saved name).
+    ordered_json _build_tournament_save_payload();
+    // Asks twice, wipes the career files leaving a tombstone, and restarts the program.
+    void reset_career_progress();
+    // Portable bundles: the career part (saves first), the whole bundle, and the two commands.
+    ordered_json get_sanitized_portable_progress_data();
+    ordered_json get_portable_progress_export_bundle();
+    void export_progress_bundle();
+    void import_progress_bundle();
+    bool is_valid_portable_progress_bundle(const ordered_json& bundle) const;
+    // Every progress record back to its start value, then read again from the files on disk.
+    void reload_portable_local_state();
 
     // ---------------------------------------------------------------- awaiting their work items
     // Least behaviour for the start-up and the shutdown (listed in AWAITING.md); each is replaced

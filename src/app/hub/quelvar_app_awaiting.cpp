@@ -108,38 +108,6 @@ void QuelvarApp::update_profile_block() {
 
 // ---------------------------------------------------------------- tournament rules and standings
 
-ordered_json QuelvarApp::get_default_preset_progress() const {
-    // awaiting rules: the start values of a preset's record, not normalised
-    const auto* spin = config::find_spin_mode(config::DEFAULT_SPIN_MODE);
-    ordered_json record = ordered_json::object();
-    record["name"] = get_local_nickname();
-    record["points"] = 0;
-    record["stage"] = 1;
-    record["total_time"] = 0.0;
-    record["total_restarts"] = 0;
-    record["tournament_started"] = false;
-    record["awaiting_race_result"] = false;
-    record["last_completed_tournament"] = nullptr;
-    record["last_completed_tournaments_by_mode"] = ordered_json::object();
-    record["best_completed_tournament"] = nullptr;
-    record["best_completed_tournaments_by_mode"] = ordered_json::object();
-    record["last_competition_submission"] = nullptr;
-    record["last_competition_notified_state"] = nullptr;
-    record["last_finished_status"] = nullptr;
-    record["stage_results"] = ordered_json::array();
-    record["spin_mode"] = std::string(config::DEFAULT_SPIN_MODE);
-    record["remaining_spins"] = spin ? spin->max_spins : 0;
-    record["joker_remaining"] = 0;
-    record["joker_locked_slots"] = ordered_json::array();
-    record["joker_committed_slots"] = ordered_json::array();
-    record["current_selection"] = {
-        {"car", nullptr}, {"track", nullptr}, {"weather", nullptr}, {"sun", nullptr}, {"date", nullptr}};
-    record["gacha_comment_entry"] = nullptr;
-    record["whitelist_mode"] = "default";
-    record["coop_progress"] = nullptr;
-    return record;
-}
-
 ordered_json QuelvarApp::get_balance_value(std::string_view key) const {
     // awaiting rules: throws std::out_of_range; no balance setting is loaded
     throw std::out_of_range("balance setting not available: " + std::string(key));
@@ -149,22 +117,13 @@ void QuelvarApp::load_balance_settings_to_vars() {
     // awaiting rules: nothing; the AI level, overtake and session values keep their defaults
 }
 
-// ---------------------------------------------------------------- race results and progress
+// ---------------------------------------------------------------- race results
 
 std::int64_t QuelvarApp::get_results_line_count() const {
     // awaiting results: 0; no result line is read, so none counts as seen
     return 0;
 }
 
-void QuelvarApp::load_tournament() {
-    // awaiting progress: marks the load finished; the default records stand
-    startup.startup_progress_loading = false;
-    update_main_menu_buttons();
-}
-
-void QuelvarApp::save_tournament() {
-    // awaiting progress: nothing; no career save is written
-}
 
 // ---------------------------------------------------------------- content list and overlay set-up
 

@@ -77,7 +77,7 @@ files::ReadOutcome read_bytes(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
-        return {std::nullopt, "cannot read " + path.string() + ": " + system_words(err)};
+        return {std::nullopt, "cannot read " + path.string() + ": " + system_words(err), err};
     }
     std::string bytes;
     std::array<char, 64 * 1024> chunk{};
@@ -88,12 +88,12 @@ files::ReadOutcome read_bytes(const fs::path& path) {
             if (errno == EINTR) continue;
             const int err = errno;
             ::close(fd);
-            return {std::nullopt, "cannot read " + path.string() + ": " + system_words(err)};
+            return {std::nullopt, "cannot read " + path.string() + ": " + system_words(err), err};
         }
         bytes.append(chunk.data(), static_cast<std::size_t>(got));
     }
     ::close(fd);
-    return {std::move(bytes), {}};
+    return {std::move(bytes), {}, 0};
 }
 
 fs::path staged_path(const fs::path& target) { return target.string() + ".tmp"; }

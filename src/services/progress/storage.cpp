@@ -110,7 +110,10 @@ ProtectedEncode encode_protected_json(const ordered_json& data) {
 files::WriteOutcome write_protected_json(const fs::path& path, const ordered_json& data, bool keep_backup) {
     const ProtectedEncode encoded = encode_protected_json(data);
     if (!encoded.bytes) return {false, encoded.error};
-    const std::string& payload = *encoded.bytes;
+    return write_protected_bytes(path, *encoded.bytes, keep_backup);
+}
+
+files::WriteOutcome write_protected_bytes(const fs::path& path, std::string_view payload, bool keep_backup) {
     if (!keep_backup || presence_of(path) != Presence::present) return atomic_write_bytes(path, payload);
     // The file at `path` becomes the backup as it is: whether it was worth keeping is the
     // caller's call, made before saving. The live name is never left empty, so a crash at any
@@ -154,18 +157,25 @@ files::WriteOutcome write_protected_json(const fs::path& path, const ordered_jso
 }
 
 ProtectedRead read_protected_json(const fs::path& path, std::optional<ordered_json> default_value, bool allow_plain) {
-    const ProtectedRead tampered{std::nullopt, ProtectedReadStatus::tampered};
+    const ProtectedRead tampered{std::nullopt, ProtectedReadStatus::tampered, {}};
     try {
-        if (path.empty()) return {std::move(default_value), ProtectedReadStatus::missing};
+        if (path.empty()) return {std::move(default_value), ProtectedReadStatus::missing, {}};
         switch (presence_of(path)) {
             case Presence::absent:
                 if (link_stands_at(path)) return tampered;
-                return {std::move(default_value), ProtectedReadStatus::missing};
-            case Presence::unknown: return tampered;
+                return {std::move(default_value), ProtectedReadStatus::missing, {}};
+            case Presence::unknown: {
+                const int err = errno;
+                return {std::nullopt, ProtectedReadStatus::tampered,
+                        "cannot look at " + path.string() + ": " + std::strerror(err)};
+            }
             case Presence::present: break;
         }
         const files::ReadOutcome file = files::read_regular_file(path, MAX_PROTECTED_FILE_BYTES);
-        if (!file.bytes) return tampered;
+        if (!file.bytes) {
+            if (file.error_number != 0) return {std::nullopt, ProtectedReadStatus::tampered, file.error};
+            return tampered;
+        }
         return decode_protected_json(*file.bytes, allow_plain);
     } catch (const std::exception&) {
         // Only memory can run out here; to the caller that is one more file it cannot use.
@@ -174,17 +184,17 @@ ProtectedRead read_protected_json(const fs::path& path, std::optional<ordered_js
 }
 
 ProtectedRead decode_protected_json(std::string_view bytes, bool allow_plain, std::size_t max_inflated) {
-    const ProtectedRead tampered{std::nullopt, ProtectedReadStatus::tampered};
+    const ProtectedRead tampered{std::nullopt, ProtectedReadStatus::tampered, {}};
     try {
         if (!bytes.starts_with(SAVE_MAGIC)) {
             if (!allow_plain) return tampered;
             auto plain = values::parse_json_text(bytes, values::Bom::Reject);
             if (!plain) return tampered;
-            return {std::move(plain), ProtectedReadStatus::plain};
+            return {std::move(plain), ProtectedReadStatus::plain, {}};
         }
         auto document = decode_protected(bytes, max_inflated);
         if (!document) return tampered;
-        return {std::move(document), ProtectedReadStatus::ok};
+        return {std::move(document), ProtectedReadStatus::ok, {}};
     } catch (const std::exception&) {
         // Only memory can run out here; to the caller that is one more file it cannot use.
         return tampered;

@@ -31,6 +31,11 @@ std::string_view to_word(ProtectedReadStatus status);
 struct [[nodiscard]] ProtectedRead {
     std::optional<ordered_json> data;  // the document, or the caller's default when missing
     ProtectedReadStatus status = ProtectedReadStatus::missing;
+    // With `tampered`: the system's words when the file could not be looked at or read at all
+    // (a device or permission error), so nothing is known about its content; empty when the
+    // content itself was refused.
+    std::string read_error;
+    bool unreadable() const { return !read_error.empty(); }
 };
 
 // Writes through "<path>.tmp" (flushed and synced) renamed over `path`; creates the folder.
@@ -46,6 +51,9 @@ ProtectedEncode encode_protected_json(const ordered_json& data);
 // With `keep_backup` and a file at `path`, that file becomes "<path>.bak" as it is; `path` itself
 // holds a whole save at every instant, the old one until the new one replaces it.
 files::WriteOutcome write_protected_json(const fs::path& path, const ordered_json& data, bool keep_backup = false);
+// The same for bytes encode_protected_json made, so that one document written to two places is
+// encoded once.
+files::WriteOutcome write_protected_bytes(const fs::path& path, std::string_view payload, bool keep_backup = false);
 ProtectedRead read_protected_json(const fs::path& path, std::optional<ordered_json> default_value = std::nullopt,
                                   bool allow_plain = false);
 // The same read over bytes already in memory (the file's whole content); never `missing`.

@@ -14,16 +14,9 @@
 #include <string>
 #include <thread>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "fixtures/looping_program.h"
 #include "fixtures/temp_dir.h"
 #include "services/progress/storage.h"
-
-extern char** environ;
 
 namespace {
 
@@ -47,74 +40,15 @@ std::set<std::string> folder_names(const fs::path& folder) {
     return names;
 }
 
-// The save loop, started with its output on a pipe; killed and reaped when dropped.
-class SaveLoop {
+// The save loop, started with its output on a pipe.
+class SaveLoop : public quelvar::testing::LoopingProgram {
 public:
-    SaveLoop(const fs::path& save_file, long long first) {
-        int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0) return;
-        read_end_ = ends[0];
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-        const std::string file = save_file.string();
-        const std::string number = std::to_string(first);
-        char* argv[] = {const_cast<char*>(QUELVAR_SAVE_LOOP), const_cast<char*>(file.c_str()),
-                        const_cast<char*>(number.c_str()), nullptr};
-        if (::posix_spawn(&pid_, QUELVAR_SAVE_LOOP, &actions, nullptr, argv, environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(ends[1]);
-    }
-    ~SaveLoop() {
-        kill();
-        if (read_end_ >= 0) ::close(read_end_);
-    }
-    SaveLoop(const SaveLoop&) = delete;
-    SaveLoop& operator=(const SaveLoop&) = delete;
-
-    // Everything written until `until` shows up, the pipe closes or the deadline passes.
-    std::string read_output(std::string_view until, std::chrono::milliseconds timeout) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (output_.find(until) == std::string::npos) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd watch{read_end_, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&watch, 1, static_cast<int>(left.count())) <= 0) break;
-            char chunk[4096];
-            const ssize_t got = ::read(read_end_, chunk, sizeof chunk);
-            if (got <= 0) break;
-            output_.append(chunk, static_cast<std::size_t>(got));
-        }
-        return output_;
-    }
-
-    // Killed at once; answers whether it was still running then.
-    bool kill() {
-        if (pid_ <= 0) return false;
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    }
-
-    bool started() const { return pid_ > 0; }
-
-private:
-    pid_t pid_ = -1;
-    int read_end_ = -1;
-    std::string output_;
+    SaveLoop(const fs::path& save_file, long long first)
+        : LoopingProgram(QUELVAR_SAVE_LOOP, {save_file.string(), std::to_string(first)}) {}
 };
 
-// The last number the loop reported as saved, if any.
 std::optional<long long> last_reported(const std::string& output) {
-    std::optional<long long> last;
-    std::size_t start = 0;
-    for (std::size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1) {
-        const std::string line = output.substr(start, end - start);
-        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) last = std::stoll(line);
-    }
-    return last;
+    return quelvar::testing::last_reported_number(output);
 }
 
 TEST(ProgressStorageCrash, AKilledBackedUpSaveAlwaysLeavesALiveFile) {

@@ -1,0 +1,246 @@
+#include "services/rules/preset_progress.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+#include "config/compiled_data.h"
+#include "config/constants.h"
+#include "core/values.h"
+
+namespace quelvar::rules {
+
+namespace {
+
+const ordered_json kNull;
+
+bool is_spin_mode(const ordered_json& value) {
+    return value.is_string() && config::find_spin_mode(value.get_ref<const std::string&>()) != nullptr;
+}
+
+const ordered_json& member(const ordered_json& object, std::string_view key) {
+    if (!object.is_object()) return kNull;
+    const auto it = object.find(std::string(key));
+    return it == object.end() ? kNull : *it;
+}
+
+ordered_json balance(const PresetProgressSources& sources, std::string_view key) {
+    return sources.balance_value ? sources.balance_value(key) : compiled_balance_value(key);
+}
+
+// Only entries under a spin mode whose value is a map survive, in their stored order.
+ordered_json filter_by_spin_mode(const ordered_json& value) {
+    ordered_json kept = ordered_json::object();
+    if (!value.is_object()) return kept;
+    for (const auto& [key, record] : value.items()) {
+        if (config::find_spin_mode(key) != nullptr && record.is_object()) kept[key] = record;
+    }
+    return kept;
+}
+
+ordered_json list_or_empty(const ordered_json& value) { return value.is_array() ? value : ordered_json::array(); }
+
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+ordered_json compiled_balance_value(std::string_view key) {
+    const ordered_json* table = config::compiled_table(config::CompiledTable::Balance);
+    if (table != nullptr) {
+        const auto it = table->find(std::string(key));
+        if (it != table->end()) return *it;
+    }
+    throw std::out_of_range("Balance key '" + std::string(key) + "' not found in balance settings.");
+}
+
+std::int64_t get_coop_spin_charges(const BalanceLookup& balance_value) {
+    try {
+        const ordered_json value =
+            balance_value ? balance_value("COOP_SPIN_CHARGES") : compiled_balance_value("COOP_SPIN_CHARGES");
+        if (const auto charges = values::to_int(value)) return *charges;
+    } catch (const std::exception&) {
+        // A table without the key plays co-op stages with the usual three spins.
+    }
+    return 3;
+}
+
+std::string normalize_session_time(const ordered_json& value) {
+    const std::string fallback = "12:00";
+    if (!value.is_string()) return fallback;
+    const std::string text = values::trim(value.get_ref<const std::string&>());
+    const auto colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 || colon > 2 || text.size() != colon + 3) return fallback;
+    if (!std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon), is_ascii_digit) ||
+        !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(colon) + 1, text.end(), is_ascii_digit)) {
+        return fallback;
+    }
+    std::string hours = text.substr(0, colon);
+    if (hours.size() == 1) hours.insert(hours.begin(), '0');
+    return hours + ":" + text.substr(colon + 1);
+}
+
+ordered_json get_default_preset_progress(const PresetProgressSources& sources) {
+    const auto* spin = config::find_spin_mode(config::DEFAULT_SPIN_MODE);
+    std::int64_t jokers = 0;
+    if (config::DEFAULT_SPIN_MODE == "joker") {
+        try {
+            jokers = values::to_int(balance(sources, "joker_max_charges")).value_or(0);
+        } catch (const std::exception&) {
+            jokers = 0;
+        }
+    }
+    ordered_json record = ordered_json::object();
+    record["name"] = sources.name;
+    record["points"] = 0;
+    record["stage"] = 1;
+    record["total_time"] = 0.0;
+    record["total_restarts"] = 0;
+    record["tournament_started"] = false;
+    record["awaiting_race_result"] = false;
+    record["last_completed_tournament"] = nullptr;
+    record["last_completed_tournaments_by_mode"] = ordered_json::object();
+    record["best_completed_tournament"] = nullptr;
+    record["best_completed_tournaments_by_mode"] = ordered_json::object();
+    record["last_competition_submission"] = nullptr;
+    record["last_competition_notified_state"] = nullptr;
+    record["last_finished_status"] = nullptr;
+    record["stage_results"] = ordered_json::array();
+    record["spin_mode"] = std::string(config::DEFAULT_SPIN_MODE);
+    record["remaining_spins"] = spin ? spin->max_spins : 0;
+    record["joker_remaining"] = jokers;
+    record["joker_locked_slots"] = ordered_json::array();
+    record["joker_committed_slots"] = ordered_json::array();
+    record["current_selection"] = get_normalized_progress_selection(nullptr, sources);
+    record["gacha_comment_entry"] = nullptr;
+    record["whitelist_mode"] = std::string(config::WHITELIST_MODES[0]);
+    record["coop_progress"] = nullptr;
+    return record;
+}
+
+ordered_json get_normalized_preset_progress(const ordered_json& data, const PresetProgressSources& sources) {
+    ordered_json record = get_default_preset_progress(sources);
+    // Stored values take the defaults' places; keys the defaults lack follow in stored order.
+    if (data.is_object()) {
+        for (const auto& [key, value] : data.items()) record[key] = value;
+    }
+
+    record["last_completed_tournaments_by_mode"] = filter_by_spin_mode(record["last_completed_tournaments_by_mode"]);
+    record["best_completed_tournaments_by_mode"] = filter_by_spin_mode(record["best_completed_tournaments_by_mode"]);
+    if (!record["best_completed_tournament"].is_object()) record["best_completed_tournament"] = nullptr;
+    record["current_selection"] = get_normalized_progress_selection(record["current_selection"], sources);
+    for (const char* key : {"stage_results", "joker_locked_slots", "joker_committed_slots"}) {
+        record[key] = list_or_empty(record[key]);
+    }
+    if (!is_spin_mode(record["spin_mode"])) record["spin_mode"] = std::string(config::DEFAULT_SPIN_MODE);
+    const std::string spin_mode = record["spin_mode"].get<std::string>();
+    const bool started = values::is_truthy(record["tournament_started"]);
+
+    // Spins: a run that is not going, or one whose draw was never made, starts the stage whole.
+    const std::int64_t full_spins = record["coop_progress"].is_null() ? config::find_spin_mode(spin_mode)->max_spins
+                                                                      : get_coop_spin_charges(sources.balance_value);
+    ordered_json& spins = record["remaining_spins"];
+    if (!spins.is_number()) spins = get_default_preset_progress(sources)["remaining_spins"];
+    if (!started) {
+        spins = full_spins;
+    } else {
+        const ordered_json& draw = record["current_selection"];
+        const bool draw_incomplete = draw["car"].is_null() || draw["track"].is_null() || draw["weather"].is_null();
+        if (spins.get<double>() <= 0 && draw_incomplete) spins = full_spins;
+    }
+
+    if (spin_mode == "joker") {
+        std::optional<std::int64_t> max_charges;
+        try {
+            max_charges = values::to_int(balance(sources, "joker_max_charges"));
+        } catch (const std::exception&) {
+            max_charges.reset();
+        }
+        const std::optional<std::int64_t> stored = values::to_int(record["joker_remaining"]);
+        if (!started) {
+            record["joker_remaining"] = max_charges.value_or(0);
+            record["joker_locked_slots"] = ordered_json::array();
+            record["joker_committed_slots"] = ordered_json::array();
+        } else if (!max_charges) {
+            record["joker_remaining"] = std::max<std::int64_t>(0, stored.value_or(0));
+        } else {
+            record["joker_remaining"] =
+                stored ? std::max<std::int64_t>(0, std::min(*max_charges, *stored)) : *max_charges;
+        }
+    } else {
+        record["joker_remaining"] = 0;
+        record["joker_locked_slots"] = ordered_json::array();
+        record["joker_committed_slots"] = ordered_json::array();
+    }
+
+    ordered_json& comment = record["gacha_comment_entry"];
+    if (!(started && comment.is_object() && !comment.empty())) comment = nullptr;
+    if (!record["coop_progress"].is_object()) record["coop_progress"] = nullptr;
+    return record;
+}
+
+ordered_json get_normalized_progress_selection(const ordered_json& selection, const PresetProgressSources& sources) {
+    ordered_json draw = {
+        {"car", nullptr}, {"track", nullptr}, {"weather", nullptr}, {"sun", nullptr}, {"date", nullptr}};
+    if (!selection.is_object()) return draw;
+    for (const char* key : {"car", "track", "weather"})
+        draw[key] = sanitize_progress_selection_row(member(selection, key));
+    const ordered_json& sun = member(selection, "sun");
+    if (values::is_truthy(sun)) draw["sun"] = normalize_session_time(sun);
+
+    std::string date;
+    const ordered_json& stored_date = member(selection, "date");
+    if (values::is_truthy(stored_date)) {
+        date = values::to_text(stored_date);
+    } else if (!draw["weather"].is_null() && sources.season_date) {
+        date = sources.season_date(draw["weather"]);
+    }
+    date = values::trim(date);
+    if (!date.empty()) draw["date"] = date;
+    return draw;
+}
+
+ordered_json sanitize_progress_selection_row(const ordered_json& row) {
+    if (!row.is_object()) return nullptr;
+    ordered_json copy = row;
+    for (const char* key : {"mod_url", "Exclude", "Votes"}) copy.erase(std::string(key));
+    return copy;
+}
+
+ordered_json get_normalized_competition_notified_submissions(const ordered_json& value) {
+    ordered_json result = ordered_json::object();
+    if (!value.is_object()) return result;
+    for (const auto& [key, entry] : value.items()) {
+        if (key.empty() || !entry.is_object()) continue;
+        ordered_json state = ordered_json::object();
+        for (const char* field : {"status", "reason", "reason_note", "hidden_reason"})
+            state[field] = member(entry, field);
+        result[key] = std::move(state);
+    }
+    return result;
+}
+
+ordered_json get_normalized_competition_notified_strike_ids(const ordered_json& value) {
+    ordered_json result = ordered_json::array();
+    if (!value.is_array()) return result;
+    std::set<std::string> seen;
+    for (const auto& element : value) {
+        std::string id = element.is_null() ? std::string() : values::trim(values::to_text(element));
+        if (id.empty() || !seen.insert(id).second) continue;
+        result.push_back(std::move(id));
+    }
+    return result;
+}
+
+ordered_json get_normalized_competition_notified_ban_state(const ordered_json& value) {
+    if (!value.is_object()) return nullptr;
+    const ordered_json& key = member(value, "notification_key");
+    const std::string text = key.is_null() ? std::string() : values::trim(values::to_text(key));
+    if (text.empty()) return nullptr;
+    return {
+        {"notification_key", text}, {"reason", member(value, "reason")}, {"reason_note", member(value, "reason_note")}};
+}
+
+}  // namespace quelvar::rules
