@@ -32,16 +32,9 @@ const ordered_json& member(const ordered_json& object, std::string_view key) {
 
 bool is_spin_mode(std::string_view mode) { return config::find_spin_mode(mode) != nullptr; }
 
-rules::PresetProgressSources progress_sources(const QuelvarApp& app) {
-    rules::PresetProgressSources sources;
-    sources.name = app.get_local_nickname();
-    sources.balance_value = [&app](std::string_view key) { return app.get_balance_value(key); };
-    return sources;
-}
-
 // The stored record of a preset, made whole; the default record when none is stored.
 ordered_json normalized_progress_of(const QuelvarApp& app, std::string_view preset) {
-    return rules::get_normalized_preset_progress(member(app.progress.preset_progress, preset), progress_sources(app));
+    return app.get_normalized_preset_progress(member(app.progress.preset_progress, preset));
 }
 
 }  // namespace
@@ -221,7 +214,7 @@ std::pair<ordered_json, ordered_json> QuelvarApp::get_current_tournament_standin
     if (!in.started && !in.awaiting) {
         in.completed = get_current_preset_completed_tournament();
     } else {
-        in.stage_results = tournament.stage_results;
+        in.stage_results = progress.stage_results;
         in.stage_counter = vars.stage.get();
         in.current_selection = tournament.current_selection;
         in.points_total = vars.points.get();
@@ -320,7 +313,7 @@ void QuelvarApp::start_tournament() {
     vars.stage.set(1);
     vars.total_time.set(0.0);
     vars.total_restarts.set(0);
-    tournament.stage_results = ordered_json::array();
+    progress.stage_results = ordered_json::array();
     tournament.current_selection = {
         {"car", nullptr}, {"track", nullptr}, {"weather", nullptr}, {"sun", nullptr}, {"date", nullptr}};
     tournament.joker_remaining =

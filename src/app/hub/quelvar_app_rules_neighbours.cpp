@@ -2,32 +2,23 @@
 // the effective player name, the stage's spins, the leaderboard view, the tournament screen's
 // refresh, the co-op role, the local leaderboard and the achievement statistics. Those whose
 // subsystem is not built yet carry their "awaiting" mark.
-#include <algorithm>
-
+#include "app/hub/career_support.h"
 #include "app/hub/quelvar_app.h"
 #include "config/constants.h"
 #include "core/values.h"
+#include "services/progress/career.h"
 #include "services/rules/preset_progress.h"
 
 namespace quelvar::app {
 
-std::string QuelvarApp::get_whitelist_mode() const {
-    const auto it = settings.app_settings.find("whitelist_mode");
-    if (it == settings.app_settings.end() || it->is_null()) return "default";
-    return it->is_string() ? it->get<std::string>() : values::to_text(*it);
-}
+std::string QuelvarApp::get_whitelist_mode() const { return career::whitelist_mode(settings.app_settings); }
 
 bool QuelvarApp::ensure_whitelist_integrity_for_mode(std::string_view, bool) {
     // awaiting whitelist: true; no content list is checked before a start
     return true;
 }
 
-std::string QuelvarApp::get_effective_player_name() const {
-    std::string name = vars.name.get();
-    std::replace(name.begin(), name.end(), '\r', ' ');
-    std::replace(name.begin(), name.end(), '\n', ' ');
-    return values::trim(values::truncate_code_points(name, config::MAX_NICKNAME_LENGTH));
-}
+std::string QuelvarApp::get_effective_player_name() const { return progress::effective_player_name(vars.name.get()); }
 
 void QuelvarApp::reset_stage_spins() {
     // awaiting main_window: spins, draw, joker slots and comment reset; there is no joker panel or comment label

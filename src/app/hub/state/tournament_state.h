@@ -45,7 +45,6 @@ struct Tournament {
     Observable<std::string> gacha_comment_display;
     ordered_json current_gacha_comment_entry;
     ordered_json last_gacha_comment_keys = ordered_json::object();
-    ordered_json stage_results = ordered_json::array();
     // The content-list mode the running tournament was started with; none before a start.
     std::optional<std::string> active_whitelist_mode;
 };
