@@ -42,6 +42,8 @@
 #include "app/shell/app_log.h"
 #include "app/shell/dispatch_queue.h"
 #include "services/net/update_check.h"
+#include "services/rules/generated.h"
+#include "services/rules/scoring.h"
 
 class QFrame;
 class QLabel;
@@ -123,6 +125,8 @@ public:
     state::Progress progress;
     state::TournamentValues vars;
     state::Tournament tournament;
+    state::Rules rules_state;
+    state::TournamentScreen tournament_screen;
     state::Coop coop;
     state::Launch launch;
     state::Academy academy;
@@ -226,6 +230,99 @@ public:
     // Every progress record back to its start value, then read again from the files on disk.
     void reload_portable_local_state();
 
+    // ---------------------------------------------------------------- tournament rules and standings
+    // The balance table (a snapshot; safe from any thread) and its getters. A missing key throws
+    // rules::BalanceKeyError, a value that does not convert rules::BalanceValueError.
+    std::shared_ptr<const ordered_json> _read_balance_settings_cached() const;
+    ordered_json get_balance_value(std::string_view key) const;
+    ordered_json get_balance_value_with_fallback(std::string_view primary_key, std::string_view fallback_key) const;
+    std::int64_t get_tournament_stage_count() const;
+    std::int64_t get_opponent_count() const;
+    std::int64_t get_ai_aggression() const;
+    double get_time_mult() const;
+    double get_early_win_gap() const;
+    double get_max_damage_percent() const;
+    double get_side_damage_tolerance_mult() const;
+    std::int64_t get_competition_min_score() const;
+    // Seeds the overtake, session and AI level values of the interface from the table.
+    void load_balance_settings_to_vars();
+
+    // Difficulty presets and assists.
+    ordered_json get_difficulty_presets() const;
+    ordered_json get_preset_assists(std::string_view preset_id) const;
+    std::string get_active_tournament_preset() const;
+    ordered_json get_selected_preset_assists() const;
+    void sync_ai_level_from_selected_preset();
+    bool is_competition_preset_eligible(std::string_view preset_id = {}) const;
+    // (locked, the preset the global difficulty choice shows)
+    std::pair<bool, std::string> is_preset_locked_for_context() const;
+    std::string get_other_preset_with_active_coop() const;
+    static int get_preset_rank(const ordered_json& preset_id);
+    static std::string get_competition_preset_id();
+
+    // Completed tournaments.
+    static bool is_tournament_result_better(const ordered_json& candidate, const ordered_json& baseline);
+    ordered_json get_completed_tournament_for_preset(std::string_view preset_id = {},
+                                                     std::string_view mode_id = {}) const;
+    ordered_json get_current_preset_completed_tournament() const;
+    ordered_json get_current_competition_completed_tournament() const;
+    void set_completed_tournament_for_preset(std::string_view preset_id, const ordered_json& result);
+    // `leaderboard_data` null: the local leaderboard file is read (never written).
+    ordered_json get_best_completed_tournament(const ordered_json& preset_id = nullptr,
+                                               const ordered_json& min_preset_rank = nullptr,
+                                               const ordered_json& mode_id = nullptr,
+                                               const ordered_json& leaderboard_data = nullptr) const;
+
+    // The standings table: (rows, totals).
+    std::pair<ordered_json, ordered_json> get_current_tournament_standings_display_rows() const;
+
+    // Stage scoring.
+    rules::PointsMap get_points_map() const;
+    ordered_json build_stage_result_entry_from_rows(const ordered_json& stage_index, const ordered_json& position,
+                                                    const ordered_json& track_row = nullptr,
+                                                    const ordered_json& car_row = nullptr,
+                                                    const std::optional<ordered_json>& race_time = std::nullopt,
+                                                    const std::optional<ordered_json>& restarts = std::nullopt,
+                                                    const ordered_json& max_body_damage_percent = nullptr) const;
+    ordered_json build_stage_result_entry(const ordered_json& stage_index, const ordered_json& position,
+                                          const std::optional<ordered_json>& race_time = std::nullopt,
+                                          const std::optional<ordered_json>& restarts = std::nullopt,
+                                          const ordered_json& max_body_damage_percent = nullptr) const;
+    static std::string format_time(const ordered_json& seconds, bool show_ms = true);
+    double get_stage_max_session_seconds() const;
+    std::int64_t get_dnf_penalty_seconds() const;
+    double get_dnf_stage_time() const;
+    std::int64_t get_current_mod_restart_count() const;
+    double get_current_mod_race_time() const;
+
+    // Tournament start and reset.
+    void update_stats_label();
+    void start_tournament();
+    void force_tournament_nickname_to_local(std::string_view preset_id = {}, bool save = false);
+    void reset_progress();
+
+#if QUELVAR_DEV_TOOLS_BUILT
+    // Developer tools: a made-up finished tournament, applied like a real one but tagged.
+    ordered_json pick_random_pool_item(std::string_view item_type, std::string_view fallback_name);
+    double generate_test_stage_time(std::int64_t position, const std::optional<rules::PointsMap>& points_map = {});
+    rules::GeneratedStages build_random_test_stage_results(std::int64_t stage_count);
+    ordered_json build_generated_tournament_result(std::string_view preset_id, std::string_view mode_id,
+                                                   std::optional<std::int64_t> minimum_score = std::nullopt);
+    void apply_generated_tournament_result(const ordered_json& generated_result);
+    void generate_tournament_test_result();
+#endif
+
+    // Neighbours the tournament rules call (their own subsystems complete them).
+    std::string get_whitelist_mode() const;
+    bool ensure_whitelist_integrity_for_mode(std::string_view mode, bool show_popup);
+    std::string get_effective_player_name() const;
+    void reset_stage_spins();
+    void sync_leaderboard_notebook();
+    void refresh_custom_tk_tournament_frame(bool force = false);
+    std::string get_coop_role() const;
+    void append_leaderboard_record(std::string_view preset_id, std::string_view mode_id, const ordered_json& record);
+    void apply_achievement_progress_from_completed_tournament(const ordered_json& completed);
+
     // ---------------------------------------------------------------- awaiting their work items
     // Least behaviour for the start-up and the shutdown (listed in AWAITING.md); each is replaced
     // by its subsystem.
@@ -237,8 +334,6 @@ public:
     ordered_json load_local_grants() const;
     std::string get_local_nickname() const;
     ordered_json get_default_preset_progress() const;
-    ordered_json get_balance_value(std::string_view key) const;
-    void load_balance_settings_to_vars();
     std::int64_t get_results_line_count() const;
     void load_tournament();
     void save_tournament();

@@ -106,17 +106,6 @@ void QuelvarApp::update_profile_block() {
     // awaiting profile: nothing after the start-up batching; there is no profile panel
 }
 
-// ---------------------------------------------------------------- tournament rules and standings
-
-ordered_json QuelvarApp::get_balance_value(std::string_view key) const {
-    // awaiting rules: throws std::out_of_range; no balance setting is loaded
-    throw std::out_of_range("balance setting not available: " + std::string(key));
-}
-
-void QuelvarApp::load_balance_settings_to_vars() {
-    // awaiting rules: nothing; the AI level, overtake and session values keep their defaults
-}
-
 // ---------------------------------------------------------------- race results
 
 std::int64_t QuelvarApp::get_results_line_count() const {

@@ -161,6 +161,9 @@ void QuelvarApp::release_timers_and_hooks() {
 void QuelvarApp::construct_thread_hand_over() { threads.ui_dispatch = UiDispatcher::create(timer_context_.data()); }
 
 void QuelvarApp::construct_fields() {
+    // First: every default record below may read the balance table.
+    rules_state.balance_settings = std::make_shared<rules::BalanceSettingsReader>(
+        [cfg = cfg_] { return cfg->get_compiled_balance(); }, cfg_->get_balance_settings_path());
     data.gacha_comments = cfg_->load_gacha_comments_data();
     data.local_profile = load_local_profile();
     data.local_grants = load_local_grants();

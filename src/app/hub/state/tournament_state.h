@@ -1,11 +1,14 @@
 #pragma once
 // The running tournament: its observed values, the spin and joker state and the draw.
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "app/hub/observable.h"
+#include "services/rules/balance.h"
+#include "services/rules/generated.h"
 
 namespace quelvar::app::state {
 
@@ -42,6 +45,23 @@ struct Tournament {
     Observable<std::string> gacha_comment_display;
     ordered_json current_gacha_comment_entry;
     ordered_json last_gacha_comment_keys = ordered_json::object();
+    // The content-list mode the running tournament was started with; none before a start.
+    std::optional<std::string> active_whitelist_mode;
+};
+
+// The balance table's reader, shared with the workers that read it.
+struct Rules {
+    std::shared_ptr<rules::BalanceSettingsReader> balance_settings;
+#if QUELVAR_DEV_TOOLS_BUILT
+    rules::TestRandom test_random{std::random_device{}()};
+#endif
+};
+
+// What the tournament screen is told: it redraws when shown while dirty.
+struct TournamentScreen {
+    bool custom_tk_tournament_dirty = true;
+    bool custom_tk_academy_dirty = true;
+    bool _suppress_tournament_stats_refresh = false;
 };
 
 }  // namespace quelvar::app::state
