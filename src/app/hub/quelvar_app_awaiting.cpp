@@ -113,7 +113,6 @@ std::int64_t QuelvarApp::get_results_line_count() const {
     return 0;
 }
 
-
 // ---------------------------------------------------------------- content list and overlay set-up
 
 void QuelvarApp::load_whitelist_data() {

@@ -12,8 +12,8 @@
 #include "app/shell/app_log.h"
 #include "config/constants.h"
 #include "core/atomic_file.h"
-#include "core/log/logger.h"
 #include "core/json_parse.h"
+#include "core/log/logger.h"
 #include "core/values.h"
 
 namespace quelvar::app::settings {

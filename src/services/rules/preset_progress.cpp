@@ -10,6 +10,7 @@
 #include "config/compiled_data.h"
 #include "config/constants.h"
 #include "core/values.h"
+#include "services/rules/balance.h"
 
 namespace quelvar::rules {
 
@@ -48,12 +49,9 @@ bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 ordered_json compiled_balance_value(std::string_view key) {
+    static const ordered_json kNoTable = ordered_json::object();
     const ordered_json* table = config::compiled_table(config::CompiledTable::Balance);
-    if (table != nullptr) {
-        const auto it = table->find(std::string(key));
-        if (it != table->end()) return *it;
-    }
-    throw std::out_of_range("Balance key '" + std::string(key) + "' not found in balance settings.");
+    return get_balance_value(table != nullptr ? *table : kNoTable, key);
 }
 
 std::int64_t get_coop_spin_charges(const BalanceLookup& balance_value) {

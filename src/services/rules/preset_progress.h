@@ -29,7 +29,7 @@ struct PresetProgressSources {
     std::function<std::string(const ordered_json& weather_row)> season_date;
 };
 
-// The compiled balance table's value under `key`; throws std::out_of_range when it has none.
+// The compiled balance table's value under `key`; throws BalanceKeyError when it has none.
 ordered_json compiled_balance_value(std::string_view key);
 
 // The spins of a co-op stage: the balance value COOP_SPIN_CHARGES as a whole number, 3 when the
