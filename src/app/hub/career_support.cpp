@@ -9,6 +9,7 @@
 #include "config/config.h"
 #include "config/constants.h"
 #include "core/values.h"
+#include "services/whitelist/rows.h"
 #include "ui/foundation/messagebox.h"
 
 namespace quelvar::app::career {
@@ -43,10 +44,7 @@ std::string whitelist_mode(const ordered_json& app_settings) {
 }
 
 std::string normalize_main_menu_mode(const ordered_json& value) {
-    const std::string text = value.is_null() ? std::string() : values::trim(values::to_text(value));
-    if (text == "casino") return "tournament";
-    if (text.empty()) return "academy";
-    return text;
+    return whitelist::normalize_main_menu_mode(value.is_null() ? std::string() : values::to_text(value));
 }
 
 void warn_later(QuelvarApp& app, std::string title_key, std::string message_key) {

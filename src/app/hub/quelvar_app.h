@@ -313,8 +313,6 @@ public:
 #endif
 
     // Neighbours the tournament rules call (their own subsystems complete them).
-    std::string get_whitelist_mode() const;
-    bool ensure_whitelist_integrity_for_mode(std::string_view mode, bool show_popup);
     std::string get_effective_player_name() const;
     void reset_stage_spins();
     void sync_leaderboard_notebook();
@@ -322,6 +320,25 @@ public:
     std::string get_coop_role() const;
     void append_leaderboard_record(std::string_view preset_id, std::string_view mode_id, const ordered_json& record);
     void apply_achievement_progress_from_completed_tournament(const ordered_json& completed);
+
+    // ---------------------------------------------------------------- content lists
+    // The active list and the shipped one, the list mode, and the gate that proves the shipped
+    // lists untouched before a list-dependent mode spins or starts.
+    std::string get_whitelist_mode() const;
+    bool is_coop_whitelist_eligible(std::string_view mode = {}) const;
+    // A copy of the first row matching exactly; `pool` defaults to the active list.
+    std::optional<ordered_json> get_whitelist_row(std::string_view row_type, std::string_view row_id,
+                                                  std::string_view layout_id = {},
+                                                  const ordered_json* pool = nullptr) const;
+    void load_whitelist_data();
+    bool is_whitelist_dependent_mode(std::string_view mode_id = {}) const;
+    bool is_custom_whitelist_pool_valid(const ordered_json* pool = nullptr) const;
+    std::string calculate_whitelist_hash() const;
+    bool refresh_whitelist_integrity_state();
+    bool ensure_whitelist_integrity_for_mode(std::string_view mode_id = {}, bool show_popup = false);
+    // Neighbours the list load calls (their own subsystems complete them).
+    std::string detect_initial_weather_mode() const;
+    void update_weather_mode_buttons();
 
     // ---------------------------------------------------------------- awaiting their work items
     // Least behaviour for the start-up and the shutdown (listed in AWAITING.md); each is replaced
@@ -341,8 +358,6 @@ public:
     void load_initial_weather_mode_from_external_configs();
     void update_profile_block();
     void load_trusted_channels();
-    void load_whitelist_data();
-    void refresh_whitelist_integrity_state();
     void refresh_leaderboard();
     void ensure_startup_runtime_ready();
     void check_competition_notifications_for_all_presets();

@@ -6,8 +6,10 @@
 #include <QMainWindow>
 
 #include "app/hub/quelvar_app.h"
+#include "config/config.h"
 #include "config/constants.h"
 #include "core/values.h"
+#include "services/content/weather.h"
 
 namespace quelvar::app {
 
@@ -115,13 +117,16 @@ std::int64_t QuelvarApp::get_results_line_count() const {
 
 // ---------------------------------------------------------------- content list and overlay set-up
 
-void QuelvarApp::load_whitelist_data() {
-    // awaiting whitelist: an empty pool; the high-stakes shell state follows as it will then
-    refresh_high_stakes_shell_state();
+std::string QuelvarApp::detect_initial_weather_mode() const {
+    // awaiting race_config: the installed Pure variant, standard before LCS; the game's weather settings are not read
+    if (!weather.has_mod_weather) return "default";
+    if (content::has_installed_pure_standard(cfg().AC_PATH)) return "pure";
+    return content::has_installed_pure_lcs(cfg().AC_PATH) ? "pure_lcs" : "default";
 }
 
-void QuelvarApp::refresh_whitelist_integrity_state() {
-    // awaiting whitelist: nothing; there is no list digest to check
+void QuelvarApp::update_weather_mode_buttons() {
+    // awaiting main_window: the weather mode falls back to "default" without Pure; there are no weather-mode buttons
+    if (!weather.has_mod_weather) weather.weather_mode = "default";
 }
 
 void QuelvarApp::ensure_overlay_setup_gate() {

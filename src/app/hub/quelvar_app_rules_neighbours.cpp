@@ -11,13 +11,6 @@
 
 namespace quelvar::app {
 
-std::string QuelvarApp::get_whitelist_mode() const { return career::whitelist_mode(settings.app_settings); }
-
-bool QuelvarApp::ensure_whitelist_integrity_for_mode(std::string_view, bool) {
-    // awaiting whitelist: true; no content list is checked before a start
-    return true;
-}
-
 std::string QuelvarApp::get_effective_player_name() const { return progress::effective_player_name(vars.name.get()); }
 
 void QuelvarApp::reset_stage_spins() {

@@ -18,6 +18,7 @@
 
 #include "core/atomic_file_seam.h"
 #include "fixtures/app_sandbox.h"
+#include "fixtures/game_folder.h"
 #include "services/progress/career.h"
 #include "services/progress/storage.h"
 #include "ui/foundation/file_chooser.h"
@@ -190,6 +191,12 @@ TEST_F(CareerHub, AFullCareerSavedIsTheCareerARestartedHubLoads) {
     }
     EXPECT_EQ(seq, 2);
     EXPECT_EQ(saved["name"], "Ada Lovelace");
+    // The stored Pure weather mode stands where the game has the extension and a list is there.
+    sandbox.cfg.AC_PATH = sandbox.box.root / "game";
+    const quelvar::testing::GameFolder game(sandbox.cfg.AC_PATH);
+    game.add_pure();
+    game.add_sol_preset("sol_01_clear", "15");
+    write_file(sandbox.assets / "whitelist.csv", "Type,ID\r\n");
     HubHarness restarted(sandbox.cfg);
     auto& app = restarted.app();
     EXPECT_EQ(app.progress.save_seq, seq);
