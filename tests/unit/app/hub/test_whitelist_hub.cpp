@@ -169,6 +169,13 @@ TEST_F(WhitelistHub, ADevelopmentBuildRefusesOnlyAMissingCustomList) {
     app.load_whitelist_data();
     EXPECT_TRUE(app.ensure_whitelist_integrity_for_mode("knockout", true));
     EXPECT_EQ(app.content.actual_whitelist_hash, quelvar::content::calculate_file_sha256(custom()).digest);
+
+    // A custom list that cannot be read as text loads as an empty pool, which the gate reports.
+    write_file(custom(), kCustom + "car,\xff\xfe,Broken,,\r\n");
+    app.load_whitelist_data();
+    EXPECT_TRUE(app.tournament.pool.at("car").empty());
+    EXPECT_FALSE(app.ensure_whitelist_integrity_for_mode("knockout", true));
+    EXPECT_EQ(boxes.size(), 2u);
 }
 
 // The shipped lists of the source tree carry the digests this build recorded.

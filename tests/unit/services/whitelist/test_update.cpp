@@ -78,6 +78,31 @@ TEST(WhitelistRowUpdate, MatchesByCaseFreeIdentityAndWritesTheListForm) {
     }
 }
 
+TEST(WhitelistRowUpdate, HandEditedFilesComeBackInTheWrittenForm) {
+    struct Case {
+        const char* label;
+        std::string before;
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        {"short line filled with empty fields, BOM added, LF becomes CRLF",
+         "Type,ID,Name,Exclude\ncar,a\ncar,b,B,\n",
+         kBom + "Type,ID,Name,Exclude\r\ncar,a,,TRUE\r\ncar,b,B,\r\n"},
+        {"quoted line break and quotes kept, blank line dropped",
+         kBom + "Type,ID,Name,Exclude\r\ncar,a,\"two\r\nlines\",\r\n\r\ncar,b,\"say \"\"hi\"\"\",\r\n",
+         kBom + "Type,ID,Name,Exclude\r\ncar,a,\"two\r\nlines\",TRUE\r\ncar,b,\"say \"\"hi\"\"\",\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        const fs::path file = dir / "custom_whitelist.csv";
+        write_file(file, c.before);
+        const auto result = whitelist::update_custom_whitelist_row(file, "car", "a", {{"Exclude", "TRUE"}});
+        EXPECT_TRUE(result.success) << result.message;
+        EXPECT_EQ(read_file(file), c.after);
+    }
+}
+
 TEST(WhitelistRowUpdate, RefusalsLeaveTheFileUntouched) {
     TempDir dir;
     const fs::path file = dir / "custom_whitelist.csv";
