@@ -148,7 +148,7 @@ std::string write_whitelist_csv(const std::vector<std::string>& columns, const s
         if (row.is_object())
             for (const auto& [name, value] : row.items())
                 if (std::find(columns.begin(), columns.end(), name) == columns.end())
-                    throw std::invalid_argument("dict contains fields not in fieldnames: '" + name + "'");
+                    throw std::invalid_argument("a row holds the column \"" + name + "\" that the header lacks");
         for (std::size_t i = 0; i < columns.size(); ++i) {
             if (i) out += ',';
             append_field(out, content::row_text(row, columns[i]));

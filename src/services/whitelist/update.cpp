@@ -50,7 +50,10 @@ RowUpdate update_custom_whitelist_row(const std::filesystem::path& file_path, st
                 WhitelistRow row = WhitelistRow::object();
                 for (std::size_t i = 0; i < record.size(); ++i) {
                     // Fields past the header have no name to be written back under.
-                    if (i >= columns.size()) throw std::invalid_argument("dict contains fields not in fieldnames: None");
+                    if (i >= columns.size()) {
+                        const std::string line = std::to_string(r + 1);
+                        throw std::invalid_argument("line " + line + " has more fields than the header");
+                    }
                     row[columns[i]] = record[i];
                 }
                 rows.push_back(std::move(row));

@@ -27,7 +27,8 @@ using namespace quelvar::testing::app;
 
 const std::string kBom = "\xEF\xBB\xBF";
 const std::string kHeader = "Type,ID,Name,ID_layout,Exclude\r\n";
-const std::string kShipped = kBom + kHeader + "car,abarth500,Abarth,,\r\ntrack,spa,Spa,,\r\nweather,3_clear,Clear,,\r\n";
+const std::string kShipped =
+    kBom + kHeader + "car,abarth500,Abarth,,\r\ntrack,spa,Spa,,\r\nweather,3_clear,Clear,,\r\n";
 const std::string kDelta = kBom + kHeader + "car,ABARTH500,dup,,\r\ncar,bmw_1m,BMW,,\r\ntrack,spa,Spa,,TRUE\r\n";
 const std::string kCustom = kBom + kHeader + "car,mod_gt3,GT3,,\r\ntrack,mod_ring,Ring,gp,\r\nweather,sol_01,Sol,,\r\n";
 
@@ -85,7 +86,8 @@ TEST_F(WhitelistHub, EachListModeWithAndWithoutItsFiles) {
     const std::vector<Case> cases = {
         {"default", "default", true, true, true, {"abarth500"}, {"spa"}, true, true},
         {"default without its file", "default", false, true, true, {}, {}, true, false},
-        {"plus merges new rows only", "default_plus", true, true, false, {"abarth500", "bmw_1m"}, {"spa"}, false, false},
+        {"plus merges new rows only", "default_plus", true, true, false, {"abarth500", "bmw_1m"}, {"spa"}, false,
+         false},
         {"plus without the delta", "default_plus", true, false, false, {"abarth500"}, {"spa"}, false, false},
         {"custom", "custom", true, false, true, {"mod_gt3"}, {"mod_ring"}, false, true},
         {"custom without its file", "custom", true, true, false, {}, {}, false, false},

@@ -226,7 +226,8 @@ TEST(ShippedWhitelist, HoldsEveryStockItemInTheWrittenFormAndMatchesTheBuildDige
         const std::string bytes = *content::read_file_bytes(assets / name);
         const auto parsed = quelvar::csv::parse(content::strip_utf8_bom(bytes));
         ASSERT_TRUE(parsed.ok());
-        const std::vector<std::string> columns(whitelist::WHITELIST_COLUMNS.begin(), whitelist::WHITELIST_COLUMNS.end());
+        const std::vector<std::string> columns(whitelist::WHITELIST_COLUMNS.begin(),
+                                               whitelist::WHITELIST_COLUMNS.end());
         ASSERT_EQ(parsed.rows.front(), columns);
         std::vector<content::WhitelistRow> rows;
         for (std::size_t r = 1; r < parsed.rows.size(); ++r) {

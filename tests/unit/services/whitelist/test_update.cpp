@@ -125,7 +125,7 @@ TEST(WhitelistRowUpdate, RefusalsLeaveTheFileUntouched) {
     write_file(file, wide);
     result = whitelist::update_custom_whitelist_row(file, "car", "a", updates);
     EXPECT_FALSE(result.success);
-    EXPECT_FALSE(result.message.empty());
+    EXPECT_EQ(result.message, "line 2 has more fields than the header");
     EXPECT_EQ(read_file(file), wide);
 }
 
