@@ -300,13 +300,16 @@ void QuelvarApp::abandon_all_active_whitelist_runs() {
     reset_values.normalize_preset = [this](const ordered_json& record) {
         return get_normalized_preset_progress(record);
     };
-    reset_values.joker_max_charges = values::to_int(get_balance_value("joker_max_charges")).value_or(0);
-    try {
-        reset_values.knockout_gold_joker_charges =
-            values::to_int(get_balance_value("KNOCKOUT_GOLD_JOKER_CHARGES")).value_or(0);
-    } catch (const std::exception&) {
-        reset_values.knockout_gold_joker_charges = 0;  // a balance table without the knockout mode
-    }
+    reset_values.joker_max_charges = [this] {
+        return values::to_int(get_balance_value("joker_max_charges")).value_or(0);
+    };
+    reset_values.knockout_gold_joker_charges = [this]() -> std::int64_t {
+        try {
+            return values::to_int(get_balance_value("KNOCKOUT_GOLD_JOKER_CHARGES")).value_or(0);
+        } catch (const std::exception&) {
+            return 0;  // a balance table from before the knockout mode
+        }
+    };
     reset_values.default_knockout_stage_rows = [this](std::string_view layer_id) {
         return get_default_knockout_stage_rows(layer_id);
     };

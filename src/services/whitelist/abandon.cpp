@@ -42,7 +42,7 @@ void reset_selection(ordered_json& record) {
     record["gacha_comment_entry"] = nullptr;
 }
 
-void reset_running_preset(ordered_json& record, std::int64_t joker_max_charges) {
+void reset_running_preset(ordered_json& record, const AbandonValues& reset) {
     const config::SpinMode* spin_mode = config::find_spin_mode(values::to_text(member(record, "spin_mode")));
     if (!member(record, "spin_mode").is_string() || spin_mode == nullptr) {
         spin_mode = config::find_spin_mode(config::DEFAULT_SPIN_MODE);
@@ -56,25 +56,26 @@ void reset_running_preset(ordered_json& record, std::int64_t joker_max_charges) 
     record["stage_results"] = ordered_json::array();
     record["spin_mode"] = std::string(spin_mode->key);
     record["remaining_spins"] = spin_mode->max_spins;
-    record["joker_remaining"] = spin_mode->key == "joker" ? joker_max_charges : 0;
+    record["joker_remaining"] = spin_mode->key == "joker" ? reset.joker_max_charges() : 0;
     reset_selection(record);
 }
 
-void reset_knockout_layer(ordered_json& layer, std::string_view layer_id, const AbandonValues& values) {
+void reset_knockout_layer(ordered_json& layer, std::string_view layer_id, const AbandonValues& reset) {
     layer["tournament_active"] = false;
     layer["tournament_finished"] = false;
     layer["tournament_result"] = "";
     layer["current_stage_index"] = 1;
     layer["tournament_winnings"] = 0;
     layer["remaining_spins"] = 0;
-    layer["joker_remaining"] = layer_id == "gold" ? std::max<std::int64_t>(0, values.knockout_gold_joker_charges) : 0;
+    layer["joker_remaining"] =
+        layer_id == "gold" ? std::max<std::int64_t>(0, reset.knockout_gold_joker_charges()) : std::int64_t{0};
     layer["joker_locked_slots"] = ordered_json::array();
     layer["joker_committed_slots"] = ordered_json::array();
     layer["joker_panel_active"] = false;
     layer["active_round"] = nullptr;
     layer["gacha_comment_entry"] = nullptr;
     layer["race_package"] = empty_race_package();
-    layer["stages"] = values.default_knockout_stage_rows ? values.default_knockout_stage_rows(layer_id)
+    layer["stages"] = reset.default_knockout_stage_rows ? reset.default_knockout_stage_rows(layer_id)
                                                          : ordered_json::array();
 }
 
@@ -156,13 +157,13 @@ std::pair<bool, std::vector<std::string>> has_active_whitelist_run(const RunReco
     return {!labels.empty(), labels};
 }
 
-void abandon_all_active_whitelist_runs(RunRecords& records, const AbandonValues& values) {
+void abandon_all_active_whitelist_runs(RunRecords& records, const AbandonValues& reset) {
     if (!records.preset_progress.is_object()) records.preset_progress = ordered_json::object();
     for (std::string_view preset_id : config::PRESET_IDS) {
         const std::string key(preset_id);
-        ordered_json record = values.normalize_preset(member(records.preset_progress, key.c_str()));
+        ordered_json record = reset.normalize_preset(member(records.preset_progress, key.c_str()));
         if (is_running_preset(record)) {
-            reset_running_preset(record, values.joker_max_charges);
+            reset_running_preset(record, reset);
         } else {
             reset_selection(record);
         }
@@ -179,7 +180,7 @@ void abandon_all_active_whitelist_runs(RunRecords& records, const AbandonValues&
         for (const char* layer_id : LAYER_IDS) {
             auto layer = records.knockout_progress.find(layer_id);
             if (layer == records.knockout_progress.end() || !layer->is_object()) continue;
-            reset_knockout_layer(*layer, layer_id, values);
+            reset_knockout_layer(*layer, layer_id, reset);
         }
     }
 

@@ -44,14 +44,16 @@ std::pair<bool, std::vector<std::string>> has_active_whitelist_run(const RunReco
 
 struct AbandonValues {
     NormalizePreset normalize_preset;
-    std::int64_t joker_max_charges = 0;            // a tournament's jokers in the spin mode "joker"
-    std::int64_t knockout_gold_joker_charges = 0;  // the gold knockout layer's jokers
+    // Asked only when a reset needs them: a tournament's jokers in the spin mode "joker", and
+    // the gold knockout layer's jokers.
+    std::function<std::int64_t()> joker_max_charges;
+    std::function<std::int64_t()> knockout_gold_joker_charges;
     std::function<ordered_json(std::string_view layer_id)> default_knockout_stage_rows;
 };
 
 // Stops every running preset (clears the drawn selection of the others), drops the co-op
 // records and session, resets both knockout layers and closes both high-stakes rounds. The
 // caller then applies the active preset, clears the live jokers and saves.
-void abandon_all_active_whitelist_runs(RunRecords& records, const AbandonValues& values);
+void abandon_all_active_whitelist_runs(RunRecords& records, const AbandonValues& reset);
 
 }  // namespace quelvar::whitelist

@@ -115,8 +115,8 @@ TEST(ActiveRuns, LabelsComeInPresetOrderWithTheCoopLabelOnce) {
 whitelist::AbandonValues abandon_values() {
     whitelist::AbandonValues v;
     v.normalize_preset = normalize;
-    v.joker_max_charges = 5;
-    v.knockout_gold_joker_charges = 4;
+    v.joker_max_charges = [] { return std::int64_t{5}; };
+    v.knockout_gold_joker_charges = [] { return std::int64_t{4}; };
     v.default_knockout_stage_rows = [](std::string_view layer) {
         return ordered_json::array({{{"stage", 1}, {"layer", std::string(layer)}, {"status", "in_progress"}}});
     };
