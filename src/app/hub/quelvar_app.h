@@ -334,6 +334,24 @@ public:
     std::string get_ui_version(const std::filesystem::path& path, std::string_view file_name,
                                std::string_view default_value = {}) const;
     whitelist::CspStatus get_csp_status() const;
+    // The content service's issue operations with this program's DLC labels, for the modes and
+    // dialogs that reach them through the hub.
+    content::ContentIssueRecord build_content_issue_record(std::string_view content_type, const ordered_json& row,
+                                                           std::string_view issue,
+                                                           std::string_view expected_version = {},
+                                                           std::string_view installed_version = {},
+                                                           std::string_view name_override = {}) const;
+    static std::string get_generic_track_issue_name(const ordered_json& row);
+    static std::string get_content_author(const ordered_json& row);
+    static std::string get_author_display_name(std::string_view author);
+    static bool is_kunos_author(std::string_view author);
+    static bool is_mod_author(std::string_view author);
+    static content::IssueSortKey get_content_issue_sort_key(const content::ContentIssueRecord& issue);
+    static bool is_dlc_content_issue(const content::ContentIssueRecord& issue);
+    static bool is_sol_weather_issue(const content::ContentIssueRecord& issue);
+    static int get_content_issue_priority(const content::ContentIssueRecord& issue);
+    static content::ContentIssueRecord merge_content_issue_records(const content::ContentIssueRecord& existing,
+                                                                   const content::ContentIssueRecord& candidate);
     // The stored scan issues when `content_scan_issues` is not given; merged and sorted.
     std::vector<content::ContentIssueRecord> get_deduplicated_content_issues(
         const std::optional<std::vector<content::ContentIssueRecord>>& content_scan_issues = std::nullopt) const;

@@ -61,6 +61,40 @@ whitelist::CspStatus QuelvarApp::get_csp_status() const {
     return status;
 }
 
+ContentIssueRecord QuelvarApp::build_content_issue_record(std::string_view content_type, const ordered_json& row,
+                                                          std::string_view issue, std::string_view expected_version,
+                                                          std::string_view installed_version,
+                                                          std::string_view name_override) const {
+    return content::build_content_issue_record(content_type, row, issue, config::DLC_LABELS, expected_version,
+                                               installed_version, name_override);
+}
+
+std::string QuelvarApp::get_generic_track_issue_name(const ordered_json& row) {
+    return content::get_generic_track_issue_name(row);
+}
+std::string QuelvarApp::get_content_author(const ordered_json& row) { return content::get_content_author(row); }
+std::string QuelvarApp::get_author_display_name(std::string_view author) {
+    return content::get_author_display_name(author, config::DLC_LABELS);
+}
+bool QuelvarApp::is_kunos_author(std::string_view author) {
+    return content::is_kunos_author(author, config::DLC_LABELS);
+}
+bool QuelvarApp::is_mod_author(std::string_view author) { return content::is_mod_author(author, config::DLC_LABELS); }
+content::IssueSortKey QuelvarApp::get_content_issue_sort_key(const ContentIssueRecord& issue) {
+    return content::get_content_issue_sort_key(issue, config::DLC_LABELS);
+}
+bool QuelvarApp::is_dlc_content_issue(const ContentIssueRecord& issue) {
+    return content::is_dlc_content_issue(issue, config::DLC_LABELS);
+}
+bool QuelvarApp::is_sol_weather_issue(const ContentIssueRecord& issue) { return content::is_sol_weather_issue(issue); }
+int QuelvarApp::get_content_issue_priority(const ContentIssueRecord& issue) {
+    return content::get_content_issue_priority(issue);
+}
+ContentIssueRecord QuelvarApp::merge_content_issue_records(const ContentIssueRecord& existing,
+                                                           const ContentIssueRecord& candidate) {
+    return content::merge_content_issue_records(existing, candidate, config::DLC_LABELS);
+}
+
 std::vector<ContentIssueRecord> QuelvarApp::get_deduplicated_content_issues(
     const std::optional<std::vector<ContentIssueRecord>>& content_scan_issues) const {
     return content::get_deduplicated_content_issues(content_scan_issues.value_or(content.content_scan_issues),

@@ -1,6 +1,10 @@
 // The texts the player reads about missing and outdated content.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
 #include "config/constants.h"
 #include "services/whitelist/content_issues.h"
 
@@ -115,6 +119,43 @@ TEST(ContentIssueTexts, SummaryGroupsByKindAndLeavesOutEmptyGroupsAndOtherKinds)
               "content_scan_missing\n\ncontent_scan_cars_label\n- Car A (1.0 -> 1.2)\n\n"
               "content_scan_weather_label\n- Rain");
     EXPECT_EQ(whitelist::build_missing_content_message({}, fake_tr), "content_scan_missing");
+}
+
+// Every key these texts, the dialog and the list-change box look up has an English text, and
+// the texts with fields name exactly the fields the code fills in.
+TEST(ContentIssueTexts, ShippedEnglishTextsExistWithTheirFields) {
+    std::ifstream in(QUELVAR_SOURCE_DIR "/assets/localization.json", std::ios::binary);
+    ASSERT_TRUE(in.is_open());
+    const auto en = nlohmann::ordered_json::parse(in).at("en");
+    const std::map<std::string, std::vector<std::string>> keys = {
+        {"content_scan_issue_version_mismatch_details", {"expected", "installed"}},
+        {"content_scan_issue_missing_dlc", {"dlc"}},
+        {"missing_content_requirement_csp_outdated", {"version"}},
+        {"content_scan_issue_missing_kunos", {}}, {"content_scan_issue_missing_mod", {}},
+        {"content_scan_issue_missing", {}}, {"content_scan_issue_version_mismatch", {}},
+        {"missing_content_intro_kunos", {}}, {"missing_content_intro_dlc", {}}, {"missing_content_intro_sol", {}},
+        {"missing_content_intro_mod", {}}, {"missing_content_requirement_csp", {}}, {"content_scan_missing", {}},
+        {"content_scan_cars_label", {}}, {"content_scan_tracks_label", {}}, {"content_scan_weather_label", {}},
+        {"missing_content_window_title", {}}, {"missing_content_col_type", {}}, {"missing_content_col_name", {}},
+        {"missing_content_col_author", {}}, {"missing_content_col_issue", {}}, {"missing_content_col_version", {}},
+        {"missing_content_col_download", {}}, {"missing_content_download_link", {}}, {"btn_close", {}},
+        {"main_menu_tournament", {}}, {"main_menu_knockout", {}}, {"main_menu_high_stakes", {}},
+        {"coop_mode_coop", {}}, {"preset_beginner", {}}, {"preset_amateur", {}}, {"preset_pro", {}},
+    };
+    for (const auto& [key, fields] : keys) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(en.contains(key));
+        const std::string text = en.at(key).get<std::string>();
+        EXPECT_FALSE(text.empty());
+        std::vector<std::string> named;
+        // Field names are plain ASCII words, so a byte-wise search is enough here.
+        for (const char* p = text.c_str(); (p = std::strchr(p, '{')) != nullptr; ++p) {
+            const char* end = std::strchr(p, '}');
+            if (end != nullptr) named.emplace_back(p + 1, end);
+        }
+        std::sort(named.begin(), named.end());
+        EXPECT_EQ(named, fields);
+    }
 }
 
 }  // namespace
