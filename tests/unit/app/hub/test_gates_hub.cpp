@@ -224,6 +224,18 @@ TEST_F(GatesHub, DownloadButtonsOpenWebAddressesOnlyThroughTheOneOpener) {
     app().show_missing_content_dialog({"line"}, {});
     dialog()->refresh_button()->click();
     EXPECT_EQ(refreshes, 1);
+
+    // A press on the refresh button while its refresh runs does nothing.
+    int runs = 0;
+    app().show_missing_content_dialog({"line"}, {}, [this, &runs] {
+        ++runs;
+        dialog()->refresh_button()->click();
+        return false;
+    });
+    dialog()->refresh_button()->click();
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(app().content._missing_content_refreshing);
+
     app().close_missing_content_dialog();
     app().close_missing_content_dialog();  // nothing open: the fields are only reset
     EXPECT_EQ(app().content.missing_content_dialog, nullptr);
@@ -238,6 +250,11 @@ TEST_F(GatesHub, AbandonStopsEveryRunAppliesTheActivePresetAndSaves) {
     app().coop.coop_mode_active = true;
     app().progress.high_stakes_progress = {{"silver", {{"active_round", {{"stake_value", 200}}}}}};
     app().tournament.joker_locked_slots = {"Car"};
+    const ordered_json& pool = app().tournament.pool;
+    const ordered_json drawn = {{"car", row_of(pool, "car", "mod_gt3")},
+                                {"track", row_of(pool, "track", "spa")},
+                                {"weather", row_of(pool, "weather", "3_clear")}};
+    app().progress.preset_progress["amateur"] = {{"current_selection", drawn}};
 
     const auto [any, labels] = app().has_active_whitelist_run();
     EXPECT_TRUE(any);
@@ -250,6 +267,14 @@ TEST_F(GatesHub, AbandonStopsEveryRunAppliesTheActivePresetAndSaves) {
     EXPECT_FALSE(app().tournament.tournament_started);
     EXPECT_EQ(app().tournament.joker_locked_slots, ordered_json::array());
     EXPECT_EQ(app().progress.high_stakes_progress["silver"]["stake_value"], 200);
+    EXPECT_TRUE(app().progress.preset_progress["amateur"]["current_selection"]["car"].is_null());
+
+    // Applying a preset refreshes its draw's cached answer: a later unforced look sees the removal.
+    app().progress.preset_progress["pro"]["current_selection"] = drawn;
+    EXPECT_TRUE(app().get_selection_content_issues(drawn).empty());
+    hide_folder(game.cars() / "mod_gt3");
+    app().apply_preset_progress("pro");
+    EXPECT_EQ(app().get_selection_content_issues(drawn).size(), 1u);
 
     const auto saved = quelvar::progress::read_career_copy(quelvar::app::career::career_files(sandbox.cfg).live);
     ASSERT_EQ(saved.status, quelvar::progress::CopyStatus::ok);
