@@ -24,9 +24,8 @@ namespace {
 using content::ContentIssueRecord;
 
 whitelist::Translate translator(const QuelvarApp& app) {
-    return [&app](std::string_view key, const std::map<std::string, std::string>& fields) {
-        return app.tr(key, fields);
-    };
+    return
+        [&app](std::string_view key, const std::map<std::string, std::string>& fields) { return app.tr(key, fields); };
 }
 
 }  // namespace
@@ -224,10 +223,10 @@ bool QuelvarApp::ensure_required_local_content(bool show_popup, std::string_view
     }
     if (show_popup) {
         ContentScanDialogPayload payload = get_content_scan_dialog_payload();
-        show_missing_content_dialog(requirement_issues.empty() ? std::move(payload.requirements)
-                                                               : std::move(requirement_issues),
-                                    std::move(payload.content_issues),
-                                    [this] { return ensure_required_local_content(true, "refresh_button"); });
+        show_missing_content_dialog(
+            requirement_issues.empty() ? std::move(payload.requirements) : std::move(requirement_issues),
+            std::move(payload.content_issues),
+            [this] { return ensure_required_local_content(true, "refresh_button"); });
     }
     return false;
 }
@@ -255,8 +254,8 @@ void QuelvarApp::run_deferred_content_scan_for_mode(const std::string& mode_id) 
 }
 
 bool QuelvarApp::is_overlay_setup_completed() const {
-    return data.local_profile.is_object() && values::is_truthy(data.local_profile.value("overlay_setup_completed",
-                                                                                       ordered_json(false)));
+    return data.local_profile.is_object() &&
+           values::is_truthy(data.local_profile.value("overlay_setup_completed", ordered_json(false)));
 }
 
 std::vector<ContentIssueRecord> QuelvarApp::get_selection_content_issues(const ordered_json& selection, bool force) {

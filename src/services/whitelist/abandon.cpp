@@ -31,9 +31,7 @@ ordered_json empty_current_selection() {
     return {{"car", nullptr}, {"track", nullptr}, {"weather", nullptr}, {"sun", nullptr}, {"date", nullptr}};
 }
 
-ordered_json empty_race_package() {
-    return {{"sun", ""}, {"date", ""}, {"weather", ""}, {"track", ""}, {"car", ""}};
-}
+ordered_json empty_race_package() { return {{"sun", ""}, {"date", ""}, {"weather", ""}, {"track", ""}, {"car", ""}}; }
 
 void reset_selection(ordered_json& record) {
     record["joker_locked_slots"] = ordered_json::array();
@@ -75,8 +73,8 @@ void reset_knockout_layer(ordered_json& layer, std::string_view layer_id, const 
     layer["active_round"] = nullptr;
     layer["gacha_comment_entry"] = nullptr;
     layer["race_package"] = empty_race_package();
-    layer["stages"] = reset.default_knockout_stage_rows ? reset.default_knockout_stage_rows(layer_id)
-                                                         : ordered_json::array();
+    layer["stages"] =
+        reset.default_knockout_stage_rows ? reset.default_knockout_stage_rows(layer_id) : ordered_json::array();
 }
 
 // The open round's stake goes back to the layer, the round and its drawn package are gone.

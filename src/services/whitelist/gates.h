@@ -27,10 +27,10 @@ bool is_forcing_trigger(std::string_view trigger);
 bool should_trigger_deferred_content_scan_for_mode(std::string_view normalized_mode);
 
 enum class DeferredScanStep {
-    already_done,   // the mode-entry scan has run in this run of the program
-    postponed,      // the overlay set-up is not finished: the next entry schedules again
-    mode_left,      // the player left the mode within the wait
-    run,            // mark it done, then run the gate
+    already_done,  // the mode-entry scan has run in this run of the program
+    postponed,     // the overlay set-up is not finished: the next entry schedules again
+    mode_left,     // the player left the mode within the wait
+    run,           // mark it done, then run the gate
 };
 DeferredScanStep decide_deferred_content_scan(bool completed, bool overlay_setup_completed, bool overlay_gate_active,
                                               std::string_view current_mode, std::string_view scheduled_mode);

@@ -92,9 +92,10 @@ QFrame* rounded_frame(QWidget* parent, std::string_view colour, int radius, cons
 }
 
 QString button_style(std::string_view fill, std::string_view hover) {
-    return QStringLiteral("QPushButton { background-color: %1; color: %3; border: none; border-radius: %4;"
-                          " padding: 0 %5; }"
-                          "QPushButton:hover { background-color: %2; }")
+    return QStringLiteral(
+               "QPushButton { background-color: %1; color: %3; border: none; border-radius: %4;"
+               " padding: 0 %5; }"
+               "QPushButton:hover { background-color: %2; }")
         .arg(qs(fill), qs(hover), qs(theme::TEXT), px(scale(6)), px(scale(6)));
 }
 

@@ -63,8 +63,8 @@ MissingContentView build_missing_content_view(const std::vector<whitelist::Conte
 
 struct MissingContentActions {
     std::function<void()> refresh;
-    std::function<void()> close;                            // the close button and the close box
-    std::function<void(const std::string& url)> open_url;   // only ever given http(s) addresses
+    std::function<void()> close;                           // the close button and the close box
+    std::function<void(const std::string& url)> open_url;  // only ever given http(s) addresses
 };
 
 class MissingContentDialog : public QDialog {

@@ -12,10 +12,10 @@
 #include <QScrollArea>
 
 #include "app/hub/career_support.h"
-#include "services/progress/career.h"
 #include "fixtures/app_sandbox.h"
 #include "fixtures/game_folder.h"
 #include "platform/url_opener.h"
+#include "services/progress/career.h"
 #include "ui/dialogs/missing_content/missing_content_dialog.h"
 
 namespace {
@@ -27,7 +27,8 @@ using quelvar::testing::GameFolder;
 using quelvar::testing::ListRow;
 
 ordered_json pool_of(const std::vector<ListRow>& list) {
-    ordered_json pool = {{"car", ordered_json::array()}, {"track", ordered_json::array()}, {"weather", ordered_json::array()}};
+    ordered_json pool = {
+        {"car", ordered_json::array()}, {"track", ordered_json::array()}, {"weather", ordered_json::array()}};
     for (const auto& r : list) {
         pool[r.type].push_back({{"Type", r.type},
                                 {"ID", r.id},
@@ -144,9 +145,9 @@ TEST_F(GatesHub, SelectionGateUsesItsCacheUnlessAStartOrRefreshForcesALook) {
         bool passes;
     };
     const Step steps[] = {
-        {"warn_button", std::nullopt, true},  // the cached answer from before the removal
-        {"launch_ac", false, true},           // a start that chose not to force
-        {"launch_ac", std::nullopt, false},   // a start looks afresh
+        {"warn_button", std::nullopt, true},   // the cached answer from before the removal
+        {"launch_ac", false, true},            // a start that chose not to force
+        {"launch_ac", std::nullopt, false},    // a start looks afresh
         {"warn_button", std::nullopt, false},  // and the fresh answer is cached
     };
     for (const Step& step : steps) {

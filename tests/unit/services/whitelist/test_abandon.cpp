@@ -11,7 +11,9 @@ using whitelist::ordered_json;
 
 namespace {
 
-std::string fake_tr(std::string_view key, const std::map<std::string, std::string>&) { return "<" + std::string(key) + ">"; }
+std::string fake_tr(std::string_view key, const std::map<std::string, std::string>&) {
+    return "<" + std::string(key) + ">";
+}
 
 ordered_json normalize(const ordered_json& record) {
     rules::PresetProgressSources sources;
@@ -19,7 +21,9 @@ ordered_json normalize(const ordered_json& record) {
     return rules::get_normalized_preset_progress(record, sources);
 }
 
-ordered_json ready_package() { return {{"sun", "12:00"}, {"date", ""}, {"weather", "w"}, {"track", "t"}, {"car", "c"}}; }
+ordered_json ready_package() {
+    return {{"sun", "12:00"}, {"date", ""}, {"weather", "w"}, {"track", "t"}, {"car", "c"}};
+}
 
 const std::string T = "<main_menu_tournament>";
 const std::string COOP = "<coop_mode_coop> <main_menu_tournament>";
@@ -95,7 +99,8 @@ TEST(ActiveRuns, LabelsComeInPresetOrderWithTheCoopLabelOnce) {
         r.coop_progress = {{"phase", "racing"}};
         r.knockout_progress = {{"silver", {{"tournament_active", true}}}};
         r.high_stakes_progress = {{"gold", {{"active_round", {{"stake_value", 5}}}}}};
-        cases.push_back({"coop record before knockout and high stakes", r,
+        cases.push_back({"coop record before knockout and high stakes",
+                         r,
                          {COOP, "<main_menu_knockout>", "<main_menu_high_stakes>"}});
     }
     {
@@ -124,8 +129,11 @@ whitelist::AbandonValues abandon_values() {
 }
 
 TEST(AbandonRuns, RunningPresetsRestartTheirSpinModeAndIdlePresetsOnlyLoseTheirDraw) {
-    const ordered_json drawn = {{"car", {{"ID", "c"}}}, {"track", {{"ID", "t"}}}, {"weather", {{"ID", "w"}}},
-                                {"sun", "12:00"},       {"date", "2024-01-01"}};
+    const ordered_json drawn = {{"car", {{"ID", "c"}}},
+                                {"track", {{"ID", "t"}}},
+                                {"weather", {{"ID", "w"}}},
+                                {"sun", "12:00"},
+                                {"date", "2024-01-01"}};
     struct Case {
         std::string preset;
         ordered_json stored;
@@ -133,7 +141,10 @@ TEST(AbandonRuns, RunningPresetsRestartTheirSpinModeAndIdlePresetsOnlyLoseTheirD
         int spins, jokers;
     };
     const Case cases[] = {
-        {"beginner", {{"tournament_started", true}, {"spin_mode", "joker"}, {"points", 40}, {"stage", 3}}, "joker", 3,
+        {"beginner",
+         {{"tournament_started", true}, {"spin_mode", "joker"}, {"points", 40}, {"stage", 3}},
+         "joker",
+         3,
          5},
         {"amateur", {{"awaiting_race_result", true}, {"spin_mode", "single"}, {"points", 7}}, "single", 1, 0},
         {"pro", {{"tournament_started", true}, {"spin_mode", "spicy"}, {"total_time", 99.5}}, "triple", 3, 0},
@@ -161,8 +172,11 @@ TEST(AbandonRuns, RunningPresetsRestartTheirSpinModeAndIdlePresetsOnlyLoseTheirD
     }
 
     whitelist::RunRecords idle;
-    idle.preset_progress["pro"] = {{"points", 12}, {"stage", 2}, {"current_selection", drawn},
-                                   {"joker_locked_slots", {"Car"}}, {"gacha_comment_entry", {{"text", "hi"}}}};
+    idle.preset_progress["pro"] = {{"points", 12},
+                                   {"stage", 2},
+                                   {"current_selection", drawn},
+                                   {"joker_locked_slots", {"Car"}},
+                                   {"gacha_comment_entry", {{"text", "hi"}}}};
     whitelist::abandon_all_active_whitelist_runs(idle, abandon_values());
     const ordered_json& r = idle.preset_progress["pro"];
     EXPECT_EQ(r["points"], 12);
@@ -170,7 +184,8 @@ TEST(AbandonRuns, RunningPresetsRestartTheirSpinModeAndIdlePresetsOnlyLoseTheirD
     EXPECT_EQ(r["joker_locked_slots"], ordered_json::array());
     EXPECT_EQ(r["gacha_comment_entry"], nullptr);
     EXPECT_EQ(r["current_selection"],
-              (ordered_json{{"car", nullptr}, {"track", nullptr}, {"weather", nullptr}, {"sun", nullptr}, {"date", nullptr}}));
+              (ordered_json{
+                  {"car", nullptr}, {"track", nullptr}, {"weather", nullptr}, {"sun", nullptr}, {"date", nullptr}}));
     for (const char* preset : {"beginner", "amateur"}) EXPECT_TRUE(idle.preset_progress.contains(preset)) << preset;
 }
 
@@ -182,11 +197,14 @@ TEST(AbandonRuns, EveryModeIsStoppedAndNothingRunsAfterwards) {
                                {"_coop_beginner", "not a record"}};
     records.coop_progress = {{"phase", "racing"}, {"session_id", "s1"}};
     records.coop_mode_active = true;
-    records.knockout_progress = {
-        {"silver", "not a record"},
-        {"gold",
-         {{"tournament_finished", true}, {"tournament_result", "win"}, {"current_stage_index", 4},
-          {"balance", 777}, {"race_package", ready_package()}, {"joker_remaining", 0}}}};
+    records.knockout_progress = {{"silver", "not a record"},
+                                 {"gold",
+                                  {{"tournament_finished", true},
+                                   {"tournament_result", "win"},
+                                   {"current_stage_index", 4},
+                                   {"balance", 777},
+                                   {"race_package", ready_package()},
+                                   {"joker_remaining", 0}}}};
     records.high_stakes_progress = {
         {"silver", {{"active_round", {{"stake_value", 300}}}, {"stake_value", 100}, {"race_package", ready_package()}}},
         {"gold", {{"active_round", {{"stake_value", -5}}}, {"stake_value", 50}}}};

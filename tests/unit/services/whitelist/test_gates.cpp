@@ -99,9 +99,9 @@ TEST(DeferredContentScan, RunsOnceForTournamentAndHighStakesAfterTheOverlaySetup
         {false, true, false, "high_stakes", "high_stakes", Step::run},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(whitelist::decide_deferred_content_scan(c.completed, c.overlay_done, c.gate_active, c.current,
-                                                          c.scheduled),
-                  c.step);
+        EXPECT_EQ(
+            whitelist::decide_deferred_content_scan(c.completed, c.overlay_done, c.gate_active, c.current, c.scheduled),
+            c.step);
     }
 }
 

@@ -73,8 +73,8 @@ struct Opened {
 };
 
 std::unique_ptr<ui::MissingContentDialog> open_dialog(QMainWindow& root, const std::vector<ContentIssueRecord>& issues,
-                                                     std::vector<std::string> requirements, Opened& opened,
-                                                     std::function<void()> refresh = {}) {
+                                                      std::vector<std::string> requirements, Opened& opened,
+                                                      std::function<void()> refresh = {}) {
     auto view = ui::build_missing_content_view(issues, std::move(requirements), english, DLC_LABELS,
                                                [&opened](const std::string& line) { opened.log.push_back(line); });
     ui::MissingContentActions actions;
@@ -99,7 +99,7 @@ protected:
 
 TEST(MissingContentLayout, SizesFollowRowCountAndMainWindowWidth) {
     ui::theme::reset_scale();
-    const std::array<int, 6> narrow = {80, 120, 80, 100, 60, 60};  // 500 in all
+    const std::array<int, 6> narrow = {80, 120, 80, 100, 60, 60};    // 500 in all
     const std::array<int, 6> wide = {200, 400, 300, 300, 200, 100};  // 1500 in all
     struct Case {
         std::string name;
