@@ -182,7 +182,7 @@ MissingContentDialog::MissingContentDialog(QWidget* root, MissingContentView vie
     outer->setSpacing(0);
 
     if (!view.intro_lines.empty()) {
-        QLabel* intro = wrapped_label(this, join_lines(view.intro_lines, ""), "white");
+        QLabel* intro = wrapped_label(this, join_lines(view.intro_lines, ""), theme::TEXT);
         intro->setObjectName(QStringLiteral("intro"));
         intro->setMaximumWidth(layout_.intro_wraplength);
         outer->addWidget(intro);
@@ -310,6 +310,14 @@ void MissingContentDialog::closeEvent(QCloseEvent* event) {
         actions_.close();
     } else {
         event->accept();
+    }
+}
+
+void MissingContentDialog::reject() {
+    if (actions_.close) {
+        actions_.close();
+    } else {
+        QDialog::reject();
     }
 }
 

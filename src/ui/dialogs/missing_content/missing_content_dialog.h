@@ -79,6 +79,9 @@ public:
     // The download button of each body row, nullptr where the row has none.
     const std::vector<QPushButton*>& download_buttons() const { return download_buttons_; }
 
+    // Escape ends the dialog like the close button, so the hub never holds a hidden window.
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

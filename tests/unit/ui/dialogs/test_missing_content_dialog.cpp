@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QKeyEvent>
 #include <QScrollBar>
 
 #include "config/constants.h"
@@ -197,7 +198,10 @@ TEST_F(MissingContentDialogTest, ThreeIssuesShowTheirCellsAndOpenOnlyWebAddresse
 
     dialog->close_button()->click();
     dialog->close();  // the close box
-    EXPECT_EQ(opened.closes, 2);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(dialog.get(), &escape);
+    EXPECT_EQ(opened.closes, 3);
+    EXPECT_TRUE(dialog->isVisible());  // closing is the hub's to do
 }
 
 TEST_F(MissingContentDialogTest, TwentyFiveIssuesScrollWithNineRowsVisible) {
