@@ -54,6 +54,8 @@ public:
 class KnockoutModeMixin : public HubAccess<KnockoutModeMixin> {
 public:
     nlohmann::ordered_json get_default_knockout_all_progress() const;
+    // Fresh stage rows of a layer ("silver" or "gold"), the first one in progress.
+    nlohmann::ordered_json get_default_knockout_stage_rows(std::string_view layer_id) const;
 };
 
 class HighStakesModeMixin : public HubAccess<HighStakesModeMixin> {

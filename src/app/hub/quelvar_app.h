@@ -41,7 +41,10 @@
 #include "app/hub/state/weather_state.h"
 #include "app/shell/app_log.h"
 #include "app/shell/dispatch_queue.h"
+#include "services/content/checks.h"
+#include "services/content/targets.h"
 #include "services/net/update_check.h"
+#include "services/whitelist/content_issues.h"
 #include "services/rules/generated.h"
 #include "services/rules/scoring.h"
 
@@ -339,6 +342,78 @@ public:
     // Neighbours the list load calls (their own subsystems complete them).
     std::string detect_initial_weather_mode() const;
     void update_weather_mode_buttons();
+
+    // ---------------------------------------------------------------- content gates and the list change
+    // The hub's pool as content-list rows (the seam to the loaded list).
+    content::WhitelistPool get_active_content_pool() const;
+    content::ContentScanTargets get_content_scan_targets() const;
+    // The "version" of the UI file `file_name` in the folder `path`, or `default_value`.
+    std::string get_ui_version(const std::filesystem::path& path, std::string_view file_name,
+                               std::string_view default_value = {}) const;
+    whitelist::CspStatus get_csp_status() const;
+    // The content service's issue operations with this program's DLC labels, for the modes and
+    // dialogs that reach them through the hub.
+    content::ContentIssueRecord build_content_issue_record(std::string_view content_type, const ordered_json& row,
+                                                           std::string_view issue,
+                                                           std::string_view expected_version = {},
+                                                           std::string_view installed_version = {},
+                                                           std::string_view name_override = {}) const;
+    static std::string get_generic_track_issue_name(const ordered_json& row);
+    static std::string get_content_author(const ordered_json& row);
+    static std::string get_author_display_name(std::string_view author);
+    static bool is_kunos_author(std::string_view author);
+    static bool is_mod_author(std::string_view author);
+    static content::IssueSortKey get_content_issue_sort_key(const content::ContentIssueRecord& issue);
+    static bool is_dlc_content_issue(const content::ContentIssueRecord& issue);
+    static bool is_sol_weather_issue(const content::ContentIssueRecord& issue);
+    static int get_content_issue_priority(const content::ContentIssueRecord& issue);
+    static content::ContentIssueRecord merge_content_issue_records(const content::ContentIssueRecord& existing,
+                                                                   const content::ContentIssueRecord& candidate);
+    // The stored scan issues when `content_scan_issues` is not given; merged and sorted.
+    std::vector<content::ContentIssueRecord> get_deduplicated_content_issues(
+        const std::optional<std::vector<content::ContentIssueRecord>>& content_scan_issues = std::nullopt) const;
+    std::string get_content_issue_display_text(const content::ContentIssueRecord& issue) const;
+    std::string get_content_issue_version_display(const content::ContentIssueRecord& issue) const;
+    std::vector<std::string> get_missing_content_intro_lines(
+        const std::vector<content::ContentIssueRecord>& content_issues) const;
+    std::vector<std::string> collect_platform_requirement_issues() const;
+    struct ContentScanDialogPayload {
+        std::vector<std::string> requirements;
+        std::vector<content::ContentIssueRecord> content_issues;
+    };
+    ContentScanDialogPayload get_content_scan_dialog_payload() const;
+    std::string build_missing_content_message() const;
+
+    // The missing-content dialog: opened only here, closed only by close_missing_content_dialog.
+    // An empty `refresh_callback` keeps the stored one (or stores the mode-wide re-check).
+    void show_missing_content_dialog(std::vector<std::string> requirement_issues = {},
+                                     std::vector<content::ContentIssueRecord> content_issues = {},
+                                     std::function<bool()> refresh_callback = {});
+    void close_missing_content_dialog();
+    void _handle_missing_content_refresh();
+    // Download links reach the browser only as web addresses; anything else is logged.
+    void open_missing_content_download(const std::string& url);
+
+    // The gates: true means go on; with `show_popup` a refusal has shown the dialog.
+    bool scan_required_local_content(std::string_view trigger = "manual");
+    bool ensure_required_local_content(bool show_popup = false, std::string_view trigger = "manual");
+    bool should_trigger_deferred_content_scan_for_mode(const ordered_json& mode_id) const;
+    void schedule_deferred_content_scan_for_mode(const ordered_json& mode_id);
+    void run_deferred_content_scan_for_mode(const std::string& mode_id);
+    bool is_overlay_setup_completed() const;
+    std::vector<content::ContentIssueRecord> get_selection_content_issues(const ordered_json& selection,
+                                                                         bool force = false);
+    void clear_selection_content_cache();
+    bool ensure_selection_required_content(const ordered_json& selection, bool show_popup = true,
+                                           std::string_view trigger = "selection",
+                                           std::optional<bool> force = std::nullopt);
+
+    // Runs that hold drawn content, and their reset when the content list changes.
+    bool has_active_coop_session() const;
+    bool has_active_knockout_run() const;
+    bool has_active_high_stakes_run() const;
+    std::pair<bool, std::vector<std::string>> has_active_whitelist_run() const;
+    void abandon_all_active_whitelist_runs();
 
     // ---------------------------------------------------------------- awaiting their work items
     // Least behaviour for the start-up and the shutdown (listed in AWAITING.md); each is replaced

@@ -138,6 +138,8 @@ void QuelvarApp::apply_preset_progress(std::string_view preset_id) {
                                      ? record["coop_progress"]
                                      : ordered_json{{"role", "organizer"}, {"session_id", ""}, {"phase", "setup"}};
     }
+    // A fresh answer for the restored draw, so that the screens' cached look-ups are current.
+    std::ignore = get_selection_content_issues(tournament.current_selection, true);
 }
 
 // ---------------------------------------------------------------- saving
