@@ -61,6 +61,8 @@ void QuelvarApp::load_whitelist_data() {
     } else {
         tournament.pool = content.default_pool;
     }
+    // A selection checked against the old list proves nothing about the new one.
+    clear_selection_content_cache();
 
     std::error_code ec;
     if (!fs::exists(active_path, ec)) {

@@ -159,9 +159,11 @@ TEST_F(GatesHub, SelectionGateUsesItsCacheUnlessAStartOrRefreshForcesALook) {
     EXPECT_TRUE(dialog_shows("Mod GT3"));
     EXPECT_FALSE(dialog()->findChild<QLabel*>("requirements"));
 
-    // The list changed (a new pool): the cache is emptied and the next look scans.
-    app().clear_selection_content_cache();
+    // Loading the list again empties the cache: the next look scans and sees the car back.
     restore_folder(game.cars() / "mod_gt3");
+    EXPECT_FALSE(app().ensure_selection_required_content(selection, true, "warn_button"))
+        << "the cached refusal stands until the list is loaded again";
+    app().load_whitelist_data();
     EXPECT_TRUE(app().get_selection_content_issues(selection).empty());
 
     hide_folder(game.cars() / "mod_gt3");
