@@ -44,9 +44,9 @@
 #include "services/content/checks.h"
 #include "services/content/targets.h"
 #include "services/net/update_check.h"
-#include "services/whitelist/content_issues.h"
 #include "services/rules/generated.h"
 #include "services/rules/scoring.h"
+#include "services/whitelist/content_issues.h"
 
 class QFrame;
 class QLabel;
@@ -402,7 +402,7 @@ public:
     void run_deferred_content_scan_for_mode(const std::string& mode_id);
     bool is_overlay_setup_completed() const;
     std::vector<content::ContentIssueRecord> get_selection_content_issues(const ordered_json& selection,
-                                                                         bool force = false);
+                                                                          bool force = false);
     void clear_selection_content_cache();
     bool ensure_selection_required_content(const ordered_json& selection, bool show_popup = true,
                                            std::string_view trigger = "selection",

@@ -12,7 +12,7 @@ namespace quelvar::whitelist {
 
 struct IntegrityInputs {
     bool packaged = false;
-    std::optional<std::string> whitelist_reference;       // trimmed, lower-cased; nothing in a checkout
+    std::optional<std::string> whitelist_reference;  // trimmed, lower-cased; nothing in a checkout
     std::optional<std::string> whitelist_plus_reference;
     std::filesystem::path whitelist_path;
     std::filesystem::path whitelist_plus_path;

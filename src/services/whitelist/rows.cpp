@@ -36,8 +36,8 @@ std::string weather_verdict(const RowInputs& in) {
         if (it != in.content_rules->end() && it->is_object()) groups = *it;
     }
     const std::string type = values::trim(in.weather_type);
-    for (const auto name : {"snow_weather_types", "summer_rain_weather_types", "autumn_rain_weather_types",
-                            "rain_weather_types"}) {
+    for (const auto name :
+         {"snow_weather_types", "summer_rain_weather_types", "autumn_rain_weather_types", "rain_weather_types"}) {
         const auto texts = group_texts(groups, name);
         if (std::find(texts.begin(), texts.end(), type) != texts.end()) return "hard";
     }

@@ -20,8 +20,8 @@ using content::WhitelistRow;
 
 // The columns of every list the build writes, in their order.
 inline constexpr std::array<std::string_view, 17> WHITELIST_COLUMNS{
-    "Type",   "ID",      "Name",     "ID_layout", "Author", "Weather_Type", "pitboxes", "length",      "version",
-    "mod_url", "Exclude", "no_night", "no_rain",   "no_snow", "narrow",      "limits_mode", "verdict"};
+    "Type",    "ID",      "Name",     "ID_layout", "Author",  "Weather_Type", "pitboxes",    "length", "version",
+    "mod_url", "Exclude", "no_night", "no_rain",   "no_snow", "narrow",       "limits_mode", "verdict"};
 
 // What a scanned item brings to make_whitelist_row; the donor row is the item's row in a
 // donor list (an empty record when there is none).

@@ -42,52 +42,67 @@ TEST(WhitelistRowFactory, DonorValuesScannedValuesAndDerivedColumns) {
         {"scanned version gets its v", with("car", [](auto& in) { in.version = "1.2"; }), {{"version", "v1.2"}}},
         {"capital V kept", with("car", [](auto& in) { in.version = "V1.2"; }), {{"version", "V1.2"}}},
         {"donor version when none scanned",
-         with("car", [](auto& in) { in.old_row = {{"version", " 2.0 "}}; }),
+         with("car",
+              [](auto& in) {
+                  in.old_row = {{"version", " 2.0 "}};
+              }),
          {{"version", "v2.0"}}},
         {"donor Origin beats the scanned author",
-         with("car", [](auto& in) {
-             in.author = "Scanned";
-             in.old_row = {{"Origin", "DLC3"}};
-         }),
+         with("car",
+              [](auto& in) {
+                  in.author = "Scanned";
+                  in.old_row = {{"Origin", "DLC3"}};
+              }),
          {{"Author", "DLC3"}}},
         {"empty donor author gives the scanned one",
-         with("car", [](auto& in) {
-             in.author = "Scanned";
-             in.old_row = {{"Author", " "}};
-         }),
+         with("car",
+              [](auto& in) {
+                  in.author = "Scanned";
+                  in.old_row = {{"Author", " "}};
+              }),
          {{"Author", "Scanned"}}},
         {"snow weather is hard", with("weather", [](auto& in) { in.weather_type = " 10 "; }), {{"verdict", "hard"}}},
         {"rain weather is hard", with("weather", [](auto& in) { in.weather_type = "4"; }), {{"verdict", "hard"}}},
         {"dry weather has no verdict", with("weather", [](auto& in) { in.weather_type = "15"; }), {{"verdict", ""}}},
         {"donor verdict kept for snow",
-         with("weather", [](auto& in) {
-             in.weather_type = "10";
-             in.old_row = {{"verdict", "easy"}};
-         }),
+         with("weather",
+              [](auto& in) {
+                  in.weather_type = "10";
+                  in.old_row = {{"verdict", "easy"}};
+              }),
          {{"verdict", "easy"}}},
         {"track verdict from the donor length",
-         with("track", [](auto& in) { in.old_row = {{"length", "12000"}}; }),
+         with("track",
+              [](auto& in) {
+                  in.old_row = {{"length", "12000"}};
+              }),
          {{"verdict", "very_hard"}, {"length", "12000"}, {"narrow", "FALSE"}}},
         {"donor limits mode upper-cased",
-         with("track", [](auto& in) { in.old_row = {{"limits_mode", "surface"}, {"narrow", "true"}}; }),
+         with("track",
+              [](auto& in) {
+                  in.old_row = {{"limits_mode", "surface"}, {"narrow", "true"}};
+              }),
          {{"limits_mode", "SURFACE"}, {"narrow", "TRUE"}}},
         {"unknown donor limits mode gives way to the proposal",
-         with("track", [](auto& in) {
-             in.old_row = {{"limits_mode", "kerbs"}};
-             in.auto_limits_mode = "SURFACE";
-         }),
+         with("track",
+              [](auto& in) {
+                  in.old_row = {{"limits_mode", "kerbs"}};
+                  in.auto_limits_mode = "SURFACE";
+              }),
          {{"limits_mode", "SURFACE"}}},
         {"a car never has a limits mode or narrow flag",
-         with("car", [](auto& in) {
-             in.old_row = {{"limits_mode", "SPLINE"}};
-             in.auto_limits_mode = "SURFACE";
-         }),
+         with("car",
+              [](auto& in) {
+                  in.old_row = {{"limits_mode", "SPLINE"}};
+                  in.auto_limits_mode = "SURFACE";
+              }),
          {{"limits_mode", ""}, {"narrow", ""}}},
         {"caller's exclusion wins, donor flags carried",
-         with("car", [](auto& in) {
-             in.exclude_val = "TRUE";
-             in.old_row = {{"Exclude", ""}, {"no_rain", " TRUE "}, {"mod_url", "https://x"}};
-         }),
+         with("car",
+              [](auto& in) {
+                  in.exclude_val = "TRUE";
+                  in.old_row = {{"Exclude", ""}, {"no_rain", " TRUE "}, {"mod_url", "https://x"}};
+              }),
          {{"Exclude", "TRUE"}, {"no_rain", "TRUE"}, {"mod_url", "https://x"}}},
     };
     for (const auto& c : cases) {
@@ -147,9 +162,11 @@ TEST(WhitelistRowLookup, MatchesExactlyAndReturnsACopy) {
         const char* name;  // nullptr: nothing found
     };
     const std::vector<Case> cases = {
-        {"car", "abarth", "", "second"},   {" CAR ", "Abarth", "ignored", "first"}, {"car", "ABARTH", "", nullptr},
-        {"track", "spa", "", "root"},      {"track", "spa", " gp ", "layout"},      {"track", "spa", "GP", nullptr},
-        {"weather", "spa", "", nullptr},   {"boat", "spa", "", nullptr},            {"car", "  ", "", nullptr},
+        {"car", "abarth", "", "second"},    {" CAR ", "Abarth", "ignored", "first"},
+        {"car", "ABARTH", "", nullptr},     {"track", "spa", "", "root"},
+        {"track", "spa", " gp ", "layout"}, {"track", "spa", "GP", nullptr},
+        {"weather", "spa", "", nullptr},    {"boat", "spa", "", nullptr},
+        {"car", "  ", "", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + ":" + c.id + "/" + c.layout);

@@ -44,19 +44,28 @@ TEST(WhitelistRowUpdate, MatchesByCaseFreeIdentityAndWritesTheListForm) {
     };
     const std::vector<Case> cases = {
         {"car, any case and blanks, layout ignored",
-         " CAR ", " abarth500 ", "whatever", {{"Exclude", "TRUE"}},
+         " CAR ",
+         " abarth500 ",
+         "whatever",
+         {{"Exclude", "TRUE"}},
          kBom + "Type,ID,Name,ID_layout,Exclude\r\ncar,Abarth500,\"Abarth, 500\",,TRUE\r\n"
                 "track,ks_ring,Ring GP,gp,\r\ntrack,ks_ring,Ring Short,Short,\r\ntrack,other,Other,gp,\r\n"
                 "weather,3_clear,Clear,,\r\n",
          1},
         {"track without a layout: every layout of it",
-         "track", "KS_RING", "", {{"no_rain", "TRUE"}},
+         "track",
+         "KS_RING",
+         "",
+         {{"no_rain", "TRUE"}},
          kBom + "Type,ID,Name,ID_layout,Exclude,no_rain\r\ncar,Abarth500,\"Abarth, 500\",,,\r\n"
                 "track,ks_ring,Ring GP,gp,,TRUE\r\ntrack,ks_ring,Ring Short,Short,,TRUE\r\ntrack,other,Other,gp,,\r\n"
                 "weather,3_clear,Clear,,,\r\n",
          2},
         {"track layout in another case, appended columns in the record's order, non-text value",
-         "track", "ks_ring", " short ", {{"no_snow", true}, {"Exclude", "TRUE"}, {"no_night", 1}},
+         "track",
+         "ks_ring",
+         " short ",
+         {{"no_snow", true}, {"Exclude", "TRUE"}, {"no_night", 1}},
          kBom + "Type,ID,Name,ID_layout,Exclude,no_snow,no_night\r\ncar,Abarth500,\"Abarth, 500\",,,,\r\n"
                 "track,ks_ring,Ring GP,gp,,,\r\ntrack,ks_ring,Ring Short,Short,TRUE,True,1\r\n"
                 "track,other,Other,gp,,,\r\nweather,3_clear,Clear,,,,\r\n",
@@ -85,8 +94,7 @@ TEST(WhitelistRowUpdate, HandEditedFilesComeBackInTheWrittenForm) {
         std::string after;
     };
     const std::vector<Case> cases = {
-        {"short line filled with empty fields, BOM added, LF becomes CRLF",
-         "Type,ID,Name,Exclude\ncar,a\ncar,b,B,\n",
+        {"short line filled with empty fields, BOM added, LF becomes CRLF", "Type,ID,Name,Exclude\ncar,a\ncar,b,B,\n",
          kBom + "Type,ID,Name,Exclude\r\ncar,a,,TRUE\r\ncar,b,B,\r\n"},
         {"quoted line break and quotes kept, blank line dropped",
          kBom + "Type,ID,Name,Exclude\r\ncar,a,\"two\r\nlines\",\r\n\r\ncar,b,\"say \"\"hi\"\"\",\r\n",

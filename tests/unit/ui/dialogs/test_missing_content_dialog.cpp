@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QKeyEvent>
 #include <QScrollBar>
 
 #include "config/constants.h"
