@@ -219,6 +219,8 @@ TEST(AiLine, AverageSpeedAndPointToPointLength) {
         {"130 km/h: 32500 m passes", straight(10, 900.0f, 400.0f, 0.0f), 32500, 130.0, ""},
         {"130 km/h: 32499 m fails", straight(10, 900.0f, 400.0f, 0.0f), 32499, 130.0,
          "Point-to-point track too short: actual 32499m < safe length 32499m (avg speed 130 km/h)"},
+        {"density exactly 300 is not sparse", straight(10, 900.0f, 600.0f, 0.0f), 32500, 130.0, ""},
+        {"density exactly 800 is still 130 km/h", straight(10, 900.0f, 225.0f, 0.0f), 32500, 130.0, ""},
         {"90 km/h", straight(10, 900.0f, 200.0f, 0.0f), 22499, 90.0,
          "Point-to-point track too short: actual 22499m < safe length 22500m (avg speed 90 km/h)"},
         {"zero length: points times 5 m", straight(10, 900.0f, 0.0f, 0.0f), 22500, 90.0, ""},
