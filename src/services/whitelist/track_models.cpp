@@ -5,13 +5,12 @@
 #include "platform/mapped_file.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
-#include <sstream>
 #include <system_error>
 
 namespace quelvar::whitelist {

@@ -53,7 +53,10 @@ TEST(TrackModelFiles, ChoosesTheLayoutsOwnListWithoutFallingBackToTheRootList) {
           {"sub.kn5", "x"}},
          "gp",
          {"own.kn5"}},
-        {"own list found whatever its case", {{"MODELS_GP.INI", "FILE=own.kn5\n"}, {"own.kn5", "x"}}, "gp", {"own.kn5"}},
+        {"own list found whatever its case",
+         {{"MODELS_GP.INI", "FILE=own.kn5\n"}, {"own.kn5", "x"}},
+         "gp",
+         {"own.kn5"}},
         {"list inside the layout folder",
          {{"gp/models.ini", "FILE=sub.kn5\n"}, {"models.ini", "FILE=root.kn5\n"}, {"sub.kn5", "x"}, {"root.kn5", "x"}},
          "gp",
@@ -62,8 +65,14 @@ TEST(TrackModelFiles, ChoosesTheLayoutsOwnListWithoutFallingBackToTheRootList) {
          {{"models.ini", "FILE=root.kn5\n"}, {"root.kn5", "x"}, {"Other.KN5", "x"}, {"notes.txt", "x"}},
          "gp",
          {"Other.KN5", "root.kn5"}},
-        {"root layout reads the root list", {{"models.ini", "FILE=b.kn5\n"}, {"a.kn5", "x"}, {"b.kn5", "x"}}, "", {"b.kn5"}},
-        {"a list without entries falls back to the folder", {{"models.ini", "[x]\nNAME=a\n"}, {"a.kn5", "x"}}, "", {"a.kn5"}},
+        {"root layout reads the root list",
+         {{"models.ini", "FILE=b.kn5\n"}, {"a.kn5", "x"}, {"b.kn5", "x"}},
+         "",
+         {"b.kn5"}},
+        {"a list without entries falls back to the folder",
+         {{"models.ini", "[x]\nNAME=a\n"}, {"a.kn5", "x"}},
+         "",
+         {"a.kn5"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
