@@ -138,7 +138,7 @@ std::optional<int> marker_slot(std::string_view name, int max_slots) {
 void search_markers(std::string_view bytes, int max_slots, std::map<int, GridPosition>& found) {
     constexpr std::string_view prefix = "AC_START_";
     constexpr std::size_t kSkipped = 5 + 48;  // bytes between a node's name and its position
-    std::map<int, std::size_t> first_found;  // slot -> offset of its length prefix
+    std::map<int, std::size_t> first_found;   // slot -> offset of its length prefix
     std::size_t from = 0;
     while (true) {
         const std::size_t name_at = bytes.find(prefix, from);

@@ -29,7 +29,7 @@ struct GridPosition {
 
 struct GridPositions {
     std::map<int, GridPosition> positions;  // slot number -> position in metres
-    std::optional<std::string> error;   // from building the model file list
+    std::optional<std::string> error;       // from building the model file list
 };
 
 // The search rank of one models-list entry: 0 for names that usually hold the grid markers,
@@ -39,8 +39,7 @@ int kn5_priority(std::string_view fname);
 // The model files of `layout_id` (empty for a track's single root layout) in `track_dir`,
 // in the order they are to be searched. Entries of the models list that are absolute or
 // leave the track folder are dropped.
-[[nodiscard]] ModelFileList _get_track_kn5_files(const std::filesystem::path& track_dir,
-                                                 const std::string& layout_id);
+[[nodiscard]] ModelFileList _get_track_kn5_files(const std::filesystem::path& track_dir, const std::string& layout_id);
 
 // Positions of the markers "AC_START_0" .. "AC_START_<max_slots - 1>" in the layout's model
 // files; the first file in search order that holds a usable marker supplies its slot.

@@ -49,8 +49,7 @@ TEST(TrackModelFiles, ChoosesTheLayoutsOwnListWithoutFallingBackToTheRootList) {
     };
     const std::vector<Case> cases = {
         {"own list beside the layouts",
-         {{"models_gp.ini", "FILE=own.kn5\n"}, {"gp/models.ini", "FILE=sub.kn5\n"}, {"own.kn5", "x"},
-          {"sub.kn5", "x"}},
+         {{"models_gp.ini", "FILE=own.kn5\n"}, {"gp/models.ini", "FILE=sub.kn5\n"}, {"own.kn5", "x"}, {"sub.kn5", "x"}},
          "gp",
          {"own.kn5"}},
         {"own list found whatever its case",
@@ -135,9 +134,11 @@ TEST(TrackModelFiles, FollowsEntriesIntoSubfoldersButNeverOutOfTheTrack) {
                "FILE=sub/./deep.kn5\n"
                "FILE=../outside.kn5\n"
                "FILE=sub\\..\\..\\outside.kn5\n"
-               "FILE=" + (dir / "tracks/outside.kn5").string() + "\n"
-               "FILE=\\tracks\\outside.kn5\n"
-               "FILE=C:\\outside.kn5\n");
+               "FILE=" +
+                   (dir / "tracks/outside.kn5").string() +
+                   "\n"
+                   "FILE=\\tracks\\outside.kn5\n"
+                   "FILE=C:\\outside.kn5\n");
     EXPECT_EQ(model_names(track, ""), (std::vector<std::string>{"Sub/Deep.kn5", "Sub/Deep.kn5"}));
 }
 
