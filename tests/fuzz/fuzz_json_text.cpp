@@ -5,6 +5,8 @@
 #include <tuple>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "core/values.h"
 
 namespace values = quelvar::values;
