@@ -1,0 +1,159 @@
+#include "ui/dialogs/sync_popup/sync_popup.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "ui/foundation/fonts.h"
+#include "ui/foundation/theme.h"
+#include "ui/widgets/themed_button.h"
+
+namespace quelvar::ui {
+
+namespace {
+
+using theme::scale;
+
+constexpr int BAR_STEPS = 1000;
+
+QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString px(int value) { return QStringLiteral("%1px").arg(value); }
+
+// A row of the popup with room above and below, so that hiding it takes its room with it.
+QWidget* padded_row(QWidget* parent, QWidget* content, int pad_x, int pad_top, int pad_bottom) {
+    auto* holder = new QWidget(parent);
+    auto* row = new QVBoxLayout(holder);
+    row->setContentsMargins(pad_x, pad_top, pad_x, pad_bottom);
+    row->setSpacing(0);
+    row->addWidget(content, 0, Qt::AlignHCenter);
+    return holder;
+}
+
+int half_floor(int value) { return static_cast<int>(std::floor(value / 2.0)); }
+
+}  // namespace
+
+QRect sync_popup_geometry(QSize requested, const std::optional<QRect>& parent, const QRect& screen) {
+    const int w = std::max(scale(440), requested.width() + scale(48));
+    const int h = std::max(scale(180), requested.height() + scale(24));
+    const QRect& area = parent ? *parent : screen;
+    const int x = area.x() + std::max(0, half_floor(area.width() - w));
+    const int y = area.y() + std::max(0, half_floor(area.height() - h));
+    return {x, y, w, h};
+}
+
+SyncPopup::SyncPopup(QWidget* parent, const SyncPopupTexts& texts, std::function<void()> on_ok)
+    : QDialog(parent), on_ok_(std::move(on_ok)), owner_(parent) {
+    setWindowTitle(qs(texts.title));
+    setObjectName(QStringLiteral("sync_popup"));
+    setStyleSheet(QStringLiteral("QDialog#sync_popup { background-color: %1; }").arg(qs(theme::BG)));
+    // Input for the rest of the program waits until the user has seen the result.
+    setWindowModality(Qt::ApplicationModal);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->setSizeConstraint(QLayout::SetNoConstraint);
+    // The window is often taller than its content: the content sits in the middle of it.
+    column->addStretch(1);
+
+    label_ = new QLabel(qs(texts.scanning), this);
+    label_->setObjectName(QStringLiteral("sync_lbl"));
+    label_->setTextFormat(Qt::PlainText);
+    label_->setAlignment(Qt::AlignCenter);
+    label_->setWordWrap(false);
+    label_->setFont(to_qfont(theme::font_md()));
+    label_->setStyleSheet(QStringLiteral("color: %1;").arg(qs(theme::TEXT)));
+    column->addWidget(padded_row(this, label_, scale(24), scale(20), scale(10)));
+
+    bar_ = new QProgressBar(this);
+    bar_->setObjectName(QStringLiteral("sync_progress_bar"));
+    bar_->setRange(0, BAR_STEPS);
+    bar_->setValue(0);
+    bar_->setTextVisible(false);
+    bar_->setFixedSize(scale(300), scale(8));
+    bar_->setStyleSheet(QStringLiteral("QProgressBar { background-color: %1; border: none; border-radius: %3; }"
+                                       "QProgressBar::chunk { background-color: %2; border-radius: %3; }")
+                            .arg(qs(theme::PANEL_ALT), qs(theme::BTN_BLUE), px(scale(4))));
+    bar_holder_ = padded_row(this, bar_, 0, scale(10), scale(10));
+    column->addWidget(bar_holder_);
+
+    ok_button_ = new ThemedButton(qs(texts.ok), this);
+    ok_button_->setObjectName(QStringLiteral("sync_close_btn"));
+    ok_button_->setFixedWidth(scale(100));
+    ok_button_->setMinimumHeight(scale(28));
+    ok_button_->setFont(to_qfont(theme::font_md()));
+    ok_button_->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %3; border: none;"
+                                             " border-radius: %4; }"
+                                             "QPushButton:hover { background-color: %2; }")
+                                  .arg(qs(theme::BTN_BLUE), qs(theme::BTN_BLUE_HOVER), qs(theme::TEXT), px(scale(6))));
+    ok_button_->setEnabled(false);
+    ok_button_->setAutoDefault(false);
+    connect(ok_button_, &QPushButton::clicked, this, [this] { press_ok(); });
+    ok_holder_ = padded_row(this, ok_button_, 0, scale(10), scale(10));
+    ok_holder_->hide();
+    column->addWidget(ok_holder_);
+    column->addStretch(1);
+}
+
+double SyncPopup::fraction() const { return static_cast<double>(bar_->value()) / BAR_STEPS; }
+
+void SyncPopup::set_fraction(double fraction) {
+    bar_->setValue(static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * BAR_STEPS)));
+}
+
+void SyncPopup::show_progress(std::size_t progress, std::size_t total) {
+    if (total == 0) return;
+    set_fraction(static_cast<double>(progress) / static_cast<double>(total));
+}
+
+void SyncPopup::show_result(const std::string& text) {
+    label_->setText(qs(text));
+    bar_holder_->hide();
+    ok_holder_->show();
+    ok_button_->setEnabled(true);
+    finished_ = true;
+    place();
+}
+
+void SyncPopup::place() {
+    layout()->activate();
+    const QSize requested = layout()->sizeHint();
+    std::optional<QRect> parent_area;
+    // A parent that was never shown has no place on the screen to centre over yet.
+    if (owner_ && owner_->isVisible() && owner_->width() > 1)
+        parent_area = QRect(owner_->mapToGlobal(QPoint(0, 0)), owner_->size());
+    QScreen* shown_on = owner_ ? owner_->screen() : screen();
+    if (!shown_on) shown_on = QGuiApplication::primaryScreen();
+    const QRect screen_area = shown_on ? shown_on->geometry() : QRect();
+    const QRect placed = sync_popup_geometry(requested, parent_area, screen_area);
+    setFixedSize(placed.size());
+    move(placed.topLeft());
+}
+
+void SyncPopup::reject() {
+    if (finished_) press_ok();
+}
+
+void SyncPopup::closeEvent(QCloseEvent* event) {
+    // The build cannot be stopped, so the window stays until its result can be shown.
+    event->ignore();
+    if (finished_) press_ok();
+}
+
+void SyncPopup::press_ok() {
+    if (ok_pressed_) return;
+    ok_pressed_ = true;
+    if (on_ok_) on_ok_();
+}
+
+}  // namespace quelvar::ui
