@@ -140,6 +140,7 @@ public:
     state::Settings settings;
     state::Weather weather;
     state::Content content;
+    state::WhitelistSync whitelist_sync;
     state::OverlaySetup overlay;
     state::UpdateCheck update;
     // The main window's widgets that the shell itself reads (the status block).
@@ -414,6 +415,20 @@ public:
     bool has_active_high_stakes_run() const;
     std::pair<bool, std::vector<std::string>> has_active_whitelist_run() const;
     void abandon_all_active_whitelist_runs();
+
+    // ---------------------------------------------------------------- content-list sync
+    // Builds `target_csv_path` from the installed content on a worker thread while a modal popup
+    // over `parent_dialog` (the main window when none) shows its progress, then reloads the
+    // active list and shows a summary; `on_complete` hears whether it succeeded once the user
+    // has dismissed it. Returns as soon as the popup is up.
+    void run_whitelist_sync(std::vector<std::filesystem::path> donor_csv_paths, std::filesystem::path target_csv_path,
+                            std::string title_key = "msgbox_sync_title", QWidget* parent_dialog = nullptr,
+                            std::function<void(bool)> on_complete = {});
+    // Rebuilds the shipped list in place, its own rows serving as the donor.
+    void sync_whitelist();
+    // The worker thread's body: builds the list and publishes the outcome in `whitelist_sync`.
+    void _sync_whitelist_worker(const std::vector<std::filesystem::path>& donor_csv_paths,
+                                const std::filesystem::path& target_csv_path);
 
     // ---------------------------------------------------------------- awaiting their work items
     // Least behaviour for the start-up and the shutdown (listed in AWAITING.md); each is replaced

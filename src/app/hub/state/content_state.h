@@ -1,5 +1,7 @@
 #pragma once
-// The content list's integrity and the required-content scan.
+// The content list's integrity, the required-content scan and the custom-list sync.
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -12,6 +14,7 @@
 
 #include "services/content/issues.h"
 #include "services/whitelist/gates.h"
+#include "ui/dialogs/sync_popup/sync_popup.h"
 
 class QWidget;
 
@@ -38,6 +41,21 @@ struct Content {
     std::function<bool()> missing_content_refresh_callback;
     bool _missing_content_refreshing = false;
     whitelist::SelectionContentCache _selection_content_issues_cache;
+};
+
+// One sync at a time: its worker writes these and the UI thread polls them. The worker writes
+// the result and the success flag before `_sync_completed` (release), and the poll reads them
+// only after it has seen the flag (acquire), so the flag publishes them.
+struct WhitelistSync {
+    std::atomic<std::size_t> _sync_progress{0};
+    std::atomic<std::size_t> _sync_total{1};
+    std::atomic<bool> _sync_completed{false};
+    bool _sync_success = false;
+    std::string _sync_result_msg;
+    // Kept after it closes until the next sync replaces it.
+    QPointer<ui::SyncPopup> sync_popup;
+    // The main window's developer sync button, when the window has one.
+    QPointer<QWidget> btn_sync;
 };
 
 }  // namespace quelvar::app::state
