@@ -86,6 +86,7 @@ inline constexpr std::string_view WHITELIST_PLUS_FILE = "whitelist_plus.csv";
 inline constexpr std::string_view CUSTOM_WHITELIST_FILE = "user_content/custom_whitelist.csv";
 inline constexpr std::string_view BALANCE_SETTINGS_FILE = "balance_settings.json";
 inline constexpr std::string_view CONTENT_RULES_FILE = "content_rules.json";
+inline constexpr std::string_view TRACK_LIMITS_OVERRIDES_FILE = "track_limits_overrides.json";
 inline constexpr std::string_view PUBLIC_BUILD_CONFIG_FILE = "public_build_config.json";
 inline constexpr std::string_view LOCALIZATION_FILE = "localization.json";
 inline constexpr std::string_view GACHA_COMMENTS_FILE = "gacha_comments.json";

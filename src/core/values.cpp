@@ -339,6 +339,8 @@ std::string to_lower(std::string_view text) { return to_std_string(to_qstring(te
 
 std::string trim_lower(std::string_view text) { return to_std_string(to_qstring(text).trimmed().toLower()); }
 
+std::string to_upper(std::string_view text) { return to_std_string(to_qstring(text).toUpper()); }
+
 std::string truncate_code_points(std::string_view text, std::size_t max_code_points) {
     std::size_t seen = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -50,6 +50,8 @@ double round_half_even(double value, int digits);
 std::string trim(std::string_view text);
 std::string to_lower(std::string_view text);
 std::string trim_lower(std::string_view text);
+// Full case mapping, so a letter may grow: "straße" upper-cases to "STRASSE".
+std::string to_upper(std::string_view text);
 // At most `max_code_points` code points; never cuts a UTF-8 sequence in two.
 std::string truncate_code_points(std::string_view text, std::size_t max_code_points);
 // Number of code points of a UTF-8 text.

@@ -21,6 +21,7 @@ namespace quelvar::race_config {
 using ordered_json = nlohmann::ordered_json;
 
 // Where the table comes from: the compiled table (a packaged build only) and the loose file.
+// An empty path reads no file: only a configuration knows where the program root is.
 struct TrackLimitsSources {
     std::filesystem::path overrides_path;             // "<program root>/assets/track_limits_overrides.json"
     const ordered_json* compiled_table = nullptr;     // nothing outside the packaged program
@@ -47,7 +48,9 @@ struct TrackLimitsOverride {
 };
 
 // The table; an empty object when nothing usable was found. With `is_custom_whitelist` the
-// file's entries replace the compiled ones key by key.
+// file's entries replace the compiled ones key by key; without it the compiled table wins whole
+// and the file only stands in when there is none. The file is UTF-8 JSON without a byte-order
+// mark; one that cannot be read or parsed, or is not an object, counts as missing.
 ordered_json load_track_limits_overrides_data(const TrackLimitsSources& sources, bool is_custom_whitelist = true);
 
 // "DISABLED", "SURFACE", "SPLINE", or empty when the table has no opinion on the layout.

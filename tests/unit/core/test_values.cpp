@@ -340,8 +340,8 @@ TEST(ValuesRoundHalfEven, RoundsTiesToEven) {
 
 TEST(ValuesRoundHalfEven, LeavesNaNAsNaN) { EXPECT_TRUE(std::isnan(values::round_half_even(kNaN, 2))); }
 
-TEST(ValuesUnicodeText, TrimsAndLowersAnyScript) {
-    enum class Op { Trim, Lower, TrimLower };
+TEST(ValuesUnicodeText, TrimsAndChangesCaseInAnyScript) {
+    enum class Op { Trim, Lower, TrimLower, Upper };
     struct Case {
         Op op;
         std::string input;
@@ -365,6 +365,10 @@ TEST(ValuesUnicodeText, TrimsAndLowersAnyScript) {
         {Op::Lower, "\U0001F600A", "\U0001F600a"},
         {Op::TrimLower, "\u00a0 \u00c4BC\u3000", "\u00e4bc"},
         {Op::TrimLower, "\n\u041c\u0418\u0420 ", "\u043c\u0438\u0440"},
+        {Op::Upper, " grass ", " GRASS "},
+        {Op::Upper, "\u043f\u0440\u0438\u0432\u0435\u0442", "\u041f\u0420\u0418\u0412\u0415\u0422"},
+        {Op::Upper, "stra\u00dfe", "STRASSE"},
+        {Op::Upper, "\U0001F600a", "\U0001F600A"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -372,6 +376,7 @@ TEST(ValuesUnicodeText, TrimsAndLowersAnyScript) {
             case Op::Trim: EXPECT_EQ(values::trim(c.input), c.expected); break;
             case Op::Lower: EXPECT_EQ(values::to_lower(c.input), c.expected); break;
             case Op::TrimLower: EXPECT_EQ(values::trim_lower(c.input), c.expected); break;
+            case Op::Upper: EXPECT_EQ(values::to_upper(c.input), c.expected); break;
         }
     }
 }
