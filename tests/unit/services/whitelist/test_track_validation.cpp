@@ -459,3 +459,32 @@ TEST(TrackValidation, NarrowLayoutsPassWithTheSurfaceLimitsMode) {
         {"wide", raceable(), kPass},
     });
 }
+
+TEST(TrackValidation, TheFirstFailingGateGivesTheReason) {
+    auto no_lane = [](Scene scene) {
+        scene.track.layouts[0].fast_lane.reset();
+        return scene;
+    };
+    auto no_surfaces = [](Scene scene) {
+        scene.track.surfaces = Surfaces::None;
+        return scene;
+    };
+    auto broken_lane = [](Scene scene) {
+        scene.track.layouts[0].fast_lane->points_count = 1;
+        return scene;
+    };
+    const Scene a2b = with_layout(layout_with_tags("gp", "Mod Circuit", R"(["circuit", "a2b"])"));
+    const std::string broken = "Invalid AI line: points_count < 2 (found 1)";
+    expect_verdicts({
+        {"tag before word", with_layout(layout_with_tags("gp", "Mod Circuit", R"(["drift"])"), "my_kart_track"),
+         fails("Missing 'circuit' tag in ui_track.json tags: ['drift']")},
+        {"word before AI line file", no_lane(raceable("my_kart_track")),
+         fails("Blacklisted word 'kart' found in layout, name, folder, or tags")},
+        {"AI line file before surfaces", no_surfaces(no_lane(raceable())), fails(kSmallLane)},
+        {"surfaces before AI line", no_surfaces(broken_lane(raceable())), fails(kNoSurfaces)},
+        {"AI line before grid", broken_lane(a2b), fails(broken)},
+        {"spacing before the first slot",
+         with_track_model(a2b, grid_model({{"AC_START_1", {0, 0, 0}}, {"AC_START_2", {1, 0, 0}}})),
+         fails("Starting grid slots too close (min dist 1.00m < 4.3m)")},
+    });
+}
