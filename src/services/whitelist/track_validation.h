@@ -26,7 +26,8 @@ struct TrackValidationInput {
 };
 
 // Stock tracks come back with three empty texts without a file being read. Reads files only;
-// safe to run for several layouts at once.
+// safe to run for several layouts at once. Throws std::runtime_error when the track folder cannot
+// be listed for the layout's model files; every other problem with the layout is a verdict.
 TrackVerdict validate_track(const TrackValidationInput& input);
 
 }  // namespace quelvar::whitelist
