@@ -4,13 +4,16 @@
 #include "core/atomic_file.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QString>
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <system_error>
 
 namespace quelvar::values {
@@ -337,6 +340,43 @@ std::string trim(std::string_view text) { return to_std_string(to_qstring(text).
 
 std::string to_lower(std::string_view text) { return to_std_string(to_qstring(text).toLower()); }
 
+std::string quoted_list(const std::vector<std::string>& items) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "[";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i) out += ", ";
+        out += '\'';
+        const std::string& item = items[i];
+        for (std::size_t k = 0; k < item.size(); ++k) {
+            const char c = item[k];
+            auto byte = static_cast<unsigned char>(c);
+            // The C1 controls U+0080..U+009F, two bytes in UTF-8, are shown by their code.
+            const bool c1_control = byte == 0xC2 && k + 1 < item.size() &&
+                                    static_cast<unsigned char>(item[k + 1]) >= 0x80 &&
+                                    static_cast<unsigned char>(item[k + 1]) <= 0x9F;
+            if (c1_control) byte = static_cast<unsigned char>(item[++k]);
+            if (c == '\'' || c == '\\') {
+                out += '\\';
+                out += c;
+            } else if (c == '\n') {
+                out += "\\n";
+            } else if (c == '\r') {
+                out += "\\r";
+            } else if (c == '\t') {
+                out += "\\t";
+            } else if (byte < 0x20 || byte == 0x7F || c1_control) {
+                out += "\\x";
+                out += kHex[byte >> 4];
+                out += kHex[byte & 0xF];
+            } else {
+                out += c;
+            }
+        }
+        out += '\'';
+    }
+    return out + "]";
+}
+
 std::string trim_lower(std::string_view text) { return to_std_string(to_qstring(text).trimmed().toLower()); }
 
 std::string to_upper(std::string_view text) { return to_std_string(to_qstring(text).toUpper()); }
@@ -435,6 +475,112 @@ std::optional<Utf8Fault> find_utf8_fault(std::string_view bytes) {
         i += length;
     }
     return std::nullopt;
+}
+
+namespace {
+
+constexpr std::size_t kMtN = 624;
+constexpr std::size_t kMtM = 397;
+
+}  // namespace
+
+Mt19937::Mt19937() {
+    std::random_device device;
+    std::vector<std::uint32_t> key(kMtN);
+    for (auto& word : key) word = device();
+    seed_by_array(key);
+}
+
+Mt19937::Mt19937(const std::vector<std::uint32_t>& key) { seed_by_array(key); }
+
+Mt19937 Mt19937::from_text_key(std::string_view key) {
+    QByteArray bytes(key.data(), static_cast<qsizetype>(key.size()));
+    bytes += QCryptographicHash::hash(bytes, QCryptographicHash::Sha512);
+    // Big-endian bytes to 32-bit words, least significant word first; leading zero words dropped,
+    // as a number's bit length would drop them.
+    std::vector<std::uint32_t> words;
+    for (qsizetype end = bytes.size(); end > 0; end -= 4) {
+        std::uint32_t word = 0;
+        for (qsizetype i = std::max<qsizetype>(0, end - 4); i < end; ++i)
+            word = (word << 8) | static_cast<std::uint8_t>(bytes[i]);
+        words.push_back(word);
+    }
+    while (!words.empty() && words.back() == 0) words.pop_back();
+    if (words.empty()) words.push_back(0);
+    return Mt19937(words);
+}
+
+void Mt19937::seed_by_array(const std::vector<std::uint32_t>& key) {
+    state_[0] = 19650218u;
+    for (std::size_t i = 1; i < kMtN; ++i)
+        state_[i] = 1812433253u * (state_[i - 1] ^ (state_[i - 1] >> 30)) + static_cast<std::uint32_t>(i);
+    std::size_t i = 1;
+    std::size_t j = 0;
+    const std::size_t length = std::max<std::size_t>(key.size(), 1);
+    for (std::size_t k = std::max(kMtN, length); k > 0; --k) {
+        state_[i] = (state_[i] ^ ((state_[i - 1] ^ (state_[i - 1] >> 30)) * 1664525u)) + (key.empty() ? 0u : key[j]) +
+                    static_cast<std::uint32_t>(j);
+        ++i;
+        ++j;
+        if (i >= kMtN) {
+            state_[0] = state_[kMtN - 1];
+            i = 1;
+        }
+        if (j >= length) j = 0;
+    }
+    for (std::size_t k = kMtN - 1; k > 0; --k) {
+        state_[i] =
+            (state_[i] ^ ((state_[i - 1] ^ (state_[i - 1] >> 30)) * 1566083941u)) - static_cast<std::uint32_t>(i);
+        ++i;
+        if (i >= kMtN) {
+            state_[0] = state_[kMtN - 1];
+            i = 1;
+        }
+    }
+    state_[0] = 0x80000000u;
+    index_ = kMtN;
+}
+
+std::uint32_t Mt19937::next_u32() {
+    if (index_ >= kMtN) {
+        constexpr std::uint32_t kUpper = 0x80000000u;
+        constexpr std::uint32_t kLower = 0x7fffffffu;
+        constexpr std::uint32_t kMatrix = 0x9908b0dfu;
+        for (std::size_t k = 0; k < kMtN; ++k) {
+            const std::uint32_t y = (state_[k] & kUpper) | (state_[(k + 1) % kMtN] & kLower);
+            state_[k] = state_[(k + kMtM) % kMtN] ^ (y >> 1) ^ ((y & 1u) ? kMatrix : 0u);
+        }
+        index_ = 0;
+    }
+    std::uint32_t y = state_[index_++];
+    y ^= y >> 11;
+    y ^= (y << 7) & 0x9d2c5680u;
+    y ^= (y << 15) & 0xefc60000u;
+    y ^= y >> 18;
+    return y;
+}
+
+double Mt19937::uniform01() {
+    const std::uint32_t a = next_u32() >> 5;
+    const std::uint32_t b = next_u32() >> 6;
+    return (a * 67108864.0 + b) * (1.0 / 9007199254740992.0);
+}
+
+std::uint64_t Mt19937::below(std::uint64_t n) {
+    if (n == 0) return 0;
+    const int bits = static_cast<int>(std::bit_width(n));
+    for (;;) {
+        // Whole 32-bit words from the least significant end, the last one cut to its top bits.
+        std::uint64_t value = 0;
+        int filled = 0;
+        for (int remaining = bits; remaining > 0; remaining -= 32) {
+            std::uint32_t word = next_u32();
+            if (remaining < 32) word >>= (32 - remaining);
+            value |= static_cast<std::uint64_t>(word) << filled;
+            filled += 32;
+        }
+        if (value < n) return value;
+    }
 }
 
 }  // namespace quelvar::values

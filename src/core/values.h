@@ -1,11 +1,14 @@
 #pragma once
 // The loose conversion rules that stored data, settings and shipped documents follow.
 // One place for them, so every subsystem reads a "5", 5.0, " 5 " or true the same way.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // Only names the json types: a unit that works with json values includes <nlohmann/json.hpp>.
 #include <nlohmann/json_fwd.hpp>
@@ -38,6 +41,9 @@ std::optional<double> parse_real(std::string_view text);
 std::string to_text(const ordered_json& value);
 // The same for a real alone.
 std::string real_to_text(double value);
+// A list of texts as log lines and reasons show it: ['a', 'b'], each item in single quotes
+// with a quote, a backslash and control characters (C0 and C1) escaped (\' \\ \n \r \t \xNN).
+std::string quoted_list(const std::vector<std::string>& items);
 
 // Round half to even ("banker's rounding"), as stored scores were rounded.
 double round_half_even(double value);
@@ -84,6 +90,40 @@ std::optional<ordered_json> read_json_file(const std::filesystem::path& path, Bo
 std::optional<ordered_json> parse_json_text(std::string_view text, Bom bom);
 
 // parse_json_text_reporting, which says why a text was refused, is in core/json_parse.h.
+
+// The Mersenne Twister MT19937 exactly as its reference code, with the draws built on it the way
+// the widely used scripting runtimes build them, so that a text key gives the same sequence of
+// draws on every machine. One generator serves a whole process (securely seeded), or one call
+// that must repeat itself (seeded from a key). Not for use from two threads at once.
+class Mt19937 {
+public:
+    // Seeded from the operating system's secure source.
+    Mt19937();
+    // The reference initialisation by an array of 32-bit words.
+    explicit Mt19937(const std::vector<std::uint32_t>& key);
+    // The key's UTF-8 bytes followed by their SHA-512 digest, read as one big-endian number
+    // whose 32-bit words, least significant first, seed the generator.
+    static Mt19937 from_text_key(std::string_view key);
+
+    std::uint32_t next_u32();
+    // Uniform in [0, 1) with 53 random bits.
+    double uniform01();
+    // Uniform in [0, n) by taking the top bits of fresh outputs until one falls below n;
+    // 0 for n == 0.
+    std::uint64_t below(std::uint64_t n);
+    // Fisher-Yates from the last index down, each swap partner drawn with below(i + 1).
+    template <typename T>
+    void shuffle(std::vector<T>& items) {
+        for (std::size_t i = items.size(); i > 1; --i) std::swap(items[i - 1], items[below(i)]);
+    }
+    // A uniformly chosen index of a non-empty range of `size` elements.
+    std::size_t choice_index(std::size_t size) { return static_cast<std::size_t>(below(size)); }
+
+private:
+    void seed_by_array(const std::vector<std::uint32_t>& key);
+    std::array<std::uint32_t, 624> state_{};
+    std::size_t index_ = 625;
+};
 
 // The text form used for every JSON file the program writes: `indent` spaces per level,
 // non-ASCII kept, invalid UTF-8 replaced rather than thrown on, no trailing line break.

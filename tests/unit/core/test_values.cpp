@@ -381,6 +381,23 @@ TEST(ValuesUnicodeText, TrimsAndChangesCaseInAnyScript) {
     }
 }
 
+TEST(ValuesQuotedList, QuotesAndEscapesEachItem) {
+    struct Case {
+        std::vector<std::string> items;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {{}, "[]"},
+        {{"drift"}, "['drift']"},
+        {{"/a/b.csv", "c d"}, "['/a/b.csv', 'c d']"},
+        {{"it's", "back\\slash"}, "['it\\'s', 'back\\\\slash']"},
+        {{"line\nbreak\ttab\r", std::string("nul\0bell\x07", 9)}, "['line\\nbreak\\ttab\\r', 'nul\\x00bell\\x07']"},
+        {{"\u00e4\u65e5"}, "['\u00e4\u65e5']"},
+        {{"c1\u0085\u009f\u00a0"}, "['c1\\x85\\x9f\u00a0']"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(values::quoted_list(c.items), c.expected);
+}
+
 TEST(ValuesCodePoints, CountsAndTruncatesWholeSequences) {
     struct Case {
         std::string text;
@@ -578,3 +595,43 @@ TEST(ValuesDumpJson, DefaultIndentIsFourSpaces) {
 }
 
 }  // namespace
+
+TEST(ValuesMt19937, RepeatsTheReferenceSequences) {
+    // The reference code's own test vector for its array initialisation.
+    values::Mt19937 reference(std::vector<std::uint32_t>{0x123, 0x234, 0x345, 0x456});
+    const std::vector<std::uint32_t> expected = {1067595299u, 955945823u, 477289528u, 4107218783u, 4228976476u};
+    for (const auto value : expected) EXPECT_EQ(reference.next_u32(), value);
+
+    // Text keys, and the draws built on the generator, as the widely used runtimes give them.
+    auto abc = values::Mt19937::from_text_key("abc");
+    EXPECT_EQ(abc.next_u32(), 3315820543u);
+    EXPECT_EQ(abc.next_u32(), 4246262336u);
+    auto abc_again = values::Mt19937::from_text_key("abc");
+    EXPECT_EQ(abc_again.uniform01(), 0.7720246314157545);
+    EXPECT_EQ(abc_again.uniform01(), 0.5581691373899791);
+    EXPECT_EQ(values::Mt19937::from_text_key("").next_u32(), 4124137760u);
+
+    auto digits = values::Mt19937::from_text_key("Quelvar");
+    std::vector<std::uint64_t> below;
+    for (int i = 0; i < 8; ++i) below.push_back(digits.below(10));
+    EXPECT_EQ(below, (std::vector<std::uint64_t>{7, 8, 3, 7, 3, 6, 8, 8}));
+
+    auto wide = values::Mt19937::from_text_key("k");
+    EXPECT_EQ(wide.below(1ull << 40), 534683932759ull);
+    EXPECT_EQ(wide.below(1ull << 40), 269005089468ull);
+
+    auto shuffler = values::Mt19937::from_text_key("Quelvar");
+    std::vector<int> order(30);
+    for (int i = 0; i < 30; ++i) order[i] = i;
+    shuffler.shuffle(order);
+    EXPECT_EQ(order, (std::vector<int>{5,  4,  8, 27, 10, 1,  23, 18, 26, 3, 24, 14, 21, 9,  20,
+                                       11, 13, 2, 19, 0,  28, 22, 17, 12, 7, 29, 6,  25, 16, 15}));
+}
+
+TEST(ValuesMt19937, SecureSeedsDiffer) {
+    values::Mt19937 a;
+    values::Mt19937 b;
+    EXPECT_NE(std::make_pair(a.next_u32(), a.next_u32()), std::make_pair(b.next_u32(), b.next_u32()));
+    EXPECT_EQ(a.below(0), 0u);
+    EXPECT_EQ(a.below(1), 0u);
+}
