@@ -3,13 +3,7 @@
 // ends with the scan's time over that floor's.
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +15,7 @@
 #include "config/constants.h"
 #include "fixtures/game_folder.h"
 #include "fixtures/temp_dir.h"
+#include "plain_io.h"
 #include "services/content/checks.h"
 #include "services/content/metadata.h"
 #include "services/content/targets.h"
@@ -32,10 +27,9 @@ using content::ordered_json;
 
 namespace {
 
-std::size_t env_count(const char* name, std::size_t fallback) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? static_cast<std::size_t>(std::strtoul(value, nullptr, 10)) : fallback;
-}
+using quelvar::bench::env_count;
+using quelvar::bench::plain_list;
+using quelvar::bench::plain_read;
 
 // One install for the whole run, written on first use and removed at exit.
 struct Install {
@@ -67,38 +61,6 @@ std::size_t read_whole(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return bytes.size();
-}
-
-// The floor below is plain POSIX on purpose: it shares nothing with the code it is the floor
-// of, and does no more than any program must to look at the same things once.
-
-// The bytes of the file, or 0 when it does not open.
-std::size_t plain_read(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    std::size_t total = 0;
-    std::array<char, 65536> buffer{};
-    for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) total += static_cast<std::size_t>(got);
-    ::close(fd);
-    return total;
-}
-
-// Lists the folder once; calls `visit(name, is_folder)` for each entry until it returns true.
-template <typename Visit>
-bool plain_list(const std::string& path, Visit&& visit) {
-    DIR* dir = ::opendir(path.c_str());
-    if (dir == nullptr) return false;
-    bool stopped = false;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        if (visit(name, entry->d_type == DT_DIR)) {
-            stopped = true;
-            break;
-        }
-    }
-    ::closedir(dir);
-    return stopped;
 }
 
 // Depth first, in the order the folders give their entries, up to the first surfaces.ini.

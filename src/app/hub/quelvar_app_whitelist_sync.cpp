@@ -37,18 +37,14 @@ constexpr int POLL_INTERVAL_MS = 100;
 // Long enough for the popup to be drawn before the build takes the disk and the processors.
 constexpr int THREAD_START_DELAY_MS = 300;
 constexpr std::string_view SYNC_SOUND = "app_notification.wav";
-constexpr std::string_view TRACK_LIMITS_OVERRIDES_FILE = "track_limits_overrides.json";
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // The donors as the log shows them: ['first', 'second'].
 std::string quoted_list(const std::vector<fs::path>& paths) {
-    std::string text = "[";
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (i > 0) text += ", ";
-        text += "'" + paths[i].string() + "'";
-    }
-    return text + "]";
+    std::vector<std::string> texts;
+    for (const auto& path : paths) texts.push_back(path.string());
+    return values::quoted_list(texts);
 }
 
 // The plain toolkit box: the game folder is wrong, so nothing of the program's own look is owed.
@@ -70,8 +66,8 @@ void QuelvarApp::run_whitelist_sync(std::vector<fs::path> donor_csv_paths, fs::p
     QWidget* parent = parent_dialog ? parent_dialog : threads.root.data();
     std::error_code ec;
     if (!fs::exists(cfg().AC_PATH, ec)) {
-        show_plain_error(tr("msgbox_error_title"),
-                         tr("msgbox_ac_path_missing", {{"ac_path", cfg().AC_PATH.string()}}), parent);
+        show_plain_error(tr("msgbox_error_title"), tr("msgbox_ac_path_missing", {{"ac_path", cfg().AC_PATH.string()}}),
+                         parent);
         return;
     }
     state::WhitelistSync& sync = whitelist_sync;
@@ -195,8 +191,7 @@ void QuelvarApp::_sync_whitelist_worker(const std::vector<fs::path>& donor_csv_p
         const std::optional<std::int64_t> minutes = values::to_int(session);
         if (!minutes) throw std::runtime_error("default_session is not a whole number: " + values::to_text(session));
         request.default_session_minutes = static_cast<int>(std::clamp<std::int64_t>(*minutes, 0, INT_MAX));
-        request.track_limits_overrides_path = cfg().get_assets_path(TRACK_LIMITS_OVERRIDES_FILE);
-        request.compiled_track_limits = cfg().get_compiled_track_limits_overrides();
+        request.track_limits_sources = race_config::default_track_limits_sources(cfg());
 
         const whitelist::ListBuildResult result = whitelist::scan_and_merge_whitelist(request);
         sync._sync_result_msg = whitelist::compose_sync_summary(translate, is_custom_target(), result.count,

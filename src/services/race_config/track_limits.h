@@ -23,8 +23,8 @@ using ordered_json = nlohmann::ordered_json;
 // Where the table comes from: the compiled table (a packaged build only) and the loose file.
 // An empty path reads no file: only a configuration knows where the program root is.
 struct TrackLimitsSources {
-    std::filesystem::path overrides_path;             // "<program root>/assets/track_limits_overrides.json"
-    const ordered_json* compiled_table = nullptr;     // nothing outside the packaged program
+    std::filesystem::path overrides_path;          // "<program root>/assets/track_limits_overrides.json"
+    const ordered_json* compiled_table = nullptr;  // nothing outside the packaged program
 };
 // The sources a running program uses.
 TrackLimitsSources default_track_limits_sources(const config::Config& config);

@@ -5,11 +5,17 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "services/race_config/track_limits.h"
 
 namespace quelvar::whitelist {
 
@@ -24,9 +30,8 @@ struct ListBuildRequest {
     const ordered_json* content_rules = nullptr;
     std::function<void(std::size_t)> progress_callback;  // called with the item total after each item
     int default_session_minutes = 15;
-    const ordered_json* track_limits_overrides = nullptr;  // nothing: loaded for a custom list
-    std::filesystem::path track_limits_overrides_path;     // the loose file, when the table is loaded here
-    const ordered_json* compiled_track_limits = nullptr;   // the compiled table, when loaded here
+    const ordered_json* track_limits_overrides = nullptr;  // nothing: loaded from the sources for a custom list
+    race_config::TrackLimitsSources track_limits_sources;
 };
 
 struct [[nodiscard]] ListBuildResult {
@@ -39,6 +44,45 @@ struct [[nodiscard]] ListBuildResult {
 struct CorruptDonorError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// One installed track layout to validate and turn into a row.
+struct TrackWork {
+    std::string tid;             // the track's folder name
+    std::filesystem::path tp;    // the track's folder
+    std::filesystem::path ui_p;  // its "ui" folder
+    std::string layout;          // the layout's folder name in "ui", empty for the root layout
+};
+
+struct DonorRow {
+    ordered_json row;          // column -> text, exactly as read
+    bool from_target = false;  // read from the list being rebuilt
+};
+using DonorTable = std::unordered_map<std::string, DonorRow>;
+
+// What every track task reads and nobody changes while the tasks run.
+struct TrackTaskContext {
+    const DonorTable* donor_data = nullptr;
+    const ordered_json* content_rules = nullptr;
+    int default_session_minutes = 15;
+    const ordered_json* track_limits_overrides = nullptr;
+    // Log keys whose exclusion the previous build made itself (a failed validation), not the
+    // player: such a layout is excluded again only when it still fails.
+    const std::unordered_set<std::string>* auto_excluded_keys = nullptr;
+};
+
+struct [[nodiscard]] TrackTaskResult {
+    ordered_json row;
+    std::optional<std::string> loc_filter_log;
+    bool was_auto_track = false;
+    bool was_auto_surface = false;
+};
+
+// "[" + track + "/" + layout + "]", or "[" + track + "]" for the root layout.
+std::string layout_log_key(std::string_view tid, std::string_view layout);
+
+// One layout's row: never drops the layout (a failing one is written excluded). Throws what
+// the readers throw; the build drops the layout then.
+TrackTaskResult process_track_task(const TrackTaskContext& context, const TrackWork& work);
 
 // Throws on any failure other than an unreadable donor (CorruptDonorError for the first donor
 // of an update); the previous list and filter log then stay as they were.

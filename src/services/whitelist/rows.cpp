@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 #include "config/config.h"
 #include "core/values.h"
@@ -14,12 +16,6 @@ namespace {
 std::string donor(const ordered_json& row, std::string_view column) { return content::row_text_trimmed(row, column); }
 
 bool starts_with_v(std::string_view text) { return !text.empty() && (text.front() == 'v' || text.front() == 'V'); }
-
-std::string upper_ascii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 std::vector<std::string> group_texts(const ordered_json& groups, std::string_view name) {
     std::vector<std::string> out;
@@ -91,12 +87,12 @@ WhitelistRow make_whitelist_row(const RowInputs& in) {
         }
     }
 
-    std::string narrow = upper_ascii(donor(old, "narrow"));
+    std::string narrow = values::to_upper(donor(old, "narrow"));
     if (narrow.empty() && in.row_type == "track") narrow = "FALSE";
 
     std::string limits;
     if (in.row_type == "track") {
-        limits = upper_ascii(donor(old, "limits_mode"));
+        limits = values::to_upper(donor(old, "limits_mode"));
         if (limits != "SURFACE" && limits != "SPLINE" && limits != "DISABLED") limits.clear();
         if (limits.empty() && !in.auto_limits_mode.empty()) limits = in.auto_limits_mode;
     }
@@ -127,14 +123,23 @@ RowIdentity row_identity(const WhitelistRow& row) {
 }
 
 void sort_whitelist_rows(std::vector<WhitelistRow>& rows) {
-    std::stable_sort(rows.begin(), rows.end(), [](const WhitelistRow& a, const WhitelistRow& b) {
-        const auto key = [](const WhitelistRow& r) {
-            return std::make_tuple(type_order(values::to_lower(content::row_text(r, "Type"))),
-                                   values::to_lower(content::row_text(r, "ID")),
-                                   values::to_lower(content::row_text(r, "ID_layout")));
-        };
-        return key(a) < key(b);
-    });
+    // Keys are worked out once per row: lower-casing is Unicode-aware and not cheap, and a
+    // list build sorts thousands of rows.
+    using Key = std::tuple<int, std::string, std::string>;
+    std::vector<std::pair<Key, std::size_t>> keyed;
+    keyed.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& r = rows[i];
+        keyed.emplace_back(
+            Key{type_order(values::to_lower(content::row_text(r, "Type"))),
+                values::to_lower(content::row_text(r, "ID")), values::to_lower(content::row_text(r, "ID_layout"))},
+            i);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<WhitelistRow> sorted;
+    sorted.reserve(rows.size());
+    for (const auto& [key, index] : keyed) sorted.push_back(std::move(rows[index]));
+    rows = std::move(sorted);
 }
 
 std::string write_whitelist_csv(const std::vector<std::string>& columns, const std::vector<WhitelistRow>& rows) {

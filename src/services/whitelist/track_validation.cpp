@@ -114,41 +114,6 @@ std::string underscores_to_spaces(std::string_view text) {
     return out;
 }
 
-// One tag as the list in the missing-tag reason shows it: in single quotes, with quotes,
-// backslashes and control characters escaped so that the list reads unambiguously.
-std::string quoted_tag(std::string_view tag) {
-    std::string out = "'";
-    const QString text = to_qstring(tag);
-    for (const char32_t c : text.toUcs4()) {
-        switch (c) {
-            case U'\'': out += "\\'"; continue;
-            case U'\\': out += "\\\\"; continue;
-            case U'\n': out += "\\n"; continue;
-            case U'\r': out += "\\r"; continue;
-            case U'\t': out += "\\t"; continue;
-            default: break;
-        }
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
-            constexpr std::string_view hex = "0123456789abcdef";
-            out += "\\x";
-            out.push_back(hex[(c >> 4) & 0xF]);
-            out.push_back(hex[c & 0xF]);
-            continue;
-        }
-        out += to_std(QString::fromUcs4(&c, 1));
-    }
-    return out + "'";
-}
-
-std::string tag_list_text(const std::vector<std::string>& tags) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < tags.size(); ++i) {
-        if (i > 0) out += ", ";
-        out += quoted_tag(tags[i]);
-    }
-    return out + "]";
-}
-
 // The tags a "tags" value stands for. A text stands for its characters and an object for its
 // keys, which is how such files were always read; a number, boolean or null is no tag list at
 // all and ends the metadata step.
@@ -197,7 +162,7 @@ void read_metadata(const fs::path& track_ui_path, const std::string& layout_id, 
     if (!tags) return;
     meta.track_tags = std::move(*tags);
     if (!has_tag(meta.track_tags, "circuit")) {
-        meta.reason = "Missing 'circuit' tag in ui_track.json tags: " + tag_list_text(meta.track_tags);
+        meta.reason = "Missing 'circuit' tag in ui_track.json tags: " + values::quoted_list(meta.track_tags);
         return;
     }
 

@@ -199,8 +199,8 @@ TEST_F(WhitelistSyncHub, ASyncRunsFromTheScanningPopupToItsSummary) {
         auto hub = make_hub();
         QuelvarApp& app = hub->app();
         app.settings.app_settings["whitelist_mode"] = c.shipped_in_place ? "default" : "custom";
-        app.tournament.pool = ordered_json{{"car", {{{"ID", "stale"}}}}, {"track", ordered_json::array()},
-                                           {"weather", ordered_json::array()}};
+        app.tournament.pool = ordered_json{
+            {"car", {{{"ID", "stale"}}}}, {"track", ordered_json::array()}, {"weather", ordered_json::array()}};
         QPushButton sync_button("Sync content");
         app.whitelist_sync.btn_sync = &sync_button;
         std::vector<bool> completions;
@@ -212,8 +212,7 @@ TEST_F(WhitelistSyncHub, ASyncRunsFromTheScanningPopupToItsSummary) {
         if (c.shipped_in_place) {
             app.sync_whitelist();
         } else {
-            app.run_whitelist_sync(donors, custom(),
-                                   "msgbox_sync_custom_title", nullptr,
+            app.run_whitelist_sync(donors, custom(), "msgbox_sync_custom_title", nullptr,
                                    [&](bool success) { completions.push_back(success); });
         }
         // Up at once, holding the input, before the worker has started.
@@ -321,8 +320,8 @@ TEST_F(WhitelistSyncHub, AFailedBuildIsShownInThePopupInItsOwnWords) {
     const std::vector<Case> cases = {
         // Relies on the build refusing an unreadable first donor of an update.
         {"the custom list being updated cannot be read", Arrange::unreadable_custom_list, false, true, ""},
-        {"an unreadable first donor of the shipped list is not the custom list", Arrange::unreadable_custom_list,
-         true, true, "Error creating whitelist: Corrupt or unreadable custom whitelist donor: "},
+        {"an unreadable first donor of the shipped list is not the custom list", Arrange::unreadable_custom_list, true,
+         true, "Error creating whitelist: Corrupt or unreadable custom whitelist donor: "},
         // The custom list exists, yet writing it failed for another reason.
         {"the custom list cannot be written", Arrange::custom_list_is_a_folder, false, false,
          "Error creating whitelist: "},

@@ -204,14 +204,26 @@ TEST(TrackLimitsResolve, EntryFieldsCountOnlyWithTheirOwnType) {
         {"{\"disabled\": 1, \"mode\": \"surface\"}", "surface", false, 3, {}, {}},
         {"{\"disabled\": false, \"mode\": \"surface\"}", "surface", false, 3, {}, {}},
         {"{\"allowed_surfaces\": [\" grass \", \"GRASS\", \"\", \"sand\"], \"forbidden_surfaces\": [\"kerb\", 1.5]}",
-         "spline", false, 3, {"GRASS", "SAND"}, {"KERB", "1.5"}},
-        {"{\"allowed_surfaces\": [\"\\u00e9tang\", \"\\u00c9TANG \", \"stra\\u00dfe\"]}", "spline", false, 3,
-         {"\u00c9TANG", "STRASSE"}, {}},
+         "spline",
+         false,
+         3,
+         {"GRASS", "SAND"},
+         {"KERB", "1.5"}},
+        {"{\"allowed_surfaces\": [\"\\u00e9tang\", \"\\u00c9TANG \", \"stra\\u00dfe\"]}",
+         "spline",
+         false,
+         3,
+         {"\u00c9TANG", "STRASSE"},
+         {}},
         {"{\"allowed_surfaces\": \"grass\", \"forbidden_surfaces\": {\"sand\": 1}}", "spline", false, 3, {}, {}},
         // Switched off, the entry's surfaces and ranges are not handed on.
         {"{\"disabled\": true, \"mode\": \"surface\", \"min_wheels_out\": 2, \"allowed_surfaces\": [\"grass\"], "
          "\"ignored_spline_ranges\": [[0.1, 0.2]], \"strict_spline_ranges\": [[0.3, 0.4]]}",
-         "disabled", true, 2, {}, {}},
+         "disabled",
+         true,
+         2,
+         {},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);

@@ -57,11 +57,17 @@ TEST_F(UiSyncPopup, PlacedOverItsParentOrTheScreen) {
         QRect expected;
     };
     const std::vector<Case> cases = {
-        {"small content takes the least size, centred over the parent", 1.0, {200, 60}, QRect(100, 50, 1450, 900),
+        {"small content takes the least size, centred over the parent",
+         1.0,
+         {200, 60},
+         QRect(100, 50, 1450, 900),
          QRect(100 + 505, 50 + 360, 440, 180)},
         {"larger content grows by the margins", 1.0, {500, 200}, QRect(0, 0, 1001, 601), QRect(226, 188, 548, 224)},
         {"the least size follows the UI scale", 1.5, {100, 40}, QRect(0, 0, 1000, 800), QRect(170, 265, 660, 270)},
-        {"wider and taller than its parent: at the parent's corner", 1.0, {900, 700}, QRect(300, 200, 400, 300),
+        {"wider and taller than its parent: at the parent's corner",
+         1.0,
+         {900, 700},
+         QRect(300, 200, 400, 300),
          QRect(300, 200, 948, 724)},
         {"no parent laid out: centred on the screen", 1.0, {200, 60}, std::nullopt, QRect(740, 450, 440, 180)},
         {"larger than the screen: at its corner", 1.0, {2000, 1200}, std::nullopt, QRect(0, 0, 2048, 1224)},
