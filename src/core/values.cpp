@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -336,9 +337,38 @@ double round_half_even(double value, int digits) {
     return std::isfinite(rounded) ? rounded : value;
 }
 
-std::string trim(std::string_view text) { return to_std_string(to_qstring(text).trimmed()); }
+namespace {
 
-std::string to_lower(std::string_view text) { return to_std_string(to_qstring(text).toLower()); }
+// Plain ASCII text needs no trip through UTF-16: the white space Qt trims in it is the space
+// and \t..\r, and its case mapping is the ASCII one. Rows of content lists are nearly all
+// ASCII, and a list build trims and lowers every field of thousands of them.
+bool is_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+std::string_view trim_ascii(std::string_view text) {
+    while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_ascii_space(text.back())) text.remove_suffix(1);
+    return text;
+}
+std::string lower_ascii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+}  // namespace
+
+std::string trim(std::string_view text) {
+    if (is_ascii(text)) return std::string(trim_ascii(text));
+    return to_std_string(to_qstring(text).trimmed());
+}
+
+std::string to_lower(std::string_view text) {
+    if (is_ascii(text)) return lower_ascii(text);
+    return to_std_string(to_qstring(text).toLower());
+}
 
 std::string quoted_list(const std::vector<std::string>& items) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -377,7 +407,10 @@ std::string quoted_list(const std::vector<std::string>& items) {
     return out + "]";
 }
 
-std::string trim_lower(std::string_view text) { return to_std_string(to_qstring(text).trimmed().toLower()); }
+std::string trim_lower(std::string_view text) {
+    if (is_ascii(text)) return lower_ascii(trim_ascii(text));
+    return to_std_string(to_qstring(text).trimmed().toLower());
+}
 
 std::string to_upper(std::string_view text) { return to_std_string(to_qstring(text).toUpper()); }
 

@@ -381,6 +381,21 @@ TEST(ValuesUnicodeText, TrimsAndChangesCaseInAnyScript) {
     }
 }
 
+TEST(ValuesUnicodeText, PlainAsciiTextIsTrimmedAndLoweredAsAnyOther) {
+    // ASCII text takes a shorter road; a non-ASCII letter at the end sends the same text down
+    // the general one. Both must agree on every ASCII character.
+    const std::string accent = "\u00e9";
+    for (int code = 0; code < 0x80; ++code) {
+        const std::string c(1, static_cast<char>(code));
+        SCOPED_TRACE(code);
+        const std::string fast = values::trim(c + "x");
+        const std::string general = values::trim(c + "x" + accent);
+        EXPECT_EQ(fast + accent, general);
+        EXPECT_EQ(values::to_lower(c) + accent, values::to_lower(c + accent));
+        EXPECT_EQ(values::trim_lower(c + "X") + accent, values::trim_lower(c + "X" + accent));
+    }
+}
+
 TEST(ValuesQuotedList, QuotesAndEscapesEachItem) {
     struct Case {
         std::vector<std::string> items;
