@@ -7,11 +7,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "fixtures/game_folder.h"
 #include "fixtures/temp_dir.h"
@@ -28,16 +30,36 @@ using quelvar::bench::env_count;
 using quelvar::bench::plain_list;
 using quelvar::bench::plain_read;
 
+// Where the install lives: a fresh temporary folder, or with QUELVAR_BENCH_DIR set a folder that
+// is kept between runs, so that one build can be timed as a whole process against the floor.
 struct Install {
-    quelvar::testing::TempDir dir;
-    quelvar::testing::GameFolder game{dir / "ac"};
-    quelvar::testing::LargeInstall large;
+    std::unique_ptr<quelvar::testing::TempDir> temp;
+    fs::path dir;
+    std::unique_ptr<quelvar::testing::GameFolder> game;
+    std::size_t rows = 0;
 
-    explicit Install(std::size_t cars)
-        : large(quelvar::testing::build_large_install(game, cars, env_count("QUELVAR_BENCH_TRACKS", 300), 2)) {}
+    explicit Install(std::size_t cars) {
+        const char* kept = std::getenv("QUELVAR_BENCH_DIR");
+        if (kept != nullptr && *kept != '\0') {
+            dir = fs::path(kept) / ("cars_" + std::to_string(cars));
+        } else {
+            temp = std::make_unique<quelvar::testing::TempDir>();
+            dir = temp->path();
+        }
+        const fs::path complete = dir / "complete";
+        const bool reuse = fs::exists(complete);
+        if (!reuse) fs::remove_all(dir / "ac");
+        game = std::make_unique<quelvar::testing::GameFolder>(dir / "ac");
+        const std::size_t tracks = env_count("QUELVAR_BENCH_TRACKS", 300);
+        rows = cars + tracks * 2 + 3;
+        if (!reuse) {
+            std::ignore = quelvar::testing::build_large_install(*game, cars, tracks, 2);
+            quelvar::testing::write_file(complete, std::to_string(rows));
+        }
+    }
 };
 
-// One install per car count for the whole run, written on first use and removed at exit.
+// One install per car count for the whole run, written on first use.
 const Install& install(std::size_t cars) {
     static std::map<std::size_t, std::unique_ptr<Install>> installs;
     auto& slot = installs[cars];
@@ -50,9 +72,9 @@ const Install& install(std::size_t cars) {
 // data/, each weather's weather.ini, and write a list of the same size once. One thread.
 void BM_PlainReadOfTheSameFiles(benchmark::State& state) {
     const auto& in = install(static_cast<std::size_t>(state.range(0)));
-    const std::string cars = in.game.cars().string();
-    const std::string tracks = in.game.tracks().string();
-    const std::string weather = in.game.weather().string();
+    const std::string cars = in.game->cars().string();
+    const std::string tracks = in.game->tracks().string();
+    const std::string weather = in.game->weather().string();
     const fs::path out = in.dir / "floor.csv";
     for (auto _ : state) {
         std::size_t total = 0;
@@ -77,7 +99,7 @@ void BM_PlainReadOfTheSameFiles(benchmark::State& state) {
             total += plain_read(weather + "/" + std::string(name) + "/weather.ini");
             return false;
         });
-        const std::string list(in.large.rows.size() * 120, 'x');
+        const std::string list(in.rows * 120, 'x');
         const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd >= 0) {
             total += static_cast<std::size_t>(::write(fd, list.data(), list.size()));
@@ -86,7 +108,7 @@ void BM_PlainReadOfTheSameFiles(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(total);
     }
-    state.counters["rows"] = static_cast<double>(in.large.rows.size());
+    state.counters["rows"] = static_cast<double>(in.rows);
 }
 BENCHMARK(BM_PlainReadOfTheSameFiles)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -95,7 +117,7 @@ void BM_CustomListBuild(benchmark::State& state) {
     const ordered_json overrides = ordered_json::object();
     const ordered_json rules = ordered_json::object();
     whitelist::ListBuildRequest request;
-    request.ac_path = in.game.root();
+    request.ac_path = in.game->root();
     request.target_csv_path = in.dir / "custom_whitelist.csv";
     request.content_rules = &rules;
     request.track_limits_overrides = &overrides;

@@ -427,7 +427,8 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
     std::size_t auto_surface_count = 0;
 
     for (const auto& [id, car_dir] : cars) {
-        const content::CarUiMetadata meta = content::read_car_ui_metadata(child_or_joined(car_dir, "ui"));
+        const fs::path car_ui = child_or_joined(car_dir, "ui");
+        const content::CarUiMetadata meta = content::read_car_ui_metadata(car_ui);
         const ordered_json& donor = donor_row_for("car_" + id + "_");
         const std::string previous_verdict = content::row_text_trimmed(donor, "verdict");
         const ordered_json car_data = {{"specs", meta.specs}};
@@ -442,7 +443,7 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
         in.version = meta.version;
         in.old_row = donor;
         in.content_rules = request.content_rules;
-        in.car_ui_dir = child_or_joined(car_dir, "ui").string();
+        in.car_ui_dir = car_ui.string();
         in.car_data = &car_data;
         rows.push_back(make_whitelist_row(in));
         if (previous_verdict.empty() && !content::row_text(rows.back(), "verdict").empty()) ++auto_car_count;
