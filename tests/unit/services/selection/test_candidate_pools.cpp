@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/constants.h"
+#include "fixtures/weather_tables.h"
 #include "services/selection/candidate_pools.h"
 
 namespace content = quelvar::content;
@@ -104,6 +105,18 @@ TEST(SelectionWeatherPool, LockedTrackAndCarRefuseRainAndSnow) {
                   c.expected)
             << c.label;
     }
+}
+
+TEST(SelectionWeatherPool, WithTheShippedWeatherTables) {
+    using quelvar::testing::weather_row;
+    const quelvar::testing::WeatherTables tables;
+    const Rows pool = {weather_row("storm", "1"), weather_row("drizzle", "3"), weather_row("fog", "20"),
+                       weather_row("snow", "10"), weather_row("clear", "15")};
+    const WhitelistRow no_rain_track = with_flags(layout("t", ""), {"no_rain"});
+    const WhitelistRow no_snow_car = with_flags(car("c"), {"no_snow"});
+    EXPECT_EQ(names(selection::filter_weather_pool(pool, "default", DLC_LABELS, tables.classifier(), &no_rain_track,
+                                                   &no_snow_car)),
+              (std::vector<std::string>{"fog", "clear"}));
 }
 
 TEST(SelectionWeatherPool, ClassifiesEveryWeatherOfTheModeEvenWithNothingLocked) {

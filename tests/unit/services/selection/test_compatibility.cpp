@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "config/constants.h"
+#include "fixtures/weather_tables.h"
 #include "services/selection/compatibility.h"
 
 namespace content = quelvar::content;
@@ -128,6 +129,37 @@ TEST(SelectionCompatibility, RulesInTheirOrderWithTheirKeys) {
                                                                        classify_by_id, c.enforce);
         EXPECT_EQ(check.error_key, c.key) << c.label;
         EXPECT_EQ(check.ok(), !c.key.has_value()) << c.label;
+    }
+}
+
+TEST(SelectionCompatibility, WithTheShippedWeatherTables) {
+    using quelvar::testing::weather_row;
+    const quelvar::testing::WeatherTables tables;
+    struct Case {
+        const char* label;
+        ordered_json selection;
+        std::optional<std::string> key;
+    };
+    // Shipped seasons: summer days end at 20:20, autumn and snow days at 16:10.
+    const std::vector<Case> cases = {
+        {"clear evening on a no_night track", race(weather_row("3_clear", "15"), "17:00", flagged("t", {"no_night"})),
+         std::nullopt},
+        {"snow evening on a no_night track", race(weather_row("snow", "10"), "17:00", flagged("t", {"no_night"})),
+         "msgbox_no_compatible_tracks"},
+        {"drizzle evening in a no_night car",
+         race(weather_row("drizzle", "3"), "17:00", flagged("t", {}), flagged("c", {"no_night"})),
+         "msgbox_no_compatible_cars"},
+        {"rain in a no_rain car", race(weather_row("rain", "7"), "12:00", flagged("t", {}), flagged("c", {"no_rain"})),
+         "msgbox_no_compatible_cars"},
+        {"fog is no rain",
+         race(weather_row("fog", "20"), "12:00", flagged("t", {"no_rain"}), flagged("c", {"no_rain"})), std::nullopt},
+        {"sleet on a no_snow track", race(weather_row("sleet", "13"), "12:00", flagged("t", {"no_snow"})),
+         "msgbox_no_compatible_tracks"},
+    };
+    for (const auto& c : cases) {
+        const auto check = selection::validate_selection_compatibility(c.selection, "default", DLC_LABELS,
+                                                                       tables.content_rules, tables.classifier());
+        EXPECT_EQ(check.error_key, c.key) << c.label;
     }
 }
 
