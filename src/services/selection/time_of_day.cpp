@@ -130,12 +130,6 @@ bool in_night(std::int64_t start, std::int64_t end, std::int64_t current) {
     return current >= start || current < end;
 }
 
-bool is_low_visibility(const ordered_json& weather_flags) {
-    if (!weather_flags.is_object()) return false;
-    const auto it = weather_flags.find("is_low_visibility");
-    return it != weather_flags.end() && values::is_truthy(*it);
-}
-
 // Headlights matter at dawn only when the weather is already dark; dusk always gets its buffer.
 bool in_safe_daylight(std::int64_t dawn, std::int64_t dusk, bool bad_weather, std::int64_t buffer_minutes,
                       std::int64_t morning_buffer_minutes, std::int64_t start) {
@@ -160,9 +154,8 @@ std::int64_t parse_time_to_minutes(const ordered_json& value) {
     }
     // Only hours and minutes count; seconds after a second colon are ignored.
     const auto second_colon = text.find(':', colon + 1);
-    const std::string_view minutes_text =
-        std::string_view(text).substr(colon + 1, second_colon == std::string::npos ? std::string::npos
-                                                                                     : second_colon - colon - 1);
+    const std::string_view minutes_text = std::string_view(text).substr(
+        colon + 1, second_colon == std::string::npos ? std::string::npos : second_colon - colon - 1);
     const auto hours = values::parse_int(std::string_view(text).substr(0, colon));
     const auto minutes = values::parse_int(minutes_text);
     if (!hours || !minutes) return UNREADABLE_TIME_MINUTES;
@@ -215,8 +208,8 @@ bool is_safe_daylight_for_car(const ordered_json& hour, const ordered_json& cont
                               const ordered_json& season_profile, const WeatherFlags& weather_flags,
                               std::int64_t buffer_minutes, std::int64_t morning_buffer_minutes) {
     const auto [dawn, dusk] = get_season_daylight_window_minutes(content_rules, season_profile);
-    return in_safe_daylight(dawn, dusk, is_low_visibility(weather_flags), buffer_minutes, morning_buffer_minutes,
-                            parse_time_to_minutes(hour));
+    return in_safe_daylight(dawn, dusk, weather_flag(weather_flags, "is_low_visibility"), buffer_minutes,
+                            morning_buffer_minutes, parse_time_to_minutes(hour));
 }
 
 SeasonDateProfile get_season_date_profile(const WhitelistRow& weather_row, const ordered_json& content_rules,
@@ -224,18 +217,14 @@ SeasonDateProfile get_season_date_profile(const WhitelistRow& weather_row, const
                                           const ordered_json& profile_key_override) {
     const ordered_json& table = season_table(content_rules);
     const WeatherFlags flags = classify_weather_func(weather_row);
-    const auto flag = [&flags](const char* name) {
-        if (!flags.is_object()) return false;
-        const auto it = flags.find(name);
-        return it != flags.end() && values::is_truthy(*it);
-    };
 
     std::string key(WEATHER_GROUP_DEFAULT);
-    if (flag("is_snow")) {
+    if (weather_flag(flags, "is_snow")) {
         key = WEATHER_GROUP_SNOW;
-    } else if (flag("is_summer_rain")) {
+    } else if (weather_flag(flags, "is_summer_rain")) {
         key = WEATHER_GROUP_SUMMER_RAIN;
-    } else if (flag("is_autumn_rain") || flag("is_autumn_dry") || flag("is_rain")) {
+    } else if (weather_flag(flags, "is_autumn_rain") || weather_flag(flags, "is_autumn_dry") ||
+               weather_flag(flags, "is_rain")) {
         key = WEATHER_GROUP_AUTUMN_RAIN;
     }
 
@@ -280,7 +269,7 @@ SeasonDateProfile get_season_date_profile(const WhitelistRow& weather_row, const
 std::int64_t get_season_date_timestamp(const ordered_json& date_text) {
     using namespace std::chrono;
     constexpr year_month_day UNREADABLE_DATE{year{2026}, month{7}, day{22}};
-    const std::string text = date_text.is_null() ? std::string()
+    const std::string text = date_text.is_null()     ? std::string()
                              : date_text.is_string() ? values::trim(date_text.get<std::string>())
                                                      : values::trim(values::to_text(date_text));
 
@@ -315,7 +304,7 @@ std::optional<std::string> choose_time_for_season_profile(const ordered_json& co
     candidates.reserve(grid_size);
 
     if (no_night_car || avoid_night) {
-        const bool bad_weather = is_low_visibility(weather_flags);
+        const bool bad_weather = weather_flag(weather_flags, "is_low_visibility");
         for (std::int64_t minute = 0; minute < grid_size; ++minute) {
             const bool keep = no_night_car ? in_safe_daylight(dawn, dusk, bad_weather, 20, 15, minute)
                                            : !in_night(dusk, dawn, minute);

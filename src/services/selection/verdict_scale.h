@@ -13,8 +13,7 @@ namespace quelvar::selection {
 
 using content::ordered_json;
 
-inline constexpr std::array<std::string_view, 5> VERDICT_VALUES = {"very_hard", "hard", "normal", "easy",
-                                                                   "very_easy"};
+inline constexpr std::array<std::string_view, 5> VERDICT_VALUES = {"very_hard", "hard", "normal", "easy", "very_easy"};
 // Words of older content lists.
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 2> VERDICT_LEGACY_ALIASES = {{
     {"very_bad", "very_hard"},

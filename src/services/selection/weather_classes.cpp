@@ -12,13 +12,13 @@ namespace {
 
 bool contains(const WeatherTypeSet* types, const std::string& code) { return types && types->contains(code); }
 
-bool flag(const WeatherFlags& flags, const char* key) {
+}  // namespace
+
+bool weather_flag(const WeatherFlags& flags, std::string_view key) {
     if (!flags.is_object()) return false;
     const auto it = flags.find(key);
     return it != flags.end() && values::is_truthy(*it);
 }
-
-}  // namespace
 
 WeatherFlags classify_weather(const WhitelistRow& weather_row, const std::filesystem::path& ac_path,
                               const ordered_json& virtual_base_weather, const ordered_json& kunos_weather_types,
@@ -71,11 +71,11 @@ std::optional<WhitelistRow> choose_gacha_weather(const std::vector<WhitelistRow>
     for (const WhitelistRow& row : weather_pool) {
         const WeatherFlags flags = classify_weather_func(row);
         Group group = Default;
-        if (flag(flags, "is_snow")) {
+        if (weather_flag(flags, "is_snow")) {
             group = Snow;
-        } else if (flag(flags, "is_summer_rain")) {
+        } else if (weather_flag(flags, "is_summer_rain")) {
             group = SummerRain;
-        } else if (flag(flags, "is_autumn_rain") || flag(flags, "is_rain")) {
+        } else if (weather_flag(flags, "is_autumn_rain") || weather_flag(flags, "is_rain")) {
             // Rain that neither season list claims races in autumn.
             group = AutumnRain;
         }

@@ -27,6 +27,10 @@ using WeatherTypeSet = std::set<std::string>;
 // it leniently.
 using WeatherFlags = ordered_json;
 
+// The entry `key` of a classes record is present and true; anything that is not a record has no
+// classes at all.
+bool weather_flag(const WeatherFlags& flags, std::string_view key);
+
 // The group words in the order the pick walks them; they are also the season profile keys.
 inline constexpr std::string_view WEATHER_GROUP_SNOW = "snow";
 inline constexpr std::string_view WEATHER_GROUP_SUMMER_RAIN = "summer_rain";
@@ -51,8 +55,7 @@ WeatherFlags classify_weather(const WhitelistRow& weather_row, const std::filesy
 // The relative weight of a group from content_rules["weather_groups"][key]: a number or
 // numeric text, else `default_chance`; never below 0 (a negative or not-a-number weight is 0).
 // Content rules or weather groups that are not records count as empty.
-double get_weather_group_chance(const ordered_json& content_rules, std::string_view key,
-                                double default_chance = 100.0);
+double get_weather_group_chance(const ordered_json& content_rules, std::string_view key, double default_chance = 100.0);
 
 // One row of the pool, or nothing for an empty pool. Each row goes into the first group it
 // matches (snow, summer rain, autumn rain or rain of neither season, else default); a group is

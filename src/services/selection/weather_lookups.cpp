@@ -23,7 +23,8 @@ std::string resolve_weather_controller(const WhitelistRow& weather_row, std::str
 std::string resolve_race_weather_name(const WhitelistRow& weather_row, std::string_view weather_mode,
                                       std::string_view active_weather_mode, bool has_mod_weather,
                                       const WhitelistPool& pool, const ordered_json& virtual_base_weather) {
-    const content::WeatherMode mode = content::normalize_weather_mode(mode_or_active(weather_mode, active_weather_mode));
+    const content::WeatherMode mode =
+        content::normalize_weather_mode(mode_or_active(weather_mode, active_weather_mode));
     // Sol presets stand in for a virtual weather only where Pure is installed and raced; the
     // whole list is searched, not a pool narrowed by mode, track or car.
     const bool use_sol_weather_name = has_mod_weather && content::is_pure_weather_mode(mode);

@@ -32,6 +32,12 @@ ordered_json race(ordered_json car, ordered_json extra = ordered_json::object())
     return selection;
 }
 
+double mult_of(const ordered_json& drawn, std::optional<double> session, std::optional<double> base,
+               const WeatherTables& tables, const ordered_json& season_profile = nullptr) {
+    return selection::resolve_effective_time_mult(drawn, session, base, tables.content_rules, tables.classifier(),
+                                                  season_profile);
+}
+
 }  // namespace
 
 TEST(SelectionTimeMult, StoredMultiplierOrTheBase) {
@@ -53,10 +59,7 @@ TEST(SelectionTimeMult, StoredMultiplierOrTheBase) {
         {"no_night without a season keeps to the default dusk", race(kNoNightCar), 24.0, 24.0},
     };
     for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(selection::resolve_effective_time_mult(c.selection, 10, c.base, tables.content_rules,
-                                                                tables.classifier()),
-                         c.expected)
-            << c.label;
+        EXPECT_DOUBLE_EQ(mult_of(c.selection, 10, c.base, tables), c.expected) << c.label;
     }
 }
 
@@ -76,7 +79,8 @@ TEST(SelectionTimeMult, NoNightCarsEndTheirSessionBeforeDusk) {
         return race(kNoNightCar, extra);
     };
     const std::vector<Case> cases = {
-        {"default season: 380 minutes fit the base", race(kNoNightCar, {{"season_date_profile", "default"}}), 10, 24, 24},
+        {"default season: 380 minutes fit the base", race(kNoNightCar, {{"season_date_profile", "default"}}), 10, 24,
+         24},
         {"snow season: 130 minutes over a 10-minute session", race(kNoNightCar, snow), 10, 24, 13},
         {"snow season, 20-minute session", race(kNoNightCar, snow), 20, 24, 6},
         {"five minutes before dusk", snow_at("16:05"), 10, 24, 1},
@@ -90,30 +94,23 @@ TEST(SelectionTimeMult, NoNightCarsEndTheirSessionBeforeDusk) {
         {"a fractional session truncates", race(kNoNightCar, snow), 20.9, 200, 6},
         {"no start time counts as 14:00", {{"car", kNoNightCar}, {"season_date_profile", "snow"}}, 10, 200, 13},
         {"a profile record of the selection wins over its key",
-         race(kNoNightCar, {{"season_profile", {{"dusk_time", "15:00"}}}, {"season_date_profile", "snow"}}), 10, 200, 6},
+         race(kNoNightCar, {{"season_profile", {{"dusk_time", "15:00"}}}, {"season_date_profile", "snow"}}), 10, 200,
+         6},
         {"an empty profile record gives way to the key",
          race(kNoNightCar, {{"season_profile", ordered_json::object()}, {"season_date_profile", "snow"}}), 10, 200, 13},
     };
     for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(selection::resolve_effective_time_mult(c.selection, c.session, c.base, tables.content_rules,
-                                                                tables.classifier()),
-                         c.expected)
-            << c.label;
+        EXPECT_DOUBLE_EQ(mult_of(c.selection, c.session, c.base, tables), c.expected) << c.label;
     }
 
     // A profile passed in overrides the selection's.
-    EXPECT_DOUBLE_EQ(selection::resolve_effective_time_mult(race(kNoNightCar, snow), 10, 200, tables.content_rules,
-                                                            tables.classifier(), "autumn_rain"),
-                     13.0);
-    EXPECT_DOUBLE_EQ(selection::resolve_effective_time_mult(race(kNoNightCar, snow), 10, 200, tables.content_rules,
-                                                            tables.classifier(), {{"dusk_time", "18:00"}}),
-                     24.0);
+    EXPECT_DOUBLE_EQ(mult_of(race(kNoNightCar, snow), 10, 200, tables, "autumn_rain"), 13.0);
+    EXPECT_DOUBLE_EQ(mult_of(race(kNoNightCar, snow), 10, 200, tables, {{"dusk_time", "18:00"}}), 24.0);
     // Whatever the fit, start + multiplier x session never passes dusk.
     for (int start = 8 * 60; start < 17 * 60; start += 7) {
-        const ordered_json drawn = race(kNoNightCar, {{"season_date_profile", "snow"},
-                                                      {"sun", selection::format_minutes_to_time(start)}});
-        const double mult =
-            selection::resolve_effective_time_mult(drawn, 12, 24, tables.content_rules, tables.classifier());
+        const ordered_json drawn =
+            race(kNoNightCar, {{"season_date_profile", "snow"}, {"sun", selection::format_minutes_to_time(start)}});
+        const double mult = mult_of(drawn, 12, 24, tables);
         if (mult > 1.0) {
             EXPECT_LE(start + mult * 12, 16 * 60 + 10) << start;
         }
@@ -147,18 +144,21 @@ TEST(SelectionTimeMult, WithoutAStoredProfileTheWeatherDecidesAsInTheDraw) {
         {"autumn dry races in autumn", &tables, weather_row("mod_fog", "20", "Modder"), {}, 13},
         {"a virtual weather by its table type", &tables, weather_row("base_rain", "", "Kunos"), {}, 36},
         {"a clear weather takes the default season", &tables, weather_row("3_clear", "15"), {}, 38},
-        {"an unknown profile key leaves it to the weather", &tables, weather_row("mod_blizzard", "7", "Modder"),
-         {{"season_date_profile", "monsoon"}}, 13},
-        {"a stored key wins over the weather", &tables, weather_row("mod_blizzard", "7", "Modder"),
-         {{"season_date_profile", "default"}}, 38},
+        {"an unknown profile key leaves it to the weather",
+         &tables,
+         weather_row("mod_blizzard", "7", "Modder"),
+         {{"season_date_profile", "monsoon"}},
+         13},
+        {"a stored key wins over the weather",
+         &tables,
+         weather_row("mod_blizzard", "7", "Modder"),
+         {{"season_date_profile", "default"}},
+         38},
     };
     for (const auto& c : cases) {
         ordered_json extra = c.extra;
         extra["weather"] = c.weather;
-        EXPECT_DOUBLE_EQ(selection::resolve_effective_time_mult(race(kNoNightCar, extra), 10, 200,
-                                                                c.tables->content_rules, c.tables->classifier()),
-                         c.expected)
-            << c.label;
+        EXPECT_DOUBLE_EQ(mult_of(race(kNoNightCar, extra), 10, 200, *c.tables), c.expected) << c.label;
     }
 }
 
@@ -179,19 +179,17 @@ TEST(SelectionTimeMult, WithoutAWeatherTheDateDecides) {
     for (const auto& c : cases) {
         ordered_json extra = c.extra;
         extra["sun"] = "19:00";
-        EXPECT_DOUBLE_EQ(selection::resolve_effective_time_mult(race(kNoNightCar, extra), 10, 200, tables.content_rules,
-                                                                tables.classifier()),
-                         c.expected)
-            << c.label;
+        EXPECT_DOUBLE_EQ(mult_of(race(kNoNightCar, extra), 10, 200, tables), c.expected) << c.label;
     }
     // A table in another order: the first entry with the date wins.
     ordered_json rules = tables.content_rules;
     rules["season_date_rules"] = {{"late_summer", {{"date", "2026-08-30"}, {"dusk_time", "19:30"}}},
                                   {"early_autumn", {{"date", "2026-08-30"}, {"dusk_time", "19:10"}}},
                                   {"default", {{"date", "2026-06-22"}, {"dusk_time", "20:20"}}}};
-    EXPECT_DOUBLE_EQ(selection::resolve_effective_time_mult(race(kNoNightCar, {{"sun", "19:00"}, {"date", "2026-08-30"}}),
-                                                            10, 200, rules, tables.classifier()),
-                     3.0);
+    EXPECT_DOUBLE_EQ(
+        selection::resolve_effective_time_mult(race(kNoNightCar, {{"sun", "19:00"}, {"date", "2026-08-30"}}), 10, 200,
+                                               rules, tables.classifier()),
+        3.0);
     // Without any table the window's own dusk (21:10) applies.
     EXPECT_DOUBLE_EQ(selection::resolve_effective_time_mult(race(kNoNightCar, {{"sun", "19:00"}}), 10, 200,
                                                             ordered_json::object(), tables.classifier()),

@@ -32,26 +32,29 @@ TEST(SelectionTimeText, ParsesTimesToMinutes) {
         std::int64_t minutes;
     };
     const std::vector<Case> cases = {
-        {"14:00", 840},  {" 7:5 ", 425},    {"7", 420},       {7, 420},      {"07:30:45", 450},
-        {"24:00", 1440}, {"25:00", 1500},   {"-1", -60},      {"7:75", 495}, {" 7 : 05 ", 425},
-        {"7.5", 720},    {7.5, 720},        {"", 720},        {"noon", 720}, {nullptr, 720},
-        {"7:", 720},     {":30", 720},      {true, 720},      {"0x10", 720}, {"99999999999999999999:00", 720},
+        {"14:00", 840},  {" 7:5 ", 425},  {"7", 420},  {7, 420},      {"07:30:45", 450},
+        {"24:00", 1440}, {"25:00", 1500}, {"-1", -60}, {"7:75", 495}, {" 7 : 05 ", 425},
+        {"7.5", 720},    {7.5, 720},      {"", 720},   {"noon", 720}, {nullptr, 720},
+        {"7:", 720},     {":30", 720},    {true, 720}, {"0x10", 720}, {"99999999999999999999:00", 720},
     };
     for (const auto& c : cases) EXPECT_EQ(selection::parse_time_to_minutes(c.value), c.minutes) << c.value.dump();
 }
 
 TEST(SelectionTimeText, FormatsAndNormalizesTimes) {
     const std::vector<std::pair<std::int64_t, std::string>> formatted = {
-        {0, "00:00"}, {1439, "23:59"}, {1440, "00:00"}, {1500, "01:00"}, {-1, "23:59"}, {-30, "23:30"}, {-1441, "23:59"},
+        {0, "00:00"},  {1439, "23:59"}, {1440, "00:00"},  {1500, "01:00"},
+        {-1, "23:59"}, {-30, "23:30"},  {-1441, "23:59"},
     };
-    for (const auto& [minutes, text] : formatted) EXPECT_EQ(selection::format_minutes_to_time(minutes), text) << minutes;
+    for (const auto& [minutes, text] : formatted)
+        EXPECT_EQ(selection::format_minutes_to_time(minutes), text) << minutes;
 
     const std::vector<std::pair<ordered_json, std::string>> normalized = {
-        {"7:05", "07:05"},    {" 14:00 ", "14:00"}, {"99:99", "99:99"}, {"7:5", "12:00"},  {"07:05:00", "12:00"},
-        {"", "12:00"},        {705, "12:00"},       {nullptr, "12:00"}, {"123:00", "12:00"}, {"ab:cd", "12:00"},
-        {"-7:05", "12:00"},
+        {"7:05", "07:05"},     {" 14:00 ", "14:00"}, {"99:99", "99:99"}, {"7:5", "12:00"},
+        {"07:05:00", "12:00"}, {"", "12:00"},        {705, "12:00"},     {nullptr, "12:00"},
+        {"123:00", "12:00"},   {"ab:cd", "12:00"},   {"-7:05", "12:00"},
     };
-    for (const auto& [value, text] : normalized) EXPECT_EQ(selection::normalize_session_time(value), text) << value.dump();
+    for (const auto& [value, text] : normalized)
+        EXPECT_EQ(selection::normalize_session_time(value), text) << value.dump();
 
     const auto grid = selection::get_all_session_times();
     ASSERT_EQ(grid.size(), 1440u);
@@ -109,11 +112,17 @@ TEST(SelectionSeasonWindow, NightTestAcrossAndWithinTheDay) {
         bool night;
     };
     const std::vector<Case> cases = {
-        {"default", "20:20", true},          {"default", "20:19", false},          {"default", "05:19", true},
-        {"default", "05:20", false},         {"default", "00:00", true},           {"snow", "16:10", true},
+        {"default", "20:20", true},
+        {"default", "20:19", false},
+        {"default", "05:19", true},
+        {"default", "05:20", false},
+        {"default", "00:00", true},
+        {"snow", "16:10", true},
         {window("12:00", "12:00"), "03:00", false},  // dawn meeting dusk: no night at all
-        {window("20:00", "06:00"), "06:00", true},   {window("20:00", "06:00"), "19:59", true},
-        {window("20:00", "06:00"), "20:00", false},  {window("20:00", "06:00"), "05:59", false},
+        {window("20:00", "06:00"), "06:00", true},
+        {window("20:00", "06:00"), "19:59", true},
+        {window("20:00", "06:00"), "20:00", false},
+        {window("20:00", "06:00"), "05:59", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(selection::is_night_hour(c.hour, rules, c.profile), c.night) << c.profile.dump() << " " << c.hour;
@@ -182,13 +191,14 @@ TEST(SelectionSeasonProfile, KeyFollowsTheWeatherAndAValidOverride) {
     }
 
     const WeatherTables extra(extra_rain_rules);
-    EXPECT_EQ(selection::get_season_date_profile(weather_row("x", "24"), extra.content_rules, extra.classifier())["key"],
-              "autumn_rain");
+    EXPECT_EQ(
+        selection::get_season_date_profile(weather_row("x", "24"), extra.content_rules, extra.classifier())["key"],
+        "autumn_rain");
 
     const auto snow = selection::get_season_date_profile(weather_row("s", "10"), tables.content_rules, classify);
-    const ordered_json expected = {{"key", "snow"},           {"date", "2026-02-09"},    {"night_chance", 0.2},
-                                   {"ambient_temperature", 0}, {"road_temperature", 0}, {"dawn_time", "08:50"},
-                                   {"dusk_time", "16:10"}};
+    const ordered_json expected = {
+        {"key", "snow"},         {"date", "2026-02-09"}, {"night_chance", 0.2}, {"ambient_temperature", 0},
+        {"road_temperature", 0}, {"dawn_time", "08:50"}, {"dusk_time", "16:10"}};
     EXPECT_EQ(snow.dump(), expected.dump());
 }
 
@@ -244,10 +254,10 @@ TEST(SelectionSeasonProfile, FieldsFallBackOneByOne) {
 
 TEST(SelectionSeasonDate, TimestampOfTheDateAtMidnightUtc) {
     const std::vector<std::pair<ordered_json, std::int64_t>> cases = {
-        {"2026-02-09", 1770595200},   {" 2026-2-9 ", 1770595200}, {"2026-06-22", 1782086400},
-        {"2000-02-29", 951782400},    {"1970-01-01", 0},          {"2026-02-30", 1784678400},
-        {"09-02-2026", 1784678400},   {"2026/02/09", 1784678400}, {"26-02-09", 1784678400},
-        {"2026-02-09x", 1784678400},  {nullptr, 1784678400},      {"", 1784678400},
+        {"2026-02-09", 1770595200},  {" 2026-2-9 ", 1770595200}, {"2026-06-22", 1782086400},
+        {"2000-02-29", 951782400},   {"1970-01-01", 0},          {"2026-02-30", 1784678400},
+        {"09-02-2026", 1784678400},  {"2026/02/09", 1784678400}, {"26-02-09", 1784678400},
+        {"2026-02-09x", 1784678400}, {nullptr, 1784678400},      {"", 1784678400},
         {"2026-123-01", 1784678400},
     };
     for (const auto& [date, timestamp] : cases) {
@@ -275,8 +285,8 @@ TEST(SelectionStartTime, NoNightCarsGetSafeDaylightAndTheExclusionGivesWay) {
     ordered_json snow = rules["season_date_rules"]["snow"];
     snow["night_chance"] = 1.0;
     for (int i = 0; i < 300; ++i) {
-        const auto time = selection::choose_time_for_season_profile(rules, snow, rng, false, {}, kNoNightCar,
-                                                                    kLowVisibility);
+        const auto time =
+            selection::choose_time_for_season_profile(rules, snow, rng, false, {}, kNoNightCar, kLowVisibility);
         ASSERT_TRUE(time.has_value());
         EXPECT_TRUE(selection::is_safe_daylight_for_car(*time, rules, snow, kLowVisibility)) << *time;
     }
@@ -284,9 +294,9 @@ TEST(SelectionStartTime, NoNightCarsGetSafeDaylightAndTheExclusionGivesWay) {
     // No safe minute at all: nothing, and nothing drawn.
     auto twin = values::Mt19937::from_text_key("none");
     auto none_rng = values::Mt19937::from_text_key("none");
-    EXPECT_FALSE(selection::choose_time_for_season_profile(rules, window("10:00", "10:10"), none_rng, false, {},
-                                                           kNoNightCar)
-                     .has_value());
+    EXPECT_FALSE(
+        selection::choose_time_for_season_profile(rules, window("10:00", "10:10"), none_rng, false, {}, kNoNightCar)
+            .has_value());
     EXPECT_EQ(none_rng.next_u32(), twin.next_u32());
 }
 
@@ -332,7 +342,8 @@ TEST(SelectionStartTime, TheNightChanceSplitsNightAndDay) {
     EXPECT_GT(distinct, 1300u);  // each minute of a half equally likely: nearly all of them show up
 
     // A season without night minutes, asked for night, races at any minute.
-    const auto [never, spread] = night_share({{"dawn_time", "12:00"}, {"dusk_time", "12:00"}, {"night_chance", 1}}, 3000);
+    const auto [never, spread] =
+        night_share({{"dawn_time", "12:00"}, {"dusk_time", "12:00"}, {"night_chance", 1}}, 3000);
     EXPECT_EQ(never, 0.0);
     EXPECT_GT(spread, 1000u);
 }

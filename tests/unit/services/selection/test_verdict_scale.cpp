@@ -14,9 +14,10 @@ using selection::ordered_json;
 
 TEST(SelectionVerdicts, WordsAreMappedOntoTheScale) {
     const std::vector<std::pair<ordered_json, std::string>> cases = {
-        {nullptr, "normal"},          {"", "normal"},          {false, "normal"},        {"tough", "normal"},
-        {5, "normal"},                {" Very_Bad ", "very_hard"}, {"BEST", "very_easy"}, {"Hard", "hard"},
-        {" easy\t", "easy"},          {"very_easy", "very_easy"},  {"NORMAL", "normal"},  {"very hard", "normal"},
+        {nullptr, "normal"},        {"", "normal"},       {false, "normal"},
+        {"tough", "normal"},        {5, "normal"},        {" Very_Bad ", "very_hard"},
+        {"BEST", "very_easy"},      {"Hard", "hard"},     {" easy\t", "easy"},
+        {"very_easy", "very_easy"}, {"NORMAL", "normal"}, {"very hard", "normal"},
     };
     for (const auto& [value, verdict] : cases) EXPECT_EQ(selection::normalize_verdict(value), verdict) << value.dump();
 }
@@ -32,7 +33,9 @@ TEST(SelectionVerdicts, ARowReadsItsVerdictThenItsOlderColumn) {
         {"empty verdict reads the older column", {{"verdict", ""}, {"grade_phrase", "best"}}, "very_easy"},
         {"null verdict reads the older column", {{"verdict", nullptr}, {"grade_phrase", "very_bad"}}, "very_hard"},
         {"only the older column", {{"grade_phrase", "Easy"}}, "easy"},
-        {"an unknown verdict is not replaced by the older column", {{"verdict", "odd"}, {"grade_phrase", "hard"}}, "normal"},
+        {"an unknown verdict is not replaced by the older column",
+         {{"verdict", "odd"}, {"grade_phrase", "hard"}},
+         "normal"},
         {"neither column", {{"ID", "car"}}, "normal"},
         {"not a record", "very_hard", "normal"},
         {"nothing", nullptr, "normal"},

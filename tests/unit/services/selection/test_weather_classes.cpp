@@ -98,8 +98,8 @@ TEST(SelectionClassifyWeather, SetsAreIndependentAndMayBeAbsent) {
     const ordered_json row = weather_row("mod_sleet_storm", "12", "Modder");
     const auto bare = selection::classify_weather(row, {}, ordered_json::object(), ordered_json::object());
     EXPECT_EQ(bare["weather_type"], "12");
-    for (const char* key : {"is_rain", "is_snow", "is_summer_rain", "is_autumn_rain", "is_autumn_dry",
-                            "is_low_visibility"}) {
+    for (const char* key :
+         {"is_rain", "is_snow", "is_summer_rain", "is_autumn_rain", "is_autumn_dry", "is_low_visibility"}) {
         EXPECT_FALSE(bare[key]) << key;
     }
 
@@ -112,8 +112,7 @@ TEST(SelectionClassifyWeather, SetsAreIndependentAndMayBeAbsent) {
     EXPECT_TRUE(both["is_rain"]);
 
     // The rain set alone makes rain without a season.
-    const auto rain_only =
-        selection::classify_weather(row, {}, ordered_json::object(), ordered_json::object(), &codes);
+    const auto rain_only = selection::classify_weather(row, {}, ordered_json::object(), ordered_json::object(), &codes);
     EXPECT_TRUE(rain_only["is_rain"]);
     EXPECT_FALSE(rain_only["is_autumn_rain"]);
     EXPECT_TRUE(rain_only["is_low_visibility"]);
@@ -151,8 +150,8 @@ TEST(SelectionChooseGachaWeather, GroupsArePickedByTheirChances) {
     const WeatherTables tables;
     // Two rows in the default group and in summer rain, so the rows inside a group are checked too.
     const std::vector<ordered_json> pool = {
-        weather_row("snow", "10"),      weather_row("storm", "1"),       weather_row("rain", "7"),
-        weather_row("drizzle", "4"),    weather_row("clear", "15"),      weather_row("fog", "20"),
+        weather_row("snow", "10"),   weather_row("storm", "1"),  weather_row("rain", "7"),
+        weather_row("drizzle", "4"), weather_row("clear", "15"), weather_row("fog", "20"),
     };
     const auto classify = cached_classifier(tables, pool);
     constexpr double tolerance = 0.012;
@@ -205,9 +204,9 @@ TEST(SelectionChooseGachaWeather, RowsGoToTheFirstGroupTheyMatch) {
 }
 
 TEST(SelectionChooseGachaWeather, NoGroupToPickFallsBackToTheWholePool) {
-    const ordered_json rules =
-        rules_with_chances({{"snow_weather_types_chance", 0}, {"summer_rain_weather_types_chance", 0},
-                            {"autumn_rain_weather_types_chance", 0}});
+    const ordered_json rules = rules_with_chances({{"snow_weather_types_chance", 0},
+                                                   {"summer_rain_weather_types_chance", 0},
+                                                   {"autumn_rain_weather_types_chance", 0}});
     const WeatherTables tables(rules);
     const std::vector<ordered_json> pool = {weather_row("snow", "10"), weather_row("rain", "7"),
                                             weather_row("drizzle", "4")};
@@ -220,8 +219,8 @@ TEST(SelectionChooseGachaWeather, ConsumesExactlyItsDraws) {
     const std::vector<ordered_json> pool = {weather_row("snow", "10"), weather_row("clear", "15"),
                                             weather_row("sun", "16"), weather_row("rain", "7")};
     const auto classify = cached_classifier(tables, pool);
-    const ordered_json closed = rules_with_chances({{"snow_weather_types_chance", 0},
-                                                    {"summer_rain_weather_types_chance", 0}});
+    const ordered_json closed =
+        rules_with_chances({{"snow_weather_types_chance", 0}, {"summer_rain_weather_types_chance", 0}});
     const std::vector<ordered_json> closed_pool = {weather_row("snow", "10"), weather_row("rain", "7")};
 
     for (int i = 0; i < 20; ++i) {
@@ -260,8 +259,8 @@ TEST(SelectionChooseGachaWeather, OnlyTheRatioOfChancesCounts) {
     // Without a default row, doubling every chance scales the roll and the totals alike: the same
     // generator picks the same rows. A default row's weight is a fixed 100, so there it does not.
     const WeatherTables tables;
-    std::vector<ordered_json> pool = {weather_row("snow", "10"), weather_row("rain", "7"),
-                                      weather_row("drizzle", "4"), weather_row("drizzle2", "5")};
+    std::vector<ordered_json> pool = {weather_row("snow", "10"), weather_row("rain", "7"), weather_row("drizzle", "4"),
+                                      weather_row("drizzle2", "5")};
     const ordered_json doubled = rules_with_chances({{"snow_weather_types_chance", 20},
                                                      {"summer_rain_weather_types_chance", 50},
                                                      {"autumn_rain_weather_types_chance", 30}});
@@ -269,7 +268,8 @@ TEST(SelectionChooseGachaWeather, OnlyTheRatioOfChancesCounts) {
         auto rng = values::Mt19937::from_text_key("ratio");
         const auto classify = cached_classifier(tables, rows);
         std::vector<std::string> ids;
-        for (int i = 0; i < 300; ++i) ids.push_back(selection::choose_gacha_weather(rows, rules, classify, rng)->at("ID"));
+        for (int i = 0; i < 300; ++i)
+            ids.push_back(selection::choose_gacha_weather(rows, rules, classify, rng)->at("ID"));
         return ids;
     };
     EXPECT_EQ(picks(tables.content_rules, pool), picks(doubled, pool));

@@ -23,9 +23,13 @@ TEST(SelectionWeatherLookups, ControllerFollowsTheModeAskedForOrInUse) {
         const char* controller;
     };
     const std::vector<Case> cases = {
-        {"", "default", "base"},       {"", "pure", "pureCtrl static"}, {"", "PURE_LCS ", "pureCtrl static"},
-        {"default", "pure", "base"},   {"pure", "default", "pureCtrl static"},
-        {"pure_lcs", "", "pureCtrl static"}, {"", "", "base"},
+        {"", "default", "base"},
+        {"", "pure", "pureCtrl static"},
+        {"", "PURE_LCS ", "pureCtrl static"},
+        {"default", "pure", "base"},
+        {"pure", "default", "pureCtrl static"},
+        {"pure_lcs", "", "pureCtrl static"},
+        {"", "", "base"},
     };
     for (const auto& row : {weather_row("3_clear", "15"), weather_row("sol_05_rain", "7", "Peter Boese")}) {
         for (const auto& c : cases) {
@@ -41,8 +45,7 @@ TEST(SelectionWeatherLookups, VirtualWeathersAreNamedBySolPresetsOnlyWherePureIs
     const ordered_json base_rain = weather_row("base_rain", "7", "Kunos");
 
     quelvar::content::WhitelistPool with_sol;
-    with_sol.weather = {weather_row("sol_10_light_rain", "6", "Peter Boese"),
-                        weather_row("mod_rain", "7", "Modder"),
+    with_sol.weather = {weather_row("sol_10_light_rain", "6", "Peter Boese"), weather_row("mod_rain", "7", "Modder"),
                         weather_row(" SOL_05_Rain ", "7", "Peter Boese"),
                         weather_row("sol_06_rain_2", "7", "Peter Boese")};
     quelvar::content::WhitelistPool without_sol;
