@@ -15,11 +15,6 @@ namespace {
 // How long before dusk the latest safe start of a no_night car lies.
 constexpr int NO_NIGHT_CAR_BUFFER_MINUTES = 20;
 
-bool flag_entry(const ordered_json& flags, const char* key) {
-    const auto it = flags.find(key);
-    return it != flags.end() && values::is_truthy(*it);
-}
-
 // The conditions a caller's flags record stands for. Callers hand over a weather classification
 // (is_rain, is_snow, with the draw's is_night added) or a short record (rain, snow): both count.
 struct Conditions {
@@ -29,10 +24,9 @@ struct Conditions {
 };
 
 Conditions read_conditions(const ordered_json& weather_flags) {
-    if (!weather_flags.is_object()) return {};
-    return {flag_entry(weather_flags, "is_rain") || flag_entry(weather_flags, "rain"),
-            flag_entry(weather_flags, "is_snow") || flag_entry(weather_flags, "snow"),
-            flag_entry(weather_flags, "is_night")};
+    return {weather_flag(weather_flags, "is_rain") || weather_flag(weather_flags, "rain"),
+            weather_flag(weather_flags, "is_snow") || weather_flag(weather_flags, "snow"),
+            weather_flag(weather_flags, "is_night")};
 }
 
 bool is_nonempty_record(const WhitelistRow* row) { return row != nullptr && row->is_object() && !row->empty(); }
@@ -113,8 +107,8 @@ std::vector<WhitelistRow> filter_weather_pool(const std::vector<WhitelistRow>& w
         if (stock_only ? author != "Kunos" : !content::is_mod_author(author, dlc_labels)) continue;
         // The classification always holds both entries; this filter reads no other spelling.
         const WeatherFlags flags = classify_weather_func(row);
-        const bool rain = flag_entry(flags, "is_rain");
-        const bool snow = flag_entry(flags, "is_snow");
+        const bool rain = weather_flag(flags, "is_rain");
+        const bool snow = weather_flag(flags, "is_snow");
         if (refuses_weather(track_row, rain, snow)) continue;
         if (refuses_weather(car_row, rain, snow)) continue;
         kept.push_back(row);

@@ -1,6 +1,5 @@
 #include "services/selection/compatibility.h"
 
-#include "core/values.h"
 #include "services/content/targets.h"
 #include "services/selection/time_of_day.h"
 
@@ -44,8 +43,8 @@ CompatibilityCheck validate_selection_compatibility(const ordered_json& selectio
                                                                       : author == "Kunos";
         if (!fits) return {std::string(NO_WEATHER_KEY)};
     }
-    const bool rain = flags.is_object() && values::is_truthy(flags.value("is_rain", false));
-    const bool snow = flags.is_object() && values::is_truthy(flags.value("is_snow", false));
+    const bool rain = weather_flag(flags, "is_rain");
+    const bool snow = weather_flag(flags, "is_snow");
     if (refuses(track, night, rain, snow)) return {std::string(NO_TRACKS_KEY)};
     if (refuses(car, night, rain, snow)) return {std::string(NO_CARS_KEY)};
     return {};
