@@ -1,0 +1,203 @@
+#include "services/selection/candidate_pools.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "services/content/stock.h"
+#include "services/content/targets.h"
+#include "services/selection/time_of_day.h"
+
+namespace quelvar::selection {
+
+namespace {
+
+// How long before dusk the latest safe start of a no_night car lies.
+constexpr int NO_NIGHT_CAR_BUFFER_MINUTES = 20;
+
+// The conditions a caller's flags record stands for. Callers hand over a weather classification
+// (is_rain, is_snow, with the draw's is_night added) or a short record (rain, snow): both count.
+struct Conditions {
+    bool rain = false;
+    bool snow = false;
+    bool night = false;
+};
+
+Conditions read_conditions(const ordered_json& weather_flags) {
+    return {weather_flag(weather_flags, "is_rain") || weather_flag(weather_flags, "rain"),
+            weather_flag(weather_flags, "is_snow") || weather_flag(weather_flags, "snow"),
+            weather_flag(weather_flags, "is_night")};
+}
+
+bool is_nonempty_record(const WhitelistRow* row) { return row != nullptr && row->is_object() && !row->empty(); }
+
+// A locked track or car that refuses the weather's rain or snow.
+bool refuses_weather(const WhitelistRow* row, bool rain, bool snow) {
+    if (!is_nonempty_record(row)) return false;
+    return (rain && is_flag_enabled(*row, "no_rain")) || (snow && is_flag_enabled(*row, "no_snow"));
+}
+
+std::int64_t pitboxes_of(const WhitelistRow& row) {
+    return values::parse_int(content::row_text_trimmed(row, "pitboxes")).value_or(0);
+}
+
+// The first non-empty of ID and Name, trimmed; nothing when the row names neither.
+std::optional<std::string> id_or_name(const ordered_json& row) {
+    for (const char* column : {"ID", "Name"}) {
+        const std::string text = content::row_text(row, column);
+        if (!text.empty()) return values::trim(text);
+    }
+    return std::nullopt;
+}
+
+// A previous selection counts only when it is a record.
+std::optional<std::string> previous_key(const ordered_json& prev) {
+    return prev.is_object() ? id_or_name(prev) : std::nullopt;
+}
+
+std::vector<std::string> clean_history(const std::vector<std::string>& history) {
+    std::vector<std::string> keys;
+    for (const auto& entry : history) {
+        std::string key = values::trim(entry);
+        if (!key.empty()) keys.push_back(std::move(key));
+    }
+    return keys;
+}
+
+std::vector<WhitelistRow> rows_not_banned(const std::vector<WhitelistRow>& pool, const std::set<std::string>& banned) {
+    std::vector<WhitelistRow> kept;
+    for (const auto& row : pool) {
+        if (!banned.contains(row_identity_key(row))) kept.push_back(row);
+    }
+    return kept;
+}
+
+// The full exclusion, then the history released oldest first; the previous key stays banned
+// throughout. Empty when even the last release leaves nothing.
+std::vector<WhitelistRow> cooldown_candidates(const std::vector<WhitelistRow>& pool,
+                                              const std::optional<std::string>& prev_key,
+                                              const std::vector<std::string>& history) {
+    std::vector<std::string> remaining = clean_history(history);
+    const auto banned_set = [&] {
+        std::set<std::string> banned(remaining.begin(), remaining.end());
+        if (prev_key) banned.insert(*prev_key);
+        return banned;
+    };
+    if (auto kept = rows_not_banned(pool, banned_set()); !kept.empty()) return kept;
+    while (!remaining.empty()) {
+        // A key listed twice stays banned until its later entry goes too.
+        remaining.erase(remaining.begin());
+        if (auto kept = rows_not_banned(pool, banned_set()); !kept.empty()) return kept;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string row_identity_key(const WhitelistRow& row) { return id_or_name(row).value_or("unknown"); }
+
+std::vector<WhitelistRow> filter_weather_pool(const std::vector<WhitelistRow>& weather_pool,
+                                              std::string_view weather_mode, content::DlcLabels dlc_labels,
+                                              const ClassifyWeatherFunc& classify_weather_func,
+                                              const WhitelistRow* track_row, const WhitelistRow* car_row) {
+    const bool stock_only = content::normalize_weather_mode(weather_mode) == "default";
+    std::vector<WhitelistRow> kept;
+    for (const auto& row : weather_pool) {
+        const std::string author = content::get_content_author(row);
+        if (stock_only ? author != "Kunos" : !content::is_mod_author(author, dlc_labels)) continue;
+        // The classification always holds both entries; this filter reads no other spelling.
+        const WeatherFlags flags = classify_weather_func(row);
+        const bool rain = weather_flag(flags, "is_rain");
+        const bool snow = weather_flag(flags, "is_snow");
+        if (refuses_weather(track_row, rain, snow)) continue;
+        if (refuses_weather(car_row, rain, snow)) continue;
+        kept.push_back(row);
+    }
+    return kept;
+}
+
+TrackPoolResult get_track_pool_with_reason(const std::vector<WhitelistRow>& track_pool,
+                                           const ordered_json& weather_flags,
+                                           std::optional<std::int64_t> required_pitboxes) {
+    const Conditions conditions = read_conditions(weather_flags);
+    const std::int64_t target = required_pitboxes ? std::max<std::int64_t>(1, *required_pitboxes) : 1;
+    TrackPoolResult result;
+    bool any_weather_compatible = false;
+    for (const auto& row : track_pool) {
+        if (conditions.night && is_flag_enabled(row, "no_night")) continue;
+        if (conditions.rain && is_flag_enabled(row, "no_rain")) continue;
+        if (conditions.snow && is_flag_enabled(row, "no_snow")) continue;
+        any_weather_compatible = true;
+        if (pitboxes_of(row) >= target) result.tracks.push_back(row);
+    }
+    if (result.tracks.empty()) {
+        result.reason = std::string(any_weather_compatible ? NO_TRACKS_FOR_OPPONENTS_KEY : NO_TRACKS_KEY);
+    }
+    return result;
+}
+
+std::vector<WhitelistRow> filter_car_pool(const std::vector<WhitelistRow>& car_pool, bool is_night,
+                                          const ordered_json& weather_flags,
+                                          const std::optional<std::string>& time_of_day,
+                                          const ordered_json* content_rules, const ordered_json* season_profile) {
+    const Conditions conditions = read_conditions(weather_flags);
+    const bool can_judge_daylight = time_of_day && content_rules != nullptr && season_profile != nullptr;
+    std::vector<WhitelistRow> kept;
+    for (const auto& row : car_pool) {
+        if (is_flag_enabled(row, "no_night")) {
+            if (is_night) continue;
+            if (can_judge_daylight &&
+                !is_safe_daylight_for_car(ordered_json(*time_of_day), *content_rules, *season_profile, weather_flags,
+                                          NO_NIGHT_CAR_BUFFER_MINUTES))
+                continue;
+        }
+        if (conditions.rain && is_flag_enabled(row, "no_rain")) continue;
+        if (conditions.snow && is_flag_enabled(row, "no_snow")) continue;
+        kept.push_back(row);
+    }
+    return kept;
+}
+
+std::vector<WhitelistRow> filter_track_pool_candidates(const std::vector<WhitelistRow>& track_pool,
+                                                       const ordered_json& prev_track,
+                                                       const std::vector<std::string>& exclude_track_ids) {
+    if (track_pool.size() <= 1) return track_pool;
+    const std::optional<std::string> prev_key = previous_key(prev_track);
+    if (auto kept = cooldown_candidates(track_pool, prev_key, exclude_track_ids); !kept.empty()) return kept;
+    if (prev_key) {
+        // Only the exact previous layout is held back now: the track's other layouts may run.
+        const std::string prev_layout = content::row_text_trimmed(prev_track, "ID_layout");
+        std::vector<WhitelistRow> kept;
+        for (const auto& row : track_pool) {
+            if (row_identity_key(row) != *prev_key || content::row_text_trimmed(row, "ID_layout") != prev_layout)
+                kept.push_back(row);
+        }
+        if (!kept.empty()) return kept;
+    }
+    return track_pool;
+}
+
+std::vector<WhitelistRow> filter_car_pool_candidates(const std::vector<WhitelistRow>& car_pool,
+                                                     const ordered_json& prev_car,
+                                                     const std::vector<std::string>& exclude_car_ids) {
+    if (car_pool.size() <= 1) return car_pool;
+    if (auto kept = cooldown_candidates(car_pool, previous_key(prev_car), exclude_car_ids); !kept.empty()) return kept;
+    return car_pool;
+}
+
+std::optional<WhitelistRow> choose_balanced_track(const std::vector<WhitelistRow>& filtered_track_pool,
+                                                  values::Mt19937& rng) {
+    if (filtered_track_pool.empty()) return std::nullopt;
+    std::vector<std::string> keys;
+    std::map<std::string, std::vector<const WhitelistRow*>> groups;
+    for (const auto& row : filtered_track_pool) {
+        std::string key = row_identity_key(row);
+        auto& group = groups[key];
+        if (group.empty()) keys.push_back(std::move(key));
+        group.push_back(&row);
+    }
+    const auto& group = groups.at(keys[rng.choice_index(keys.size())]);
+    return *group[rng.choice_index(group.size())];
+}
+
+}  // namespace quelvar::selection
