@@ -36,6 +36,7 @@
 #include "app/hub/state/overlay_state.h"
 #include "app/hub/state/profile_state.h"
 #include "app/hub/state/progress_state.h"
+#include "app/hub/state/selection_state.h"
 #include "app/hub/state/shell_state.h"
 #include "app/hub/state/tournament_state.h"
 #include "app/hub/state/weather_state.h"
@@ -46,6 +47,7 @@
 #include "services/net/update_check.h"
 #include "services/rules/generated.h"
 #include "services/rules/scoring.h"
+#include "services/selection/weather_classes.h"
 #include "services/whitelist/content_issues.h"
 
 class QFrame;
@@ -139,6 +141,7 @@ public:
     state::ProfileView profile;
     state::Settings settings;
     state::Weather weather;
+    state::Selection selection;
     state::Content content;
     state::WhitelistSync whitelist_sync;
     state::OverlaySetup overlay;
@@ -324,6 +327,23 @@ public:
     std::string get_coop_role() const;
     void append_leaderboard_record(std::string_view preset_id, std::string_view mode_id, const ordered_json& record);
     void apply_achievement_progress_from_completed_tournament(const ordered_json& completed);
+
+    // ---------------------------------------------------------------- race selection
+    // What the draw takes beyond the hub's own state; everything is optional.
+    struct GachaDrawArgs {
+        std::vector<std::string> locked_slots;                 // selection keys
+        ordered_json base_selection = ordered_json::object();  // empty: current_selection
+        ordered_json required_pitboxes;                        // null: the opponents plus the player
+        ordered_json exclude_previous = ordered_json::object();
+        std::vector<std::string> exclude_track_ids;
+        std::vector<std::string> exclude_car_ids;
+    };
+    // A new race drawn from the active list, or nothing after the refusal's error box.
+    std::optional<ordered_json> prepare_gacha_selection(const GachaDrawArgs& args);
+    selection::WeatherFlags classify_weather(const ordered_json& weather_row) const;
+    bool validate_selection_compatibility(const ordered_json& selection, bool enforce_weather_mode = true,
+                                          bool show_error = true);
+    void show_compatibility_error(std::string_view message_key);
 
     // ---------------------------------------------------------------- content lists
     // The active list and the shipped one, the list mode, and the gate that proves the shipped

@@ -1,0 +1,118 @@
+// The draw on a real application object: the active list, weather mode and grid size bound in,
+// the current selection left alone, and a refusal shown in the one error box.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QPointer>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "fixtures/app_sandbox.h"
+#include "ui/foundation/messagebox.h"
+#include "ui/foundation/messagebox_dialog.h"
+
+namespace {
+
+using nlohmann::ordered_json;
+using namespace quelvar::testing::app;
+namespace values = quelvar::values;
+namespace fs = std::filesystem;
+
+ordered_json small_pool() {
+    const auto row = [](const char* type, const char* id, const char* layout, ordered_json extra) {
+        ordered_json r = {{"Type", type}, {"ID", id}, {"Name", id}, {"ID_layout", layout}, {"Author", "Kunos"}};
+        for (const auto& [key, value] : extra.items()) r[key] = value;
+        return r;
+    };
+    return {
+        {"weather", {row("weather", "3_clear", "", {{"Weather_Type", "15"}})}},
+        {"track", {row("track", "spa", "", {{"pitboxes", "20"}}), row("track", "monza", "gp", {{"pitboxes", "8"}})}},
+        {"car", {row("car", "abarth500", "", {{"verdict", "easy"}})}}};
+}
+
+class SelectionHub : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clear_locale_env(env);
+        // The shipped balance (the grid size) and texts.
+        for (const char* name : {"balance_settings.json", "localization.json"})
+            fs::copy_file(fs::path(QUELVAR_SOURCE_DIR) / "assets" / name, sandbox.assets / name);
+        hub = std::make_unique<HubHarness>(sandbox.cfg);
+        app().tournament.pool = small_pool();
+        app().selection.rng = values::Mt19937::from_text_key("hub draw");
+        quelvar::ui::set_box_answerer([this](quelvar::ui::MessageDialog& box) {
+            boxes.push_back(box.windowTitle().toStdString() + " | " + box.body()->toPlainText().toStdString());
+            QPointer<quelvar::ui::MessageDialog> target(&box);
+            QTimer::singleShot(0, [target] {
+                if (target) target->close_box();
+            });
+        });
+    }
+    void TearDown() override {
+        quelvar::ui::set_box_answerer({});
+        hub.reset();
+    }
+    quelvar::app::QuelvarApp& app() { return hub->app(); }
+
+    ScopedEnv env;
+    AppSandbox sandbox;
+    std::unique_ptr<HubHarness> hub;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(SelectionHub, DrawsFromTheActiveListAndLeavesTheCurrentSelectionAlone) {
+    app().tournament.current_selection = {{"sun", "10:00"}, {"note", "current"}};
+    const auto drawn = app().prepare_gacha_selection({});
+    ASSERT_TRUE(drawn);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(drawn->at("weather").at("ID"), "3_clear");
+    EXPECT_EQ(drawn->at("car").at("ID"), "abarth500");
+    EXPECT_EQ(drawn->at("note"), "current");  // drawn from the current selection when no base is given
+    EXPECT_EQ(app().tournament.current_selection, (ordered_json{{"sun", "10:00"}, {"note", "current"}}));
+}
+
+TEST_F(SelectionHub, TheGridSizeDecidesWhichTracksQualify) {
+    struct Case {
+        ordered_json pitboxes;
+        std::string track;  // empty: refused
+    };
+    const std::vector<Case> cases = {
+        {12, "spa"},          // only spa has 12 boxes
+        {12.9, "spa"},        // a fraction is cut off
+        {-3, ""},             // at least one box: either track
+        {30, std::string()},  // nobody has 30
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pitboxes.dump());
+        boxes.clear();
+        quelvar::app::QuelvarApp::GachaDrawArgs args;
+        args.required_pitboxes = c.pitboxes;
+        const auto drawn = app().prepare_gacha_selection(args);
+        if (c.pitboxes == 30) {
+            EXPECT_FALSE(drawn);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].find(app().tr("msgbox_no_compatible_tracks_opponents")), std::string::npos) << boxes[0];
+            EXPECT_NE(app().tr("msgbox_no_compatible_tracks_opponents"), "msgbox_no_compatible_tracks_opponents");
+        } else {
+            ASSERT_TRUE(drawn);
+            if (!c.track.empty()) {
+                EXPECT_EQ(drawn->at("track").at("ID"), c.track);
+            }
+        }
+    }
+}
+
+TEST_F(SelectionHub, ARefusalIsOneErrorBoxWithTheTranslatedKey) {
+    app().weather.weather_mode = "pure";  // the list holds stock weathers only
+    const ordered_json before = app().tournament.current_selection;
+    EXPECT_FALSE(app().prepare_gacha_selection({}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind(app().tr("msgbox_error_title") + " | " + app().tr("msgbox_no_compatible_weather"), 0), 0u)
+        << boxes[0];
+    EXPECT_EQ(app().tournament.current_selection, before);
+}
+
+}  // namespace
