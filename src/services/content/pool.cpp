@@ -93,6 +93,11 @@ std::string row_text(const ordered_json& row, std::string_view column) {
 }
 
 std::string row_text_trimmed(const ordered_json& row, std::string_view column) {
+    // A text value is trimmed where it stands, without the copy row_text would make first.
+    if (row.is_object()) {
+        const auto it = row.find(column);
+        if (it != row.end() && it->is_string()) return values::trim(it->get_ref<const std::string&>());
+    }
     return values::trim(row_text(row, column));
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "services/content/stock.h"
 #include "services/content/targets.h"
@@ -64,30 +65,34 @@ std::vector<std::string> clean_history(const std::vector<std::string>& history) 
     return keys;
 }
 
-std::vector<WhitelistRow> rows_not_banned(const std::vector<WhitelistRow>& pool, const std::set<std::string>& banned) {
-    std::vector<WhitelistRow> kept;
-    for (const auto& row : pool) {
-        if (!banned.contains(row_identity_key(row))) kept.push_back(row);
+RowRefs rows_not_banned(const RowRefs& pool, const std::vector<std::string>& keys,
+                        const std::set<std::string>& banned) {
+    RowRefs kept;
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+        if (!banned.contains(keys[i])) kept.push_back(pool[i]);
     }
     return kept;
 }
 
 // The full exclusion, then the history released oldest first; the previous key stays banned
 // throughout. Empty when even the last release leaves nothing.
-std::vector<WhitelistRow> cooldown_candidates(const std::vector<WhitelistRow>& pool,
-                                              const std::optional<std::string>& prev_key,
-                                              const std::vector<std::string>& history) {
+RowRefs cooldown_candidates(const RowRefs& pool, const std::optional<std::string>& prev_key,
+                            const std::vector<std::string>& history) {
+    // Each row's key is worked out once, not once per release step.
+    std::vector<std::string> keys;
+    keys.reserve(pool.size());
+    for (const WhitelistRow* row : pool) keys.push_back(row_identity_key(*row));
     std::vector<std::string> remaining = clean_history(history);
     const auto banned_set = [&] {
         std::set<std::string> banned(remaining.begin(), remaining.end());
         if (prev_key) banned.insert(*prev_key);
         return banned;
     };
-    if (auto kept = rows_not_banned(pool, banned_set()); !kept.empty()) return kept;
+    if (auto kept = rows_not_banned(pool, keys, banned_set()); !kept.empty()) return kept;
     while (!remaining.empty()) {
         // A key listed twice stays banned until its later entry goes too.
         remaining.erase(remaining.begin());
-        if (auto kept = rows_not_banned(pool, banned_set()); !kept.empty()) return kept;
+        if (auto kept = rows_not_banned(pool, keys, banned_set()); !kept.empty()) return kept;
     }
     return {};
 }
@@ -96,13 +101,35 @@ std::vector<WhitelistRow> cooldown_candidates(const std::vector<WhitelistRow>& p
 
 std::string row_identity_key(const WhitelistRow& row) { return id_or_name(row).value_or("unknown"); }
 
-std::vector<WhitelistRow> filter_weather_pool(const std::vector<WhitelistRow>& weather_pool,
-                                              std::string_view weather_mode, content::DlcLabels dlc_labels,
-                                              const ClassifyWeatherFunc& classify_weather_func,
-                                              const WhitelistRow* track_row, const WhitelistRow* car_row) {
+RowRefs row_refs(const std::vector<WhitelistRow>& rows) {
+    RowRefs refs;
+    refs.reserve(rows.size());
+    for (const auto& row : rows) refs.push_back(&row);
+    return refs;
+}
+
+RowRefs row_refs(const ordered_json& list) {
+    RowRefs refs;
+    if (!list.is_array()) return refs;
+    refs.reserve(list.size());
+    for (const auto& row : list) refs.push_back(&row);
+    return refs;
+}
+
+std::vector<WhitelistRow> row_values(const RowRefs& refs) {
+    std::vector<WhitelistRow> rows;
+    rows.reserve(refs.size());
+    for (const WhitelistRow* row : refs) rows.push_back(*row);
+    return rows;
+}
+
+RowRefs filter_weather_pool_refs(const RowRefs& weather_pool, std::string_view weather_mode,
+                                 content::DlcLabels dlc_labels, const ClassifyWeatherFunc& classify_weather_func,
+                                 const WhitelistRow* track_row, const WhitelistRow* car_row) {
     const bool stock_only = content::normalize_weather_mode(weather_mode) == "default";
-    std::vector<WhitelistRow> kept;
-    for (const auto& row : weather_pool) {
+    RowRefs kept;
+    for (const WhitelistRow* ref : weather_pool) {
+        const WhitelistRow& row = *ref;
         const std::string author = content::get_content_author(row);
         if (stock_only ? author != "Kunos" : !content::is_mod_author(author, dlc_labels)) continue;
         // The classification always holds both entries; this filter reads no other spelling.
@@ -111,24 +138,24 @@ std::vector<WhitelistRow> filter_weather_pool(const std::vector<WhitelistRow>& w
         const bool snow = weather_flag(flags, "is_snow");
         if (refuses_weather(track_row, rain, snow)) continue;
         if (refuses_weather(car_row, rain, snow)) continue;
-        kept.push_back(row);
+        kept.push_back(ref);
     }
     return kept;
 }
 
-TrackPoolResult get_track_pool_with_reason(const std::vector<WhitelistRow>& track_pool,
-                                           const ordered_json& weather_flags,
-                                           std::optional<std::int64_t> required_pitboxes) {
+TrackPoolRefs get_track_pool_with_reason_refs(const RowRefs& track_pool, const ordered_json& weather_flags,
+                                              std::optional<std::int64_t> required_pitboxes) {
     const Conditions conditions = read_conditions(weather_flags);
     const std::int64_t target = required_pitboxes ? std::max<std::int64_t>(1, *required_pitboxes) : 1;
-    TrackPoolResult result;
+    TrackPoolRefs result;
     bool any_weather_compatible = false;
-    for (const auto& row : track_pool) {
+    for (const WhitelistRow* ref : track_pool) {
+        const WhitelistRow& row = *ref;
         if (conditions.night && is_flag_enabled(row, "no_night")) continue;
         if (conditions.rain && is_flag_enabled(row, "no_rain")) continue;
         if (conditions.snow && is_flag_enabled(row, "no_snow")) continue;
         any_weather_compatible = true;
-        if (pitboxes_of(row) >= target) result.tracks.push_back(row);
+        if (pitboxes_of(row) >= target) result.tracks.push_back(ref);
     }
     if (result.tracks.empty()) {
         result.reason = std::string(any_weather_compatible ? NO_TRACKS_FOR_OPPONENTS_KEY : NO_TRACKS_KEY);
@@ -136,40 +163,41 @@ TrackPoolResult get_track_pool_with_reason(const std::vector<WhitelistRow>& trac
     return result;
 }
 
-std::vector<WhitelistRow> filter_car_pool(const std::vector<WhitelistRow>& car_pool, bool is_night,
-                                          const ordered_json& weather_flags,
-                                          const std::optional<std::string>& time_of_day,
-                                          const ordered_json* content_rules, const ordered_json* season_profile) {
+RowRefs filter_car_pool_refs(const RowRefs& car_pool, bool is_night, const ordered_json& weather_flags,
+                             const std::optional<std::string>& time_of_day, const ordered_json* content_rules,
+                             const ordered_json* season_profile) {
     const Conditions conditions = read_conditions(weather_flags);
     const bool can_judge_daylight = time_of_day && content_rules != nullptr && season_profile != nullptr;
-    std::vector<WhitelistRow> kept;
-    for (const auto& row : car_pool) {
+    // The start time is the same for every car: whether it is safe daylight is asked once.
+    std::optional<bool> safe_daylight;
+    RowRefs kept;
+    for (const WhitelistRow* ref : car_pool) {
+        const WhitelistRow& row = *ref;
         if (is_flag_enabled(row, "no_night")) {
             if (is_night) continue;
-            if (can_judge_daylight &&
-                !is_safe_daylight_for_car(ordered_json(*time_of_day), *content_rules, *season_profile, weather_flags,
-                                          NO_NIGHT_CAR_BUFFER_MINUTES))
-                continue;
+            if (can_judge_daylight && !safe_daylight)
+                safe_daylight = is_safe_daylight_for_car(ordered_json(*time_of_day), *content_rules, *season_profile,
+                                                         weather_flags, NO_NIGHT_CAR_BUFFER_MINUTES);
+            if (can_judge_daylight && !*safe_daylight) continue;
         }
         if (conditions.rain && is_flag_enabled(row, "no_rain")) continue;
         if (conditions.snow && is_flag_enabled(row, "no_snow")) continue;
-        kept.push_back(row);
+        kept.push_back(ref);
     }
     return kept;
 }
 
-std::vector<WhitelistRow> filter_track_pool_candidates(const std::vector<WhitelistRow>& track_pool,
-                                                       const ordered_json& prev_track,
-                                                       const std::vector<std::string>& exclude_track_ids) {
+RowRefs filter_track_pool_candidates_refs(const RowRefs& track_pool, const ordered_json& prev_track,
+                                          const std::vector<std::string>& exclude_track_ids) {
     if (track_pool.size() <= 1) return track_pool;
     const std::optional<std::string> prev_key = previous_key(prev_track);
     if (auto kept = cooldown_candidates(track_pool, prev_key, exclude_track_ids); !kept.empty()) return kept;
     if (prev_key) {
         // Only the exact previous layout is held back now: the track's other layouts may run.
         const std::string prev_layout = content::row_text_trimmed(prev_track, "ID_layout");
-        std::vector<WhitelistRow> kept;
-        for (const auto& row : track_pool) {
-            if (row_identity_key(row) != *prev_key || content::row_text_trimmed(row, "ID_layout") != prev_layout)
+        RowRefs kept;
+        for (const WhitelistRow* row : track_pool) {
+            if (row_identity_key(*row) != *prev_key || content::row_text_trimmed(*row, "ID_layout") != prev_layout)
                 kept.push_back(row);
         }
         if (!kept.empty()) return kept;
@@ -177,27 +205,69 @@ std::vector<WhitelistRow> filter_track_pool_candidates(const std::vector<Whiteli
     return track_pool;
 }
 
-std::vector<WhitelistRow> filter_car_pool_candidates(const std::vector<WhitelistRow>& car_pool,
-                                                     const ordered_json& prev_car,
-                                                     const std::vector<std::string>& exclude_car_ids) {
+RowRefs filter_car_pool_candidates_refs(const RowRefs& car_pool, const ordered_json& prev_car,
+                                        const std::vector<std::string>& exclude_car_ids) {
     if (car_pool.size() <= 1) return car_pool;
     if (auto kept = cooldown_candidates(car_pool, previous_key(prev_car), exclude_car_ids); !kept.empty()) return kept;
     return car_pool;
 }
 
-std::optional<WhitelistRow> choose_balanced_track(const std::vector<WhitelistRow>& filtered_track_pool,
-                                                  values::Mt19937& rng) {
-    if (filtered_track_pool.empty()) return std::nullopt;
+const WhitelistRow* choose_balanced_track_ref(const RowRefs& filtered_track_pool, values::Mt19937& rng) {
+    if (filtered_track_pool.empty()) return nullptr;
     std::vector<std::string> keys;
-    std::map<std::string, std::vector<const WhitelistRow*>> groups;
-    for (const auto& row : filtered_track_pool) {
-        std::string key = row_identity_key(row);
+    std::unordered_map<std::string, RowRefs> groups;
+    for (const WhitelistRow* row : filtered_track_pool) {
+        std::string key = row_identity_key(*row);
         auto& group = groups[key];
         if (group.empty()) keys.push_back(std::move(key));
-        group.push_back(&row);
+        group.push_back(row);
     }
     const auto& group = groups.at(keys[rng.choice_index(keys.size())]);
-    return *group[rng.choice_index(group.size())];
+    return group[rng.choice_index(group.size())];
+}
+
+// The same rules over rows held by value.
+
+std::vector<WhitelistRow> filter_weather_pool(const std::vector<WhitelistRow>& weather_pool,
+                                              std::string_view weather_mode, content::DlcLabels dlc_labels,
+                                              const ClassifyWeatherFunc& classify_weather_func,
+                                              const WhitelistRow* track_row, const WhitelistRow* car_row) {
+    return row_values(filter_weather_pool_refs(row_refs(weather_pool), weather_mode, dlc_labels, classify_weather_func,
+                                               track_row, car_row));
+}
+
+TrackPoolResult get_track_pool_with_reason(const std::vector<WhitelistRow>& track_pool,
+                                           const ordered_json& weather_flags,
+                                           std::optional<std::int64_t> required_pitboxes) {
+    TrackPoolRefs found = get_track_pool_with_reason_refs(row_refs(track_pool), weather_flags, required_pitboxes);
+    return {row_values(found.tracks), std::move(found.reason)};
+}
+
+std::vector<WhitelistRow> filter_car_pool(const std::vector<WhitelistRow>& car_pool, bool is_night,
+                                          const ordered_json& weather_flags,
+                                          const std::optional<std::string>& time_of_day,
+                                          const ordered_json* content_rules, const ordered_json* season_profile) {
+    return row_values(
+        filter_car_pool_refs(row_refs(car_pool), is_night, weather_flags, time_of_day, content_rules, season_profile));
+}
+
+std::vector<WhitelistRow> filter_track_pool_candidates(const std::vector<WhitelistRow>& track_pool,
+                                                       const ordered_json& prev_track,
+                                                       const std::vector<std::string>& exclude_track_ids) {
+    return row_values(filter_track_pool_candidates_refs(row_refs(track_pool), prev_track, exclude_track_ids));
+}
+
+std::vector<WhitelistRow> filter_car_pool_candidates(const std::vector<WhitelistRow>& car_pool,
+                                                     const ordered_json& prev_car,
+                                                     const std::vector<std::string>& exclude_car_ids) {
+    return row_values(filter_car_pool_candidates_refs(row_refs(car_pool), prev_car, exclude_car_ids));
+}
+
+std::optional<WhitelistRow> choose_balanced_track(const std::vector<WhitelistRow>& filtered_track_pool,
+                                                  values::Mt19937& rng) {
+    const WhitelistRow* chosen = choose_balanced_track_ref(row_refs(filtered_track_pool), rng);
+    if (!chosen) return std::nullopt;
+    return *chosen;
 }
 
 }  // namespace quelvar::selection

@@ -75,4 +75,31 @@ std::vector<WhitelistRow> filter_car_pool_candidates(const std::vector<Whitelist
 std::optional<WhitelistRow> choose_balanced_track(const std::vector<WhitelistRow>& filtered_track_pool,
                                                   values::Mt19937& rng);
 
+// The same rules over references into a list, as the draw runs them: a list of thousands of
+// rows is filtered several times per draw, and the rows themselves are never copied. Every
+// reference stays valid as long as the rows it points into.
+using RowRefs = std::vector<const WhitelistRow*>;
+RowRefs row_refs(const std::vector<WhitelistRow>& rows);
+RowRefs row_refs(const ordered_json& list);  // the rows of a JSON array; none for anything else
+std::vector<WhitelistRow> row_values(const RowRefs& refs);
+
+struct [[nodiscard]] TrackPoolRefs {
+    RowRefs tracks;
+    std::optional<std::string> reason;
+};
+RowRefs filter_weather_pool_refs(const RowRefs& weather_pool, std::string_view weather_mode,
+                                 content::DlcLabels dlc_labels, const ClassifyWeatherFunc& classify_weather_func,
+                                 const WhitelistRow* track_row = nullptr, const WhitelistRow* car_row = nullptr);
+TrackPoolRefs get_track_pool_with_reason_refs(const RowRefs& track_pool, const ordered_json& weather_flags,
+                                              std::optional<std::int64_t> required_pitboxes = std::nullopt);
+RowRefs filter_car_pool_refs(const RowRefs& car_pool, bool is_night, const ordered_json& weather_flags,
+                             const std::optional<std::string>& time_of_day = std::nullopt,
+                             const ordered_json* content_rules = nullptr, const ordered_json* season_profile = nullptr);
+RowRefs filter_track_pool_candidates_refs(const RowRefs& track_pool, const ordered_json& prev_track = nullptr,
+                                          const std::vector<std::string>& exclude_track_ids = {});
+RowRefs filter_car_pool_candidates_refs(const RowRefs& car_pool, const ordered_json& prev_car = nullptr,
+                                        const std::vector<std::string>& exclude_car_ids = {});
+// Nothing for an empty pool.
+const WhitelistRow* choose_balanced_track_ref(const RowRefs& filtered_track_pool, values::Mt19937& rng);
+
 }  // namespace quelvar::selection

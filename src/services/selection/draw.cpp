@@ -12,11 +12,12 @@ namespace {
 
 const ordered_json kNull = nullptr;
 
-std::vector<WhitelistRow> rows_of(const ordered_json* pool, std::string_view kind) {
+// The rows of one kind, by reference: the draw filters thousands of rows and copies only the
+// ones it picks.
+RowRefs rows_of(const ordered_json* pool, std::string_view kind) {
     if (!pool || !pool->is_object()) return {};
     const auto it = pool->find(std::string(kind));
-    if (it == pool->end() || !it->is_array()) return {};
-    return std::vector<WhitelistRow>(it->begin(), it->end());
+    return it == pool->end() ? RowRefs{} : row_refs(*it);
 }
 
 const ordered_json& member(const ordered_json& record, std::string_view key) {
@@ -35,10 +36,10 @@ bool narrow_incompatible(const WhitelistRow& car) {
 
 // Drops the rows `drop` picks unless that would leave nothing: the narrow rule never fails a draw.
 template <typename Drop>
-void drop_unless_empty(std::vector<WhitelistRow>& rows, Drop&& drop) {
-    std::vector<WhitelistRow> kept;
-    for (const auto& row : rows)
-        if (!drop(row)) kept.push_back(row);
+void drop_unless_empty(RowRefs& rows, Drop&& drop) {
+    RowRefs kept;
+    for (const WhitelistRow* row : rows)
+        if (!drop(*row)) kept.push_back(row);
     if (!kept.empty()) rows = std::move(kept);
 }
 
@@ -77,9 +78,9 @@ DrawOutcome draw_selection(const DrawRequest& request, values::Mt19937& rng) {
         const ordered_json locked_track = locked_value("track");
         const ordered_json locked_car = locked_value("car");
         const ordered_json locked_sun = locked_value("sun");
-        std::vector<WhitelistRow> pool = filter_weather_pool(
+        std::vector<WhitelistRow> pool = row_values(filter_weather_pool_refs(
             rows_of(request.pool, "weather"), request.weather_mode, request.dlc_labels, classifier,
-            locked_track.is_object() ? &locked_track : nullptr, locked_car.is_object() ? &locked_car : nullptr);
+            locked_track.is_object() ? &locked_track : nullptr, locked_car.is_object() ? &locked_car : nullptr));
         // A night-shy car locked to a start time must start in safe daylight of the season the
         // weather brings.
         if (is_row(locked_car) && is_flag_enabled(locked_car, "no_night") && values::is_truthy(locked_sun)) {
@@ -122,31 +123,30 @@ DrawOutcome draw_selection(const DrawRequest& request, values::Mt19937& rng) {
 
     // Track.
     if (!holds_locked("track")) {
-        TrackPoolResult found =
-            get_track_pool_with_reason(rows_of(request.pool, "track"), flags, request.required_pitboxes);
+        TrackPoolRefs found =
+            get_track_pool_with_reason_refs(rows_of(request.pool, "track"), flags, request.required_pitboxes);
         if (found.tracks.empty()) return refuse(found.reason.value_or(std::string(NO_TRACKS_KEY)));
         const ordered_json& car = member(next, "car");
         if (locked("car") && is_row(car) && narrow_incompatible(car))
             drop_unless_empty(found.tracks, [](const WhitelistRow& track) { return is_flag_enabled(track, "narrow"); });
-        const std::vector<WhitelistRow> candidates =
-            filter_track_pool_candidates(found.tracks, member(prev, "track"), request.exclude_track_ids);
-        std::optional<WhitelistRow> track = choose_balanced_track(candidates, rng);
+        const RowRefs candidates =
+            filter_track_pool_candidates_refs(found.tracks, member(prev, "track"), request.exclude_track_ids);
+        const WhitelistRow* track = choose_balanced_track_ref(candidates, rng);
         if (!track) return refuse(NO_TRACKS_KEY);
-        next["track"] = std::move(*track);
+        next["track"] = *track;
     }
 
     // Car.
     if (!holds_locked("car")) {
         const std::string time_of_day = text_of(next["sun"]);
-        std::vector<WhitelistRow> pool =
-            filter_car_pool(rows_of(request.pool, "car"), is_night, flags, time_of_day, &rules, &profile);
+        RowRefs pool =
+            filter_car_pool_refs(rows_of(request.pool, "car"), is_night, flags, time_of_day, &rules, &profile);
         if (pool.empty()) return refuse(NO_CARS_KEY);
         const ordered_json& track = member(next, "track");
         if (is_row(track) && is_flag_enabled(track, "narrow")) drop_unless_empty(pool, narrow_incompatible);
-        const std::vector<WhitelistRow> candidates =
-            filter_car_pool_candidates(pool, member(prev, "car"), request.exclude_car_ids);
+        const RowRefs candidates = filter_car_pool_candidates_refs(pool, member(prev, "car"), request.exclude_car_ids);
         if (candidates.empty()) return refuse(NO_CARS_KEY);
-        next["car"] = candidates[rng.choice_index(candidates.size())];
+        next["car"] = *candidates[rng.choice_index(candidates.size())];
     }
 
     const CompatibilityCheck check =

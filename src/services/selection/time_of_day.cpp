@@ -141,6 +141,25 @@ bool in_safe_daylight(std::int64_t dawn, std::int64_t dusk, bool bad_weather, st
 }  // namespace
 
 bool is_flag_enabled(const ordered_json& row, std::string_view key) {
+    // Flags are read for every row of a list on every draw: a plain ASCII text is judged where
+    // it stands.
+    if (row.is_object()) {
+        const auto it = row.find(key);
+        if (it == row.end()) return false;
+        if (it->is_string()) {
+            std::string_view text = it->get_ref<const std::string&>();
+            const auto is_space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+            const bool ascii =
+                std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+            if (ascii) {
+                while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+                while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+                return text.size() == 4 && std::equal(text.begin(), text.end(), "true", [](char a, char b) {
+                           return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+                       });
+            }
+        }
+    }
     return values::to_lower(content::row_text_trimmed(row, key)) == "true";
 }
 

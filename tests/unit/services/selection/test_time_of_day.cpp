@@ -75,6 +75,14 @@ TEST(SelectionTimeText, RowFlagsReadTrueInAnyCase) {
     EXPECT_FALSE(selection::is_flag_enabled(row, "f"));
     EXPECT_FALSE(selection::is_flag_enabled(row, "missing"));
     EXPECT_FALSE(selection::is_flag_enabled(nullptr, "a"));
+    // Texts near "true", the white space of any script trimmed as everywhere else.
+    const ordered_json near = {{"tab", "\ttrue\r\n"}, {"nbsp", "\u00a0TRUE\u00a0"}, {"truer", "truer"},  {"tru", "tru"},
+                               {"inner", "t rue"},    {"vt", "\x0btrue\x0c"},       {"sep", "\x1ctrue"}, {"empty", ""}};
+    EXPECT_TRUE(selection::is_flag_enabled(near, "tab"));
+    EXPECT_TRUE(selection::is_flag_enabled(near, "nbsp"));
+    EXPECT_TRUE(selection::is_flag_enabled(near, "vt"));
+    for (const char* key : {"truer", "tru", "inner", "sep", "empty"})
+        EXPECT_FALSE(selection::is_flag_enabled(near, key)) << key;
 }
 
 TEST(SelectionSeasonWindow, ComesFromTheProfileWithItsOwnFallbacks) {
