@@ -47,6 +47,7 @@
 #include "services/net/update_check.h"
 #include "services/rules/generated.h"
 #include "services/rules/scoring.h"
+#include "services/selection/commentary.h"
 #include "services/selection/weather_classes.h"
 #include "services/whitelist/content_issues.h"
 
@@ -344,6 +345,21 @@ public:
     bool validate_selection_compatibility(const ordered_json& selection, bool enforce_weather_mode = true,
                                           bool show_error = true);
     void show_compatibility_error(std::string_view message_key);
+
+    // ---------------------------------------------------------------- draw commentary
+    // The grade of a draw (empty or null: the current selection), or nothing when it is incomplete.
+    std::optional<selection::GachaCommentGrade> get_gacha_comment_grade(const ordered_json& selection = nullptr) const;
+    // The bucket of the live spin state, or nothing for an unknown spin mode.
+    std::optional<selection::GachaCommentBucket> get_gacha_comment_bucket() const;
+    // The entry's text in the current language; the entry may keep a text borrowed from its twin.
+    std::string get_gacha_comment_text(ordered_json& entry);
+    std::optional<ordered_json> select_gacha_comment_entry(std::string_view bucket, std::string_view grade);
+    // Puts the shown entry's text into gacha_comment_display and has the tournament screen redrawn.
+    void refresh_gacha_comment_display();
+    void clear_gacha_comment();
+    // A new line for the drawn race once a spin has been used (or for `force_bucket`); the line is
+    // cleared when there is nothing to comment on.
+    void update_gacha_comment(std::string_view force_bucket = {});
 
     // ---------------------------------------------------------------- content lists
     // The active list and the shipped one, the list mode, and the gate that proves the shipped

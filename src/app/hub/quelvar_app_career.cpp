@@ -131,6 +131,7 @@ void QuelvarApp::apply_preset_progress(std::string_view preset_id) {
     tournament.current_selection = record["current_selection"];
     tournament.joker_panel_active = !tournament.joker_locked_slots.empty();
     tournament.current_gacha_comment_entry = record["gacha_comment_entry"];
+    refresh_gacha_comment_display();
     tournament.selected_leaderboard_mode = tournament.spin_mode;
     if (coop.coop_mode_active) {
         tournament.spin_mode = "triple";

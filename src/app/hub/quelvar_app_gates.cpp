@@ -358,8 +358,7 @@ void QuelvarApp::abandon_all_active_whitelist_runs() {
     tournament.joker_locked_slots = ordered_json::array();
     tournament.joker_committed_slots = ordered_json::array();
     tournament.joker_panel_active = false;
-    tournament.current_gacha_comment_entry = nullptr;
-    tournament.gacha_comment_display.set("");
+    clear_gacha_comment();
     refresh_custom_tk_tournament_frame(true);
     save_tournament();
 }

@@ -27,8 +27,7 @@ void QuelvarApp::reset_stage_spins() {
     tournament.joker_panel_active = false;
     tournament.joker_locked_slots = ordered_json::array();
     tournament.joker_committed_slots = ordered_json::array();
-    tournament.current_gacha_comment_entry = nullptr;
-    tournament.gacha_comment_display.set("");
+    clear_gacha_comment();
 }
 
 void QuelvarApp::sync_leaderboard_notebook() {

@@ -9,6 +9,7 @@
 #include "app/hub/observable.h"
 #include "services/rules/balance.h"
 #include "services/rules/generated.h"
+#include "services/selection/commentary.h"
 
 namespace quelvar::app::state {
 
@@ -45,6 +46,8 @@ struct Tournament {
     Observable<std::string> gacha_comment_display;
     ordered_json current_gacha_comment_entry;
     ordered_json last_gacha_comment_keys = ordered_json::object();
+    // Built from the comments document on the first look-up that needs it, then kept.
+    std::optional<selection::GachaCommentIndex> _gacha_comments_by_en;
     // The content-list mode the running tournament was started with; none before a start.
     std::optional<std::string> active_whitelist_mode;
 };
