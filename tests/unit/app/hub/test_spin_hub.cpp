@@ -3,6 +3,7 @@
 // reveal whose screen fails part-way, after which the player can still spin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -296,6 +297,57 @@ TEST_F(SpinHub, AHiddenScreenDrawsNothingButTheSpinEndsAllTheSame) {
     EXPECT_EQ(app().tournament.remaining_spins, 2);
     EXPECT_EQ(sound_calls(Kind::OneShot, ui::SLOT_RESULT_SOUND), 4);
     EXPECT_TRUE(fs::exists(sandbox.cfg.get_progress_file_path()));
+}
+
+TEST_F(SpinHub, ASpinningSlotCyclesTheSpinnerAndFlickersThroughTheListsNames) {
+    struct Case {
+        const char* label;
+        bool named_weathers;
+        Strings titles_from;  // empty: the title is never set while spinning
+        std::string result;
+    };
+    const std::vector<Case> cases = {
+        {"named rows", true, {"Clear", "Heavy Clouds"}, ""},
+        {"rows without a name", false, {}, "Weather"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        start_hub();
+        auto& a = app();
+        if (!c.named_weathers) {
+            for (auto& row : a.tournament.pool["weather"]) row.erase("Name");
+        }
+        // Seven spinner frames told apart by their width; only the weather spins, for eight steps.
+        a.spin._spinner_frames_cache = std::vector<QPixmap>{};
+        for (int width = 1; width <= 7; ++width) a.spin._spinner_frames_cache->emplace_back(width, 1);
+        a.settings.app_settings["slot_animation_durations"]["Weather"] = 600;
+        a.tournament.joker_locked_slots = {"sun", "track", "car"};
+        std::vector<int> widths;
+        Strings titles;
+        Strings results;
+        a.spin.tournament_ctk_frame->set_preview_slot_image = [&](const std::string&, const QPixmap& image) {
+            widths.push_back(image.width());
+        };
+        a.spin.tournament_ctk_frame->set_preview_slot_title = [&](const std::string&, const std::string& text) {
+            titles.push_back(text);
+        };
+        a.spin.tournament_ctk_frame->set_preview_slot_result =
+            [&](const std::string&, const ordered_json&, const std::string& text) { results.push_back(text); };
+
+        spin_to_the_end();
+
+        EXPECT_EQ(widths, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 1}));
+        EXPECT_TRUE(screen_calls.empty());  // frames there are, so no text spinner
+        if (c.titles_from.empty()) {
+            EXPECT_TRUE(titles.empty());
+        } else {
+            EXPECT_EQ(titles.size(), 8u);
+            for (const auto& title : titles) EXPECT_TRUE(std::count(c.titles_from.begin(), c.titles_from.end(), title));
+        }
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0],
+                  c.result.empty() ? a.tournament.current_selection["weather"]["Name"].get<std::string>() : c.result);
+    }
 }
 
 TEST_F(SpinHub, TheTracksAlreadyRacedAreAvoided) {
