@@ -38,6 +38,7 @@
 #include "app/hub/state/progress_state.h"
 #include "app/hub/state/selection_state.h"
 #include "app/hub/state/shell_state.h"
+#include "app/hub/state/spin_state.h"
 #include "app/hub/state/tournament_state.h"
 #include "app/hub/state/weather_state.h"
 #include "app/shell/app_log.h"
@@ -143,6 +144,7 @@ public:
     state::Settings settings;
     state::Weather weather;
     state::Selection selection;
+    state::Spin spin;
     state::Content content;
     state::WhitelistSync whitelist_sync;
     state::OverlaySetup overlay;
@@ -360,6 +362,30 @@ public:
     // A new line for the drawn race once a spin has been used (or for `force_bucket`); the line is
     // cleared when there is nothing to comment on.
     void update_gacha_comment(std::string_view force_bucket = {});
+
+    // ---------------------------------------------------------------- the spin and its reveal
+    static constexpr int SLOT_ANIMATION_STEP_MS = 75;
+    // The roll button: the gates, the draw, then the slot-by-slot reveal. Nothing is spent or
+    // saved before the reveal ends.
+    void spin_gacha();
+    // The end of a reveal pays the locks that spin kept and had not paid yet.
+    void commit_joker_selection();
+    void lock_committed_joker_slots();
+    std::int64_t get_pending_joker_lock_count() const;
+    std::int64_t get_joker_available_count() const;
+    // One step of the reveal; duration and candidate names are looked up at a slot's first step.
+    void animate_gacha_slot(const std::string& slot_name, const ordered_json& selection,
+                            std::vector<std::string> pending_slots, int frame_index = 0,
+                            std::optional<int> duration_ms = std::nullopt, int step_ms = SLOT_ANIMATION_STEP_MS,
+                            std::optional<std::vector<std::string>> names_pool = std::nullopt);
+    const std::vector<QPixmap>& _get_spinner_frames();
+    std::vector<std::string> _get_slot_animation_names(std::string_view slot_name) const;
+    // Neighbours the spin calls (the tournament screen and the modes complete them).
+    void update_spin_buttons();
+    void update_preset_buttons();
+    void update_start_race_visibility();
+    void update_preview_slot(std::string_view slot_name);
+    void handle_coop_organizer_post_spin();
 
     // ---------------------------------------------------------------- content lists
     // The active list and the shipped one, the list mode, and the gate that proves the shipped
