@@ -313,4 +313,32 @@ TEST_F(ExclusionsHub, AFallbackOfTheWeatherModeMovesEveryStoredDrawTheSameWayEac
     EXPECT_EQ(knockout_refreshes, 1);
 }
 
+TEST_F(ExclusionsHub, APresetsDrawFromAnotherWeatherModeIsMovedWhenItBecomesLive) {
+    auto& a = app();
+    a.weather.weather_mode = "default";
+    const ordered_json saved = {{"car", row("car", "abarth500")},
+                                {"track", row("track", "spa", "gp")},
+                                {"weather", row("weather", "sol_12_heavy_clouds")},
+                                {"sun", "09:15"},
+                                {"date", "1999-01-01"}};
+    a.progress.preset_progress["amateur"]["current_selection"] = saved;
+    a.progress.preset_progress["beginner"]["current_selection"] = {{"car", row("car", "abarth500")},
+                                                                   {"track", row("track", "spa", "gp")},
+                                                                   {"weather", row("weather", "3_clear")},
+                                                                   {"sun", "09:15"},
+                                                                   {"date", "2026-06-22"}};
+    LogCapture log;
+    a.apply_preset_progress("amateur");
+    EXPECT_EQ(a.tournament.current_selection["weather"]["ID"], "7_heavy_clouds");
+    EXPECT_EQ(a.tournament.current_selection["sun"], "09:15");
+    EXPECT_EQ(a.progress.preset_progress["amateur"]["current_selection"]["weather"]["ID"], "sol_12_heavy_clouds");
+    EXPECT_EQ(log.count("Migrated weather to 7_heavy_clouds (exact_match) due to weather mode change"), 1u)
+        << log.text();
+
+    // A draw that fits the mode is taken as it is.
+    a.apply_preset_progress("beginner");
+    EXPECT_EQ(a.tournament.current_selection["weather"]["ID"], "3_clear");
+    EXPECT_EQ(log.count("due to weather mode change"), 1u);
+}
+
 }  // namespace
