@@ -28,7 +28,8 @@ bool QuelvarApp::try_migrate_selection(ordered_json& selection, std::string_view
 }
 
 void QuelvarApp::try_migrate_current_weather() {
-    const std::string preset_key = coop.coop_mode_active ? "_coop_" + progress.selected_preset : progress.selected_preset;
+    const std::string preset_key =
+        coop.coop_mode_active ? "_coop_" + progress.selected_preset : progress.selected_preset;
     // A progress record of the wrong kind is replaced by the mode's default, as the modes do
     // when they are next opened.
     if (!progress.knockout_progress.is_object()) progress.knockout_progress = get_default_knockout_all_progress();

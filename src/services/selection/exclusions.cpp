@@ -27,21 +27,13 @@ struct SlotRow {
 };
 constexpr std::array<SlotRow, 3> kSlots = {{{"Car", "car"}, {"Track", "track"}, {"Weather", "weather"}}};
 
-// A column of a row as text: a missing or null value is empty, other non-texts their text form.
-std::string text_of(const ordered_json& row, std::string_view key) {
-    if (!row.is_object()) return {};
-    const auto it = row.find(key);
-    if (it == row.end() || it->is_null()) return {};
-    return it->is_string() ? it->get<std::string>() : values::to_text(*it);
-}
-
 bool holds_flag(const ordered_json& flags, std::string_view flag) {
     for (const auto& item : flags)
         if (item.is_string() && item.get<std::string>() == flag) return true;
     return false;
 }
 
-// Python's list.remove where present: the first equal entry goes.
+// Only the first equal entry goes, and only where there is one.
 void remove_first(ordered_json& list, const std::string& key) {
     if (!list.is_array()) return;
     for (auto it = list.begin(); it != list.end(); ++it) {
@@ -57,11 +49,11 @@ bool pool_holds(const ordered_json* pool, const std::string& key, const ordered_
     if (!pool || !pool->is_object()) return false;
     const auto rows = pool->find(key);
     if (rows == pool->end() || !rows->is_array()) return false;
-    const std::string id = text_of(item, "ID");
-    const std::string layout = values::trim(text_of(item, "ID_layout"));
+    const std::string id = content::row_text(item, "ID");
+    const std::string layout = values::trim(content::row_text(item, "ID_layout"));
     for (const auto& row : *rows) {
-        if (text_of(row, "ID") != id) continue;
-        if (key == "track" && values::trim(text_of(row, "ID_layout")) != layout) continue;
+        if (content::row_text(row, "ID") != id) continue;
+        if (key == "track" && values::trim(content::row_text(row, "ID_layout")) != layout) continue;
         return true;
     }
     return false;
@@ -97,10 +89,10 @@ std::vector<ExclusionWrite> plan_exclusion_writes(const ordered_json& edit, cons
         const ordered_json row = draw.is_object() && draw.contains(target->key) ? draw[std::string(target->key)]
                                                                                 : ordered_json();
         if (!row.is_object()) continue;
-        std::string id = text_of(row, "ID");
+        std::string id = content::row_text(row, "ID");
         if (id.empty()) continue;
         ExclusionWrite write{slot, std::string(target->key), std::move(id), {}, std::move(updates)};
-        if (target->key == "track") write.layout_id = values::trim(text_of(row, "ID_layout"));
+        if (target->key == "track") write.layout_id = values::trim(content::row_text(row, "ID_layout"));
         writes.push_back(std::move(write));
     }
     return writes;
@@ -147,7 +139,7 @@ SelectionRepair repair_selection_after_exclusion(const SelectionRepairInput& inp
             out.selection[key] = item;
             continue;
         }
-        out.log_lines.push_back("Locked slot '" + key + "' item '" + text_of(item, "ID") +
+        out.log_lines.push_back("Locked slot '" + key + "' item '" + content::row_text(item, "ID") +
                                 "' was excluded. Unlocking slot.");
         remove_first(out.joker_locked_slots, key);
         remove_first(out.joker_committed_slots, key);

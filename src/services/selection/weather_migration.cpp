@@ -16,16 +16,9 @@ constexpr std::string_view kSolClear = "sol_01_clear";
 // The types the stock table gives "3_clear" and "4_mid_clear".
 constexpr std::array<std::string_view, 2> kClearTypes = {"15", "16"};
 
-std::string text_of(const ordered_json& row, std::string_view key) {
-    if (!row.is_object()) return {};
-    const auto it = row.find(key);
-    if (it == row.end() || it->is_null()) return {};
-    return it->is_string() ? it->get<std::string>() : values::to_text(*it);
-}
-
 // IDs compare lower-cased but not trimmed.
-std::string id_key(const WhitelistRow& row) { return values::to_lower(text_of(row, "ID")); }
-std::string weather_type(const WhitelistRow& row) { return values::trim(text_of(row, "Weather_Type")); }
+std::string id_key(const WhitelistRow& row) { return values::to_lower(content::row_text(row, "ID")); }
+std::string weather_type(const WhitelistRow& row) { return values::trim(content::row_text(row, "Weather_Type")); }
 
 const WhitelistRow* first_with_id(const std::vector<const WhitelistRow*>& rows, std::string_view id) {
     for (const WhitelistRow* row : rows)
@@ -134,7 +127,7 @@ DrawMigration migrate_stored_draw(ordered_json& selection, const DrawMigrationCo
         selection["date"] = member(*result.new_season_profile, "date");
         selection["season_date_profile"] = member(*result.new_season_profile, "key");
     }
-    return {true, "Migrated weather to " + text_of(result.selected_weather, "ID") + " (" + result.reason +
+    return {true, "Migrated weather to " + content::row_text(result.selected_weather, "ID") + " (" + result.reason +
                       ") due to weather mode change"};
 }
 

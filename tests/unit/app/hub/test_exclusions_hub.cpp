@@ -243,8 +243,12 @@ TEST_F(ExclusionsHub, AFallbackOfTheWeatherModeMovesEveryStoredDrawTheSameWayEac
     const ordered_json sol_clear = row("weather", "sol_01_clear");
     const ordered_json sol_clouds = row("weather", "sol_12_heavy_clouds");
     const auto draw = [&](const ordered_json& weather) {
-        return ordered_json{{"car", row("car", "abarth500")}, {"track", row("track", "spa", "gp")}, {"weather", weather},
-                            {"sun", "18:40"},                 {"date", "1999-01-01"},         {"season_date_profile", "x"}};
+        return ordered_json{{"car", row("car", "abarth500")},
+                            {"track", row("track", "spa", "gp")},
+                            {"weather", weather},
+                            {"sun", "18:40"},
+                            {"date", "1999-01-01"},
+                            {"season_date_profile", "x"}};
     };
     a.tournament.main_menu_mode = "tournament";
     a.progress.selected_preset = "pro";
