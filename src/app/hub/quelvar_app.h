@@ -33,6 +33,7 @@
 #include "app/hub/state/high_stakes_state.h"
 #include "app/hub/state/knockout_state.h"
 #include "app/hub/state/launch_state.h"
+#include "app/hub/state/mode_screens_state.h"
 #include "app/hub/state/overlay_state.h"
 #include "app/hub/state/profile_state.h"
 #include "app/hub/state/progress_state.h"
@@ -134,6 +135,7 @@ public:
     state::Tournament tournament;
     state::Rules rules_state;
     state::TournamentScreen tournament_screen;
+    state::ModeScreens mode_screens;
     state::Coop coop;
     state::Launch launch;
     state::Academy academy;
@@ -386,6 +388,21 @@ public:
     void update_start_race_visibility();
     void update_preview_slot(std::string_view slot_name);
     void handle_coop_organizer_post_spin();
+
+    // ---------------------------------------------------------------- exclusions and weather migration
+    // The edit mode's save (slot name -> edit flags): writes the flags into the custom list and,
+    // when a row was written, reloads the pools and repairs the active mode's draw. False when the
+    // list is missing or any row update failed (the screens then keep the pending edit).
+    bool save_whitelist_edit_changes(const ordered_json& active_exclusions);
+    // The tournament draw after a pool reload: excluded locked items unlocked with a joker charge
+    // back, everything not locked cleared. Does not save.
+    void reset_selection_after_whitelist_exclusion();
+    // One stored draw moved to the weather class of `target_mode` (empty: the mode in use), in
+    // place; true when its weather was replaced.
+    bool try_migrate_selection(ordered_json& selection, std::string_view target_mode = {});
+    // Every stored draw of the career moved to the mode in use; saves once when any changed and
+    // refreshes the active mode's screen.
+    void try_migrate_current_weather();
 
     // ---------------------------------------------------------------- content lists
     // The active list and the shipped one, the list mode, and the gate that proves the shipped

@@ -129,6 +129,11 @@ void QuelvarApp::apply_preset_progress(std::string_view preset_id) {
     tournament.joker_locked_slots = record["joker_locked_slots"];
     tournament.joker_committed_slots = record["joker_committed_slots"];
     tournament.current_selection = record["current_selection"];
+    // A draw saved under another weather mode is moved to the mode in use before it is shown.
+    if (values::is_truthy(tournament.current_selection) &&
+        !validate_selection_compatibility(tournament.current_selection, true, false)) {
+        std::ignore = try_migrate_selection(tournament.current_selection);
+    }
     tournament.joker_panel_active = !tournament.joker_locked_slots.empty();
     tournament.current_gacha_comment_entry = record["gacha_comment_entry"];
     refresh_gacha_comment_display();

@@ -12,6 +12,7 @@
 #include "core/log/logger.h"
 #include "core/values.h"
 #include "services/content/pool.h"
+#include "services/content/targets.h"
 #include "services/content/weather.h"
 #include "services/whitelist/integrity.h"
 #include "services/whitelist/rows.h"
@@ -64,12 +65,19 @@ void QuelvarApp::load_whitelist_data() {
     // A selection checked against the old list proves nothing about the new one.
     clear_selection_content_cache();
 
+    // A Pure mode that falls back to "default" leaves stored draws with weathers the game
+    // cannot show in it: they move to stock weathers.
+    const bool was_pure = content::is_pure_weather_mode(weather.weather_mode);
+    const auto migrate_after_fallback = [&] {
+        if (was_pure && !content::is_pure_weather_mode(weather.weather_mode)) try_migrate_current_weather();
+    };
+
     std::error_code ec;
     if (!fs::exists(active_path, ec)) {
-        // awaiting selection: the weather mode falls back without moving the stored draws to its weather class
         weather.has_mod_weather = false;
         weather.weather_mode = "default";
         update_weather_mode_buttons();
+        migrate_after_fallback();
         return;
     }
 
@@ -83,6 +91,7 @@ void QuelvarApp::load_whitelist_data() {
         weather.weather_mode = "default";
     }
     update_weather_mode_buttons();
+    migrate_after_fallback();
     refresh_high_stakes_shell_state();
 }
 
