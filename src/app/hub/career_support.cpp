@@ -9,6 +9,7 @@
 #include "config/config.h"
 #include "config/constants.h"
 #include "core/values.h"
+#include "services/selection/time_of_day.h"
 #include "services/whitelist/rows.h"
 #include "ui/foundation/messagebox.h"
 
@@ -22,6 +23,14 @@ rules::PresetProgressSources preset_progress_sources(const QuelvarApp& app) {
     rules::PresetProgressSources sources;
     sources.name = app.get_local_nickname();
     sources.balance_value = [&app](std::string_view key) { return app.get_balance_value(key); };
+    // A saved draw without a date takes the date of its weather's season, as a new draw would.
+    sources.season_date = [&app](const ordered_json& weather_row) {
+        const ordered_json profile =
+            selection::get_season_date_profile(weather_row, app.cfg().CONTENT_RULES,
+                                               [&app](const ordered_json& row) { return app.classify_weather(row); });
+        return profile.is_object() ? values::trim(values::to_text(profile.value("date", ordered_json(""))))
+                                   : std::string();
+    };
     return sources;
 }
 

@@ -10,6 +10,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "app/hub/career_support.h"
 #include "fixtures/app_sandbox.h"
 #include "ui/foundation/messagebox.h"
 #include "ui/foundation/messagebox_dialog.h"
@@ -113,6 +114,15 @@ TEST_F(SelectionHub, ARefusalIsOneErrorBoxWithTheTranslatedKey) {
     EXPECT_EQ(boxes[0].rfind(app().tr("msgbox_error_title") + " | " + app().tr("msgbox_no_compatible_weather"), 0), 0u)
         << boxes[0];
     EXPECT_EQ(app().tournament.current_selection, before);
+}
+
+TEST_F(SelectionHub, ASavedDrawWithoutADateTakesItsWeathersSeasonDate) {
+    const auto sources = quelvar::app::career::preset_progress_sources(app());
+    ASSERT_TRUE(sources.season_date);
+    const ordered_json snow = {{"Type", "weather"}, {"ID", "snowy"}, {"Author", "Kunos"}, {"Weather_Type", "12"}};
+    const ordered_json clear = {{"Type", "weather"}, {"ID", "3_clear"}, {"Author", "Kunos"}, {"Weather_Type", "15"}};
+    EXPECT_EQ(sources.season_date(snow), "2026-02-09");
+    EXPECT_EQ(sources.season_date(clear), "2026-06-22");
 }
 
 }  // namespace
