@@ -89,6 +89,14 @@ void BM_Draw(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_Draw)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Complexity();
+// A fixed number of draws, and the list alone, for timing as whole processes: the difference of
+// the two divided by 200 is the time of one draw.
+BENCHMARK(BM_Draw)->Name("BM_Draw200")->Arg(10000)->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+void BM_ListOnly(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(make_list(static_cast<std::size_t>(state.range(0))));
+}
+BENCHMARK(BM_ListOnly)->Arg(10000)->Iterations(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
