@@ -150,9 +150,11 @@ struct Registry {
     std::filesystem::path file;
 };
 
+// Never destroyed: worker threads are detached and may still log while the process exits, after
+// the destructors of function-local statics have run.
 Registry& registry() {
-    static Registry instance;
-    return instance;
+    static Registry* const instance = new Registry;
+    return *instance;
 }
 
 std::shared_ptr<spdlog::logger> named(const std::string& full_name) {
