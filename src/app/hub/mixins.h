@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -56,6 +57,14 @@ public:
     nlohmann::ordered_json get_default_knockout_all_progress() const;
     // Fresh stage rows of a layer ("silver" or "gold"), the first one in progress.
     nlohmann::ordered_json get_default_knockout_stage_rows(std::string_view layer_id) const;
+    // A copy of a layer's record (empty `layer_id`: the current layer) and the layer's normalised id.
+    std::pair<nlohmann::ordered_json, std::string> get_knockout_progress_for_layer(
+        std::string_view layer_id = {}) const;
+    // The end of a knockout reveal: the drawn package becomes the current stage's race, and the
+    // knockout spin flag is cleared.
+    void finish_knockout_spin(const nlohmann::ordered_json& selection);
+    // After an exclusion and a pool reload: no excluded item stays in the current race package.
+    void reset_knockout_selection_after_whitelist_exclusion();
 };
 
 class HighStakesModeMixin : public HubAccess<HighStakesModeMixin> {
@@ -63,6 +72,15 @@ public:
     nlohmann::ordered_json get_default_high_stakes_all_progress() const;
     // Batched during start-up, like the other screen refreshes.
     void refresh_high_stakes_shell_state();
+    // A copy of a layer's record (empty `layer_id`: the current layer) and the layer's normalised id.
+    std::pair<nlohmann::ordered_json, std::string> get_high_stakes_progress_for_layer(
+        std::string_view layer_id = {}) const;
+    // Any stored package (none included) as a record with sun, weather, track, car and date.
+    nlohmann::ordered_json get_normalized_high_stakes_race_package(const nlohmann::ordered_json& race_package) const;
+    // Closes the current layer's open round; its race package is emptied unless kept.
+    void clear_high_stakes_active_round(bool keep_race_package = false);
+    // Slot name -> the text a preview slot shows for a drawn selection or race package.
+    nlohmann::ordered_json build_high_stakes_preview_display_values(const nlohmann::ordered_json& selection) const;
 };
 
 class AchievementsModeMixin : public HubAccess<AchievementsModeMixin> {

@@ -350,6 +350,23 @@ public:
                                           bool show_error = true);
     void show_compatibility_error(std::string_view message_key);
 
+    // ---------------------------------------------------------------- the knockout reveal
+    // One step of the knockout screen's reveal (the same steps as the tournament's); at the end,
+    // or as soon as the screen is hidden, the drawn package goes to finish_knockout_spin.
+    void animate_knockout_slot(const std::string& slot_name, const ordered_json& selection,
+                               std::vector<std::string> pending_slots, int frame_index = 0,
+                               std::optional<int> duration_ms = std::nullopt, int step_ms = SLOT_ANIMATION_STEP_MS,
+                               std::optional<std::vector<std::string>> names_pool = std::nullopt);
+    // Both force the knockout screen's refresh; the slot and the selection are not needed for it.
+    void refresh_knockout_preview_slots();
+    void update_knockout_preview_slot(std::string_view slot_name, const ordered_json& selection = nullptr);
+    // Which reveal a step belongs to: its screen, its running flag, its reveal and its end.
+    enum class RevealTarget { tournament, knockout };
+    void animate_reveal_slot(RevealTarget target, const std::string& slot_name, const ordered_json& selection,
+                             std::vector<std::string> pending_slots, int frame_index, std::optional<int> duration_ms,
+                             int step_ms, std::optional<std::vector<std::string>> names_pool);
+    void end_gacha_reveal(const ordered_json& selection);
+
     // ---------------------------------------------------------------- draw commentary
     // The grade of a draw (empty or null: the current selection), or nothing when it is incomplete.
     std::optional<selection::GachaCommentGrade> get_gacha_comment_grade(const ordered_json& selection = nullptr) const;

@@ -33,11 +33,16 @@ bool QuelvarApp::save_whitelist_edit_changes(const ordered_json& active_exclusio
     }
 
     const std::string mode = active_main_menu_mode(*this);
-    // The knockout and high-stakes race packages are read through their modes, which this
-    // program does not have yet: their draws count as absent, so an edit there writes nothing.
     ordered_json draw = ordered_json::object();
-    if (mode != "knockout" && mode != "high_stakes" && tournament.current_selection.is_object())
+    if (mode == "knockout") {
+        draw = get_normalized_high_stakes_race_package(
+            get_knockout_progress_for_layer().first.value("race_package", ordered_json()));
+    } else if (mode == "high_stakes") {
+        draw = get_normalized_high_stakes_race_package(
+            get_high_stakes_progress_for_layer().first.value("race_package", ordered_json()));
+    } else if (tournament.current_selection.is_object()) {
         draw = tournament.current_selection;
+    }
 
     std::vector<std::string> errors;
     bool applied = false;
@@ -70,6 +75,18 @@ bool QuelvarApp::save_whitelist_edit_changes(const ordered_json& active_exclusio
             }
             save_tournament();
             refresh_custom_tk_tournament_frame(true);
+        } else if (mode == "high_stakes") {
+            // The round was staked on a race that no longer exists: it ends, and the mode gives
+            // nothing back for it here.
+            clear_high_stakes_active_round(false);
+            save_tournament();
+            if (mode_screens.refresh_custom_tk_high_stakes_frame) {
+                mode_screens.refresh_custom_tk_high_stakes_frame(true);
+            }
+        } else if (mode == "knockout") {
+            reset_knockout_selection_after_whitelist_exclusion();
+            save_tournament();
+            refresh_knockout_preview_slots();
         }
     }
 

@@ -1,7 +1,10 @@
 // The tournament spin on the hub: its gates, the draw with the joker locks, and the timer chain
-// that reveals the drawn slots one after the other and then spends the spin and saves.
+// that reveals the drawn slots one after the other and then spends the spin and saves. The
+// knockout screen's reveal runs the same chain and hands its package to the knockout mode.
 #include <exception>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImageReader>
 #include <QString>
 
@@ -121,6 +124,15 @@ void QuelvarApp::animate_gacha_slot(const std::string& slot_name, const ordered_
                                     std::vector<std::string> pending_slots, int frame_index,
                                     std::optional<int> duration_ms, int step_ms,
                                     std::optional<std::vector<std::string>> names_pool) {
+    animate_reveal_slot(RevealTarget::tournament, slot_name, drawn, std::move(pending_slots), frame_index,
+                        duration_ms, step_ms, std::move(names_pool));
+}
+
+void QuelvarApp::animate_reveal_slot(RevealTarget target, const std::string& slot_name, const ordered_json& drawn,
+                                     std::vector<std::string> pending_slots, int frame_index,
+                                     std::optional<int> duration_ms, int step_ms,
+                                     std::optional<std::vector<std::string>> names_pool) {
+    const bool knockout_reveal = target == RevealTarget::knockout;
     // A screen operation that fails must not leave the spin flag set: that would refuse every
     // further spin until the program is restarted. The chain stops where it failed; nothing is
     // spent or saved.
@@ -128,8 +140,18 @@ void QuelvarApp::animate_gacha_slot(const std::string& slot_name, const ordered_
         if (!duration_ms) duration_ms = get_slot_animation_duration(slot_name);
         if (!names_pool) names_pool = _get_slot_animation_names(slot_name);
         const std::vector<QPixmap>& frames = _get_spinner_frames();
-        const state::PreviewSlotOperations* screen =
-            spin.tournament_ctk_frame && spin.custom_tk_tournament_visible ? &*spin.tournament_ctk_frame : nullptr;
+        const std::optional<state::PreviewSlotOperations>& registered =
+            knockout_reveal ? spin.knockout_ctk_frame : spin.tournament_ctk_frame;
+        const bool visible = knockout_reveal ? spin.custom_tk_knockout_visible : spin.custom_tk_tournament_visible;
+        const state::PreviewSlotOperations* screen = registered && visible ? &*registered : nullptr;
+
+        // The knockout shows its reveal only on its own screen: once that is gone the drawn
+        // package is handed over at once and the slots not yet revealed are never shown.
+        if (knockout_reveal && !screen) {
+            ui::stop_app_sound(ui::sound_alias::SLOT_ROLLING);
+            finish_knockout_spin(drawn);
+            return;
+        }
 
         if (selection::slot_still_spinning(frame_index, step_ms, *duration_ms)) {
             if (screen) {
@@ -143,60 +165,109 @@ void QuelvarApp::animate_gacha_slot(const std::string& slot_name, const ordered_
                                                    (*names_pool)[selection.rng.choice_index(names_pool->size())]);
                 }
             }
-            after(step_ms, [this, slot_name, drawn, pending = std::move(pending_slots), frame_index, duration_ms,
-                            step_ms, names = std::move(names_pool)]() mutable {
-                animate_gacha_slot(slot_name, drawn, std::move(pending), frame_index + 1, duration_ms, step_ms,
-                                   std::move(names));
+            after(step_ms, [this, target, slot_name, drawn, pending = std::move(pending_slots), frame_index,
+                            duration_ms, step_ms, names = std::move(names_pool)]() mutable {
+                animate_reveal_slot(target, slot_name, drawn, std::move(pending), frame_index + 1, duration_ms,
+                                    step_ms, std::move(names));
             });
             return;
         }
 
-        const std::string key = selection::preview_slot_key(slot_name).value_or(slot_name);
-        tournament.current_selection[key] = drawn.is_object() ? drawn.value(key, ordered_json()) : nullptr;
-        update_preview_slot(slot_name);
-        if (screen && screen->set_preview_slot_result) {
-            screen->set_preview_slot_result(slot_name, drawn, selection::reveal_result_text(slot_name, drawn));
+        if (knockout_reveal) {
+            const ordered_json shown = build_high_stakes_preview_display_values(drawn);
+            const auto entry = shown.is_object() ? shown.find(slot_name) : shown.end();
+            const std::string text =
+                entry != shown.end() && entry->is_string() ? entry->get<std::string>() : slot_name;
+            if (screen->set_preview_slot_result) {
+                screen->set_preview_slot_result(slot_name, drawn, text);
+            } else if (screen->set_preview_slot_text) {
+                screen->set_preview_slot_text(slot_name, text);
+            }
+        } else {
+            const std::string key = selection::preview_slot_key(slot_name).value_or(slot_name);
+            tournament.current_selection[key] = drawn.is_object() ? drawn.value(key, ordered_json()) : nullptr;
+            update_preview_slot(slot_name);
+            if (screen && screen->set_preview_slot_result) {
+                screen->set_preview_slot_result(slot_name, drawn, selection::reveal_result_text(slot_name, drawn));
+            }
         }
         ui::play_app_sound(ui::SLOT_RESULT_SOUND, ui::sound_alias::SLOT_RESULT);
 
         if (!pending_slots.empty()) {
             const std::string next = pending_slots.front();
             pending_slots.erase(pending_slots.begin());
-            animate_gacha_slot(next, drawn, std::move(pending_slots));
+            animate_reveal_slot(target, next, drawn, std::move(pending_slots), 0, std::nullopt,
+                                SLOT_ANIMATION_STEP_MS, std::nullopt);
             return;
         }
 
         ui::stop_app_sound(ui::sound_alias::SLOT_ROLLING);
-        const ordered_json weather_row = drawn.value("weather", ordered_json());
-        const auto season_profile = [&] {
-            return selection::get_season_date_profile(
-                weather_row, cfg().CONTENT_RULES, [this](const ordered_json& row) { return classify_weather(row); });
-        };
-        ordered_json date = drawn.value("date", ordered_json());
-        if (!values::is_truthy(date)) date = season_profile().value("date", ordered_json());
-        tournament.current_selection["date"] = date;
-        ordered_json profile_key = drawn.value("season_date_profile", ordered_json());
-        if (!values::is_truthy(profile_key)) profile_key = season_profile().value("key", ordered_json());
-        tournament.current_selection["season_date_profile"] = profile_key;
-        tournament.remaining_spins -= 1;
-        commit_joker_selection();
-        tournament.joker_panel_active = false;
-        tournament.spin_animation_active = false;
-        update_start_race_visibility();
-        update_main_menu_buttons();
-        update_preset_buttons();
-        update_weather_mode_buttons();
-        update_spin_buttons();
-        update_gacha_comment();
-        save_tournament();
-        handle_coop_organizer_post_spin();
+        if (knockout_reveal) {
+            // The last slot is painted before the knockout mode takes the package over.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+            after(0, [this, drawn] { finish_knockout_spin(drawn); });
+            return;
+        }
+        end_gacha_reveal(drawn);
     } catch (const std::exception& error) {
         ui::stop_app_sound(ui::sound_alias::SLOT_ROLLING);
-        tournament.spin_animation_active = false;
-        update_main_menu_buttons();
-        update_spin_buttons();
+        if (knockout_reveal) {
+            knockout.knockout_spin_animation_active = false;
+            update_main_menu_buttons();
+            refresh_knockout_preview_slots();
+        } else {
+            tournament.spin_animation_active = false;
+            update_main_menu_buttons();
+            update_spin_buttons();
+        }
         logging::logger()->error("Slot reveal of {} stopped: {}", slot_name, error.what());
     }
+}
+
+// The tournament's spin ends with its last revealed slot: the dates completed, the spin spent,
+// the locks paid, the comment chosen and the run saved.
+void QuelvarApp::end_gacha_reveal(const ordered_json& drawn) {
+    const ordered_json weather_row = drawn.value("weather", ordered_json());
+    const auto season_profile = [&] {
+        return selection::get_season_date_profile(
+            weather_row, cfg().CONTENT_RULES, [this](const ordered_json& row) { return classify_weather(row); });
+    };
+    ordered_json date = drawn.value("date", ordered_json());
+    if (!values::is_truthy(date)) date = season_profile().value("date", ordered_json());
+    tournament.current_selection["date"] = date;
+    ordered_json profile_key = drawn.value("season_date_profile", ordered_json());
+    if (!values::is_truthy(profile_key)) profile_key = season_profile().value("key", ordered_json());
+    tournament.current_selection["season_date_profile"] = profile_key;
+    tournament.remaining_spins -= 1;
+    commit_joker_selection();
+    tournament.joker_panel_active = false;
+    tournament.spin_animation_active = false;
+    update_start_race_visibility();
+    update_main_menu_buttons();
+    update_preset_buttons();
+    update_weather_mode_buttons();
+    update_spin_buttons();
+    update_gacha_comment();
+    save_tournament();
+    handle_coop_organizer_post_spin();
+}
+
+// ---------------------------------------------------------------- the knockout reveal
+
+void QuelvarApp::animate_knockout_slot(const std::string& slot_name, const ordered_json& drawn,
+                                       std::vector<std::string> pending_slots, int frame_index,
+                                       std::optional<int> duration_ms, int step_ms,
+                                       std::optional<std::vector<std::string>> names_pool) {
+    animate_reveal_slot(RevealTarget::knockout, slot_name, drawn, std::move(pending_slots), frame_index,
+                        duration_ms, step_ms, std::move(names_pool));
+}
+
+void QuelvarApp::refresh_knockout_preview_slots() {
+    if (mode_screens.refresh_custom_tk_knockout_frame) mode_screens.refresh_custom_tk_knockout_frame(true);
+}
+
+void QuelvarApp::update_knockout_preview_slot(std::string_view, const ordered_json&) {
+    refresh_knockout_preview_slots();
 }
 
 // ---------------------------------------------------------------- neighbours

@@ -1,6 +1,6 @@
 #pragma once
-// The tournament spin's reveal: the preview-slot drawing a tournament screen registers, whether it
-// is shown, and the spinner frames decoded once per run.
+// The slot reveals of the tournament and the knockout: the preview-slot drawing each screen
+// registers, whether it is shown, and the spinner frames decoded once per run.
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,6 +25,9 @@ struct Spin {
     // The tournament screen's slot drawing; none until a tournament screen is built.
     std::optional<PreviewSlotOperations> tournament_ctk_frame;
     bool custom_tk_tournament_visible = false;
+    // The knockout screen's slot drawing; none until a knockout screen is built.
+    std::optional<PreviewSlotOperations> knockout_ctk_frame;
+    bool custom_tk_knockout_visible = false;
     // None until first asked for; an empty list is kept too, so a missing image is tried once.
     std::optional<std::vector<QPixmap>> _spinner_frames_cache;
 };

@@ -1,7 +1,8 @@
 // Exclusions from a draw and weather migration on a real application object over a custom list
 // file on disk: the edit written into the file, the pools reloaded, the tournament draw repaired
-// with its refunds and saved, a partly failed edit still repairing what it wrote, and a fallback
-// of the weather mode moving every stored draw the same way each time.
+// with its refunds and saved, the knockout and high-stakes packages repaired by their modes, a
+// partly failed edit still repairing what it wrote, and a fallback of the weather mode moving
+// every stored draw the same way each time.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -235,6 +236,67 @@ TEST_F(ExclusionsHub, APartlyFailedEditStillRepairsWhatItWroteAndReportsTheRest)
             EXPECT_EQ(app().tournament.remaining_spins, 1);
             EXPECT_EQ(app().progress.save_seq, seq);
         }
+    }
+}
+
+TEST_F(ExclusionsHub, TheKnockoutAndHighStakesDrawsAreReadFromTheirPackageAndRepairedByTheirMode) {
+    draw_a_joker_stage();
+    const ordered_json package = {{"sun", "10:00"},
+                                  {"weather", row("weather", "3_clear")},
+                                  {"track", row("track", "spa", "gp")},
+                                  {"car", row("car", "mod_gt3")},
+                                  {"date", "2026-06-22"}};
+    using Progress = quelvar::app::state::Progress;
+    struct Case {
+        const char* mode;
+        ordered_json Progress::*records;  // the active mode's
+        ordered_json Progress::*other;    // the other mode's, never touched
+    };
+    const std::vector<Case> cases = {
+        {"knockout", &Progress::knockout_progress, &Progress::high_stakes_progress},
+        {"high_stakes", &Progress::high_stakes_progress, &Progress::knockout_progress},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        write_file(custom(), kCustom);
+        auto& a = app();
+        a.load_whitelist_data();
+        a.tournament.main_menu_mode = c.mode;
+        a.progress.knockout_progress = {{"silver", {{"race_package", package}}}};
+        a.progress.high_stakes_progress = {
+            {"silver", {{"race_package", package}, {"active_round", {{"stake", 5000}}}}}};
+        const ordered_json untouched = a.progress.*c.other;
+        const ordered_json tournament_draw = a.tournament.current_selection;
+        int knockout_refreshes = 0;
+        int high_stakes_refreshes = 0;
+        a.mode_screens.refresh_custom_tk_knockout_frame = [&](bool force) { knockout_refreshes += force; };
+        a.mode_screens.refresh_custom_tk_high_stakes_frame = [&](bool force) { high_stakes_refreshes += force; };
+        const auto seq = a.progress.save_seq;
+
+        // The tournament draw holds the same car: only the mode's own package says which track.
+        a.tournament.current_selection["track"] = nullptr;
+        EXPECT_TRUE(a.save_whitelist_edit_changes({{"Car", {"Exclude"}}, {"Track", {"no_rain"}}}));
+
+        EXPECT_TRUE(boxes.empty());
+        const std::string text = read_file(custom());
+        EXPECT_EQ(file_row(text, "car", "mod_gt3"), "car,mod_gt3,GT3,,Someone,,,TRUE,,,\r");
+        EXPECT_EQ(file_row(text, "track", "spa"), "track,spa,Spa,gp,Kunos,,20,,,TRUE,\r");
+        const ordered_json& layer = (a.progress.*c.records)["silver"];
+        EXPECT_TRUE(layer["race_package"]["car"].is_null());
+        EXPECT_TRUE(layer["race_package"]["track"].is_null());
+        if (std::string(c.mode) == "high_stakes") {
+            EXPECT_TRUE(layer["active_round"].is_null());
+        }
+        EXPECT_EQ(a.progress.*c.other, untouched);
+        EXPECT_EQ(knockout_refreshes, std::string(c.mode) == "knockout" ? 1 : 0);
+        EXPECT_EQ(high_stakes_refreshes, std::string(c.mode) == "high_stakes" ? 1 : 0);
+        // The tournament keeps its draw and its spins: its refund belongs to its own exclusions.
+        ordered_json expected_tournament = tournament_draw;
+        expected_tournament["track"] = nullptr;
+        EXPECT_EQ(a.tournament.current_selection, expected_tournament);
+        EXPECT_EQ(a.tournament.remaining_spins, 1);
+        EXPECT_EQ(a.tournament.joker_remaining, 1);
+        EXPECT_EQ(a.progress.save_seq, seq + 1);
     }
 }
 

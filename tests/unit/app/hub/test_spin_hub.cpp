@@ -1,6 +1,7 @@
 // The tournament spin on a real application object over a fixture game folder and list: what a
 // spin keeps, reveals, spends, pays and saves; the gates that refuse it without a word; and a
-// reveal whose screen fails part-way, after which the player can still spin.
+// reveal whose screen fails part-way, after which the player can still spin. The knockout
+// screen's reveal: what it shows, when it stops showing, and the package the knockout mode gets.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -409,6 +410,135 @@ TEST_F(SpinHub, AScreenStepThatFailsEndsTheRevealAndTheNextSpinWorks) {
     EXPECT_EQ(revealed(), (Strings{"Time", "Weather", "Track", "Car"}));
     EXPECT_EQ(app().tournament.remaining_spins, 2);
     EXPECT_TRUE(boxes.empty());
+}
+
+// ---------------------------------------------------------------- the knockout reveal
+
+class KnockoutRevealHub : public SpinHub {
+protected:
+    void SetUp() override {
+        SpinHub::SetUp();
+        app().tournament.main_menu_mode = "knockout";
+        app().spin.knockout_ctk_frame = recording_screen();
+        app().spin.custom_tk_knockout_visible = true;
+        app().mode_screens.refresh_custom_tk_knockout_frame = [this](bool force) {
+            if (force) ++knockout_refreshes;
+        };
+    }
+
+    // What the knockout spin does around its reveal: the flag and the rolling sound first, then
+    // the chain from the first slot to reveal; waits until the knockout mode has taken over.
+    void knockout_reveal(const ordered_json& drawn, Strings order) {
+        auto& a = app();
+        a.knockout.knockout_spin_animation_active = true;
+        ui::play_app_sound(ui::SLOT_ROLLING_SOUND, ui::sound_alias::SLOT_ROLLING);
+        const std::string first = order.front();
+        order.erase(order.begin());
+        a.animate_knockout_slot(first, drawn, order);
+        ASSERT_TRUE(pump_until([&a] { return !a.knockout.knockout_spin_animation_active; }, 10000));
+    }
+
+    ordered_json stored_package() { return app().progress.knockout_progress["silver"]["race_package"]; }
+
+    Strings results() const {
+        Strings out;
+        for (const auto& call : screen_calls) {
+            if (call.starts_with("result ")) out.push_back(call.substr(7));
+        }
+        return out;
+    }
+
+    int knockout_refreshes = 0;
+};
+
+TEST_F(KnockoutRevealHub, TheDrawnSlotsAreShownInOrderAndTheWholePackageIsHandedOver) {
+    ordered_json drawn = base_selection();
+    drawn["sun"] = "18:30";
+    drawn["car"].erase("Name");  // a nameless row shows the slot's caption
+    struct Case {
+        const char* label;
+        Strings order;
+        Strings shown;
+    };
+    const std::vector<Case> cases = {
+        {"no locks", {"Time", "Weather", "Track", "Car"}, {"Time 18:30", "Weather Clear", "Track Spa", "Car Car"}},
+        {"time and weather locked", {"Track", "Car"}, {"Track Spa", "Car Car"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto& a = app();
+        a.progress.knockout_progress = ordered_json::object();
+        const ordered_json tournament_draw = a.tournament.current_selection;
+        screen_calls.clear();
+        recorder->calls.clear();
+
+        knockout_reveal(drawn, c.order);
+
+        EXPECT_EQ(results(), c.shown);
+        EXPECT_EQ(stored_package(), drawn);
+        EXPECT_EQ(a.tournament.current_selection, tournament_draw);  // the knockout writes no tournament draw
+        EXPECT_EQ(sound_calls(Kind::OneShot, ui::SLOT_RESULT_SOUND), static_cast<int>(c.order.size()));
+        EXPECT_EQ(recorder->calls.back().kind, Kind::Stop);
+        EXPECT_EQ(recorder->calls.back().alias, ui::sound_alias::SLOT_ROLLING);
+        EXPECT_TRUE(boxes.empty());
+    }
+}
+
+TEST_F(KnockoutRevealHub, AHiddenScreenEndsTheRevealAtOnceWithTheWholePackage) {
+    const ordered_json drawn = base_selection();
+    struct Case {
+        const char* label;
+        bool visible_at_start;
+        Strings shown;
+    };
+    const std::vector<Case> cases = {
+        {"hidden after the first reveal", true, {"Time"}},
+        {"hidden from the start", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto& a = app();
+        a.progress.knockout_progress = ordered_json::object();
+        a.spin.custom_tk_knockout_visible = c.visible_at_start;
+        a.spin.knockout_ctk_frame->set_preview_slot_result = [this](const std::string& slot, const ordered_json&,
+                                                                    const std::string&) {
+            screen_calls.push_back("result " + slot);
+            app().spin.custom_tk_knockout_visible = false;
+        };
+        screen_calls.clear();
+        recorder->calls.clear();
+
+        knockout_reveal(drawn, {"Time", "Weather", "Track", "Car"});
+
+        EXPECT_EQ(revealed(), c.shown);
+        EXPECT_EQ(stored_package(), drawn);
+        EXPECT_EQ(sound_calls(Kind::OneShot, ui::SLOT_RESULT_SOUND), static_cast<int>(c.shown.size()));
+        EXPECT_EQ(recorder->calls.back().kind, Kind::Stop);
+        pump_events(300);
+        EXPECT_EQ(revealed(), c.shown);  // nothing goes on behind the hidden screen
+    }
+}
+
+TEST_F(KnockoutRevealHub, AScreenStepThatFailsEndsTheRevealAndTheNextOneWorks) {
+    int failures_left = 1;
+    app().spin.knockout_ctk_frame->set_preview_slot_title = [&](const std::string& slot, const std::string&) {
+        if (failures_left-- > 0) throw std::runtime_error("slot " + slot + " has no title label");
+    };
+    const ordered_json drawn = base_selection();
+
+    knockout_reveal(drawn, {"Time", "Weather", "Track", "Car"});
+
+    EXPECT_TRUE(log.contains("Slot reveal of Time stopped: slot Time has no title label"));
+    EXPECT_EQ(recorder->calls.back().kind, Kind::Stop);
+    EXPECT_EQ(recorder->calls.back().alias, ui::sound_alias::SLOT_ROLLING);
+    EXPECT_EQ(knockout_refreshes, 1);
+    EXPECT_TRUE(stored_package().is_null());  // the failed reveal handed nothing over
+    pump_events(400);
+    EXPECT_TRUE(revealed().empty());
+
+    knockout_reveal(drawn, {"Time", "Weather", "Track", "Car"});
+    EXPECT_EQ(revealed(), (Strings{"Time", "Weather", "Track", "Car"}));
+    EXPECT_EQ(stored_package(), drawn);
 }
 
 }  // namespace

@@ -1,0 +1,112 @@
+// What the knockout reveal and the exclusions ask of the knockout and high-stakes modes, standing
+// in until those modes are built: the layer records, the end of a knockout spin, the repair of a
+// race package after an exclusion, and the preview texts of a drawn race.
+#include <string>
+#include <utility>
+
+#include "app/hub/quelvar_app.h"
+#include "core/values.h"
+
+namespace quelvar::app {
+
+namespace {
+
+std::string normalized_layer_id(std::string_view layer_id) {
+    return values::trim_lower(layer_id) == "gold" ? "gold" : "silver";
+}
+
+// The stored record of a layer, made a record when it is not one, so a change to it is kept.
+ordered_json& stored_layer(ordered_json& all_progress, const std::string& layer_id) {
+    if (!all_progress.is_object()) all_progress = ordered_json::object();
+    ordered_json& layer = all_progress[layer_id];
+    if (!layer.is_object()) layer = ordered_json::object();
+    return layer;
+}
+
+std::pair<ordered_json, std::string> layer_copy(const ordered_json& all_progress, std::string_view layer_id) {
+    const std::string id = normalized_layer_id(layer_id);
+    if (all_progress.is_object()) {
+        const auto found = all_progress.find(id);
+        if (found != all_progress.end() && found->is_object()) return {*found, id};
+    }
+    return {ordered_json::object(), id};
+}
+
+ordered_json empty_race_package() {
+    return {{"sun", nullptr}, {"weather", nullptr}, {"track", nullptr}, {"car", nullptr}, {"date", nullptr}};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- knockout
+
+std::pair<ordered_json, std::string> KnockoutModeMixin::get_knockout_progress_for_layer(
+    std::string_view layer_id) const {
+    // awaiting modes/knockout: the given layer's record, else silver's; there is no layer choice yet
+    return layer_copy(self().progress.knockout_progress, layer_id);
+}
+
+void KnockoutModeMixin::finish_knockout_spin(const ordered_json& selection) {
+    // awaiting modes/knockout: package stored as the layer's race, flag cleared, saved; no spin spent or lock paid
+    QuelvarApp& app = self();
+    const std::string layer_id = get_knockout_progress_for_layer().second;
+    stored_layer(app.progress.knockout_progress, layer_id)["race_package"] = selection;
+    app.knockout.knockout_spin_animation_active = false;
+    app.save_tournament();
+}
+
+void KnockoutModeMixin::reset_knockout_selection_after_whitelist_exclusion() {
+    // awaiting modes/knockout: the layer's race package is emptied; nothing is unlocked or refunded
+    QuelvarApp& app = self();
+    const std::string layer_id = get_knockout_progress_for_layer().second;
+    stored_layer(app.progress.knockout_progress, layer_id)["race_package"] = empty_race_package();
+}
+
+// ---------------------------------------------------------------- high stakes
+
+std::pair<ordered_json, std::string> HighStakesModeMixin::get_high_stakes_progress_for_layer(
+    std::string_view layer_id) const {
+    // awaiting modes/high_stakes: the given layer's record, else silver's; there is no layer choice yet
+    return layer_copy(self().progress.high_stakes_progress, layer_id);
+}
+
+ordered_json HighStakesModeMixin::get_normalized_high_stakes_race_package(const ordered_json& race_package) const {
+    // awaiting modes/high_stakes: the five keys of a record, empty ones none; rows not sanitised, no date derived
+    ordered_json package = empty_race_package();
+    if (!race_package.is_object()) return package;
+    for (auto& [key, value] : package.items()) {
+        const auto found = race_package.find(key);
+        if (found != race_package.end() && values::is_truthy(*found)) value = *found;
+    }
+    return package;
+}
+
+void HighStakesModeMixin::clear_high_stakes_active_round(bool keep_race_package) {
+    // awaiting modes/high_stakes: the open round dropped, the package emptied unless kept; no stake restored
+    QuelvarApp& app = self();
+    const std::string layer_id = get_high_stakes_progress_for_layer().second;
+    ordered_json& layer = stored_layer(app.progress.high_stakes_progress, layer_id);
+    layer["active_round"] = nullptr;
+    if (!keep_race_package) layer["race_package"] = empty_race_package();
+}
+
+ordered_json HighStakesModeMixin::build_high_stakes_preview_display_values(const ordered_json& selection) const {
+    // awaiting modes/high_stakes: the start time and row names, else the translated slot captions
+    const auto field = [&selection](const char* key) {
+        return selection.is_object() && selection.contains(key) ? selection[key] : ordered_json();
+    };
+    const auto text_or = [this](const ordered_json& value, const char* caption_key) {
+        if (value.is_string() && !value.get<std::string>().empty()) return value.get<std::string>();
+        return self().tr(caption_key);
+    };
+    const auto row_name = [&field](const char* key) {
+        const ordered_json row = field(key);
+        return row.is_object() ? row.value("Name", ordered_json()) : ordered_json();
+    };
+    return {{"Time", text_or(field("sun"), "high_stakes_slot_time")},
+            {"Weather", text_or(row_name("weather"), "high_stakes_slot_weather")},
+            {"Track", text_or(row_name("track"), "high_stakes_slot_track")},
+            {"Car", text_or(row_name("car"), "high_stakes_slot_car")}};
+}
+
+}  // namespace quelvar::app
