@@ -370,39 +370,43 @@ std::string to_lower(std::string_view text) {
     return to_std_string(to_qstring(text).toLower());
 }
 
-std::string quoted_list(const std::vector<std::string>& items) {
+std::string quote_text(std::string_view text, char quote, bool c1_controls) {
     static constexpr char kHex[] = "0123456789abcdef";
+    std::string out(1, quote);
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const char c = text[k];
+        auto byte = static_cast<unsigned char>(c);
+        // The C1 controls U+0080..U+009F, two bytes in UTF-8, are shown by their code.
+        const bool c1_control = c1_controls && byte == 0xC2 && k + 1 < text.size() &&
+                                static_cast<unsigned char>(text[k + 1]) >= 0x80 &&
+                                static_cast<unsigned char>(text[k + 1]) <= 0x9F;
+        if (c1_control) byte = static_cast<unsigned char>(text[++k]);
+        if (c == quote || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F || c1_control) {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    out += quote;
+    return out;
+}
+
+std::string quoted_list(const std::vector<std::string>& items) {
     std::string out = "[";
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i) out += ", ";
-        out += '\'';
-        const std::string& item = items[i];
-        for (std::size_t k = 0; k < item.size(); ++k) {
-            const char c = item[k];
-            auto byte = static_cast<unsigned char>(c);
-            // The C1 controls U+0080..U+009F, two bytes in UTF-8, are shown by their code.
-            const bool c1_control = byte == 0xC2 && k + 1 < item.size() &&
-                                    static_cast<unsigned char>(item[k + 1]) >= 0x80 &&
-                                    static_cast<unsigned char>(item[k + 1]) <= 0x9F;
-            if (c1_control) byte = static_cast<unsigned char>(item[++k]);
-            if (c == '\'' || c == '\\') {
-                out += '\\';
-                out += c;
-            } else if (c == '\n') {
-                out += "\\n";
-            } else if (c == '\r') {
-                out += "\\r";
-            } else if (c == '\t') {
-                out += "\\t";
-            } else if (byte < 0x20 || byte == 0x7F || c1_control) {
-                out += "\\x";
-                out += kHex[byte >> 4];
-                out += kHex[byte & 0xF];
-            } else {
-                out += c;
-            }
-        }
-        out += '\'';
+        out += quote_text(items[i], '\'', true);
     }
     return out + "]";
 }

@@ -41,6 +41,9 @@ std::optional<double> parse_real(std::string_view text);
 std::string to_text(const ordered_json& value);
 // The same for a real alone.
 std::string real_to_text(double value);
+// `text` between two `quote` characters, with that quote, a backslash and control characters
+// escaped (\n \r \t, else \xNN); `c1_controls` shows U+0080..U+009F by their code as well.
+std::string quote_text(std::string_view text, char quote, bool c1_controls = false);
 // A list of texts as log lines and reasons show it: ['a', 'b'], each item in single quotes
 // with a quote, a backslash and control characters (C0 and C1) escaped (\' \\ \n \r \t \xNN).
 std::string quoted_list(const std::vector<std::string>& items);

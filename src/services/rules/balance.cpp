@@ -1,7 +1,6 @@
 #include "services/rules/balance.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <system_error>
 
 #include "core/values.h"
@@ -15,31 +14,7 @@ std::string quoted_key(std::string_view key) {
     // always shown keys.
     const bool has_single = key.find('\'') != std::string_view::npos;
     const bool has_double = key.find('"') != std::string_view::npos;
-    const char quote = (has_single && !has_double) ? '"' : '\'';
-    std::string out(1, quote);
-    for (const char c : key) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c == quote) {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (byte < 0x20 || byte == 0x7f) {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "\\x%02x", byte);
-            out += buffer;
-        } else {
-            out += c;
-        }
-    }
-    out += quote;
-    return out;
+    return values::quote_text(key, (has_single && !has_double) ? '"' : '\'');
 }
 
 BalanceKeyError::BalanceKeyError(std::string_view key)

@@ -3,14 +3,13 @@
 #include "core/values.h"
 #include "platform/game_fs.h"
 #include "platform/mapped_file.h"
+#include "services/content/text.h"
 
 #include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <system_error>
 
 namespace quelvar::whitelist {
@@ -27,24 +26,9 @@ bool contains_any(std::string_view text, std::initializer_list<std::string_view>
 // The file's text with a leading byte-order mark and every undecodable byte sequence left
 // out; nothing when it cannot be read.
 std::optional<std::string> read_list_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    std::string_view rest(bytes);
-    if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
-    std::string text;
-    text.reserve(rest.size());
-    while (!rest.empty()) {
-        const auto fault = values::find_utf8_fault(rest);
-        if (!fault) {
-            text.append(rest);
-            break;
-        }
-        text.append(rest.substr(0, fault->position));
-        rest.remove_prefix(fault->position + std::max<std::size_t>(fault->length, 1));
-    }
-    return text;
+    const auto bytes = content::read_file_bytes(path);
+    if (!bytes) return std::nullopt;
+    return content::decode_lenient_text(*bytes);
 }
 
 // The "FILE=" entries of a models list, in file order, duplicates kept.
