@@ -235,6 +235,16 @@ std::string to_text(const ordered_json& value) {
     }
 }
 
+std::string fixed_decimals(double value, int decimals) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    // Room for the largest double's 309 integer digits and the fraction asked for.
+    std::array<char, 400> buffer{};
+    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed,
+                                       std::clamp(decimals, 0, 60));
+    return std::string(buffer.data(), written.ptr);
+}
+
 std::string real_to_text(double value) {
     if (std::isnan(value)) {
         return "nan";

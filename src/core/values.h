@@ -41,6 +41,9 @@ std::optional<double> parse_real(std::string_view text);
 std::string to_text(const ordered_json& value);
 // The same for a real alone.
 std::string real_to_text(double value);
+// Exactly `decimals` digits after the point, the exact binary value rounded half to even, in
+// any locale ("16.00", "-0.50", "1.500"); "inf", "-inf" and "nan" as they are.
+std::string fixed_decimals(double value, int decimals);
 // `text` between two `quote` characters, with that quote, a backslash and control characters
 // escaped (\n \r \t, else \xNN); `c1_controls` shows U+0080..U+009F by their code as well.
 std::string quote_text(std::string_view text, char quote, bool c1_controls = false);

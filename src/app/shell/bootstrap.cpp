@@ -55,11 +55,7 @@ QColor colour(std::string_view token) {
     return QColor(QString::fromLatin1(token.data(), static_cast<qsizetype>(token.size())));
 }
 
-std::string three_decimals(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    return text;
-}
+std::string three_decimals(double value) { return values::fixed_decimals(value, 3); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/values.h"
 #include "services/content/pool.h"
 
 namespace quelvar::whitelist {
@@ -99,11 +100,7 @@ Point point_at(const char* bytes) {
 
 double effective_side(double side) { return std::isfinite(side) && side >= 0.0 ? side : 0.0; }
 
-std::string two_decimals(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
-}
+std::string two_decimals(double value) { return values::fixed_decimals(value, 2); }
 
 // The whole-number part toward zero; a value with none (infinite, not a number) is an error.
 std::string whole_part(double value) {

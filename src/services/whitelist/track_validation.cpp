@@ -217,12 +217,7 @@ double distance(const GridPosition& a, const GridPosition& b) {
 }
 
 // Two decimals of the exact value, as printf's "%.2f" gives them, whatever the locale.
-std::string two_decimals(double value) {
-    std::array<char, 64> buffer{};
-    const auto written =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 2);
-    return std::string(buffer.data(), written.ptr);
-}
+std::string two_decimals(double value) { return values::fixed_decimals(value, 2); }
 
 // Whether some model file of the layout holds the first grid slot's name anywhere: a grid
 // the position reader cannot use still shows that the author placed one.

@@ -250,6 +250,35 @@ TEST(ValuesRealToText, MatchesShortestReprLayout) {
     }
 }
 
+TEST(ValuesFixedDecimals, RoundsTheExactValueHalfToEven) {
+    struct Case {
+        double value;
+        int decimals;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {2.675, 2, "2.67"},  // stored a hair below the tie
+        {0.125, 2, "0.12"},  // an exact tie goes to the even digit
+        {0.375, 2, "0.38"},
+        {-80.0, 2, "-80.00"},
+        {-0.001, 2, "-0.00"},
+        {-0.0, 3, "-0.000"},
+        {1.5, 3, "1.500"},
+        {1e20, 1, "100000000000000000000.0"},
+        {(25500 - 46800) / 225.0, 2, "-94.67"},
+        {0.1, 4, "0.1000"},
+        {2.5, 0, "2"},
+        {3.5, 0, "4"},
+        {kInf, 3, "inf"},
+        {-kInf, 3, "-inf"},
+        {kNaN, 3, "nan"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(values::fixed_decimals(c.value, c.decimals), c.expected);
+    }
+}
+
 TEST(ValuesRealToText, ReadsBackToTheSameValue) {
     // The layout step must never drop or add a digit; any such slip changes the value read back.
     std::mt19937_64 generator(20240601);
