@@ -237,6 +237,28 @@ ParseOutcome parse_document(std::string_view text, const Dialect& dialect) {
     return {std::move(document), {}};
 }
 
+std::string format_document(const Document& document, std::string_view line_end) {
+    std::string text;
+    for (const auto& section : document.sections) {
+        text += "[" + section.name + "]";
+        text += line_end;
+        for (const auto& [key, value] : section.entries) {
+            text += key + "=";
+            for (const char c : value) {
+                if (c == '\n') {
+                    text += line_end;
+                    text += '\t';
+                } else {
+                    text += c;
+                }
+            }
+            text += line_end;
+        }
+        text += line_end;
+    }
+    return text;
+}
+
 namespace {
 
 constexpr int kMaxReferenceDepth = 10;

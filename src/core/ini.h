@@ -45,6 +45,11 @@ struct [[nodiscard]] ParseOutcome {
 // which then fits none of the forms.
 ParseOutcome parse_document(std::string_view text, const Dialect& dialect = {});
 
+// The document as text that parse_document reads back as the same document: "[NAME]", one
+// "key=value" line per key (the later lines of a value of several lines indented by a tab), and
+// an empty line after every section. Comments and layout of a file it was read from are not kept.
+std::string format_document(const Document& document, std::string_view line_end = "\n");
+
 struct [[nodiscard]] InterpolateOutcome {
     std::optional<std::string> value;
     std::string error;

@@ -141,21 +141,7 @@ RaceConfigLoad load_race_config(const fs::path& race_ini_path) {
 IniWriteOutcome write_race_config(const ini::Document& config, const fs::path& race_ini_path) {
     if (race_ini_path.empty()) return failed("race.ini path is missing");
     // LF line ends: the game reads either, and this is what the platform writes.
-    std::string text;
-    for (const auto& section : config.sections) {
-        text += "[" + section.name + "]\n";
-        for (const auto& [key, value] : section.entries) {
-            // A value of several lines goes out with its later lines indented, so that it reads
-            // back as one value.
-            std::string line = key + "=";
-            for (const char c : value) {
-                line += c;
-                if (c == '\n') line += '\t';
-            }
-            text += line + "\n";
-        }
-        text += "\n";
-    }
+    const std::string text = ini::format_document(config);
     auto written = files::write_file_atomic(race_ini_path, text);
     if (!written) return failed(written.error);
     return {true, {}};

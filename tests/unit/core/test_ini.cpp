@@ -128,6 +128,31 @@ TEST(IniParse, FindsSectionsAndKeysByExactName) {
     EXPECT_EQ(document.find("CAR_0")->find("driver_name"), nullptr);
 }
 
+TEST(IniFormat, WritesTextThatReadsBackAsTheSameDocument) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string line_end;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", "\n", ""},
+        {"comments and spacing go", "; top\n[A]\nk = v ; c\nj: w\n\n[B]\n", "\n", "[A]\nk=v\nj=w\n\n[B]\n\n"},
+        {"value of several lines", "[A]\nk = one\n\n  two\nz=1\n", "\n", "[A]\nk=one\n\t\n\ttwo\nz=1\n\n"},
+        {"empty first line of a value", "[A]\nk =\n  two\n", "\n", "[A]\nk=\n\ttwo\n\n"},
+        {"CR LF", "[A]\nk = a\n b\n", "\r\n", "[A]\r\nk=a\r\n\tb\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = ini::parse_document(c.text);
+        ASSERT_TRUE(parsed.document) << c.name << ": " << parsed.error;
+        const std::string text = ini::format_document(*parsed.document, c.line_end);
+        EXPECT_EQ(text, c.expected) << c.name;
+        const auto again = ini::parse_document(text);
+        ASSERT_TRUE(again.document) << c.name << ": " << again.error;
+        EXPECT_EQ(flatten(*again.document), flatten(*parsed.document)) << c.name;
+    }
+}
+
 TEST(IniInterpolate, ResolvesReferencesWithinTheSection) {
     const auto outcome = ini::parse_document(
         "[CAR_0]\n"
