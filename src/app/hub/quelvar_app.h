@@ -47,6 +47,7 @@
 #include "services/content/checks.h"
 #include "services/content/targets.h"
 #include "services/net/update_check.h"
+#include "services/race_config/game_ini.h"
 #include "services/rules/generated.h"
 #include "services/rules/scoring.h"
 #include "services/selection/commentary.h"
@@ -421,6 +422,63 @@ public:
     // refreshes the active mode's screen.
     void try_migrate_current_weather();
 
+    // ---------------------------------------------------------------- the game's configuration folder and weather mode
+    // The game's "cfg" folder: the saved one while its race.ini is the newest, else the newest
+    // candidate (saved to the settings), else, with `prompt_if_missing`, the one the player points
+    // at. Remembered while the start-up cache is on.
+    std::optional<std::filesystem::path> find_assetto_corsa_cfg_dir(bool prompt_if_missing = false);
+    // The folder joined with the file name (which need not exist); nothing without a folder.
+    std::optional<std::filesystem::path> find_assetto_corsa_cfg_file(std::string_view filename,
+                                                                      bool prompt_if_missing = false);
+    std::optional<std::filesystem::path> find_race_ini(bool prompt_if_missing = false);
+    std::optional<std::filesystem::path> find_assists_ini();
+    // Explains, then asks for the game's documents folder; the race.ini path in it, or nothing.
+    std::optional<std::filesystem::path> prompt_for_race_ini_path();
+    std::vector<std::filesystem::path> get_assetto_corsa_cfg_candidates() const;
+    std::vector<std::filesystem::path> get_race_ini_candidates() const;
+    std::optional<std::filesystem::path> normalize_assetto_corsa_cfg_dir(const std::string& selected_path) const;
+    std::optional<std::filesystem::path> normalize_manual_assetto_corsa_dir(const std::string& selected_path) const;
+
+    // The weather system the player's game settings name, and the post-process filter of each mode.
+    bool has_installed_pure_standard() const;
+    bool has_installed_pure_lcs() const;
+    bool has_installed_pure_weather() const;
+    // Empty paths when no configuration folder is found (no question is asked).
+    std::filesystem::path get_weather_fx_ini_path();
+    std::filesystem::path get_video_ini_path();
+    std::filesystem::path get_ppfilters_dir() const;
+    race_config::IniValue get_weather_controller_snapshot();
+    race_config::IniValue get_weather_fx_implementation_snapshot();
+    race_config::IniValue get_post_process_filter_snapshot();
+    std::string get_weather_mode_from_race_config();
+    std::string get_weather_mode_from_weather_fx();
+    // The first weather mode of a player whose mode was not settled at start-up.
+    std::string detect_initial_weather_mode();
+    std::vector<std::string> get_available_ppfilters() const;
+    ordered_json normalize_weather_mode_ppfilters(const ordered_json& raw_ppfilters,
+                                                  std::string_view fallback_filter = {},
+                                                  std::string_view active_weather_mode = {}) const;
+    // Gives the player's own filter to the mode their game runs; a stored choice always wins.
+    bool ensure_weather_mode_ppfilters_initialized(const ordered_json& snapshot = ordered_json());
+    // Never empty.
+    std::string get_weather_mode_ppfilter(std::string_view weather_mode, const ordered_json& settings = ordered_json());
+
+    // The snapshot of the player's weather settings, the race overrides and their restore.
+    ordered_json get_weather_snapshot_from_settings() const;
+    bool save_weather_snapshot_to_settings(const ordered_json& snapshot);
+    ordered_json build_current_weather_snapshot();
+    // Start-up: puts back what an interrupted run left overridden, then settles the mode from a
+    // new snapshot (or, while that restore is still due, from the old one).
+    void restore_pending_weather_snapshot_on_startup();
+    void load_initial_weather_mode_from_external_configs();
+    void set_custom_weather_mode(std::string_view mode);
+    std::string get_effective_weather_mode_for_launch() const;
+    // Right before the game starts; false (after the error box) when a file could not be written.
+    bool apply_weather_overrides_for_race();
+    bool apply_weather_fx_mode_for_race();
+    // Every end of a launched session. False when there was nothing to restore or it failed.
+    bool restore_weather_snapshot(const ordered_json& snapshot = ordered_json(), bool mark_pending = false);
+
     // ---------------------------------------------------------------- content lists
     // The active list and the shipped one, the list mode, and the gate that proves the shipped
     // lists untouched before a list-dependent mode spins or starts.
@@ -437,7 +495,6 @@ public:
     bool refresh_whitelist_integrity_state();
     bool ensure_whitelist_integrity_for_mode(std::string_view mode_id = {}, bool show_popup = false);
     // Neighbours the list load calls (their own subsystems complete them).
-    std::string detect_initial_weather_mode() const;
     void update_weather_mode_buttons();
 
     // ---------------------------------------------------------------- content gates and the list change
@@ -540,8 +597,6 @@ public:
     std::int64_t get_results_line_count() const;
     void load_tournament();
     void save_tournament();
-    void restore_pending_weather_snapshot_on_startup();
-    void load_initial_weather_mode_from_external_configs();
     void update_profile_block();
     void load_trusted_channels();
     void refresh_leaderboard();

@@ -73,14 +73,6 @@ void QuelvarApp::deactivate_lua_runtime_session() {
     // awaiting race_config: nothing; the overlay's session keys are never written
 }
 
-void QuelvarApp::restore_pending_weather_snapshot_on_startup() {
-    // awaiting race_config: nothing; no weather snapshot is ever pending
-}
-
-void QuelvarApp::load_initial_weather_mode_from_external_configs() {
-    // awaiting race_config: nothing; the weather mode keeps its default
-}
-
 // ---------------------------------------------------------------- player profile
 
 ordered_json QuelvarApp::load_local_profile() const {
@@ -116,13 +108,6 @@ std::int64_t QuelvarApp::get_results_line_count() const {
 }
 
 // ---------------------------------------------------------------- content list and overlay set-up
-
-std::string QuelvarApp::detect_initial_weather_mode() const {
-    // awaiting race_config: the installed Pure variant, standard before LCS; the game's weather settings are not read
-    if (!weather.has_mod_weather) return "default";
-    if (content::has_installed_pure_standard(cfg().AC_PATH)) return "pure";
-    return content::has_installed_pure_lcs(cfg().AC_PATH) ? "pure_lcs" : "default";
-}
 
 void QuelvarApp::update_weather_mode_buttons() {
     // awaiting main_window: the weather mode falls back to "default" without Pure; there are no weather-mode buttons

@@ -1,5 +1,8 @@
 #pragma once
-// The weather mode in force and its snapshot.
+// The weather mode in force and its snapshot, and the folder question of the game's
+// configuration folder.
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +19,10 @@ struct Weather {
     ordered_json weather_mode_snapshot = ordered_json::object();
     bool weather_overrides_active = false;
     bool has_mod_weather = false;
+    // Asks the player for a folder (title, start folder); an empty path when cancelled. Empty:
+    // the desktop's folder dialog. Tests answer in its place.
+    std::function<std::filesystem::path(const std::string& title, const std::filesystem::path& start_folder)>
+        choose_folder;
 };
 
 }  // namespace quelvar::app::state

@@ -183,6 +183,8 @@ TEST_F(CareerHub, AFullCareerSavedIsTheCareerARestartedHubLoads) {
     {
         HubHarness hub(sandbox.cfg);
         play_a_career(hub.app());
+        // Picked by the player: a start settles the mode from the pick, else from the game's files.
+        hub.app().set_custom_weather_mode("pure");
         hub.app().save_tournament();
         hub.app().save_tournament();
         seq = hub.app().progress.save_seq;
@@ -191,7 +193,7 @@ TEST_F(CareerHub, AFullCareerSavedIsTheCareerARestartedHubLoads) {
     }
     EXPECT_EQ(seq, 2);
     EXPECT_EQ(saved["name"], "Ada Lovelace");
-    // The stored Pure weather mode stands where the game has the extension and a list is there.
+    // The Pure weather mode stands where the game has the extension and a list is there.
     sandbox.cfg.AC_PATH = sandbox.box.root / "game";
     const quelvar::testing::GameFolder game(sandbox.cfg.AC_PATH);
     game.add_pure();

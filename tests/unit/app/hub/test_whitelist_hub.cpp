@@ -129,13 +129,20 @@ TEST_F(WhitelistHub, TheWeatherModeFollowsTheInstalledExtension) {
     game.add_pure();
     game.add_sol_preset("sol_01_clear", "15");
     {
-        // No mode from a save: the detected one is kept and saved at once.
+        // The start settles the mode from the game's own settings (none here: the stock weather).
         HubHarness hub(sandbox.cfg);
         auto& app = hub.app();
         EXPECT_TRUE(app.weather.has_mod_weather);
+        EXPECT_EQ(app.weather.weather_mode, "default");
+        EXPECT_TRUE(app.weather.weather_mode_loaded_from_save);
+
+        // A mode not settled: the detected one is kept and saved at once.
+        const auto start_seq = app.progress.save_seq;
+        app.weather.weather_mode_loaded_from_save = false;
+        app.load_whitelist_data();
         EXPECT_EQ(app.weather.weather_mode, "pure");
         const auto seq = app.progress.save_seq;
-        EXPECT_GE(seq, 1);
+        EXPECT_GT(seq, start_seq);
 
         // A mode already decided stays, and nothing more is saved.
         app.weather.weather_mode = "pure_lcs";
@@ -151,8 +158,9 @@ TEST_F(WhitelistHub, TheWeatherModeFollowsTheInstalledExtension) {
         EXPECT_EQ(app.weather.weather_mode, "default");
         EXPECT_EQ(app.progress.save_seq, seq);
     }
+    // At the next start the game's settings decide again.
     HubHarness restarted(sandbox.cfg);
-    EXPECT_EQ(restarted.app().weather.weather_mode, "pure");
+    EXPECT_EQ(restarted.app().weather.weather_mode, "default");
 }
 
 TEST_F(WhitelistHub, ADevelopmentBuildRefusesOnlyAMissingCustomList) {

@@ -280,10 +280,10 @@ TEST_F(AppSettingsHub, AFailedSaveIsLoggedAndKeepsTheRecordInForce) {
 }
 
 TEST_F(AppSettingsHub, ASaveFailingAtAnyPointKeepsTheFileAndTheRecordInForce) {
-    const std::string old_bytes = "{\n  \"locale\": \"en\",\n  \"ui_scale\": 1.25\n}";
-    write_file(sandbox.settings_file(), old_bytes);
+    write_file(sandbox.settings_file(), "{\n  \"locale\": \"en\",\n  \"ui_scale\": 1.25\n}");
     HubHarness hub(sandbox.cfg);
     auto& app = hub.app();
+    const std::string old_bytes = read_file(sandbox.settings_file());
     const ordered_json in_force = app.settings.app_settings;
     const ordered_json changed = ordered_json::parse(R"({"locale": "en", "sound_volume": 10})");
 
@@ -324,8 +324,10 @@ TEST_F(AppSettingsHub, TheStartReadsASettingsFileWithAByteOrderMark) {
     write_file(sandbox.settings_file(), "\xEF\xBB\xBF{\"locale\": \"en\", \"sound_volume\": 20}");
     HubHarness hub(sandbox.cfg);
     EXPECT_EQ(hub.app().settings.app_settings["sound_volume"], 20);
-    // Not a first start: the file is left as it was.
-    EXPECT_EQ(read_file(sandbox.settings_file()), "\xEF\xBB\xBF{\"locale\": \"en\", \"sound_volume\": 20}");
+    // Not a first start: what the file held is kept when the start stores its weather snapshot.
+    const ordered_json stored = ordered_json::parse(read_file(sandbox.settings_file()));
+    EXPECT_EQ(stored["locale"], "en");
+    EXPECT_EQ(stored["sound_volume"], 20);
 }
 
 }  // namespace

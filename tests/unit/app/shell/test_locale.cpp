@@ -257,7 +257,9 @@ TEST_F(AppLocaleHub, AStoredCodeWithoutTranslationIsNoFirstStart) {
     write_file(sandbox.settings_file(), R"({"locale": "xx"})");
     HubHarness hub(sandbox.cfg);
     EXPECT_EQ(hub.app().current_locale(), "en");
-    EXPECT_EQ(read_file(sandbox.settings_file()), R"({"locale": "xx"})");
+    // The desktop's language is not taken (the start stores its weather snapshot, so the record
+    // is written in its normal form).
+    EXPECT_EQ(ordered_json::parse(read_file(sandbox.settings_file()))["locale"], "en");
     EXPECT_FALSE(fs::exists(sandbox.cfg.MOD_SETTINGS));
 }
 
@@ -285,6 +287,7 @@ TEST_F(AppLocaleHub, SwitchingTheLanguageReTextsTheWindow) {
     write_file(sandbox.settings_file(), R"({"locale": "en"})");
     HubHarness hub(sandbox.cfg);
     auto& app = hub.app();
+    const std::string settings_at_start = read_file(sandbox.settings_file());
     app.update.update_latest_version = "v9.9.9";
     app.update.update_release_url = "https://example.org/release";
     app.refresh_update_status_block();
@@ -304,7 +307,7 @@ TEST_F(AppLocaleHub, SwitchingTheLanguageReTextsTheWindow) {
     EXPECT_EQ(app.current_locale(), "en");
     EXPECT_EQ(app.widgets.lbl_app_version_latest->text().toStdString(), "Update available");
     // Switching neither saves nor writes the overlay file.
-    EXPECT_EQ(read_file(sandbox.settings_file()), R"({"locale": "en"})");
+    EXPECT_EQ(read_file(sandbox.settings_file()), settings_at_start);
     EXPECT_FALSE(fs::exists(sandbox.cfg.MOD_SETTINGS));
 }
 
