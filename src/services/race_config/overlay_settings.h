@@ -58,7 +58,7 @@ struct [[nodiscard]] LuaSettingsBuild {
     // 48 lines joined by LF, no line end after the last; every value cleaned as
     // clean_settings_value does, so the LFs are the only line breaks in it.
     std::optional<std::string> text;
-    std::string error;                // a number argument that is not a number
+    std::string error;  // a number argument that is not a number
 };
 LuaSettingsBuild build_lua_settings_content(const LuaSettingsArgs& args);
 
@@ -69,14 +69,16 @@ files::WriteOutcome write_lua_settings_content(const std::filesystem::path& path
 
 // The entry lines of a settings text in file order, repeated keys not yet merged: a line ends at
 // LF, CR LF or a lone CR; a line without "=" is skipped; the line is trimmed and split at its
-// first "=", key and value kept as they are then. A byte-order mark stays part of the first key.
+// first "=", key and value kept as they are then. A byte-order mark is no white space: at the
+// start of the file it stays part of the first key.
 // Nothing when the bytes are not UTF-8.
 using KeyValueLines = std::vector<std::pair<std::string, std::string>>;
 std::optional<KeyValueLines> parse_key_value_lines(std::string_view bytes);
 // The same merged into a map: a repeated key keeps its first place and takes its last value.
 std::optional<SettingsMap> parse_key_value_settings(std::string_view bytes);
 
-// An empty map for a missing file, one that cannot be read, or one that is not UTF-8.
+// An empty map for a missing file, one that cannot be read (a folder, no regular file, past a
+// few MiB), or one that is not UTF-8.
 SettingsMap read_key_value_settings(const std::filesystem::path& path);
 
 // A value as the file may hold it: every control character (C0, DEL, C1; CR and LF among them)
