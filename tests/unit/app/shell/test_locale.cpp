@@ -121,6 +121,8 @@ TEST(AppLocaleOverlay, TheFileIsRewrittenWithTheOverlaysKeysFirst) {
         {"lines without = dropped", "; overlay\r\n\r\n[x]\r\nLANGUAGE=\r\n", "LANGUAGE=ru\r\nSOUND_ENABLED=1"},
         {"split at the first =", "URL==a=b", "LANGUAGE=ru\r\nSOUND_ENABLED=1\r\nURL==a=b"},
         {"an empty sound value stays empty", "SOUND_ENABLED=", "LANGUAGE=ru\r\nSOUND_ENABLED="},
+        {"a control character inside a value becomes a space", "MY_KEY=a\tb\x01" "c\x0b" "d",
+         "LANGUAGE=ru\r\nSOUND_ENABLED=1\r\nMY_KEY=a b c d"},
         {"bytes that are not UTF-8", "PLAYER_NAME=\xC8\xE2\xE0\xED\r\n", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(locale::set_overlay_language(c.before, "ru"), c.after) << c.what;
