@@ -286,3 +286,130 @@ InterpolateOutcome interpolate(const Section& section, std::string_view raw, con
 }
 
 }  // namespace quelvar::ini
+
+namespace quelvar::ini {
+
+namespace {
+
+bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r') || (c >= '\x1c' && c <= '\x1f'); }
+
+std::string_view strip_ascii(std::string_view text) {
+    while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_ascii_space(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string upper_ascii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+// The upper-cased key of a key line, or nothing when the trimmed line holds no "=".
+std::optional<std::string> line_key(std::string_view stripped) {
+    const std::size_t equals = stripped.find('=');
+    if (equals == std::string_view::npos) return std::nullopt;
+    return upper_ascii(strip_ascii(stripped.substr(0, equals)));
+}
+
+}  // namespace
+
+std::vector<Line> split_lines(std::string_view bytes) {
+    std::vector<Line> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.push_back({std::string(bytes.substr(start)), {}});
+            break;
+        }
+        const std::size_t length = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1;
+        lines.push_back({std::string(bytes.substr(start, end - start)), std::string(bytes.substr(end, length))});
+        start = end + length;
+    }
+    return lines;
+}
+
+std::optional<std::string> line_section_name(std::string_view text) {
+    const std::string_view stripped = strip_ascii(text);
+    if (stripped.size() < 2 || stripped.front() != '[' || stripped.back() != ']') return std::nullopt;
+    return upper_ascii(strip_ascii(stripped.substr(1, stripped.size() - 2)));
+}
+
+std::optional<std::string> find_key_value(std::string_view bytes, std::string_view section, std::string_view key) {
+    const std::string target_section = upper_ascii(strip_ascii(section));
+    const std::string target_key = upper_ascii(strip_ascii(key));
+    std::string current;
+    for (const Line& line : split_lines(bytes)) {
+        const std::string_view stripped = strip_ascii(line.text);
+        if (stripped.empty()) continue;
+        if (auto name = line_section_name(stripped)) {
+            current = std::move(*name);
+            continue;
+        }
+        if (current != target_section) continue;
+        if (line_key(stripped) == target_key) return std::string(stripped.substr(stripped.find('=') + 1));
+    }
+    return std::nullopt;
+}
+
+std::string edit_key_line(std::string_view bytes, std::string_view section, std::string_view key,
+                          std::string_view value, bool remove) {
+    const std::string_view section_name = strip_ascii(section);
+    const std::string_view key_name = strip_ascii(key);
+    const std::string target_section = upper_ascii(section_name);
+    const std::string target_key = upper_ascii(key_name);
+    const std::string key_line = std::string(key_name) + "=" + std::string(value);
+
+    std::vector<Line> lines = split_lines(bytes);
+    std::vector<Line> out;
+    out.reserve(lines.size() + 2);
+    bool in_target = false;  // lines before the first header never are
+    bool found_section = false;
+    bool handled = false;
+    for (Line& line : lines) {
+        const std::string_view stripped = strip_ascii(line.text);
+        if (auto name = line_section_name(stripped)) {
+            // The key missing from the section that ends here goes in as its last line.
+            if (in_target && !remove && !handled) {
+                out.push_back({key_line, "\n"});
+                handled = true;
+            }
+            in_target = *name == target_section;
+            found_section = found_section || in_target;
+            out.push_back(std::move(line));
+            continue;
+        }
+        if (in_target && line_key(stripped) == target_key) {
+            if (!remove) out.push_back({key_line, line.ending == "\r\n" ? "\r\n" : "\n"});
+            handled = true;
+            continue;
+        }
+        out.push_back(std::move(line));
+    }
+
+    const bool last_line_open = !out.empty() && out.back().ending.empty();
+    if (found_section) {
+        if (in_target && !remove && !handled) {
+            if (last_line_open) out.back().ending = "\n";
+            out.push_back({key_line, "\n"});
+        }
+    } else {
+        if (last_line_open) out.back().ending = "\n";
+        if (!remove) {
+            out.push_back({"[" + std::string(section_name) + "]", "\n"});
+            out.push_back({key_line, "\n"});
+        }
+    }
+
+    std::string result;
+    result.reserve(bytes.size() + key_line.size() + section_name.size() + 8);
+    for (const Line& line : out) {
+        result += line.text;
+        result += line.ending;
+    }
+    return result;
+}
+
+}  // namespace quelvar::ini

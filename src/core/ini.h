@@ -54,4 +54,35 @@ struct [[nodiscard]] InterpolateOutcome {
 // or one nested too deeply. The key named in a reference is folded as `dialect` folds keys.
 InterpolateOutcome interpolate(const Section& section, std::string_view raw, const Dialect& dialect = {});
 
+// The line level: bytes in, bytes out, never decoded, so a file in any encoding (UTF-8,
+// Windows-1252, broken) keeps every byte the caller did not ask to change. Section and key
+// names are ASCII: they are matched after trimming ASCII white space and upper-casing ASCII
+// letters.
+
+// One line as stored: its bytes, and its ending ("\r\n", "\n", "\r", or empty for a last line
+// without one). Joining every text and ending gives the file back byte for byte.
+struct Line {
+    std::string text;
+    std::string ending;
+};
+std::vector<Line> split_lines(std::string_view bytes);
+
+// The name of the section a line opens: the line without surrounding white space begins with
+// "[" and ends with "]"; the name is what lies between, trimmed and upper-cased. Nothing for any
+// other line, so "[BASIC] ; note" opens no section.
+std::optional<std::string> line_section_name(std::string_view text);
+
+// The raw value of the first key line of `key` in a section named `section`: the text after
+// the first "=" of the trimmed line. A key line's key is the text before that "=", trimmed and
+// upper-cased. Lines before the first header belong to the section with the empty name.
+std::optional<std::string> find_key_value(std::string_view bytes, std::string_view section, std::string_view key);
+
+// Sets every key line of `key` in every section named `section` to "KEY=value" (`key` and
+// `section` trimmed, their case kept), or with `remove` drops those lines. A missing key is
+// added as the last line of the first such section, right above the next header or at the end;
+// a missing section is added at the end. A replaced line keeps a CR LF ending, a new line ends
+// with LF; every other byte stays as it was.
+std::string edit_key_line(std::string_view bytes, std::string_view section, std::string_view key,
+                          std::string_view value, bool remove);
+
 }  // namespace quelvar::ini

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -179,6 +180,52 @@ TEST(IniInterpolate, DepthLimitAllowsTenLevelsAndFoldsNamesWithTheDialect) {
     EXPECT_EQ(ini::interpolate(section, "%(V9)s", folded()).value, "end" + std::string(9, '%'));
     EXPECT_EQ(ini::interpolate(section, "%(v10)s", folded()).value, std::nullopt);
     EXPECT_EQ(ini::interpolate(section, "%(V0)s").value, std::nullopt);
+}
+
+TEST(IniLines, SplitKeepsEveryByteAndEnding) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::pair<std::string, std::string>> lines;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", {}},
+        {"LF", "a\nb\n", {{"a", "\n"}, {"b", "\n"}}},
+        {"CR LF", "a\r\n\r\nb\r\n", {{"a", "\r\n"}, {"", "\r\n"}, {"b", "\r\n"}}},
+        {"CR", "a\rb", {{"a", "\r"}, {"b", ""}}},
+        {"LF CR is two ends", "a\n\rb", {{"a", "\n"}, {"", "\r"}, {"b", ""}}},
+        {"mixed, open last line", "a\r\nb\nc\rd", {{"a", "\r\n"}, {"b", "\n"}, {"c", "\r"}, {"d", ""}}},
+        {"final CR alone", "a\r", {{"a", "\r"}}},
+        {"bytes of any encoding", std::string("\xE9t\xE9\x00\xFF\n", 6), {{std::string("\xE9t\xE9\x00\xFF", 5), "\n"}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::pair<std::string, std::string>> got;
+        std::string joined;
+        for (const auto& line : ini::split_lines(c.bytes)) {
+            got.emplace_back(line.text, line.ending);
+            joined += line.text + line.ending;
+        }
+        EXPECT_EQ(got, c.lines) << c.name;
+        EXPECT_EQ(joined, c.bytes) << c.name;
+    }
+}
+
+TEST(IniLines, RecognisesSectionHeaders) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> name;
+    };
+    const std::vector<Case> cases = {
+        {"[basic]", "BASIC"},
+        {"  [ Post_Process ]\t", "POST_PROCESS"},
+        {"[]", ""},
+        {"[BASIC] ; note", std::nullopt},
+        {"; [BASIC]", std::nullopt},
+        {"[BASIC", std::nullopt},
+        {"KEY=[x]", std::nullopt},
+        {"[caf\xE9]", "CAF\xE9"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ini::line_section_name(c.text), c.name) << c.text;
 }
 
 }  // namespace
