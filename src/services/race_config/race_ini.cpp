@@ -372,7 +372,8 @@ RaceIniOutcome generate_race_ini(const ordered_json& race_context, const ordered
         opponent_skins.emplace_back();
     }
 
-    const PlayerProfile stored = read_player_profile_from_race_ini(path_at(context, "cfg_dir"), ac_path.value_or(fs::path{}));
+    const PlayerProfile stored =
+        read_player_profile_from_race_ini(path_at(context, "cfg_dir"), ac_path.value_or(fs::path{}));
     auto identity = [&](std::string_view key, const std::string& stored_value, const std::string& fallback) {
         std::string value = first_true_text({member(context, key)}, stored_value);
         value = values::trim(value);

@@ -14,7 +14,8 @@ inline std::optional<std::string> ini_value(std::string_view text, std::string_v
     std::size_t at = 0;
     while (at < text.size()) {
         const auto end = text.find('\n', at);
-        const std::string_view line = text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+        const std::size_t length = end == std::string_view::npos ? std::string_view::npos : end - at;
+        const std::string_view line = text.substr(at, length);
         at = end == std::string_view::npos ? text.size() : end + 1;
         if (line.starts_with("[")) {
             inside = line == "[" + std::string(section) + "]";

@@ -292,9 +292,11 @@ TEST(RaceIniSkins, WithoutAGameFolderTheConfiguredOneIsUsed) {
             quelvar::config::install(std::make_shared<const quelvar::config::Config>(
                 quelvar::config::Config::build(inputs)));
             const std::vector<std::string> blue = {"blue"};
-            bool ok = race_config::get_car_skins("ks_x") == blue && race_config::get_car_skins("ks_x", fs::path()) == blue;
+            bool ok = race_config::get_car_skins("ks_x") == blue;
+            ok = ok && race_config::get_car_skins("ks_x", fs::path()) == blue;
             ok = ok && race_config::get_car_skins("ks_x", other_game).empty();
-            const auto outcome = race_config::generate_race_ini({{"car_id", "ks_x"}, {"cfg_dir", box.cwd.string()}}, 60);
+            const auto outcome =
+                race_config::generate_race_ini({{"car_id", "ks_x"}, {"cfg_dir", box.cwd.string()}}, 60);
             ok = ok && outcome && ini_value(*outcome.text, "RACE", "SKIN") == "blue";
             std::_Exit(ok ? 0 : 1);
         },
@@ -395,6 +397,9 @@ TEST_F(RaceIni, RaceDate) {
         {{{"date", "2026-03-15"}}, "1773532800"},
         {{{"date", " 2026-03-15 "}}, "1773532800"},
         {{{"date", "2026-3-5"}}, "1772668800"},
+        {{{"date", "2026-03- 5"}}, "1772668800"},
+        {{{"date", "2026-03-5 "}}, "1772668800"},
+        {{{"date", "2026-03-051"}}, "1782086400"},
         {{{"date", "2024-02-29"}}, "1709164800"},
         {{{"date", "1969-12-31"}}, "-86400"},
         {{{"date", "2026-02-29"}}, "1782086400"},

@@ -132,7 +132,8 @@ TEST(RaceIniIdentity, TheNextRaceIniCarriesTheStoredIdentityOver) {
     // Written over the file it was read from, the identity stays for the launch after.
     ordered_json context = {{"cfg_dir", cfg.path().string()}, {"opponent_count", 3}};
     ASSERT_TRUE(race_config::generate_race_ini(context, 60, file));
-    EXPECT_EQ(race_config::read_player_profile_from_race_ini(cfg.path()), (PlayerProfile{"Lena Hartmann", "Germany", "ITA"}));
+    EXPECT_EQ(race_config::read_player_profile_from_race_ini(cfg.path()),
+              (PlayerProfile{"Lena Hartmann", "Germany", "ITA"}));
 }
 
 }  // namespace
