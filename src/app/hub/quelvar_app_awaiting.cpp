@@ -69,8 +69,9 @@ void QuelvarApp::terminate_active_race() {
 
 // ---------------------------------------------------------------- race configuration
 
-void QuelvarApp::deactivate_lua_runtime_session() {
+bool QuelvarApp::deactivate_lua_runtime_session(std::string_view) {
     // awaiting race_config: nothing; the overlay's session keys are never written
+    return false;
 }
 
 void QuelvarApp::restore_pending_weather_snapshot_on_startup() {
