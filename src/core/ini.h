@@ -23,21 +23,26 @@ struct Document {
     Section* find(std::string_view name);
 };
 
-// The common dialect: "[NAME]" opens a section; a key line is key, "=" or ":", value (both
-// trimmed); a more deeply indented line continues the previous value; "#" and ";" start a
-// comment line; with `inline_comments`, ";" after white space ends the value.
+// The common dialect: "[NAME]" opens a section (the name exactly as written between the
+// brackets; "DEFAULT" is a section like any other); a key line is key, the first "=" or ":",
+// value (both trimmed); a more deeply indented line continues the previous value on a new
+// line; "#" and ";" start a comment line; with `inline_comments`, ";" at the start of the line
+// or after white space ends the value. White space is Unicode white space.
 struct Dialect {
     bool inline_comments = true;
-    bool lower_case_keys = false;  // keys folded to lower case instead of kept as written
-    bool strict = true;            // a duplicate section, or key within a section, is an error
+    bool hash_inline_comments = false;  // "#" after white space ends the value as well
+    bool lower_case_keys = false;       // keys folded to lower case instead of kept as written
+    bool strict = true;                 // a duplicate section, or key within a section, is an error
 };
 
 struct [[nodiscard]] ParseOutcome {
     std::optional<Document> document;
     std::string error;  // what made the text unreadable, with its line number
 };
-// `text` must already be known to be UTF-8. A key line before the first section, or any line
-// that fits none of the forms, is an error.
+// `text` must already be known to be UTF-8; CR LF, LF and CR all end a line. A key line before
+// the first section, or any line that fits none of the forms, is an error. A text that begins
+// with a byte-order mark is refused: the mark would be the first character of the first line,
+// which then fits none of the forms.
 ParseOutcome parse_document(std::string_view text, const Dialect& dialect = {});
 
 struct [[nodiscard]] InterpolateOutcome {
@@ -46,7 +51,38 @@ struct [[nodiscard]] InterpolateOutcome {
 };
 // A raw value with its references resolved: "%%" reads "%", "%(key)s" the value of that key
 // of `section` (resolved in turn); any other "%" is an error, as is a reference to a missing key
-// or one nested too deeply.
-InterpolateOutcome interpolate(const Section& section, std::string_view raw);
+// or one nested too deeply. The key named in a reference is folded as `dialect` folds keys.
+InterpolateOutcome interpolate(const Section& section, std::string_view raw, const Dialect& dialect = {});
+
+// The line level: bytes in, bytes out, never decoded, so a file in any encoding (UTF-8,
+// Windows-1252, broken) keeps every byte the caller did not ask to change. Section and key
+// names are ASCII: they are matched after trimming ASCII white space and upper-casing ASCII
+// letters.
+
+// One line as stored: its bytes, and its ending ("\r\n", "\n", "\r", or empty for a last line
+// without one). Joining every text and ending gives the file back byte for byte.
+struct Line {
+    std::string text;
+    std::string ending;
+};
+std::vector<Line> split_lines(std::string_view bytes);
+
+// The name of the section a line opens: the line without surrounding white space begins with
+// "[" and ends with "]"; the name is what lies between, trimmed and upper-cased. Nothing for any
+// other line, so "[BASIC] ; note" opens no section.
+std::optional<std::string> line_section_name(std::string_view text);
+
+// The raw value of the first key line of `key` in a section named `section`: the text after
+// the first "=" of the trimmed line. A key line's key is the text before that "=", trimmed and
+// upper-cased. Lines before the first header belong to the section with the empty name.
+std::optional<std::string> find_key_value(std::string_view bytes, std::string_view section, std::string_view key);
+
+// Sets every key line of `key` in every section named `section` to "KEY=value" (`key` and
+// `section` trimmed, their case kept), or with `remove` drops those lines. A missing key is
+// added as the last line of the first such section, right above the next header or at the end;
+// a missing section is added at the end. A replaced line keeps a CR LF ending, a new line ends
+// with LF; every other byte stays as it was.
+std::string edit_key_line(std::string_view bytes, std::string_view section, std::string_view key,
+                          std::string_view value, bool remove);
 
 }  // namespace quelvar::ini

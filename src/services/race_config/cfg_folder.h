@@ -10,8 +10,8 @@
 
 namespace quelvar::race_config {
 
-// The user's documents folder: $XDG_DOCUMENTS_DIR when set, else the XDG user-dirs entry,
-// else nothing (the home-folder bases still apply).
+// The user's documents folder: $XDG_DOCUMENTS_DIR when set and not empty, else nothing (the
+// home-folder bases still apply).
 std::optional<std::filesystem::path> get_documents_folder();
 
 // The configuration folder a path designates ("cfg" itself, an "Assetto Corsa" folder, or a

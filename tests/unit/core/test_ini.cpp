@@ -1,0 +1,231 @@
+#include "core/ini.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace ini = quelvar::ini;
+using Entries = std::vector<std::pair<std::string, std::string>>;
+using Sections = std::vector<std::pair<std::string, Entries>>;
+
+Sections flatten(const ini::Document& document) {
+    Sections out;
+    for (const auto& section : document.sections) out.emplace_back(section.name, section.entries);
+    return out;
+}
+
+ini::Dialect folded() {
+    ini::Dialect dialect;
+    dialect.lower_case_keys = true;
+    return dialect;
+}
+ini::Dialect lenient() {
+    ini::Dialect dialect;
+    dialect.strict = false;
+    return dialect;
+}
+ini::Dialect hash_comments() {
+    ini::Dialect dialect;
+    dialect.lower_case_keys = true;
+    dialect.hash_inline_comments = true;
+    return dialect;
+}
+ini::Dialect no_inline_comments() {
+    ini::Dialect dialect;
+    dialect.inline_comments = false;
+    return dialect;
+}
+
+TEST(IniParse, ReadsWhatEachDialectAccepts) {
+    struct Case {
+        const char* name;
+        std::string text;
+        ini::Dialect dialect;
+        Sections expected;
+    };
+    const std::vector<Case> cases = {
+        {"empty text", "", {}, {}},
+        {"only comments and blanks", "# a\n; b\n\n   \n", {}, {}},
+        {"sections and keys in file order", "[B]\nz=1\na=2\n[A]\nk=v\n", {}, {{"B", {{"z", "1"}, {"a", "2"}}}, {"A", {{"k", "v"}}}}},
+        {"colon delimiter", "[S]\nkey: value\n", {}, {{"S", {{"key", "value"}}}}},
+        {"first delimiter splits", "[S]\nurl = http://x=y\na:b=c\n", {}, {{"S", {{"url", "http://x=y"}, {"a", "b=c"}}}}},
+        {"blanks around key and value trimmed", "[S]\n  key   =   some value  \n", {}, {{"S", {{"key", "some value"}}}}},
+        {"empty value", "[S]\nkey=\n", {}, {{"S", {{"key", ""}}}}},
+        {"keys keep their case", "[S]\nDRIVER_Name=x\n", {}, {{"S", {{"DRIVER_Name", "x"}}}}},
+        {"keys folded when asked", "[S]\nENABLED=1\n", folded(), {{"S", {{"enabled", "1"}}}}},
+        {"section names exactly as written", "[ car_0 ]\nk=v\n", {}, {{" car_0 ", {{"k", "v"}}}}},
+        {"empty section", "[EMPTY]\n[S]\nk=v\n", {}, {{"EMPTY", {}}, {"S", {{"k", "v"}}}}},
+        {"text after the closing bracket", "[S] extra\nk=v\n", {}, {{"S", {{"k", "v"}}}}},
+        {"name up to the last bracket", "[a]b]\nk=v\n", {}, {{"a]b", {{"k", "v"}}}}},
+        {"inline comment after white space", "[S]\nk = v ; note\n", {}, {{"S", {{"k", "v"}}}}},
+        {"semicolon without white space kept", "[S]\nk = 0;x\n", {}, {{"S", {{"k", "0;x"}}}}},
+        {"inline comments off", "[S]\nk = v ; note\n", no_inline_comments(), {{"S", {{"k", "v ; note"}}}}},
+        {"hash kept as value by default", "[S]\nk = v # note\n", {}, {{"S", {{"k", "v # note"}}}}},
+        {"hash ends the value when asked", "[S]\nk = v # note\nj = a#b\n", hash_comments(),
+         {{"S", {{"k", "v"}, {"j", "a#b"}}}}},
+        {"indented comment line", "[S]\nk=v\n   ; c\n", {}, {{"S", {{"k", "v"}}}}},
+        {"continuation lines", "[S]\nk = one\n  two\n\tthree\nj=x\n", {}, {{"S", {{"k", "one\ntwo\nthree"}, {"j", "x"}}}}},
+        {"blank line inside a value kept", "[S]\nk = one\n\n  two\n", {}, {{"S", {{"k", "one\n\ntwo"}}}}},
+        {"trailing blank lines dropped", "[S]\nk = one\n\n\n[T]\n", {}, {{"S", {{"k", "one"}}}, {"T", {}}}},
+        {"indented key after a header is a key", "[S]\n  k=v\n  j=w\n", {}, {{"S", {{"k", "v"}, {"j", "w"}}}}},
+        {"CR LF line ends", "[S]\r\nk=v\r\nj=w\r\n", {}, {{"S", {{"k", "v"}, {"j", "w"}}}}},
+        {"CR line ends", "[S]\rk=v\rj=w", {}, {{"S", {{"k", "v"}, {"j", "w"}}}}},
+        {"unicode white space trimmed", "[S]\n\xC2\xA0k\xE3\x80\x80=\xE2\x80\x83v\xC2\xA0\n", {},
+         {{"S", {{"k", "v"}}}}},
+        {"unicode text kept", "[S]\nname = J\xC3\xBCrgen\n", {}, {{"S", {{"name", "J\xC3\xBCrgen"}}}}},
+        {"duplicate section merged when lenient", "[S]\na=1\n[T]\n[S]\nb=2\n", lenient(),
+         {{"S", {{"a", "1"}, {"b", "2"}}}, {"T", {}}}},
+        {"duplicate key overwrites when lenient", "[S]\na=1\nb=2\na=3\n", lenient(), {{"S", {{"a", "3"}, {"b", "2"}}}}},
+        {"same key in two sections", "[S]\na=1\n[T]\na=2\n", {}, {{"S", {{"a", "1"}}}, {"T", {{"a", "2"}}}}},
+    };
+    for (const auto& c : cases) {
+        const auto outcome = ini::parse_document(c.text, c.dialect);
+        ASSERT_TRUE(outcome.document) << c.name << ": " << outcome.error;
+        EXPECT_EQ(flatten(*outcome.document), c.expected) << c.name;
+    }
+}
+
+TEST(IniParse, RefusesWhatEachDialectRefusesWithItsLine) {
+    struct Case {
+        const char* name;
+        std::string text;
+        ini::Dialect dialect;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"key line before the first section", "; top\nk=v\n[S]\n", {}, "line 2: a key line before the first section"},
+        {"duplicate section", "[S]\na=1\n[T]\n[S]\n", {}, "line 4: section 'S' appears twice"},
+        {"duplicate key", "[S]\na=1\n\na = 2\n", {}, "line 4: key 'a' appears twice in section 'S'"},
+        {"duplicate key after folding", "[S]\nEnabled=1\nENABLED=0\n", folded(),
+         "line 3: key 'enabled' appears twice in section 'S'"},
+        {"line without delimiter", "[S]\nk=v\r\njunk\r\n", {}, "line 3: neither a section, a key line nor a comment: 'junk'"},
+        {"empty key", "[S]\n= v\n", {}, "line 2: neither a section, a key line nor a comment: '= v'"},
+        {"empty brackets", "[]\n", {}, "line 1: a key line before the first section"},
+        {"byte-order mark", "\xEF\xBB\xBF[S]\nk=v\n", {}, "line 1: the text begins with a byte-order mark"},
+        {"lines counted across CR ends", "[S]\rk=v\r[S]\r", {}, "line 3: section 'S' appears twice"},
+    };
+    for (const auto& c : cases) {
+        const auto outcome = ini::parse_document(c.text, c.dialect);
+        EXPECT_FALSE(outcome.document) << c.name;
+        EXPECT_EQ(outcome.error, c.error) << c.name;
+    }
+}
+
+TEST(IniParse, FindsSectionsAndKeysByExactName) {
+    const auto outcome = ini::parse_document("[CAR_0]\nDRIVER_NAME=Ana\n");
+    ASSERT_TRUE(outcome.document);
+    const ini::Document& document = *outcome.document;
+    ASSERT_NE(document.find("CAR_0"), nullptr);
+    EXPECT_EQ(document.find("car_0"), nullptr);
+    const std::string* name = document.find("CAR_0")->find("DRIVER_NAME");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(*name, "Ana");
+    EXPECT_EQ(document.find("CAR_0")->find("driver_name"), nullptr);
+}
+
+TEST(IniInterpolate, ResolvesReferencesWithinTheSection) {
+    const auto outcome = ini::parse_document(
+        "[CAR_0]\n"
+        "first=Ana\n"
+        "full=%(first)s %(last)s\n"
+        "last=Lopez\n"
+        "nested=<%(full)s>\n"
+        "self=%(self)s\n"
+        "ring_a=%(ring_b)s\n"
+        "ring_b=%(ring_a)s\n"
+        "Mixed=M\n");
+    ASSERT_TRUE(outcome.document);
+    const ini::Section& section = *outcome.document->find("CAR_0");
+
+    struct Case {
+        const char* raw;
+        std::optional<std::string> value;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "plain", ""},
+        {"", "", ""},
+        {"100%%", "100%", ""},
+        {"%%(first)s", "%(first)s", ""},
+        {"%(first)s", "Ana", ""},
+        {"%(nested)s!", "<Ana Lopez>!", ""},
+        {"%(Mixed)s", "M", ""},
+        {"%(mixed)s", std::nullopt, "no key 'mixed' in section 'CAR_0' for a reference in '%(mixed)s'"},
+        {"50%", std::nullopt, "\"%\" must be followed by \"%\" or \"(\", found: '%' in '50%'"},
+        {"%d", std::nullopt, "\"%\" must be followed by \"%\" or \"(\", found: '%d' in '%d'"},
+        {"%(first)", std::nullopt, "bad reference '%(first)' in '%(first)'"},
+        {"%()s", std::nullopt, "bad reference '%()s' in '%()s'"},
+        {"%(self)s", std::nullopt, "references nested more than 10 deep in '%(self)s'"},
+        {"%(ring_a)s", std::nullopt, "references nested more than 10 deep in '%(ring_a)s'"},
+    };
+    for (const auto& c : cases) {
+        const auto result = ini::interpolate(section, c.raw);
+        EXPECT_EQ(result.value, c.value) << c.raw;
+        EXPECT_EQ(result.error, c.error) << c.raw;
+    }
+}
+
+TEST(IniInterpolate, DepthLimitAllowsTenLevelsAndFoldsNamesWithTheDialect) {
+    // Ten levels of values holding references resolve; the eleventh does not.
+    std::string text = "[S]\nv0=end\n";
+    for (int k = 1; k <= 11; ++k) text += "v" + std::to_string(k) + "=%(v" + std::to_string(k - 1) + ")s%%\n";
+    const auto outcome = ini::parse_document(text, folded());
+    ASSERT_TRUE(outcome.document) << outcome.error;
+    const ini::Section& section = *outcome.document->find("S");
+    EXPECT_EQ(ini::interpolate(section, "%(V9)s", folded()).value, "end" + std::string(9, '%'));
+    EXPECT_EQ(ini::interpolate(section, "%(v10)s", folded()).value, std::nullopt);
+    EXPECT_EQ(ini::interpolate(section, "%(V0)s").value, std::nullopt);
+}
+
+TEST(IniLines, SplitKeepsEveryByteAndEnding) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::pair<std::string, std::string>> lines;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", {}},
+        {"LF", "a\nb\n", {{"a", "\n"}, {"b", "\n"}}},
+        {"CR LF", "a\r\n\r\nb\r\n", {{"a", "\r\n"}, {"", "\r\n"}, {"b", "\r\n"}}},
+        {"CR", "a\rb", {{"a", "\r"}, {"b", ""}}},
+        {"LF CR is two ends", "a\n\rb", {{"a", "\n"}, {"", "\r"}, {"b", ""}}},
+        {"mixed, open last line", "a\r\nb\nc\rd", {{"a", "\r\n"}, {"b", "\n"}, {"c", "\r"}, {"d", ""}}},
+        {"final CR alone", "a\r", {{"a", "\r"}}},
+        {"bytes of any encoding", std::string("\xE9t\xE9\x00\xFF\n", 6), {{std::string("\xE9t\xE9\x00\xFF", 5), "\n"}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::pair<std::string, std::string>> got;
+        std::string joined;
+        for (const auto& line : ini::split_lines(c.bytes)) {
+            got.emplace_back(line.text, line.ending);
+            joined += line.text + line.ending;
+        }
+        EXPECT_EQ(got, c.lines) << c.name;
+        EXPECT_EQ(joined, c.bytes) << c.name;
+    }
+}
+
+TEST(IniLines, RecognisesSectionHeaders) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> name;
+    };
+    const std::vector<Case> cases = {
+        {"[basic]", "BASIC"},
+        {"  [ Post_Process ]\t", "POST_PROCESS"},
+        {"[]", ""},
+        {"[BASIC] ; note", std::nullopt},
+        {"; [BASIC]", std::nullopt},
+        {"[BASIC", std::nullopt},
+        {"KEY=[x]", std::nullopt},
+        {"[caf\xE9]", "CAF\xE9"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ini::line_section_name(c.text), c.name) << c.text;
+}
+
+}  // namespace
