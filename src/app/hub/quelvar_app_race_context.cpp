@@ -54,4 +54,8 @@ race_config::RaceContextBuild QuelvarApp::get_current_race_context(const RaceCon
     return race_config::build_race_context(in);
 }
 
+race_config::RaceConfigLoad QuelvarApp::load_race_config(const std::filesystem::path& race_ini_path) const {
+    return race_config::load_race_config(race_ini_path);
+}
+
 }  // namespace quelvar::app

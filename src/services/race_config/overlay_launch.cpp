@@ -71,14 +71,4 @@ OverlaySwitches overlay_switches(bool custom_whitelist, bool coop_mode_active, c
     return switches;
 }
 
-std::string with_crlf_line_ends(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (const char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 }  // namespace quelvar::race_config

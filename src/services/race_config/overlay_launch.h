@@ -43,7 +43,4 @@ OverlaySwitches overlay_switches(bool custom_whitelist, bool coop_mode_active, c
                                  std::optional<bool> track_limits_enabled, std::optional<bool> ai_courtesy_enabled,
                                  const ordered_json& app_settings);
 
-// The builder's LF-separated text in the file's CR LF form.
-std::string with_crlf_line_ends(std::string_view text);
-
 }  // namespace quelvar::race_config

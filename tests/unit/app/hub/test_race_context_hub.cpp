@@ -15,6 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 using namespace quelvar::testing::app;
+using quelvar::testing::write_file;
 using Args = quelvar::app::QuelvarApp::RaceContextArgs;
 
 class RaceContextHub : public ::testing::Test {
@@ -137,6 +138,21 @@ TEST_F(RaceContextHub, TheBalanceIsAskedOnlyForWhatTheLaunchPathLeftOut) {
     left_out = given;
     left_out.time_mult = "fast";
     EXPECT_FALSE(bare.app().get_current_race_context(left_out));
+}
+
+TEST_F(RaceContextHub, AnExistingRaceIniIsReadAsTheRaceConfigurationReadsIt) {
+    const fs::path race_ini = sandbox.box.root / "race.ini";
+    write_file(race_ini, "[RACE]\nTRACK=magione\n\n[LIGHTING]\n__CM_WEATHER_CONTROLLER=pureCtrl static\n");
+    const auto loaded = app().load_race_config(race_ini);
+    ASSERT_TRUE(loaded.ok()) << loaded.error;
+    const auto* lighting = loaded.document.find("LIGHTING");
+    ASSERT_NE(lighting, nullptr);
+    ASSERT_NE(lighting->find("__CM_WEATHER_CONTROLLER"), nullptr);
+    EXPECT_EQ(*lighting->find("__CM_WEATHER_CONTROLLER"), "pureCtrl static");
+
+    write_file(race_ini, "[RACE]\nTRACK=a\nTRACK=b\n");  // a duplicate key: unreadable as a whole document
+    EXPECT_FALSE(app().load_race_config(race_ini).ok());
+    EXPECT_TRUE(app().load_race_config(sandbox.box.root / "missing.ini").document.sections.empty());
 }
 
 }  // namespace
