@@ -36,8 +36,8 @@ ordered_json balance_or_null(const QuelvarApp& app) {
 double as_real(const ordered_json& value, std::string_view name) {
     const auto converted = values::to_real(value);
     if (!converted) {
-        throw std::invalid_argument(std::string(name) + " is not a number: " +
-                                    values::quote_text(values::to_text(value), '\''));
+        throw std::invalid_argument(std::string(name) +
+                                    " is not a number: " + values::quote_text(values::to_text(value), '\''));
     }
     return *converted;
 }
@@ -54,10 +54,10 @@ files::WriteOutcome QuelvarApp::write_lua_settings(std::string_view session_key,
         args.overtake_duration.is_null() ? ordered_json(vars.overtake_var.get()) : args.overtake_duration);
     const ordered_json mode = values::is_truthy(args.session_mode) ? args.session_mode : ordered_json("tournament");
     const ordered_json balance = balance_or_null(*this);
-    const ordered_json& selection =
-        values::is_truthy(args.selection) ? args.selection : tournament.current_selection;
+    const ordered_json& selection = values::is_truthy(args.selection) ? args.selection : tournament.current_selection;
     const std::int64_t resolved = race_config::resolve_overtake_duration(selection, base, mode, balance);
-    if (resolved > base) log_event(race_config::overtake_extension_line(selection, base, resolved, values::to_text(mode)));
+    if (resolved > base)
+        log_event(race_config::overtake_extension_line(selection, base, resolved, values::to_text(mode)));
 
     OverlaySettingsArgs launch = args;
     launch.overtake_duration = resolved;
@@ -101,8 +101,8 @@ race_config::LuaSettingsBuild QuelvarApp::build_lua_settings_content(std::string
             out.selection.is_object() ? out.selection.value("weather", ordered_json()) : ordered_json();
         if (values::is_truthy(weather_row)) {
             try {
-                out.weather_type = content::resolve_weather_type(weather_row, cfg_->AC_PATH,
-                                                                 cfg_->VIRTUAL_BASE_WEATHER, cfg_->KUNOS_WEATHER_TYPES);
+                out.weather_type = content::resolve_weather_type(weather_row, cfg_->AC_PATH, cfg_->VIRTUAL_BASE_WEATHER,
+                                                                 cfg_->KUNOS_WEATHER_TYPES);
             } catch (const std::exception&) {
                 out.weather_type = nullptr;  // the overlay goes without the type rather than the race
             }
@@ -171,8 +171,8 @@ bool QuelvarApp::deactivate_lua_runtime_session(std::string_view session_mode) {
 
 bool QuelvarApp::verify_written_config_file(const std::filesystem::path& path, std::string_view label) const {
     const race_config::WrittenFileStatus status = race_config::get_written_file_status(path);
-    log_event(std::string(label) + " saved check: path=" + path.string() + " exists=" + (status.exists ? "True" : "False") +
-              " size=" + std::to_string(status.size));
+    log_event(std::string(label) + " saved check: path=" + path.string() +
+              " exists=" + (status.exists ? "True" : "False") + " size=" + std::to_string(status.size));
     if (status.exists && status.size > 0) return true;
     ui::showerror(tr("msgbox_error_title"),
                   tr("msgbox_launch_failed", {{"error", std::string(label) + " was not written: " + path.string()}}));

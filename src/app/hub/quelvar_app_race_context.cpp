@@ -23,8 +23,8 @@ race_config::RaceContextBuild QuelvarApp::get_current_race_context(const RaceCon
     }
     in.rows = race_config::race_rows_of(in.selection);
     try {
-        const ordered_json profile_key = in.selection.is_object() ? in.selection.value("season_date_profile", ordered_json())
-                                                                  : ordered_json();
+        const ordered_json profile_key =
+            in.selection.is_object() ? in.selection.value("season_date_profile", ordered_json()) : ordered_json();
         in.season_profile = selection::get_season_date_profile(
             in.rows.weather, cfg().CONTENT_RULES, [this](const ordered_json& row) { return classify_weather(row); },
             profile_key);
@@ -36,9 +36,9 @@ race_config::RaceContextBuild QuelvarApp::get_current_race_context(const RaceCon
             content::resolve_weather_type(in.rows.weather, c.AC_PATH, c.VIRTUAL_BASE_WEATHER, c.KUNOS_WEATHER_TYPES);
         in.weather_controller = selection::resolve_weather_controller(
             in.rows.weather, args.weather_mode, weather.weather_mode, config::DLC_LABELS, c.KUNOS_WEATHER_TYPES);
-        in.race_weather_name =
-            selection::resolve_race_weather_name(in.rows.weather, args.weather_mode, weather.weather_mode,
-                                                 weather.has_mod_weather, get_active_content_pool(), c.VIRTUAL_BASE_WEATHER);
+        in.race_weather_name = selection::resolve_race_weather_name(in.rows.weather, args.weather_mode,
+                                                                    weather.weather_mode, weather.has_mod_weather,
+                                                                    get_active_content_pool(), c.VIRTUAL_BASE_WEATHER);
 
         // The balance is asked only for what the caller left out, so a given 0 never reads it.
         in.time_mult = args.time_mult;

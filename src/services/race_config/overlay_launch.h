@@ -14,7 +14,7 @@ namespace quelvar::race_config {
 
 using ordered_json = nlohmann::ordered_json;
 
-inline constexpr std::uint64_t SESSION_KEY_MIN = 1'000'000'000'000'000'000ULL;  // 10^18
+inline constexpr std::uint64_t SESSION_KEY_MIN = 1'000'000'000'000'000'000ULL;   // 10^18
 inline constexpr std::uint64_t SESSION_KEY_SPAN = 9'000'000'000'000'000'000ULL;  // keys up to 10^19 - 1
 
 // SESSION_KEY_MIN plus a uniform draw below SESSION_KEY_SPAN, as 19 decimal digits. Draws of

@@ -129,7 +129,7 @@ TEST_F(OverlaySettingsHub, ALaunchWritesTheWholeFileInCrLfAndKeepsTheOverlaysLay
              {"OVERTAKE_DURATION", "30"},  // monza with an easy car lengthens the shipped 20 s
              {"FONT_SIZE_TEXT", "140"},
              {"SOUND_ENABLED", "0"},
-             {"TOP_BAR_HEIGHT", ""},   // present but empty stays empty
+             {"TOP_BAR_HEIGHT", ""},      // present but empty stays empty
              {"FONT_SIZE_TIMER", "100"},  // missing takes the overlay's default
              {"RESTART_COUNT", "<missing>"},
          }) {
@@ -259,8 +259,9 @@ TEST_F(OverlaySettingsHub, DeactivationSwitchesTheSessionOffAndLeavesTheLayoutAl
 
 TEST_F(OverlaySettingsHub, ASessionLeftArmedByAnEarlierRunIsSwitchedOffAtStartUp) {
     hub.reset();
-    write_file(settings(), "SESSION_ACTIVE=1\r\nSESSION_KEY=4821736450192837465\r\nSESSION_MODE=tournament\r\n"
-                           "LANGUAGE=en\r\nRACE_STARTED=1");
+    write_file(settings(),
+               "SESSION_ACTIVE=1\r\nSESSION_KEY=4821736450192837465\r\nSESSION_MODE=tournament\r\n"
+               "LANGUAGE=en\r\nRACE_STARTED=1");
     hub = std::make_unique<HubHarness>(sandbox.cfg);
     const auto entries = entries_of(read_file(settings()));
     EXPECT_EQ(value_of(entries, "SESSION_ACTIVE"), "0");

@@ -49,8 +49,19 @@ TEST(BaseOvertakeWindow, EveryFormOfTheValue) {
         std::int64_t seconds;
     };
     const std::vector<Case> cases = {
-        {nullptr, 0}, {0, 0},     {false, 0},  {"", 0},      {"0", 0},    {25, 25},  {"25", 25},
-        {" 25 ", 25}, {25.9, 25}, {"12.7", 12}, {-3.5, -3},  {"abc", 0},  {ordered_json::array({1}), 0},
+        {nullptr, 0},
+        {0, 0},
+        {false, 0},
+        {"", 0},
+        {"0", 0},
+        {25, 25},
+        {"25", 25},
+        {" 25 ", 25},
+        {25.9, 25},
+        {"12.7", 12},
+        {-3.5, -3},
+        {"abc", 0},
+        {ordered_json::array({1}), 0},
     };
     for (const Case& c : cases) EXPECT_EQ(base_overtake_window(c.value), c.seconds) << c.value.dump();
 }
@@ -66,7 +77,8 @@ TEST(OvertakeExtensionLine, NamesTheRowsAndTheMode) {
         {{{"track", {{"ID", "monza"}}}},
          "Dynamic start overtake extended: 20s -> 30s (track=monza, car=unknown, verdict=unknown, mode=tournament)"},
         {{{"track", "monza"}, {"car", {{"ID", "abarth500"}, {"verdict", ""}}}},
-         "Dynamic start overtake extended: 20s -> 30s (track=unknown, car=abarth500, verdict=unknown, mode=tournament)"},
+         "Dynamic start overtake extended: 20s -> 30s (track=unknown, car=abarth500, verdict=unknown, "
+         "mode=tournament)"},
         {nullptr,
          "Dynamic start overtake extended: 20s -> 30s (track=unknown, car=unknown, verdict=unknown, mode=tournament)"},
     };
@@ -87,7 +99,7 @@ TEST(OverlaySwitches, TheListModeCoopAndTheAcademyDecide) {
     const std::vector<Case> cases = {
         {"not custom: settings ignored", false, false, "tournament", {}, {}, limits_off, {false, true, true}},
         {"custom follows the settings", true, false, "tournament", {}, {}, limits_off, {true, false, false}},
-        {"custom with the settings missing", true, false, "knockout", {}, {}, ordered_json::object(), {true, true, true}},
+        {"custom, no settings", true, false, "knockout", {}, {}, ordered_json::object(), {true, true, true}},
         {"custom, truthy text", true, false, nullptr, {}, {}, {{"custom_track_limits", "0"}}, {true, true, true}},
         {"given switches are kept", true, false, "tournament", false, true, limits_off, {true, false, true}},
         {"given switches, no list", false, false, "tournament", false, false, nullptr, {false, false, false}},

@@ -28,7 +28,10 @@ TEST(RaceRows, MissingOrEmptyRowsTakeTheirDefaults) {
     const std::vector<Case> cases = {
         {"all three given", {{"car", car}, {"track", spa}, {"weather", rain}}, car, spa, rain},
         {"empty car", {{"car", ordered_json::object()}, {"track", spa}, {"weather", rain}}, kDefaultCar, spa, rain},
-        {"null track, empty text weather", {{"car", car}, {"track", nullptr}, {"weather", ""}}, car, kDefaultTrack,
+        {"null track, empty text weather",
+         {{"car", car}, {"track", nullptr}, {"weather", ""}},
+         car,
+         kDefaultTrack,
          kDefaultWeather},
         {"empty record", ordered_json::object(), kDefaultCar, kDefaultTrack, kDefaultWeather},
         {"not a record", ordered_json::array({car}), kDefaultCar, kDefaultTrack, kDefaultWeather},
@@ -53,8 +56,8 @@ RaceContextInputs inputs(ordered_json selection) {
     RaceContextInputs in;
     in.rows = race_rows_of(selection);
     in.selection = std::move(selection);
-    in.season_profile = {{"key", "default"}, {"date", "2026-06-22"}, {"ambient_temperature", 21},
-                         {"road_temperature", 27}};
+    in.season_profile = {
+        {"key", "default"}, {"date", "2026-06-22"}, {"ambient_temperature", 21}, {"road_temperature", 27}};
     in.assists = {{"AI_LEVEL", 90}, {"ABS", 1}};
     in.weather_type = "15";
     in.weather_controller = "base";
@@ -71,11 +74,11 @@ TEST(RaceContext, KeysComeInTheirFixedOrder) {
     ASSERT_TRUE(built) << built.error;
     std::vector<std::string> keys;
     for (const auto& item : built.context->items()) keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"car", "track", "weather", "weather_type", "weather_controller",
-                                              "race_weather_name", "time_str", "date", "date_timestamp",
-                                              "ambient_temperature", "road_temperature", "time_mult", "ai_level",
-                                              "ai_aggression", "opponent_count", "session_duration", "track_length_m",
-                                              "assists"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{
+                  "car", "track", "weather", "weather_type", "weather_controller", "race_weather_name", "time_str",
+                  "date", "date_timestamp", "ambient_temperature", "road_temperature", "time_mult", "ai_level",
+                  "ai_aggression", "opponent_count", "session_duration", "track_length_m", "assists"}));
     const ordered_json& ctx = *built.context;
     EXPECT_EQ(ctx["weather_type"], "15");
     EXPECT_EQ(ctx["weather_controller"], "base");
@@ -106,29 +109,32 @@ TEST(RaceContext, SelectionValuesAndDefaults) {
         {"and the season's timestamp", {{"date", ""}}, none, "date_timestamp", 1782086400},
         {"no date anywhere", ordered_json::object(),
          [](RaceContextInputs& in) { in.season_profile = ordered_json::object(); }, "date", ""},
-        {"temperatures default", ordered_json::object(),
-         [](RaceContextInputs& in) { in.season_profile = nullptr; }, "ambient_temperature", 25},
+        {"temperatures default", ordered_json::object(), [](RaceContextInputs& in) { in.season_profile = nullptr; },
+         "ambient_temperature", 25},
         {"road temperature defaults", ordered_json::object(),
          [](RaceContextInputs& in) { in.season_profile = nullptr; }, "road_temperature", 30},
         {"AI level from the assists", ordered_json::object(), none, "ai_level", "90"},
         {"AI level without one", ordered_json::object(),
-         [](RaceContextInputs& in) { in.assists = {{"ABS", 1}}; }, "ai_level", "100"},
+         [](RaceContextInputs& in) {
+             in.assists = {{"ABS", 1}};
+         },
+         "ai_level", "100"},
         {"track length of the default track", ordered_json::object(), none, "track_length_m", "2500"},
         {"a track without length", {{"track", {{"ID", "spa"}}}}, none, "track_length_m", ""},
         {"a numeric length", {{"track", {{"ID", "spa"}, {"length", 7004}}}}, none, "track_length_m", "7004"},
         {"balance time multiplier", ordered_json::object(), none, "time_mult", 24.0},
-        {"time multiplier as text", ordered_json::object(),
-         [](RaceContextInputs& in) { in.time_mult = "2.5"; }, "time_mult", 2.5},
+        {"time multiplier as text", ordered_json::object(), [](RaceContextInputs& in) { in.time_mult = "2.5"; },
+         "time_mult", 2.5},
         {"balance aggression", ordered_json::object(), none, "ai_aggression", "30"},
-        {"aggression cut toward zero", ordered_json::object(),
-         [](RaceContextInputs& in) { in.ai_aggression = 42.7; }, "ai_aggression", "42"},
+        {"aggression cut toward zero", ordered_json::object(), [](RaceContextInputs& in) { in.ai_aggression = 42.7; },
+         "ai_aggression", "42"},
         {"aggression as whole-number text", ordered_json::object(),
          [](RaceContextInputs& in) { in.ai_aggression = " 55 "; }, "ai_aggression", "55"},
         {"balance opponents", ordered_json::object(), none, "opponent_count", 17},
-        {"zero opponents is a value", ordered_json::object(),
-         [](RaceContextInputs& in) { in.opponent_count = 0; }, "opponent_count", 0},
-        {"opponents as text", ordered_json::object(),
-         [](RaceContextInputs& in) { in.opponent_count = "3"; }, "opponent_count", 3},
+        {"zero opponents is a value", ordered_json::object(), [](RaceContextInputs& in) { in.opponent_count = 0; },
+         "opponent_count", 0},
+        {"opponents as text", ordered_json::object(), [](RaceContextInputs& in) { in.opponent_count = "3"; },
+         "opponent_count", 3},
     };
     for (const Case& c : cases) {
         RaceContextInputs in = inputs(c.selection);
