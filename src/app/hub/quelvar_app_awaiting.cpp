@@ -69,10 +69,6 @@ void QuelvarApp::terminate_active_race() {
 
 // ---------------------------------------------------------------- race configuration
 
-void QuelvarApp::deactivate_lua_runtime_session() {
-    // awaiting race_config: nothing; the overlay's session keys are never written
-}
-
 void QuelvarApp::restore_pending_weather_snapshot_on_startup() {
     // awaiting race_config: nothing; no weather snapshot is ever pending
 }

@@ -239,7 +239,10 @@ TEST_F(AppLocaleHub, AFirstStartTakesTheDesktopLanguageAndTellsTheOverlay) {
     const ordered_json stored = ordered_json::parse(read_file(sandbox.settings_file()));
     EXPECT_EQ(stored["locale"], "ru");
     EXPECT_EQ(stored, app.settings.app_settings);
-    EXPECT_EQ(read_file(sandbox.cfg.MOD_SETTINGS), "LANGUAGE=ru\r\nFONT_SIZE_TEXT=18\r\nSOUND_ENABLED=0");
+    // The start-up has also switched the overlay's session off before the language was written.
+    EXPECT_EQ(read_file(sandbox.cfg.MOD_SETTINGS),
+              "SESSION_ACTIVE=0\r\nSESSION_KEY=0\r\nSESSION_MODE=idle\r\nLANGUAGE=ru\r\nFONT_SIZE_TEXT=18\r\n"
+              "SOUND_ENABLED=0\r\nRACE_STARTED=0");
     // Offered: English always, then the translated ones in the supported order; German's only
     // text is blank.
     std::vector<std::string> codes;
