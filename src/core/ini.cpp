@@ -359,12 +359,26 @@ std::optional<std::string> line_section_name(std::string_view text) {
     return upper_ascii(strip_ascii(stripped.substr(1, stripped.size() - 2)));
 }
 
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The first line's byte-order mark, when it has one: kept in the file, not read as text.
+std::string_view leading_mark(const std::vector<Line>& lines) {
+    return !lines.empty() && lines.front().text.starts_with(kByteOrderMark) ? kByteOrderMark : std::string_view();
+}
+
+}  // namespace
+
 std::optional<std::string> find_key_value(std::string_view bytes, std::string_view section, std::string_view key) {
     const std::string target_section = upper_ascii(strip_ascii(section));
     const std::string target_key = upper_ascii(strip_ascii(key));
     std::string current;
-    for (const Line& line : split_lines(bytes)) {
-        const std::string_view stripped = strip_ascii(line.text);
+    const std::vector<Line> lines = split_lines(bytes);
+    std::string_view mark = leading_mark(lines);
+    for (const Line& line : lines) {
+        const std::string_view stripped = strip_ascii(std::string_view(line.text).substr(mark.size()));
+        mark = {};
         if (stripped.empty()) continue;
         if (auto name = line_section_name(stripped)) {
             current = std::move(*name);
@@ -390,8 +404,11 @@ std::string edit_key_line(std::string_view bytes, std::string_view section, std:
     bool in_target = false;  // lines before the first header never are
     bool found_section = false;
     bool handled = false;
+    // A key line is never the first line of its section, so only a header can follow the mark.
+    std::string_view mark = leading_mark(lines);
     for (Line& line : lines) {
-        const std::string_view stripped = strip_ascii(line.text);
+        const std::string_view stripped = strip_ascii(std::string_view(line.text).substr(mark.size()));
+        mark = {};
         if (auto name = line_section_name(stripped)) {
             // The key missing from the section that ends here goes in as its last line.
             if (in_target && !remove && !handled) {

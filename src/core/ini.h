@@ -62,7 +62,8 @@ InterpolateOutcome interpolate(const Section& section, std::string_view raw, con
 // The line level: bytes in, bytes out, never decoded, so a file in any encoding (UTF-8,
 // Windows-1252, broken) keeps every byte the caller did not ask to change. Section and key
 // names are ASCII: they are matched after trimming ASCII white space and upper-casing ASCII
-// letters.
+// letters. A byte-order mark at the start of the file (an editor's habit on Windows) is kept
+// where it stands and read past: a header right behind it opens its section.
 
 // One line as stored: its bytes, and its ending ("\r\n", "\n", "\r", or empty for a last line
 // without one). Joining every text and ending gives the file back byte for byte.

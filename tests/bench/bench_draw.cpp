@@ -1,5 +1,6 @@
 // One full draw over a synthetic content list of 1,000 to 10,000 rows (cars, track layouts and
-// weathers in proportion, flags on some of them) with the run's cooldown histories filled.
+// weathers in proportion, flags on some of them) with the run's cooldown histories filled, the
+// list's index built beforehand as the program builds it at load.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 #include "config/constants.h"
 #include "core/values.h"
 #include "services/selection/draw.h"
+#include "services/selection/pool_index.h"
 #include "services/selection/weather_classes.h"
 
 namespace selection = quelvar::selection;
@@ -67,8 +69,11 @@ void BM_Draw(benchmark::State& state) {
     const ordered_json rules = ordered_json::object();
     const ordered_json no_table = ordered_json::object();
     const selection::WeatherTypeSet rain = {"7", "3"}, snow = {"12"}, summer = {"7"}, autumn = {"3"}, dry = {"20"};
+    // Built once, as the program builds it when a list is loaded.
+    const selection::PoolIndex index = selection::build_pool_index(list.pool);
     selection::DrawRequest request;
     request.pool = &list.pool;
+    request.index = &index;
     request.dlc_labels = quelvar::config::DLC_LABELS;
     request.content_rules = &rules;
     request.classify_weather = [&](const ordered_json& row) {

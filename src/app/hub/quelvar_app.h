@@ -36,6 +36,7 @@
 #include "app/hub/state/mode_screens_state.h"
 #include "app/hub/state/overlay_state.h"
 #include "app/hub/state/profile_state.h"
+#include "app/hub/state/race_config_state.h"
 #include "app/hub/state/progress_state.h"
 #include "app/hub/state/selection_state.h"
 #include "app/hub/state/shell_state.h"
@@ -48,6 +49,8 @@
 #include "services/content/targets.h"
 #include "services/net/update_check.h"
 #include "services/race_config/game_ini.h"
+#include "services/race_config/overlay_settings.h"
+#include "services/race_config/race_context.h"
 #include "services/rules/generated.h"
 #include "services/rules/scoring.h"
 #include "services/selection/commentary.h"
@@ -155,6 +158,7 @@ public:
     // The main window's widgets that the shell itself reads (the status block).
     state::MainWindowWidgets widgets;
     state::Competition competition;
+    state::RaceConfiguration race_configuration;
 
     // ---------------------------------------------------------------- UI-thread dispatch
     // From the UI thread a timer on the main window; from any other thread the dispatch queue.
@@ -479,6 +483,57 @@ public:
     // Every end of a launched session. False when there was nothing to restore or it failed.
     bool restore_weather_snapshot(const ordered_json& snapshot = ordered_json(), bool mark_pending = false);
 
+    // ---------------------------------------------------------------- race context and the overlay settings file
+    // What a launch path passes to get_current_race_context; everything left null (or empty) is
+    // taken from the hub's own state and balance values. 0 is a value, not "left out".
+    struct RaceContextArgs {
+        ordered_json selection = nullptr;     // empty: current_selection
+        ordered_json assists_data = nullptr;  // empty: the selected preset's assists
+        ordered_json opponent_count = nullptr;
+        std::string weather_mode{};  // empty: the weather mode in use
+        ordered_json time_mult = nullptr;
+        ordered_json ai_aggression = nullptr;
+    };
+    // A new race context; an error instead when a balance value or a number argument is unusable.
+    race_config::RaceContextBuild get_current_race_context(const RaceContextArgs& args) const;
+    race_config::RaceConfigLoad load_race_config(const std::filesystem::path& race_ini_path) const;
+
+    // A new session key: 19 decimal digits drawn from the system's secure source.
+    std::string generate_session_key() const;
+    // What a launch path passes for the overlay settings file; null means "left out".
+    struct OverlaySettingsArgs {
+        ordered_json selection = nullptr;     // empty: current_selection
+        ordered_json assists_data = nullptr;  // empty: the selected preset's assists
+        ordered_json overtake_duration = nullptr;
+        ordered_json session_duration = nullptr;
+        ordered_json early_win_gap = nullptr;
+        ordered_json max_damage_percent = nullptr;
+        ordered_json session_mode = nullptr;
+        ordered_json current_stage = nullptr;
+        ordered_json high_stakes_target = nullptr;
+        ordered_json academy_lesson_id = nullptr;
+        ordered_json academy_fail_on_damage_percent = nullptr;
+        bool reset_session_timer_on_restart = false;
+        bool overlay_setup_saved = false;
+        std::optional<bool> track_limits_enabled = std::nullopt;  // read only by build_lua_settings_content
+        std::optional<bool> ai_courtesy_enabled = std::nullopt;   // read only by build_lua_settings_content
+        ordered_json time_mult = nullptr;
+        ordered_json balance_settings = nullptr;  // read only by build_lua_settings_content
+    };
+    // Writes the overlay settings file for a launch (the start-overtake window lengthened where
+    // the balance says so); current_session_key takes the key only once the file is written.
+    files::WriteOutcome write_lua_settings(std::string_view session_key, const OverlaySettingsArgs& args);
+    // The file's text for a launch, every value gathered from the hub where not given.
+    race_config::LuaSettingsBuild build_lua_settings_content(std::string_view session_key,
+                                                             const OverlaySettingsArgs& args);
+    race_config::SettingsMap read_existing_mod_settings() const;
+    // False (after a log line) when the write failed.
+    bool write_existing_mod_settings(const race_config::SettingsMap& settings) const;
+    // Switches an armed session in the file off; false when there was no file to switch.
+    bool deactivate_lua_runtime_session(std::string_view session_mode = "idle");
+    // True when the file exists and is not empty; otherwise false after an error box.
+    bool verify_written_config_file(const std::filesystem::path& path, std::string_view label) const;
+
     // ---------------------------------------------------------------- content lists
     // The active list and the shipped one, the list mode, and the gate that proves the shipped
     // lists untouched before a list-dependent mode spins or starts.
@@ -588,7 +643,6 @@ public:
     // by its subsystem.
     void set_supabase_diagnostic_logger();
     void preflight_recovery();
-    void deactivate_lua_runtime_session();
     void scan_unclassified_mods();
     ordered_json load_local_profile() const;
     ordered_json load_local_grants() const;

@@ -67,12 +67,6 @@ void QuelvarApp::terminate_active_race() {
     // awaiting session: nothing; there is no tracked game to end
 }
 
-// ---------------------------------------------------------------- race configuration
-
-void QuelvarApp::deactivate_lua_runtime_session() {
-    // awaiting race_config: nothing; the overlay's session keys are never written
-}
-
 // ---------------------------------------------------------------- player profile
 
 ordered_json QuelvarApp::load_local_profile() const {

@@ -107,7 +107,7 @@ void QuelvarApp::reset_selection_after_whitelist_exclusion() {
     input.joker_locked_slots = tournament.joker_locked_slots;
     input.joker_committed_slots = tournament.joker_committed_slots;
     input.joker_remaining = tournament.joker_remaining;
-    input.pool = &tournament.pool;
+    input.pool = &tournament.pool.json();
     input.season_profile = [this](const ordered_json& weather_row) {
         return selection::get_season_date_profile(weather_row, cfg().CONTENT_RULES,
                                                   [this](const ordered_json& row) { return classify_weather(row); });

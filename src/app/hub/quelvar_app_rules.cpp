@@ -10,7 +10,7 @@
 #include "config/constants.h"
 #include "core/values.h"
 #include "services/progress/leaderboard_records.h"
-#include "services/race_config/mod_settings.h"
+#include "services/race_config/overlay_settings.h"
 #include "services/rules/balance.h"
 #include "services/rules/completed.h"
 #include "services/rules/preset_progress.h"
@@ -270,11 +270,11 @@ double QuelvarApp::get_dnf_stage_time() const {
 }
 
 std::int64_t QuelvarApp::get_current_mod_restart_count() const {
-    return rules::mod_restart_count(race_config::read_existing_mod_settings(cfg_->MOD_SETTINGS));
+    return rules::mod_restart_count(race_config::read_key_value_settings(cfg_->MOD_SETTINGS));
 }
 
 double QuelvarApp::get_current_mod_race_time() const {
-    return rules::mod_race_time(race_config::read_existing_mod_settings(cfg_->MOD_SETTINGS));
+    return rules::mod_race_time(race_config::read_key_value_settings(cfg_->MOD_SETTINGS));
 }
 
 // ---------------------------------------------------------------- tournament start and reset

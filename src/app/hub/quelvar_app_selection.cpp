@@ -34,7 +34,8 @@ bool QuelvarApp::validate_selection_compatibility(const ordered_json& selection,
 
 std::optional<ordered_json> QuelvarApp::prepare_gacha_selection(const GachaDrawArgs& args) {
     selection::DrawRequest request;
-    request.pool = &tournament.pool;
+    request.pool = &tournament.pool.json();
+    request.index = &tournament.pool.index();
     request.weather_mode = weather.weather_mode;
     request.dlc_labels = config::DLC_LABELS;
     request.content_rules = &cfg().CONTENT_RULES;

@@ -68,9 +68,9 @@ void QuelvarApp::spin_gacha() {
 
     selection::SpinGateState gate_state;
     gate_state.tournament_started = tournament.tournament_started;
-    const auto cars = tournament.pool.is_object() ? tournament.pool.find("car") : tournament.pool.end();
+    const auto cars = tournament.pool.json().is_object() ? tournament.pool.json().find("car") : tournament.pool.json().end();
     gate_state.car_list_empty =
-        !tournament.pool.is_object() || cars == tournament.pool.end() || !cars->is_array() || cars->empty();
+        !tournament.pool.json().is_object() || cars == tournament.pool.json().end() || !cars->is_array() || cars->empty();
     gate_state.awaiting_race_result = tournament.awaiting_race_result;
     gate_state.spin_mode = tournament.spin_mode;
     gate_state.spin_animation_active = tournament.spin_animation_active;

@@ -45,7 +45,7 @@ bool QuelvarApp::is_coop_whitelist_eligible(std::string_view mode) const {
 
 std::optional<ordered_json> QuelvarApp::get_whitelist_row(std::string_view row_type, std::string_view row_id,
                                                           std::string_view layout_id, const ordered_json* pool) const {
-    return whitelist::get_whitelist_row(pool ? *pool : tournament.pool, row_type, row_id, layout_id);
+    return whitelist::get_whitelist_row(pool ? *pool : tournament.pool.json(), row_type, row_id, layout_id);
 }
 
 void QuelvarApp::load_whitelist_data() {

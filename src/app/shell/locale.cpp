@@ -11,6 +11,7 @@
 #include "config/constants.h"
 #include "core/atomic_file.h"
 #include "core/values.h"
+#include "services/race_config/overlay_settings.h"
 
 namespace quelvar::app::locale {
 namespace fs = std::filesystem;
@@ -147,47 +148,41 @@ std::string translate(const ordered_json& localization, std::string_view locale,
 }
 
 std::optional<KeyValueEntries> read_key_value_entries(std::string_view bytes) {
-    if (!values::is_valid_utf8(bytes)) return std::nullopt;
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    const auto lines = race_config::parse_key_value_lines(bytes);
+    if (!lines) return std::nullopt;
     KeyValueEntries entries;
-    while (!bytes.empty()) {
-        const auto end = bytes.find_first_of("\r\n");
-        const std::string_view line = bytes.substr(0, end);
-        std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
-        if (end != std::string_view::npos && bytes[end] == '\r' && next < bytes.size() && bytes[next] == '\n') ++next;
-        bytes.remove_prefix(next);
-        const auto eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        set_entry(entries, values::trim(line.substr(0, eq)), values::trim(line.substr(eq + 1)));
-    }
+    for (const auto& [key, value] : *lines) set_entry(entries, values::trim(key), values::trim(value));
     return entries;
 }
 
-std::optional<std::string> set_overlay_language(std::string_view text, std::string_view locale) {
+namespace {
+
+// The file's entries after the change, in the order they are written.
+std::optional<race_config::SettingsMap> with_overlay_language(std::string_view text, std::string_view locale) {
     auto entries = read_key_value_entries(text);
     if (!entries) return std::nullopt;
     set_entry(*entries, std::string(kLanguageKey), std::string(locale));
     if (!find_entry(*entries, kSoundKey)) set_entry(*entries, std::string(kSoundKey), "1");
 
-    std::vector<const std::pair<std::string, std::string>*> ordered;
+    race_config::SettingsMap ordered;
     for (const std::string_view key : kOverlayKeyOrder) {
-        for (const auto& entry : *entries) {
-            if (entry.first == key) ordered.push_back(&entry);
+        if (const std::string* value = find_entry(*entries, key)) ordered[std::string(key)] = *value;
+    }
+    for (const auto& [key, value] : *entries) {
+        if (std::find(kOverlayKeyOrder.begin(), kOverlayKeyOrder.end(), key) == kOverlayKeyOrder.end()) {
+            ordered[key] = value;
         }
     }
-    for (const auto& entry : *entries) {
-        if (std::find(kOverlayKeyOrder.begin(), kOverlayKeyOrder.end(), entry.first) == kOverlayKeyOrder.end()) {
-            ordered.push_back(&entry);
-        }
-    }
-    std::string out;
-    for (const auto* entry : ordered) {
-        if (!out.empty()) out += "\r\n";
-        out += entry->first;
-        out += '=';
-        out += entry->second;
-    }
-    return out;
+    return ordered;
+}
+
+}  // namespace
+
+std::optional<std::string> set_overlay_language(std::string_view text, std::string_view locale) {
+    const auto settings = with_overlay_language(text, locale);
+    if (!settings) return std::nullopt;
+    return race_config::format_key_value_settings(*settings).text;
 }
 
 OverlayWrite write_overlay_language(const fs::path& path, std::string_view locale) {
@@ -215,7 +210,7 @@ OverlayWrite write_overlay_language(const fs::path& path, std::string_view local
         current = std::move(*read.bytes);
     }
 
-    const std::optional<std::string> rewritten = set_overlay_language(current, locale);
+    const auto rewritten = with_overlay_language(current, locale);
     if (!rewritten) {
         const auto fault = values::find_utf8_fault(current);
         log_overlay_failure("cannot read " + path.string() + ": not UTF-8 text (byte " +
@@ -223,7 +218,7 @@ OverlayWrite write_overlay_language(const fs::path& path, std::string_view local
                             "); the file is left as it is");
         return OverlayWrite::unreadable;
     }
-    const auto outcome = files::write_file_atomic(path, *rewritten);
+    const auto outcome = race_config::write_key_value_settings(path, *rewritten);
     if (!outcome) {
         log_overlay_failure(outcome.error);
         return OverlayWrite::write_failed;

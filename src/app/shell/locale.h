@@ -37,7 +37,8 @@ bool is_first_start(const ordered_json& raw_settings);
 std::string translate(const ordered_json& localization, std::string_view locale, std::string_view key,
                       const std::map<std::string, std::string>& fields = {});
 
-// The KEY=VALUE entries of a settings text in file order. Lines end at LF, CR LF or a lone CR;
+// The KEY=VALUE entries of a settings text in file order, read as the overlay settings reader
+// reads them (race_config::parse_key_value_lines). Lines end at LF, CR LF or a lone CR;
 // a line without "=" is skipped, any other is split at its first "=" with key and value trimmed;
 // a key that comes again takes the later value and keeps its first place. A leading byte-order
 // mark (an editor's, never ours) is dropped, so the first key keeps its name. Nothing when the
@@ -47,7 +48,8 @@ std::optional<KeyValueEntries> read_key_value_entries(std::string_view bytes);
 
 // The overlay settings file rewritten with LANGUAGE set to `locale` and SOUND_ENABLED kept ("1"
 // when absent): the keys the overlay knows first, in its fixed order, then the others in the
-// order read; CR LF between lines and none after the last. Nothing when `text` is not UTF-8.
+// order read; written as race_config::format_key_value_settings writes (CR LF between lines and
+// none after the last, control characters in values made spaces). Nothing when `text` is not UTF-8.
 std::optional<std::string> set_overlay_language(std::string_view text, std::string_view locale);
 
 enum class [[nodiscard]] OverlayWrite{written, folder_missing, unreadable, write_failed};

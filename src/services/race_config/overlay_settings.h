@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -53,16 +55,44 @@ struct LuaSettingsArgs {
 };
 
 struct [[nodiscard]] LuaSettingsBuild {
-    std::optional<std::string> text;  // 48 lines joined by LF, no line end after the last
-    std::string error;                // a number argument that is not a number
+    // 48 lines joined by LF, no line end after the last; every value cleaned as
+    // clean_settings_value does, so the LFs are the only line breaks in it.
+    std::optional<std::string> text;
+    std::string error;  // a number argument that is not a number
 };
 LuaSettingsBuild build_lua_settings_content(const LuaSettingsArgs& args);
 
-// An empty map for a missing file, one that cannot be read, or one that is not UTF-8.
+// The hub writes a built text with this: every LF becomes CR LF, through the atomic writer.
+// Any other control character (a CR among them) becomes a space, so even a text that was not
+// built here cannot end a line where no LF stood.
+files::WriteOutcome write_lua_settings_content(const std::filesystem::path& path, std::string_view content);
+
+// The entry lines of a settings text in file order, repeated keys not yet merged: a line ends at
+// LF, CR LF or a lone CR; a line without "=" is skipped; the line is trimmed and split at its
+// first "=", key and value kept as they are then. A byte-order mark is no white space: at the
+// start of the file it stays part of the first key.
+// Nothing when the bytes are not UTF-8.
+using KeyValueLines = std::vector<std::pair<std::string, std::string>>;
+std::optional<KeyValueLines> parse_key_value_lines(std::string_view bytes);
+// The same merged into a map: a repeated key keeps its first place and takes its last value.
+std::optional<SettingsMap> parse_key_value_settings(std::string_view bytes);
+
+// An empty map for a missing file, one that cannot be read (a folder, no regular file, past a
+// few MiB), or one that is not UTF-8.
 SettingsMap read_key_value_settings(const std::filesystem::path& path);
-// key=value per entry, CR LF between entries and none after the last, through the atomic
-// writer. A key holding "=" or a line break is refused; line breaks and other control
-// characters in values are replaced, so no value can add a line of its own.
+
+// A value as the file may hold it: every control character (C0, DEL, C1; CR and LF among them)
+// becomes a space, so that a name from outside cannot start a line of its own.
+std::string clean_settings_value(std::string_view value);
+// The file's bytes for a map: key=value per entry, CR LF between entries and none after the
+// last, values cleaned as above. A key holding "=", CR or LF is refused (the readers would split
+// it into another key): no text, and `error` says which key.
+struct [[nodiscard]] KeyValueText {
+    std::optional<std::string> text;
+    std::string error;
+};
+KeyValueText format_key_value_settings(const SettingsMap& settings);
+// format_key_value_settings through the atomic writer; a refused key writes nothing.
 files::WriteOutcome write_key_value_settings(const std::filesystem::path& path, const SettingsMap& settings);
 // The overlay's RACE_STARTED says "1" or "true" (any case).
 bool read_race_started(const std::filesystem::path& path);

@@ -3,7 +3,6 @@
 // place, the record of one raced stage, the text form of a time, the stage's time limit, the
 // time booked for a stage without a result, and the overlay's restart count and race time.
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -52,9 +51,9 @@ std::int64_t dnf_penalty_seconds(const ordered_json& raw);
 // The stage maximum plus the penalty when that is positive.
 double dnf_stage_time(double stage_max_seconds, std::int64_t penalty_seconds);
 
-// The overlay's key-value settings, read only: each line holding "=" trimmed and split at its
-// first "=". Missing or unreadable: empty.
-using ModSettings = std::map<std::string, std::string>;
+// The overlay's key-value settings as race_config::read_key_value_settings gives them (the same
+// insertion-ordered map); missing or unreadable: empty.
+using ModSettings = nlohmann::ordered_map<std::string, std::string>;
 // The restarts the overlay wrote back under RESTART_COUNT (at least 0; 0 when it is no integer).
 std::int64_t mod_restart_count(const ModSettings& settings);
 // The race time the overlay wrote back under RACE_TIME (at least 0.0; 0.0 when it is no number).

@@ -38,10 +38,6 @@ bool refuses_weather(const WhitelistRow* row, bool rain, bool snow) {
     return (rain && is_flag_enabled(*row, "no_rain")) || (snow && is_flag_enabled(*row, "no_snow"));
 }
 
-std::int64_t pitboxes_of(const WhitelistRow& row) {
-    return values::parse_int(content::row_text_trimmed(row, "pitboxes")).value_or(0);
-}
-
 // The first non-empty of ID and Name, trimmed; nothing when the row names neither.
 std::optional<std::string> id_or_name(const ordered_json& row) {
     for (const char* column : {"ID", "Name"}) {
@@ -65,36 +61,39 @@ std::vector<std::string> clean_history(const std::vector<std::string>& history) 
     return keys;
 }
 
-RowRefs rows_not_banned(const RowRefs& pool, const std::vector<std::string>& keys,
-                        const std::set<std::string>& banned) {
-    RowRefs kept;
-    for (std::size_t i = 0; i < pool.size(); ++i) {
-        if (!banned.contains(keys[i])) kept.push_back(pool[i]);
-    }
+// The banned keys are a handful: a plain scan beats any lookup structure.
+FactRefs rows_not_banned(const FactRefs& pool, const std::vector<std::string>& banned) {
+    FactRefs kept;
+    kept.reserve(pool.size());
+    for (const RowFacts* row : pool)
+        if (std::find(banned.begin(), banned.end(), row->key) == banned.end()) kept.push_back(row);
     return kept;
 }
 
 // The full exclusion, then the history released oldest first; the previous key stays banned
 // throughout. Empty when even the last release leaves nothing.
-RowRefs cooldown_candidates(const RowRefs& pool, const std::optional<std::string>& prev_key,
-                            const std::vector<std::string>& history) {
-    // Each row's key is worked out once, not once per release step.
-    std::vector<std::string> keys;
-    keys.reserve(pool.size());
-    for (const WhitelistRow* row : pool) keys.push_back(row_identity_key(*row));
+FactRefs cooldown_candidates(const FactRefs& pool, const std::optional<std::string>& prev_key,
+                             const std::vector<std::string>& history) {
     std::vector<std::string> remaining = clean_history(history);
     const auto banned_set = [&] {
-        std::set<std::string> banned(remaining.begin(), remaining.end());
-        if (prev_key) banned.insert(*prev_key);
+        std::vector<std::string> banned = remaining;
+        if (prev_key) banned.push_back(*prev_key);
         return banned;
     };
-    if (auto kept = rows_not_banned(pool, keys, banned_set()); !kept.empty()) return kept;
+    if (auto kept = rows_not_banned(pool, banned_set()); !kept.empty()) return kept;
     while (!remaining.empty()) {
         // A key listed twice stays banned until its later entry goes too.
         remaining.erase(remaining.begin());
-        if (auto kept = rows_not_banned(pool, keys, banned_set()); !kept.empty()) return kept;
+        if (auto kept = rows_not_banned(pool, banned_set()); !kept.empty()) return kept;
     }
     return {};
+}
+
+RowRefs rows_of(const FactRefs& facts) {
+    RowRefs rows;
+    rows.reserve(facts.size());
+    for (const RowFacts* fact : facts) rows.push_back(fact->row);
+    return rows;
 }
 
 }  // namespace
@@ -143,19 +142,25 @@ RowRefs filter_weather_pool_refs(const RowRefs& weather_pool, std::string_view w
     return kept;
 }
 
-TrackPoolRefs get_track_pool_with_reason_refs(const RowRefs& track_pool, const ordered_json& weather_flags,
-                                              std::optional<std::int64_t> required_pitboxes) {
+FactRefs fact_refs(const FactsList& facts) {
+    FactRefs refs;
+    refs.reserve(facts.size());
+    for (const RowFacts& fact : facts) refs.push_back(&fact);
+    return refs;
+}
+
+TrackPoolFacts get_track_pool_with_reason_facts(const FactRefs& track_pool, const ordered_json& weather_flags,
+                                                std::optional<std::int64_t> required_pitboxes) {
     const Conditions conditions = read_conditions(weather_flags);
     const std::int64_t target = required_pitboxes ? std::max<std::int64_t>(1, *required_pitboxes) : 1;
-    TrackPoolRefs result;
+    TrackPoolFacts result;
     bool any_weather_compatible = false;
-    for (const WhitelistRow* ref : track_pool) {
-        const WhitelistRow& row = *ref;
-        if (conditions.night && is_flag_enabled(row, "no_night")) continue;
-        if (conditions.rain && is_flag_enabled(row, "no_rain")) continue;
-        if (conditions.snow && is_flag_enabled(row, "no_snow")) continue;
+    for (const RowFacts* row : track_pool) {
+        if (conditions.night && row->no_night) continue;
+        if (conditions.rain && row->no_rain) continue;
+        if (conditions.snow && row->no_snow) continue;
         any_weather_compatible = true;
-        if (pitboxes_of(row) >= target) result.tracks.push_back(ref);
+        if (row->pitboxes >= target) result.tracks.push_back(row);
     }
     if (result.tracks.empty()) {
         result.reason = std::string(any_weather_compatible ? NO_TRACKS_FOR_OPPONENTS_KEY : NO_TRACKS_KEY);
@@ -163,67 +168,106 @@ TrackPoolRefs get_track_pool_with_reason_refs(const RowRefs& track_pool, const o
     return result;
 }
 
-RowRefs filter_car_pool_refs(const RowRefs& car_pool, bool is_night, const ordered_json& weather_flags,
-                             const std::optional<std::string>& time_of_day, const ordered_json* content_rules,
-                             const ordered_json* season_profile) {
+FactRefs filter_car_pool_facts(const FactRefs& car_pool, bool is_night, const ordered_json& weather_flags,
+                               const std::optional<std::string>& time_of_day, const ordered_json* content_rules,
+                               const ordered_json* season_profile) {
     const Conditions conditions = read_conditions(weather_flags);
     const bool can_judge_daylight = time_of_day && content_rules != nullptr && season_profile != nullptr;
     // The start time is the same for every car: whether it is safe daylight is asked once.
     std::optional<bool> safe_daylight;
-    RowRefs kept;
-    for (const WhitelistRow* ref : car_pool) {
-        const WhitelistRow& row = *ref;
-        if (is_flag_enabled(row, "no_night")) {
+    FactRefs kept;
+    for (const RowFacts* row : car_pool) {
+        if (row->no_night) {
             if (is_night) continue;
             if (can_judge_daylight && !safe_daylight)
                 safe_daylight = is_safe_daylight_for_car(ordered_json(*time_of_day), *content_rules, *season_profile,
                                                          weather_flags, NO_NIGHT_CAR_BUFFER_MINUTES);
             if (can_judge_daylight && !*safe_daylight) continue;
         }
-        if (conditions.rain && is_flag_enabled(row, "no_rain")) continue;
-        if (conditions.snow && is_flag_enabled(row, "no_snow")) continue;
-        kept.push_back(ref);
+        if (conditions.rain && row->no_rain) continue;
+        if (conditions.snow && row->no_snow) continue;
+        kept.push_back(row);
     }
     return kept;
 }
 
-RowRefs filter_track_pool_candidates_refs(const RowRefs& track_pool, const ordered_json& prev_track,
-                                          const std::vector<std::string>& exclude_track_ids) {
+FactRefs filter_track_pool_candidates_facts(const FactRefs& track_pool, const ordered_json& prev_track,
+                                            const std::vector<std::string>& exclude_track_ids) {
     if (track_pool.size() <= 1) return track_pool;
     const std::optional<std::string> prev_key = previous_key(prev_track);
     if (auto kept = cooldown_candidates(track_pool, prev_key, exclude_track_ids); !kept.empty()) return kept;
     if (prev_key) {
         // Only the exact previous layout is held back now: the track's other layouts may run.
         const std::string prev_layout = content::row_text_trimmed(prev_track, "ID_layout");
-        RowRefs kept;
-        for (const WhitelistRow* row : track_pool) {
-            if (row_identity_key(*row) != *prev_key || content::row_text_trimmed(*row, "ID_layout") != prev_layout)
-                kept.push_back(row);
+        FactRefs kept;
+        for (const RowFacts* row : track_pool) {
+            if (row->key != *prev_key || row->layout != prev_layout) kept.push_back(row);
         }
         if (!kept.empty()) return kept;
     }
     return track_pool;
 }
 
-RowRefs filter_car_pool_candidates_refs(const RowRefs& car_pool, const ordered_json& prev_car,
-                                        const std::vector<std::string>& exclude_car_ids) {
+FactRefs filter_car_pool_candidates_facts(const FactRefs& car_pool, const ordered_json& prev_car,
+                                          const std::vector<std::string>& exclude_car_ids) {
     if (car_pool.size() <= 1) return car_pool;
     if (auto kept = cooldown_candidates(car_pool, previous_key(prev_car), exclude_car_ids); !kept.empty()) return kept;
     return car_pool;
 }
 
-const WhitelistRow* choose_balanced_track_ref(const RowRefs& filtered_track_pool, values::Mt19937& rng) {
+const RowFacts* choose_balanced_track_fact(const FactRefs& filtered_track_pool, values::Mt19937& rng) {
     if (filtered_track_pool.empty()) return nullptr;
-    std::vector<std::string> keys;
-    std::unordered_map<std::string, RowRefs> groups;
-    for (const WhitelistRow* row : filtered_track_pool) {
-        std::string key = row_identity_key(*row);
-        auto& group = groups[key];
-        if (group.empty()) keys.push_back(std::move(key));
-        group.push_back(row);
+    // Tracks in the order they first appear, then the layouts of the chosen one in pool order.
+    std::size_t group_count = 0;
+    for (const RowFacts* row : filtered_track_pool) group_count = std::max(group_count, row->group + 1);
+    std::vector<char> seen(group_count, 0);
+    std::vector<std::size_t> groups;
+    for (const RowFacts* row : filtered_track_pool) {
+        if (!seen[row->group]) {
+            seen[row->group] = 1;
+            groups.push_back(row->group);
+        }
     }
-    const auto& group = groups.at(keys[rng.choice_index(keys.size())]);
-    return group[rng.choice_index(group.size())];
+    const std::size_t chosen = groups[rng.choice_index(groups.size())];
+    FactRefs layouts;
+    for (const RowFacts* row : filtered_track_pool)
+        if (row->group == chosen) layouts.push_back(row);
+    return layouts[rng.choice_index(layouts.size())];
+}
+
+// Over row references: the facts of the given rows, then the rules above.
+
+TrackPoolRefs get_track_pool_with_reason_refs(const RowRefs& track_pool, const ordered_json& weather_flags,
+                                              std::optional<std::int64_t> required_pitboxes) {
+    const FactsList facts = facts_of(track_pool);
+    TrackPoolFacts found = get_track_pool_with_reason_facts(fact_refs(facts), weather_flags, required_pitboxes);
+    return {rows_of(found.tracks), std::move(found.reason)};
+}
+
+RowRefs filter_car_pool_refs(const RowRefs& car_pool, bool is_night, const ordered_json& weather_flags,
+                             const std::optional<std::string>& time_of_day, const ordered_json* content_rules,
+                             const ordered_json* season_profile) {
+    const FactsList facts = facts_of(car_pool);
+    return rows_of(
+        filter_car_pool_facts(fact_refs(facts), is_night, weather_flags, time_of_day, content_rules, season_profile));
+}
+
+RowRefs filter_track_pool_candidates_refs(const RowRefs& track_pool, const ordered_json& prev_track,
+                                          const std::vector<std::string>& exclude_track_ids) {
+    const FactsList facts = facts_of(track_pool);
+    return rows_of(filter_track_pool_candidates_facts(fact_refs(facts), prev_track, exclude_track_ids));
+}
+
+RowRefs filter_car_pool_candidates_refs(const RowRefs& car_pool, const ordered_json& prev_car,
+                                        const std::vector<std::string>& exclude_car_ids) {
+    const FactsList facts = facts_of(car_pool);
+    return rows_of(filter_car_pool_candidates_facts(fact_refs(facts), prev_car, exclude_car_ids));
+}
+
+const WhitelistRow* choose_balanced_track_ref(const RowRefs& filtered_track_pool, values::Mt19937& rng) {
+    const FactsList facts = facts_of(filtered_track_pool);
+    const RowFacts* chosen = choose_balanced_track_fact(fact_refs(facts), rng);
+    return chosen ? chosen->row : nullptr;
 }
 
 // The same rules over rows held by value.

@@ -12,6 +12,7 @@
 #include "core/values.h"
 #include "services/content/pool.h"
 #include "services/content/stock.h"
+#include "services/selection/pool_index.h"
 #include "services/selection/weather_classes.h"
 
 namespace quelvar::selection {
@@ -101,5 +102,24 @@ RowRefs filter_car_pool_candidates_refs(const RowRefs& car_pool, const ordered_j
                                         const std::vector<std::string>& exclude_car_ids = {});
 // Nothing for an empty pool.
 const WhitelistRow* choose_balanced_track_ref(const RowRefs& filtered_track_pool, values::Mt19937& rng);
+
+// The same rules once more over the rows' facts (pool_index.h), which is where they are decided:
+// the two forms above work out the facts of the rows they are given and ask these.
+FactRefs fact_refs(const FactsList& facts);
+struct [[nodiscard]] TrackPoolFacts {
+    FactRefs tracks;
+    std::optional<std::string> reason;
+};
+TrackPoolFacts get_track_pool_with_reason_facts(const FactRefs& track_pool, const ordered_json& weather_flags,
+                                                std::optional<std::int64_t> required_pitboxes = std::nullopt);
+FactRefs filter_car_pool_facts(const FactRefs& car_pool, bool is_night, const ordered_json& weather_flags,
+                               const std::optional<std::string>& time_of_day = std::nullopt,
+                               const ordered_json* content_rules = nullptr,
+                               const ordered_json* season_profile = nullptr);
+FactRefs filter_track_pool_candidates_facts(const FactRefs& track_pool, const ordered_json& prev_track = nullptr,
+                                            const std::vector<std::string>& exclude_track_ids = {});
+FactRefs filter_car_pool_candidates_facts(const FactRefs& car_pool, const ordered_json& prev_car = nullptr,
+                                          const std::vector<std::string>& exclude_car_ids = {});
+const RowFacts* choose_balanced_track_fact(const FactRefs& filtered_track_pool, values::Mt19937& rng);
 
 }  // namespace quelvar::selection

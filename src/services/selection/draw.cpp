@@ -31,14 +31,14 @@ bool is_row(const ordered_json& value) { return value.is_object() && !value.empt
 std::string text_of(const ordered_json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
 
 bool narrow_incompatible(const WhitelistRow& car) {
-    return NARROW_INCOMPATIBLE_CAR_VERDICTS.contains(values::trim_lower(content::row_text(car, "verdict")));
+    return content::NARROW_INCOMPATIBLE_CAR_VERDICTS.contains(values::trim_lower(content::row_text(car, "verdict")));
 }
 
 // Drops the rows `drop` picks unless that would leave nothing: the narrow rule never fails a draw.
 template <typename Drop>
-void drop_unless_empty(RowRefs& rows, Drop&& drop) {
-    RowRefs kept;
-    for (const WhitelistRow* row : rows)
+void drop_unless_empty(FactRefs& rows, Drop&& drop) {
+    FactRefs kept;
+    for (const RowFacts* row : rows)
         if (!drop(*row)) kept.push_back(row);
     if (!kept.empty()) rows = std::move(kept);
 }
@@ -72,6 +72,9 @@ DrawOutcome draw_selection(const DrawRequest& request, values::Mt19937& rng) {
         return locked(key) ? member(next, key) : ordered_json();
     };
     const auto refuse = [](std::string_view key) { return DrawOutcome{std::nullopt, std::string(key)}; };
+    std::optional<PoolIndex> own_index;
+    if (!request.index) own_index = build_pool_index(request.pool ? *request.pool : kNull);
+    const PoolIndex& index = request.index ? *request.index : *own_index;
 
     // Weather.
     if (!holds_locked("weather")) {
@@ -123,30 +126,31 @@ DrawOutcome draw_selection(const DrawRequest& request, values::Mt19937& rng) {
 
     // Track.
     if (!holds_locked("track")) {
-        TrackPoolRefs found =
-            get_track_pool_with_reason_refs(rows_of(request.pool, "track"), flags, request.required_pitboxes);
+        TrackPoolFacts found =
+            get_track_pool_with_reason_facts(fact_refs(index.track), flags, request.required_pitboxes);
         if (found.tracks.empty()) return refuse(found.reason.value_or(std::string(NO_TRACKS_KEY)));
         const ordered_json& car = member(next, "car");
         if (locked("car") && is_row(car) && narrow_incompatible(car))
-            drop_unless_empty(found.tracks, [](const WhitelistRow& track) { return is_flag_enabled(track, "narrow"); });
-        const RowRefs candidates =
-            filter_track_pool_candidates_refs(found.tracks, member(prev, "track"), request.exclude_track_ids);
-        const WhitelistRow* track = choose_balanced_track_ref(candidates, rng);
+            drop_unless_empty(found.tracks, [](const RowFacts& track) { return track.narrow; });
+        const FactRefs candidates =
+            filter_track_pool_candidates_facts(found.tracks, member(prev, "track"), request.exclude_track_ids);
+        const RowFacts* track = choose_balanced_track_fact(candidates, rng);
         if (!track) return refuse(NO_TRACKS_KEY);
-        next["track"] = *track;
+        next["track"] = *track->row;
     }
 
     // Car.
     if (!holds_locked("car")) {
         const std::string time_of_day = text_of(next["sun"]);
-        RowRefs pool =
-            filter_car_pool_refs(rows_of(request.pool, "car"), is_night, flags, time_of_day, &rules, &profile);
+        FactRefs pool = filter_car_pool_facts(fact_refs(index.car), is_night, flags, time_of_day, &rules, &profile);
         if (pool.empty()) return refuse(NO_CARS_KEY);
         const ordered_json& track = member(next, "track");
-        if (is_row(track) && is_flag_enabled(track, "narrow")) drop_unless_empty(pool, narrow_incompatible);
-        const RowRefs candidates = filter_car_pool_candidates_refs(pool, member(prev, "car"), request.exclude_car_ids);
+        if (is_row(track) && is_flag_enabled(track, "narrow"))
+            drop_unless_empty(pool, [](const RowFacts& car) { return car.narrow_incompatible; });
+        const FactRefs candidates =
+            filter_car_pool_candidates_facts(pool, member(prev, "car"), request.exclude_car_ids);
         if (candidates.empty()) return refuse(NO_CARS_KEY);
-        next["car"] = *candidates[rng.choice_index(candidates.size())];
+        next["car"] = *candidates[rng.choice_index(candidates.size())]->row;
     }
 
     const CompatibilityCheck check =

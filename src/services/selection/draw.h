@@ -13,17 +13,17 @@
 #include "core/values.h"
 #include "services/content/pool.h"
 #include "services/content/stock.h"
+#include "services/selection/pool_index.h"
 #include "services/selection/weather_classes.h"
 
 namespace quelvar::selection {
-
-// A car of one of these verdicts is not drawn together with a track flagged narrow.
-inline const std::set<std::string, std::less<>> NARROW_INCOMPATIBLE_CAR_VERDICTS = {"very_hard"};
 
 inline constexpr std::string_view NO_TIME_KEY = "msgbox_no_compatible_time";
 
 struct DrawRequest {
     const ordered_json* pool = nullptr;  // {"car": [...], "track": [...], "weather": [...]}
+    // The facts of `pool`'s rows (build_pool_index); nothing: worked out for this draw alone.
+    const PoolIndex* index = nullptr;
     std::string weather_mode = "default";
     content::DlcLabels dlc_labels;
     const ordered_json* content_rules = nullptr;

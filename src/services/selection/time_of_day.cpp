@@ -112,10 +112,22 @@ std::string two_digit_time(std::int64_t hours, std::int64_t minutes) {
 // `exclude` when that leaves something to choose from.
 std::string pick_candidate(std::vector<std::int64_t> minutes, std::string_view exclude, values::Mt19937& rng) {
     if (!exclude.empty() && minutes.size() > 1) {
+        // A minute reads `exclude` exactly when its time of day is the one "HH:MM" names; any
+        // other text is read by no minute.
+        const auto digit = [&](std::size_t i) {
+            return exclude[i] >= '0' && exclude[i] <= '9' ? exclude[i] - '0' : -1;
+        };
+        std::int64_t excluded = -1;
+        if (exclude.size() == 5 && exclude[2] == ':' && digit(0) >= 0 && digit(1) >= 0 && digit(3) >= 0 &&
+            digit(4) >= 0) {
+            const int hours = digit(0) * 10 + digit(1);
+            const int minutes_part = digit(3) * 10 + digit(4);
+            if (hours < 24 && minutes_part < 60) excluded = hours * 60 + minutes_part;
+        }
         std::vector<std::int64_t> kept;
         kept.reserve(minutes.size());
         for (const std::int64_t minute : minutes) {
-            if (format_minutes_to_time(minute) != exclude) kept.push_back(minute);
+            if (floor_mod(minute, 24 * 60) != excluded) kept.push_back(minute);
         }
         // Removing it would leave nothing: the excluded time stays the only choice.
         if (!kept.empty()) minutes = std::move(kept);

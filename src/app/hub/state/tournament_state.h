@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/hub/observable.h"
+#include "app/hub/state/active_pool.h"
 #include "services/rules/balance.h"
 #include "services/rules/generated.h"
 #include "services/selection/commentary.h"
@@ -40,7 +41,7 @@ struct Tournament {
     ordered_json joker_locked_slots = ordered_json::array();
     ordered_json joker_committed_slots = ordered_json::array();
     bool spin_animation_active = false;
-    ordered_json pool = ordered_json::object();
+    ActivePool pool;
     ordered_json current_selection = ordered_json::object();
     ordered_json _selection_content_issues_cache = ordered_json::object();
     Observable<std::string> gacha_comment_display;

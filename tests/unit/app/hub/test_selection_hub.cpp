@@ -75,6 +75,24 @@ TEST_F(SelectionHub, DrawsFromTheActiveListAndLeavesTheCurrentSelectionAlone) {
     EXPECT_EQ(app().tournament.current_selection, (ordered_json{{"sun", "10:00"}, {"note", "current"}}));
 }
 
+TEST_F(SelectionHub, EveryChangeOfTheListReachesTheNextDraw) {
+    ASSERT_EQ(app().prepare_gacha_selection({})->at("car").at("ID"), "abarth500");
+
+    // A new list replaces the old one, facts included.
+    ordered_json pool = small_pool();
+    pool["car"][0]["ID"] = "replaced";
+    pool["car"][0]["Name"] = "replaced";
+    app().tournament.pool = pool;
+    EXPECT_EQ(app().prepare_gacha_selection({})->at("car").at("ID"), "replaced");
+
+    // A change in place too: spa loses its pit boxes, so a grid of 12 finds no track.
+    app().tournament.pool.edit()["track"][0]["pitboxes"] = "4";
+    quelvar::app::QuelvarApp::GachaDrawArgs args;
+    args.required_pitboxes = 12;
+    EXPECT_FALSE(app().prepare_gacha_selection(args));
+    ASSERT_EQ(boxes.size(), 1u);
+}
+
 TEST_F(SelectionHub, TheGridSizeDecidesWhichTracksQualify) {
     struct Case {
         ordered_json pitboxes;

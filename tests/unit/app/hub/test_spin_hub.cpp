@@ -245,7 +245,7 @@ TEST_F(SpinHub, AStateThatRefusesASpinRefusesItSilently) {
     };
     const std::vector<Case> cases = {
         {"not started", [](quelvar::app::QuelvarApp& a) { a.tournament.tournament_started = false; }, false},
-        {"no cars", [](quelvar::app::QuelvarApp& a) { a.tournament.pool["car"] = ordered_json::array(); }, false},
+        {"no cars", [](quelvar::app::QuelvarApp& a) { a.tournament.pool.edit()["car"] = ordered_json::array(); }, false},
         {"result awaited", [](quelvar::app::QuelvarApp& a) { a.tournament.awaiting_race_result = true; }, false},
         {"no spin mode", [](quelvar::app::QuelvarApp& a) { a.tournament.spin_mode.clear(); }, false},
         {"reveal running", [](quelvar::app::QuelvarApp& a) { a.tournament.spin_animation_active = true; }, false},
@@ -316,7 +316,7 @@ TEST_F(SpinHub, ASpinningSlotCyclesTheSpinnerAndFlickersThroughTheListsNames) {
         start_hub();
         auto& a = app();
         if (!c.named_weathers) {
-            for (auto& row : a.tournament.pool["weather"]) row.erase("Name");
+            for (auto& row : a.tournament.pool.edit()["weather"]) row.erase("Name");
         }
         // Seven spinner frames told apart by their width; only the weather spins, for eight steps.
         a.spin._spinner_frames_cache = std::vector<QPixmap>{};

@@ -190,7 +190,7 @@ TEST_F(WhitelistHub, ADevelopmentBuildRefusesOnlyAMissingCustomList) {
     // A custom list that cannot be read as text loads as an empty pool, which the gate reports.
     write_file(custom(), kCustom + "car,\xff\xfe,Broken,,\r\n");
     app.load_whitelist_data();
-    EXPECT_TRUE(app.tournament.pool.at("car").empty());
+    EXPECT_TRUE(app.tournament.pool.json().at("car").empty());
     EXPECT_FALSE(app.ensure_whitelist_integrity_for_mode("knockout", true));
     EXPECT_EQ(boxes.size(), 2u);
 }

@@ -247,15 +247,15 @@ TEST_F(AppBootstrapHub, ASecondApplicationObjectLeavesTheFirstItsOwn) {
     HubHarness first(sandbox.cfg);
     {
         HubHarness second(sandbox.cfg);
-        first.app().tournament.pool["car"].push_back({{"id", "car_a"}});
+        first.app().tournament.pool.edit()["car"].push_back({{"id", "car_a"}});
         first.app().competition.youtube_avatar_download_queue.push_back("x");
-        EXPECT_TRUE(second.app().tournament.pool["car"].empty());
+        EXPECT_TRUE(second.app().tournament.pool.json().at("car").empty());
         EXPECT_TRUE(second.app().competition.youtube_avatar_download_queue.empty());
         EXPECT_NE(first.app().threads.ui_dispatch, second.app().threads.ui_dispatch);
     }
     // The second one's end stops nothing of the first: its records stay, its pump still hands
     // a worker's result to the UI thread, its timers still fire.
-    EXPECT_EQ(first.app().tournament.pool["car"].size(), 1u);
+    EXPECT_EQ(first.app().tournament.pool.json().at("car").size(), 1u);
     EXPECT_TRUE(first.app().threads.ui_dispatch->pump_active());
     bool handed_over = false;
     bool timer_fired = false;

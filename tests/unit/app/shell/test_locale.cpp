@@ -121,6 +121,8 @@ TEST(AppLocaleOverlay, TheFileIsRewrittenWithTheOverlaysKeysFirst) {
         {"lines without = dropped", "; overlay\r\n\r\n[x]\r\nLANGUAGE=\r\n", "LANGUAGE=ru\r\nSOUND_ENABLED=1"},
         {"split at the first =", "URL==a=b", "LANGUAGE=ru\r\nSOUND_ENABLED=1\r\nURL==a=b"},
         {"an empty sound value stays empty", "SOUND_ENABLED=", "LANGUAGE=ru\r\nSOUND_ENABLED="},
+        {"a control character inside a value becomes a space", "MY_KEY=a\tb\x01" "c\x0b" "d",
+         "LANGUAGE=ru\r\nSOUND_ENABLED=1\r\nMY_KEY=a b c d"},
         {"bytes that are not UTF-8", "PLAYER_NAME=\xC8\xE2\xE0\xED\r\n", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(locale::set_overlay_language(c.before, "ru"), c.after) << c.what;
@@ -237,7 +239,10 @@ TEST_F(AppLocaleHub, AFirstStartTakesTheDesktopLanguageAndTellsTheOverlay) {
     const ordered_json stored = ordered_json::parse(read_file(sandbox.settings_file()));
     EXPECT_EQ(stored["locale"], "ru");
     EXPECT_EQ(stored, app.settings.app_settings);
-    EXPECT_EQ(read_file(sandbox.cfg.MOD_SETTINGS), "LANGUAGE=ru\r\nFONT_SIZE_TEXT=18\r\nSOUND_ENABLED=0");
+    // The start-up has also switched the overlay's session off before the language was written.
+    EXPECT_EQ(read_file(sandbox.cfg.MOD_SETTINGS),
+              "SESSION_ACTIVE=0\r\nSESSION_KEY=0\r\nSESSION_MODE=idle\r\nLANGUAGE=ru\r\nFONT_SIZE_TEXT=18\r\n"
+              "SOUND_ENABLED=0\r\nRACE_STARTED=0");
     // Offered: English always, then the translated ones in the supported order; German's only
     // text is blank.
     std::vector<std::string> codes;

@@ -179,6 +179,16 @@ TEST_F(CfgFolder, NewestRaceIniWinsAndTiesGoToThePathSortingLast) {
         EXPECT_EQ(text(rc::find_assetto_corsa_cfg_dir(saved.string())), c.expected) << c.name;
     }
 
+    // A saved Assetto Corsa folder is answered itself only when race.ini lies directly in it.
+    const fs::path game_docs = home / "Saved" / "Assetto Corsa";
+    place(saved, 30);
+    place(documents, 60);
+    place(onedrive, std::nullopt);
+    EXPECT_EQ(text(rc::find_assetto_corsa_cfg_dir(game_docs.string())), saved.string());
+    cfg(game_docs, 1);
+    EXPECT_EQ(text(rc::find_assetto_corsa_cfg_dir(game_docs.string())), game_docs.string());
+    fs::remove(game_docs / "race.ini");
+
     // A race.ini that is a folder proves nothing here.
     for (const auto& folder : {documents, onedrive, saved}) fs::remove(folder / "race.ini");
     make_dir(saved / "race.ini");

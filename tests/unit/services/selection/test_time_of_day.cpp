@@ -288,6 +288,13 @@ TEST(SelectionStartTime, NoNightCarsGetSafeDaylightAndTheExclusionGivesWay) {
                                                                kNoNightCar));
     }
     EXPECT_EQ(seen, (std::set<std::string>{"13:59", "14:01"}));
+    // A text no minute reads as excludes nothing.
+    seen.clear();
+    for (int i = 0; i < 200; ++i) {
+        seen.insert(*selection::choose_time_for_season_profile(rules, window("13:59", "14:21"), rng, false, "14:0",
+                                                               kNoNightCar));
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"13:59", "14:00", "14:01"}));
 
     // Every pick is safe daylight for the weather, whatever the night chance says.
     ordered_json snow = rules["season_date_rules"]["snow"];
