@@ -9,7 +9,6 @@
 #include "config/config.h"
 #include "config/constants.h"
 #include "core/values.h"
-#include "services/content/weather.h"
 
 namespace quelvar::app {
 

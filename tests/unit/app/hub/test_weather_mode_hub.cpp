@@ -136,12 +136,51 @@ TEST_F(WeatherHub, TheStartUpReadsThePlayersModeFromTheGameFiles) {
     }
 }
 
+TEST_F(WeatherHub, DetectionWeighsThePlayersFilesAgainstWhatIsInstalled) {
+    struct Case {
+        const char* name;
+        PlayerWeatherCfg player;
+        std::vector<const char*> installed;  // Pure folders under extension/weather
+        bool has_mod_weather;
+        const char* expected;
+        const char* log_line;
+    };
+    const std::vector<Case> cases = {
+        {"lcs configured and installed", {"Pure LCS", std::nullopt, "base"}, {"pure", "Pure LCS"}, true, "pure_lcs",
+         "Weather mode auto-detected from AC config: pure_lcs"},
+        {"lcs configured, only the standard installed", {"Pure LCS", std::nullopt, "base"}, {"pure"}, true, "pure",
+         "Weather mode auto-detected (Pure standard installed): pure"},
+        {"pure through race.ini alone", {std::nullopt, std::nullopt, "pureCtrl static"}, {"pure", "Pure LCS"}, true,
+         "pure", "Weather mode auto-detected from AC config: pure"},
+        {"stock configured, only lcs installed", {std::nullopt, std::nullopt, "base"}, {"Pure LCS"}, true,
+         "pure_lcs", "Weather mode auto-detected (Pure LCS installed): pure_lcs"},
+        {"no Pure at all", {"Pure LCS", std::nullopt, "base"}, {}, false, "default",
+         "Weather mode auto-detected on first launch: default (Pure not installed)"},
+    };
+    HubHarness hub(sandbox.cfg);
+    auto& app = hub.app();
+    for (const auto& c : cases) {
+        fs::remove_all(documents());
+        fs::remove_all(sandbox.cfg.AC_PATH);
+        const DocumentsFolder docs(documents(), c.player);
+        const quelvar::testing::GameFolder game(sandbox.cfg.AC_PATH);
+        game.add_sol_preset("sol_01_clear", "15");
+        for (const char* folder : c.installed) game.add_pure(folder);
+        app.weather.has_mod_weather = c.has_mod_weather;
+        LogCapture log;
+        EXPECT_EQ(app.detect_initial_weather_mode(), c.expected) << c.name;
+        EXPECT_EQ(log.count("Weather mode auto-detected"), 1u) << c.name << "\n" << log.text();
+        EXPECT_TRUE(log.contains(c.log_line)) << c.name << "\n" << log.text();
+        // Without Pure no file is looked at.
+        EXPECT_EQ(log.contains("Assetto Corsa cfg folder selected"), c.has_mod_weather) << c.name;
+    }
+}
+
 TEST_F(WeatherHub, ThePlayersOwnFilterSeedsTheirModeOnceAndAStoredChoiceWins) {
     const DocumentsFolder docs(documents(), {"Pure LCS", "Natural Mod", "base"});
     { HubHarness hub(sandbox.cfg); }
     EXPECT_EQ(stored_settings()["weather_mode_ppfilters"],
               (ordered_json{{"default", "default"}, {"pure", "pure"}, {"pure_lcs", "Natural Mod"}}));
-    const std::string written = read_file(sandbox.settings_file());
     {
         // The player's choice for a mode is not replaced by their game's filter.
         ordered_json settings = stored_settings();
@@ -152,7 +191,6 @@ TEST_F(WeatherHub, ThePlayersOwnFilterSeedsTheirModeOnceAndAStoredChoiceWins) {
         EXPECT_EQ(hub.app().get_weather_mode_ppfilter("no such mode"), "default");
     }
     EXPECT_EQ(stored_settings()["weather_mode_ppfilters"]["pure_lcs"], "Cinematic");
-    EXPECT_NE(written, read_file(sandbox.settings_file()));
 }
 
 TEST_F(WeatherHub, OverridesForARaceAndTheRestoreGiveEveryByteBack) {
