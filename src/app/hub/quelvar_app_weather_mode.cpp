@@ -254,8 +254,12 @@ bool QuelvarApp::apply_weather_overrides_for_race() {
     if (is_empty_record(current)) current = get_weather_snapshot_from_settings();
     // While no restore is due the files hold the player's own values, which may have changed
     // since the start-up; while one is due they may hold our overrides and must not be read.
+    // Without the folder nothing can be read: the recorded values stay rather than become "absent",
+    // which a later restore would turn into removed keys.
     std::optional<ordered_json> fresh;
-    if (!race_config::is_weather_restore_pending(current)) fresh = build_current_weather_snapshot();
+    if (!race_config::is_weather_restore_pending(current) && find_assetto_corsa_cfg_dir(false)) {
+        fresh = build_current_weather_snapshot();
+    }
     const ordered_json snapshot =
         race_config::snapshot_for_overrides(current, fresh, weather.default_weather, weather.custom_weather);
     weather.weather_mode_snapshot = snapshot;

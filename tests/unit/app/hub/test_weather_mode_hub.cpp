@@ -392,6 +392,21 @@ TEST_F(WeatherHub, WithoutAConfigurationFolderNothingIsWrittenAndNothingIsAsked)
     EXPECT_FALSE(fs::exists(documents()));
 }
 
+TEST_F(WeatherHub, AFolderMissingAtLaunchDoesNotCostThePlayerTheirValues) {
+    const DocumentsFolder docs(documents(), {"Pure LCS", "Natural Mod", "base"});
+    const Files before = docs.cfg_files();
+    auto hub = hub_with_mode("pure");
+    auto& app = hub->app();
+    // The documents are out of reach when the race is prepared (a drive not mounted yet).
+    const fs::path away = sandbox.box.root / "away";
+    fs::rename(documents(), away);
+    EXPECT_FALSE(app.apply_weather_overrides_for_race());
+    EXPECT_EQ(boxes.size(), 1u);
+    fs::rename(away, documents());
+    ASSERT_TRUE(app.restore_weather_snapshot());
+    EXPECT_EQ(docs.cfg_files(), before);
+}
+
 // ---------------------------------------------------------------- the configuration folder
 
 TEST_F(WeatherHub, TheCacheAnswersOnlyWhileItIsOnAndOnlyOnceFilled) {
