@@ -7,11 +7,6 @@
 #include <cmath>
 #include <utility>
 
-#include <QByteArray>
-#include <QByteArrayView>
-#include <QString>
-#include <QStringDecoder>
-
 #include "core/values.h"
 #include "services/race_config/race_length.h"
 
@@ -148,18 +143,6 @@ std::string top_bar_width(const SettingsMap& existing) {
     const auto width = values::parse_real(it != existing.end() ? std::string_view(it->second) : "2560");
     if (!width || !std::isfinite(*width)) return "2560";
     return whole_text(std::clamp(std::trunc(*width), kTopBarMin, kTopBarMax));
-}
-
-// White space trimmed from both ends. A byte-order mark at the start is not white space and
-// stays: the overlay sees it as part of the first key, and so must every reader here.
-std::string trim_line(std::string_view line) {
-    const auto is_ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
-    if (std::all_of(line.begin(), line.end(), is_ascii)) return values::trim(line);
-    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    const QByteArray bytes = QString(decode(QByteArrayView(line.data(), static_cast<qsizetype>(line.size()))))
-                                 .trimmed()
-                                 .toUtf8();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 }  // namespace
@@ -299,7 +282,7 @@ std::optional<KeyValueLines> parse_key_value_lines(std::string_view bytes) {
         if (end != std::string_view::npos && bytes[end] == '\r' && next < bytes.size() && bytes[next] == '\n') ++next;
         bytes.remove_prefix(next);
         if (line.find('=') == std::string_view::npos) continue;
-        const std::string trimmed = trim_line(line);
+        const std::string trimmed = values::trim(line);
         const auto eq = trimmed.find('=');
         lines.emplace_back(trimmed.substr(0, eq), trimmed.substr(eq + 1));
     }

@@ -250,6 +250,12 @@ TEST(ValuesRealToText, MatchesShortestReprLayout) {
     }
 }
 
+TEST(ValuesText, AByteOrderMarkIsTextNotWhiteSpace) {
+    EXPECT_EQ(values::trim("\xEF\xBB\xBF K\xC3\xA9y "), "\xEF\xBB\xBF K\xC3\xA9y");
+    EXPECT_EQ(values::to_lower("\xEF\xBB\xBFK\xC3\x89Y"), "\xEF\xBB\xBFk\xC3\xA9y");
+    EXPECT_EQ(values::trim_lower(" \xEF\xBB\xBF" "A\xC3\x89 "), "\xEF\xBB\xBF" "a\xC3\xA9");
+}
+
 TEST(ValuesFixedDecimals, RoundsTheExactValueHalfToEven) {
     struct Case {
         double value;
