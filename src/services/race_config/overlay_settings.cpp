@@ -7,7 +7,6 @@
 #include <cmath>
 #include <utility>
 
-
 #include "core/values.h"
 #include "services/race_config/race_length.h"
 
