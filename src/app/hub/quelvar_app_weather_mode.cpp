@@ -8,6 +8,7 @@
 #include "app/hub/quelvar_app.h"
 #include "app/shell/app_settings.h"
 #include "config/config.h"
+#include "core/atomic_file.h"
 #include "core/values.h"
 #include "services/content/targets.h"
 #include "services/content/weather.h"
@@ -32,6 +33,21 @@ std::string snapshot_text(const ordered_json& snapshot, std::string_view key) {
     if (it == snapshot.end() || it->is_null()) return {};
     return values::to_text(*it);
 }
+
+// The file's bytes, nothing when there is no file; `readable` false when there is one that cannot
+// be read, which leaves the keys to be restored one by one.
+std::optional<std::string> file_bytes(const fs::path& path, bool& readable) {
+    readable = true;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec))) return std::nullopt;
+    files::ReadOutcome read = files::read_file(path);
+    if (!read.bytes) readable = false;
+    return std::move(read.bytes);
+}
+
+// The two files the overrides change, with the snapshot key of their undo records.
+constexpr std::string_view kWeatherFxUndo = "weather_fx_undo";
+constexpr std::string_view kVideoUndo = "video_undo";
 
 }  // namespace
 
@@ -216,10 +232,9 @@ void QuelvarApp::load_initial_weather_mode_from_external_configs() {
     }
     std::ignore = save_weather_snapshot_to_settings(snapshot);
     log_event("Weather mode detected from AC configs: weather_fx=" +
-              text_or_dash(snapshot_text(snapshot, "detected_weather_fx_mode")) +
-              " race_ini=" + text_or_dash(snapshot_text(snapshot, "detected_race_ini_mode")) +
-              " default=" + weather.default_weather + " custom=" + text_or_dash(weather.custom_weather) +
-              " selected=" + weather.weather_mode);
+              text_or_dash(snapshot_text(snapshot, "detected_weather_fx_mode")) + " race_ini=" +
+              text_or_dash(snapshot_text(snapshot, "detected_race_ini_mode")) + " default=" + weather.default_weather +
+              " custom=" + text_or_dash(weather.custom_weather) + " selected=" + weather.weather_mode);
 }
 
 void QuelvarApp::set_custom_weather_mode(std::string_view mode) {
@@ -260,22 +275,30 @@ bool QuelvarApp::apply_weather_overrides_for_race() {
     if (!race_config::is_weather_restore_pending(current) && find_assetto_corsa_cfg_dir(false)) {
         fresh = build_current_weather_snapshot();
     }
-    const ordered_json snapshot =
+    const bool restore_was_due = race_config::is_weather_restore_pending(current);
+    ordered_json snapshot =
         race_config::snapshot_for_overrides(current, fresh, weather.default_weather, weather.custom_weather);
     weather.weather_mode_snapshot = snapshot;
     std::ignore = save_weather_snapshot_to_settings(snapshot);
 
+    // The bytes before the overrides, so that the restore can give each file back exactly.
+    const fs::path weather_fx_path = get_weather_fx_ini_path();
+    const fs::path video_path = get_video_ini_path();
+    bool weather_fx_readable = false;
+    bool video_readable = false;
+    const std::optional<std::string> weather_fx_before = file_bytes(weather_fx_path, weather_fx_readable);
+    const std::optional<std::string> video_before = file_bytes(video_path, video_readable);
+
     const std::optional<std::string> implementation = race_config::get_weather_fx_implementation_for_mode(launch_mode);
     std::string error;
     std::string filter;
-    if (const auto written = race_config::write_weather_fx_implementation(get_weather_fx_ini_path(), implementation,
-                                                                          !implementation);
+    if (const auto written =
+            race_config::write_weather_fx_implementation(weather_fx_path, implementation, !implementation);
         !written) {
         error = written.error;
     } else {
         filter = get_weather_mode_ppfilter(launch_mode);
-        if (const auto filtered = race_config::write_video_post_process_filter(get_video_ini_path(), filter);
-            !filtered) {
+        if (const auto filtered = race_config::write_video_post_process_filter(video_path, filter); !filtered) {
             error = filtered.error;
         }
     }
@@ -284,10 +307,28 @@ bool QuelvarApp::apply_weather_overrides_for_race() {
         ui::showerror(tr("msgbox_error_title"), tr("msgbox_launch_failed", {{"error", error}}), threads.root.data());
         return false;
     }
+    // Recorded once both files are written; a crash before this leaves the keys to be restored
+    // one by one, which the snapshot saved above already allows.
+    const auto record_undo = [&](std::string_view key, const fs::path& path, bool readable_before,
+                                 const std::optional<std::string>& before) {
+        bool readable_after = false;
+        const std::optional<std::string> after = file_bytes(path, readable_after);
+        const ordered_json recorded = snapshot.contains(key) ? snapshot[std::string(key)] : ordered_json();
+        ordered_json record = nullptr;
+        if (readable_before && readable_after && after)
+            record = race_config::next_file_undo_record(recorded, restore_was_due, before, *after);
+        if (record.is_null())
+            snapshot.erase(std::string(key));
+        else
+            snapshot[std::string(key)] = std::move(record);
+    };
+    record_undo(kWeatherFxUndo, weather_fx_path, weather_fx_readable, weather_fx_before);
+    record_undo(kVideoUndo, video_path, video_readable, video_before);
+    weather.weather_mode_snapshot = snapshot;
+    std::ignore = save_weather_snapshot_to_settings(snapshot);
     weather.weather_overrides_active = true;
-    log_event("Weather overrides prepared: mode=" + launch_mode +
-              " implementation=" + (implementation ? *implementation : std::string("<removed>")) +
-              " post_filter=" + filter);
+    log_event("Weather overrides prepared: mode=" + launch_mode + " implementation=" +
+              (implementation ? *implementation : std::string("<removed>")) + " post_filter=" + filter);
     return true;
 }
 
@@ -300,20 +341,42 @@ bool QuelvarApp::restore_weather_snapshot(const ordered_json& given, bool mark_p
     if (is_empty_record(snapshot)) return false;
 
     const race_config::WeatherRestoreValues restore = race_config::weather_restore_values(snapshot);
-    std::string error;
-    if (const auto written = race_config::write_weather_fx_implementation(
+    // A file still holding exactly what the overrides left gets its old bytes back; otherwise
+    // (the game or the player changed it since, or nothing was recorded) its key alone.
+    const auto undo_or = [&](std::string_view undo_key, const fs::path& path,
+                             const std::function<race_config::IniWriteOutcome()>& restore_key) {
+        bool readable = false;
+        const std::optional<std::string> current = file_bytes(path, readable);
+        const auto record = snapshot.find(undo_key);
+        const race_config::FileUndo undo = race_config::plan_file_undo(
+            record != snapshot.end() ? *record : ordered_json(), readable ? current : std::nullopt);
+        if (undo.action == race_config::FileUndo::Action::write_back) {
+            const files::WriteOutcome written = files::write_file_atomic(path, undo.bytes);
+            return written ? std::string() : written.error;
+        }
+        if (undo.action == race_config::FileUndo::Action::remove) {
+            std::error_code ec;
+            fs::remove(path, ec);
+            return ec ? ec.message() : std::string();
+        }
+        const race_config::IniWriteOutcome written = restore_key();
+        return written ? std::string() : written.error;
+    };
+    std::string error = undo_or(kWeatherFxUndo, get_weather_fx_ini_path(), [&] {
+        return race_config::write_weather_fx_implementation(
             get_weather_fx_ini_path(), restore.weather_fx_implementation, !restore.weather_fx_implementation);
-        !written) {
-        error = written.error;
-    } else if (const auto filtered = race_config::write_video_post_process_filter(
-                   get_video_ini_path(), restore.post_process_filter, !restore.post_process_filter);
-               !filtered) {
-        error = filtered.error;
-    } else if (const auto race_ini = find_race_ini(false)) {
+    });
+    if (error.empty()) {
+        error = undo_or(kVideoUndo, get_video_ini_path(), [&] {
+            return race_config::write_video_post_process_filter(get_video_ini_path(), restore.post_process_filter,
+                                                                !restore.post_process_filter);
+        });
+    }
+    const std::optional<fs::path> race_ini = error.empty() ? find_race_ini(false) : std::nullopt;
+    if (race_ini) {
         // One key edited in place: the rest of race.ini, the player's name among it, stays as it is.
-        if (const auto controller =
-                race_config::write_ini_section_value(*race_ini, kControllerSection, kControllerKey,
-                                                     restore.weather_controller, !restore.weather_controller);
+        if (const auto controller = race_config::write_ini_section_value(
+                *race_ini, kControllerSection, kControllerKey, restore.weather_controller, !restore.weather_controller);
             !controller) {
             error = controller.error;
         }
@@ -327,6 +390,8 @@ bool QuelvarApp::restore_weather_snapshot(const ordered_json& given, bool mark_p
         return false;
     }
     snapshot["pending_restore"] = mark_pending;
+    snapshot.erase(std::string(kWeatherFxUndo));
+    snapshot.erase(std::string(kVideoUndo));
     weather.weather_mode_snapshot = snapshot;
     std::ignore = save_weather_snapshot_to_settings(snapshot);
     weather.weather_overrides_active = false;

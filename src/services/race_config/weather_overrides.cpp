@@ -6,6 +6,7 @@
 
 #include "core/values.h"
 #include "services/content/targets.h"
+#include "services/progress/crypto.h"
 
 namespace quelvar::race_config {
 
@@ -156,6 +157,48 @@ WeatherRestoreValues weather_restore_values(const ordered_json& snapshot) {
     if (field_flag(snapshot, "default_weather_controller_present"))
         out.weather_controller = field_text(snapshot, "default_weather_controller");
     return out;
+}
+
+namespace {
+
+std::string digest_of(std::string_view bytes) {
+    const progress::Digest digest = progress::sha256(bytes);
+    return progress::to_hex(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
+}
+
+}  // namespace
+
+ordered_json file_undo_record(const std::optional<std::string>& before, std::string_view after) {
+    ordered_json record = {{"existed", before.has_value()}};
+    // Base64: the player's file may hold bytes that are not UTF-8, which a JSON text cannot.
+    if (before) record["bytes_base64"] = progress::base64_encode(*before);
+    record["written_sha256"] = digest_of(after);
+    return record;
+}
+
+ordered_json next_file_undo_record(const ordered_json& recorded, bool restore_pending,
+                                   const std::optional<std::string>& before, std::string_view after) {
+    if (!restore_pending) return file_undo_record(before, after);
+    if (!recorded.is_object() || !recorded.contains("existed")) return nullptr;
+    ordered_json record = recorded;
+    record["written_sha256"] = digest_of(after);
+    return record;
+}
+
+FileUndo plan_file_undo(const ordered_json& record, const std::optional<std::string>& current) {
+    FileUndo keys;
+    if (!record.is_object() || !current) return keys;
+    const auto written = record.find("written_sha256");
+    const auto existed = record.find("existed");
+    if (written == record.end() || !written->is_string() || existed == record.end() || !existed->is_boolean())
+        return keys;
+    if (digest_of(*current) != written->get<std::string>()) return keys;
+    if (!existed->get<bool>()) return {FileUndo::Action::remove, {}};
+    const auto encoded = record.find("bytes_base64");
+    if (encoded == record.end() || !encoded->is_string()) return keys;
+    std::optional<std::string> bytes = progress::base64_decode_strict(encoded->get<std::string>());
+    if (!bytes) return keys;
+    return {FileUndo::Action::write_back, std::move(*bytes)};
 }
 
 PpFilterListing list_ppfilters(const fs::path& ppfilters_dir) {

@@ -89,6 +89,24 @@ struct WeatherRestoreValues {
 };
 WeatherRestoreValues weather_restore_values(const ordered_json& snapshot);
 
+// A file the race's overrides changed, put back exactly as it was: the line editor can restore a
+// key's value but not where a removed line stood or its line end. The record holds the bytes
+// before the override (or that there was no file) and a digest of what the override left; only
+// a file still holding exactly that is written back whole, so a change the game or the player
+// made during the race is never undone (the keys are restored one by one then).
+ordered_json file_undo_record(const std::optional<std::string>& before, std::string_view after);
+// The record after an override: a new one while no restore is due; while one is due the file
+// held the last race's overrides, so the player's bytes are still the ones recorded then (none
+// recorded: null, and the keys are restored one by one).
+ordered_json next_file_undo_record(const ordered_json& recorded, bool restore_pending,
+                                   const std::optional<std::string>& before, std::string_view after);
+struct FileUndo {
+    enum class Action { restore_keys, write_back, remove } action = Action::restore_keys;
+    std::string bytes;  // for write_back
+};
+// `current`: the file's bytes now, nothing when there is no file.
+FileUndo plan_file_undo(const ordered_json& record, const std::optional<std::string>& current);
+
 // The post-process filters installed in `ppfilters_dir`: the ".ini" files (any case) by name
 // without the extension, each once, sorted without regard to case. An empty list for a missing
 // folder; `error` is set when the folder exists but cannot be listed.

@@ -41,14 +41,6 @@ rc::IniValue implementation_in(const DocumentsFolder& docs) {
 }
 rc::IniValue filter_in(const DocumentsFolder& docs) { return rc::read_video_post_process_filter(docs.video_ini()); }
 
-// The files with weather_fx.ini's IMPLEMENTATION line taken out. A key the race removed comes
-// back as the last line of its section, so only that line may have moved.
-Files without_implementation_line(Files files) {
-    std::string& weather_fx = files.at("extension/weather_fx.ini");
-    weather_fx = quelvar::ini::edit_key_line(weather_fx, "BASIC", "IMPLEMENTATION", "", true);
-    return files;
-}
-
 class WeatherHub : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -98,14 +90,26 @@ TEST_F(WeatherHub, TheStartUpReadsThePlayersModeFromTheGameFiles) {
         const char* log_line;
     };
     const std::vector<Case> cases = {
-        {"lcs in the effects file wins over a base controller", {"Pure LCS", "Natural Mod", "base"}, nullptr,
-         "pure_lcs", "weather_fx=pure_lcs race_ini=default default=pure_lcs custom=- selected=pure_lcs"},
-        {"race.ini alone asks for pure", {std::nullopt, std::nullopt, "pureCtrl static"}, nullptr, "pure",
+        {"lcs in the effects file wins over a base controller",
+         {"Pure LCS", "Natural Mod", "base"},
+         nullptr,
+         "pure_lcs",
+         "weather_fx=pure_lcs race_ini=default default=pure_lcs custom=- selected=pure_lcs"},
+        {"race.ini alone asks for pure",
+         {std::nullopt, std::nullopt, "pureCtrl static"},
+         nullptr,
+         "pure",
          "weather_fx=default race_ini=pure default=pure custom=- selected=pure"},
-        {"an unknown implementation counts as stock", {"sol", "default", std::nullopt}, nullptr, "default",
+        {"an unknown implementation counts as stock",
+         {"sol", "default", std::nullopt},
+         nullptr,
+         "default",
          "weather_fx=- race_ini=default default=default custom=- selected=default"},
-        {"quotes, comments and case are looked through", {}, "[basic]\r\nImplementation = 'Pure LCS' ; from CM\r\n",
-         "pure_lcs", "weather_fx=pure_lcs race_ini=default default=pure_lcs"},
+        {"quotes, comments and case are looked through",
+         {},
+         "[basic]\r\nImplementation = 'Pure LCS' ; from CM\r\n",
+         "pure_lcs",
+         "weather_fx=pure_lcs race_ini=default default=pure_lcs"},
     };
     for (const auto& c : cases) {
         AppSandbox box;
@@ -119,10 +123,9 @@ TEST_F(WeatherHub, TheStartUpReadsThePlayersModeFromTheGameFiles) {
         HubHarness hub(box.cfg);
         auto& app = hub.app();
         EXPECT_EQ(app.weather.default_weather, c.mode) << c.name;
-        EXPECT_TRUE(log.contains("Weather mode detected from AC configs: " + std::string(c.log_line)))
-            << c.name << "\n" << log.text();
-        const ordered_json stored =
-            ordered_json::parse(read_file(box.settings_file()))["weather_mode_snapshot"];
+        EXPECT_TRUE(log.contains("Weather mode detected from AC configs: " + std::string(c.log_line))) << c.name << "\n"
+                                                                                                       << log.text();
+        const ordered_json stored = ordered_json::parse(read_file(box.settings_file()))["weather_mode_snapshot"];
         EXPECT_EQ(stored["default_weather"], c.mode) << c.name;
         EXPECT_EQ(stored["pending_restore"], false) << c.name;
         EXPECT_EQ(stored["default_weather_controller_present"], c.player.weather_controller.has_value()) << c.name;
@@ -146,15 +149,35 @@ TEST_F(WeatherHub, DetectionWeighsThePlayersFilesAgainstWhatIsInstalled) {
         const char* log_line;
     };
     const std::vector<Case> cases = {
-        {"lcs configured and installed", {"Pure LCS", std::nullopt, "base"}, {"pure", "Pure LCS"}, true, "pure_lcs",
+        {"lcs configured and installed",
+         {"Pure LCS", std::nullopt, "base"},
+         {"pure", "Pure LCS"},
+         true,
+         "pure_lcs",
          "Weather mode auto-detected from AC config: pure_lcs"},
-        {"lcs configured, only the standard installed", {"Pure LCS", std::nullopt, "base"}, {"pure"}, true, "pure",
+        {"lcs configured, only the standard installed",
+         {"Pure LCS", std::nullopt, "base"},
+         {"pure"},
+         true,
+         "pure",
          "Weather mode auto-detected (Pure standard installed): pure"},
-        {"pure through race.ini alone", {std::nullopt, std::nullopt, "pureCtrl static"}, {"pure", "Pure LCS"}, true,
-         "pure", "Weather mode auto-detected from AC config: pure"},
-        {"stock configured, only lcs installed", {std::nullopt, std::nullopt, "base"}, {"Pure LCS"}, true,
-         "pure_lcs", "Weather mode auto-detected (Pure LCS installed): pure_lcs"},
-        {"no Pure at all", {"Pure LCS", std::nullopt, "base"}, {}, false, "default",
+        {"pure through race.ini alone",
+         {std::nullopt, std::nullopt, "pureCtrl static"},
+         {"pure", "Pure LCS"},
+         true,
+         "pure",
+         "Weather mode auto-detected from AC config: pure"},
+        {"stock configured, only lcs installed",
+         {std::nullopt, std::nullopt, "base"},
+         {"Pure LCS"},
+         true,
+         "pure_lcs",
+         "Weather mode auto-detected (Pure LCS installed): pure_lcs"},
+        {"no Pure at all",
+         {"Pure LCS", std::nullopt, "base"},
+         {},
+         false,
+         "default",
          "Weather mode auto-detected on first launch: default (Pure not installed)"},
     };
     HubHarness hub(sandbox.cfg);
@@ -200,16 +223,22 @@ TEST_F(WeatherHub, OverridesForARaceAndTheRestoreGiveEveryByteBack) {
         const char* mode;
         std::optional<std::string> race_implementation;
         std::string race_filter;
-        bool moves_implementation;  // the race removed a key the player had
     };
     const std::vector<Case> cases = {
-        {"all keys, a pure race", {"Pure LCS", "Natural Mod", "base"}, "pure", "pure", "pure", false},
-        {"no keys at all, an lcs race", {std::nullopt, std::nullopt, std::nullopt}, "pure_lcs", "Pure LCS", "pure",
-         false},
-        {"no keys at all, a stock race", {std::nullopt, std::nullopt, std::nullopt}, "default", std::nullopt,
-         "default", false},
-        {"empty implementation, a stock race", {"", "Natural Mod", "pureCtrl static"}, "default", std::nullopt,
-         "default", true},
+        {"all keys, a pure race", {"Pure LCS", "Natural Mod", "base"}, "pure", "pure", "pure"},
+        {"no keys at all, an lcs race", {std::nullopt, std::nullopt, std::nullopt}, "pure_lcs", "Pure LCS", "pure"},
+        {"no keys at all, a stock race",
+         {std::nullopt, std::nullopt, std::nullopt},
+         "default",
+         std::nullopt,
+         "default"},
+        // The race removes a key the player had: it comes back where it stood, with its line end.
+        {"empty implementation, a stock race",
+         {"", "Natural Mod", "pureCtrl static"},
+         "default",
+         std::nullopt,
+         "default"},
+        {"an implementation, a stock race", {"Pure LCS", "Natural Mod", "base"}, "default", std::nullopt, "default"},
     };
     for (const auto& c : cases) {
         fs::remove_all(documents());
@@ -235,16 +264,31 @@ TEST_F(WeatherHub, OverridesForARaceAndTheRestoreGiveEveryByteBack) {
                                                 std::string("pureCtrl static")));
 
         ASSERT_TRUE(app.restore_weather_snapshot()) << c.name;
-        if (c.moves_implementation) {
-            EXPECT_EQ(implementation_in(docs), (rc::IniValue{c.player.weather_fx_implementation.value(), true}));
-            EXPECT_EQ(without_implementation_line(docs.cfg_files()), without_implementation_line(before)) << c.name;
-        } else {
-            EXPECT_EQ(docs.cfg_files(), before) << c.name;
-        }
+        EXPECT_EQ(docs.cfg_files(), before) << c.name;
+        EXPECT_FALSE(stored_snapshot().contains("weather_fx_undo")) << c.name;
         EXPECT_EQ(stored_snapshot()["pending_restore"], false) << c.name;
         EXPECT_TRUE(log.contains("Weather defaults restored after Quelvar launch"));
         hub.reset();
     }
+}
+
+TEST_F(WeatherHub, AFileChangedDuringTheRaceKeepsThatChangeAndGetsItsKeyBack) {
+    const DocumentsFolder docs(documents(), {"Pure LCS", "Natural Mod", "base"});
+    const Files before = docs.cfg_files();
+    auto hub = hub_with_mode("pure");
+    ASSERT_TRUE(hub->app().apply_weather_overrides_for_race());
+    // The game writes a setting of its own into video.ini during the race.
+    ASSERT_TRUE(rc::write_ini_section_value(docs.video_ini(), "VIDEO", "FPS_CAP_MS", std::string("0")));
+    const std::string changed_video = read_file(docs.video_ini());
+
+    ASSERT_TRUE(hub->app().restore_weather_snapshot());
+    // weather_fx.ini was left as the race had it: it is given back byte for byte.
+    EXPECT_EQ(docs.cfg_files().at("extension/weather_fx.ini"), before.at("extension/weather_fx.ini"));
+    // video.ini keeps the game's change and gets the player's filter back in place.
+    EXPECT_EQ(filter_in(docs), (rc::IniValue{"Natural Mod", true}));
+    EXPECT_EQ(rc::read_ini_section_value(docs.video_ini(), "VIDEO", "FPS_CAP_MS"), (rc::IniValue{"0", true}));
+    EXPECT_EQ(read_file(docs.video_ini()),
+              quelvar::ini::edit_key_line(changed_video, "POST_PROCESS", "FILTER", "Natural Mod", false));
 }
 
 TEST_F(WeatherHub, ACrashBetweenOverridesAndRestoreIsMendedAtTheNextStart) {
@@ -490,10 +534,14 @@ TEST_F(WeatherHub, ThePlayerPointsAtTheFolderWhenNoneIsFound) {
     };
     const std::vector<Case> cases = {
         {"cancelled", fs::path(), std::nullopt, {"Game settings not found"}},
-        {"the cfg folder itself", upper_case / "cfg", std::nullopt,
-         {"Game settings not found", "Error | No race.ini was found for the folder you chose:\n" +
-                                         (upper_case / "cfg").string()}},
-        {"the game's documents folder, in capitals", upper_case, upper_case / "cfg" / "race.ini",
+        {"the cfg folder itself",
+         upper_case / "cfg",
+         std::nullopt,
+         {"Game settings not found",
+          "Error | No race.ini was found for the folder you chose:\n" + (upper_case / "cfg").string()}},
+        {"the game's documents folder, in capitals",
+         upper_case,
+         upper_case / "cfg" / "race.ini",
          {"Game settings not found"}},
     };
     HubHarness hub(sandbox.cfg);

@@ -29,7 +29,11 @@ TEST(WeatherModeResolution, TheEffectsFileWinsAndRaceIniCanOnlyAskForPure) {
         {"pure lcs in any case", "", false, "pure LCS", true, {"pure_lcs", "pure_lcs", "default"}},
         {"pure beats a base controller", "base", true, "pure", true, {"pure", "pure", "default"}},
         {"controller alone gives pure", "pureCtrl static", true, "", false, {"pure", "default", "pure"}},
-        {"default implementation, pure controller", "pureCtrl static", true, "default", true,
+        {"default implementation, pure controller",
+         "pureCtrl static",
+         true,
+         "default",
+         true,
          {"pure", "default", "pure"}},
         {"empty implementation is default", "", false, "", true, {"default", "default", "default"}},
         {"empty controller is not recognised", "", true, "", false, {"default", "default", ""}},
@@ -55,7 +59,10 @@ TEST(WeatherModeResolution, FirstModeFollowsTheConfigurationThenWhatIsInstalled)
         rc::InitialWeatherModePick expected;
     };
     const std::vector<Case> cases = {
-        {false, "pure_lcs", true, true,
+        {false,
+         "pure_lcs",
+         true,
+         true,
          {"default", "Weather mode auto-detected on first launch: default (Pure not installed)"}},
         {true, "pure_lcs", true, true, {"pure_lcs", "Weather mode auto-detected from AC config: pure_lcs"}},
         {true, "pure", true, true, {"pure", "Weather mode auto-detected from AC config: pure"}},
@@ -215,6 +222,46 @@ TEST(PostProcessFilters, TheIniFilesOfTheFolderSortedWithoutRegardToCase) {
     const auto missing = rc::list_ppfilters(dir / "missing");
     EXPECT_TRUE(missing.names.empty());
     EXPECT_TRUE(missing.error.empty());
+}
+
+TEST(WeatherFileUndo, WritesBackOnlyWhatTheOverrideLeftUntouched) {
+    using Action = rc::FileUndo::Action;
+    const std::string player = "[BASIC]\r\n; mine \xE9\r\nIMPLEMENTATION=Pure LCS\r\n";
+    const std::string race = "[BASIC]\r\n; mine \xE9\r\n";
+    const ordered_json record = rc::file_undo_record(player, race);
+    const ordered_json created = rc::file_undo_record(std::nullopt, "[BASIC]\nIMPLEMENTATION=pure\n");
+    struct Case {
+        const char* name;
+        ordered_json record;
+        std::optional<std::string> current;
+        Action action;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"untouched since the race: the player's bytes, non-UTF-8 kept", record, race, Action::write_back, player},
+        {"changed during the race: its keys only", record, race + "X=1\r\n", Action::restore_keys, ""},
+        {"gone: its keys only", record, std::nullopt, Action::restore_keys, ""},
+        {"created by the race and untouched: removed", created, "[BASIC]\nIMPLEMENTATION=pure\n", Action::remove, ""},
+        {"nothing recorded", nullptr, race, Action::restore_keys, ""},
+        {"a record without its bytes", ordered_json{{"existed", true}, {"written_sha256", record["written_sha256"]}},
+         race, Action::restore_keys, ""},
+        {"bytes that are not base64",
+         ordered_json{{"existed", true}, {"bytes_base64", "***"}, {"written_sha256", record["written_sha256"]}}, race,
+         Action::restore_keys, ""},
+    };
+    for (const auto& c : cases) {
+        const rc::FileUndo undo = rc::plan_file_undo(c.record, c.current);
+        EXPECT_EQ(undo.action, c.action) << c.name;
+        EXPECT_EQ(undo.bytes, c.bytes) << c.name;
+    }
+
+    // A second race while the first one's restore is still due: the player's bytes stay the ones
+    // recorded before the first race; nothing recorded then means nothing to write back now.
+    const std::string second_race = "[BASIC]\r\n; mine \xE9\r\nIMPLEMENTATION=pure\n";
+    const ordered_json carried = rc::next_file_undo_record(record, true, race, second_race);
+    EXPECT_EQ(rc::plan_file_undo(carried, second_race).bytes, player);
+    EXPECT_TRUE(rc::next_file_undo_record(nullptr, true, race, second_race).is_null());
+    EXPECT_EQ(rc::plan_file_undo(rc::next_file_undo_record(record, false, race, second_race), second_race).bytes, race);
 }
 
 }  // namespace
