@@ -145,6 +145,7 @@ TEST(LuaAnalysis, FindsEachCallWithItsLevelLineAndRawLine) {
          {{"cspModule:NewBehaviour", 3, 3, "cfg:set('AI', 'ENABLED', 0)"}}},
         {"the variable in another letter case", "local cfg = " + nb + "\nCfg:set('AI', 'ENABLED', 0)", {}},
         {"set in another letter case", "local cfg = " + nb + "\ncfg:SET('AI', 'ENABLED', 0)", {}},
+        {"a write right behind the assignment's parenthesis", "c = " + nb + "c:set('A', 'B', 0)", {}},
         {"a write before the assignment", "cfg:set('AI', 'ENABLED', 0)\nlocal cfg = " + nb, {}},
         {"assigned twice, a later write counts twice", "a = " + nb + "\na = " + nb + "\na:setAndSave('X', 'Y', 1)",
          {{"cspModule:NewBehaviour", 3, 3, "a:setAndSave('X', 'Y', 1)"},
