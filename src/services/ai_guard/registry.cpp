@@ -125,7 +125,9 @@ std::vector<std::string> sorted_names(const std::vector<std::string>& names) {
     return out;
 }
 
-bool same_name_any_case(const std::string& a, const std::string& b) { return values::to_lower(a) == values::to_lower(b); }
+bool same_name_any_case(const std::string& a, const std::string& b) {
+    return values::to_lower(a) == values::to_lower(b);
+}
 
 void remove_conflicting_any_case(ordered_json& conflicting, const std::string& name) {
     std::vector<std::string> doomed;
@@ -358,7 +360,8 @@ std::vector<ModScanResult> scan_unclassified_mods(const fs::path& ac_root, const
         std::string digest;
     };
     std::map<std::string, Recorded> recorded;
-    for (const auto& [name, digest] : view.lua_digests) recorded.emplace(values::to_lower(name), Recorded{name, digest});
+    for (const auto& [name, digest] : view.lua_digests)
+        recorded.emplace(values::to_lower(name), Recorded{name, digest});
 
     std::vector<std::pair<std::string, std::string>> entries;  // lower-case name, name
     fs::directory_iterator it(*lua_dir, ec);

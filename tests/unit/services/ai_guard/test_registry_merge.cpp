@@ -89,11 +89,13 @@ struct MergeCase {
 };
 
 const std::string kKnown =
-    R"({"version": 1, "last_updated": "2020-01-01", "conflicting": {"Bad": {"matched_apis": [], "reason": "r"}}, "safe": ["Good"]})";
+    R"({"version": 1, "last_updated": "2020-01-01", "conflicting": {"Bad": {"matched_apis": [], "reason": "r"}},)"
+    R"( "safe": ["Good"]})";
 
 std::vector<MergeCase> merge_cases() {
     return {
-        {"new clean name creates the file", std::nullopt, {result("Fresh", "CLEAN")}, false, {1, 0, 0}, true, {}, {"Fresh"}},
+        {"new clean name creates the file", std::nullopt, {result("Fresh", "CLEAN")}, false, {1, 0, 0}, true, {},
+         {"Fresh"}},
         {"new conflict", kKnown, {result("New", "CONFLICT", {"physics.setAILevel"})}, false, {0, 1, 0}, true,
          {"Bad", "New"}, {"Good"}},
         {"a guarded conflict is recorded as conflicting", kKnown, {result("Guarded", "POSSIBLE_GUARD")}, false,
