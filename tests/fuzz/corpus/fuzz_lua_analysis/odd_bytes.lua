@@ -1,0 +1,2 @@
+﻿-- caf� physics.setAICaution(
+0)---[[ x ]]--[=[
