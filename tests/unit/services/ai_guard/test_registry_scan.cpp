@@ -2,13 +2,16 @@
 // logs and records, and that a recorded mod is judged again only when its Lua text changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "core/values.h"
 #include "fixtures/log_capture.h"
+#include "fixtures/lua_mods.h"
 #include "fixtures/temp_dir.h"
 #include "services/ai_guard/registry.h"
 
@@ -116,6 +119,45 @@ TEST(StartupScan, JudgesEachNewFolderOnceInNameOrderAndRecordsIt) {
     EXPECT_EQ(doc["safe"], ordered_json::parse(R"(["manifest_only", "quelvar_tools", "zeta_hud"])"));
     EXPECT_EQ(doc["lua_digests"]["zeta_hud"], *lua_digest(game.lua / "zeta_hud"));
     EXPECT_EQ(doc["lua_digests"].size(), 5u);
+}
+
+TEST(StartupScan, RecordsEveryFixtureModAsItsVerdictSays) {
+    Game game;
+    auto verdicts = quelvar::testing::build_lua_mods(game.root);
+    std::sort(verdicts.begin(), verdicts.end(), [](const auto& a, const auto& b) {
+        return quelvar::values::to_lower(a.name) < quelvar::values::to_lower(b.name);
+    });
+    LogCapture log;
+
+    const auto results = scan_unclassified_mods(game.root, game.paths);
+
+    ASSERT_EQ(results.size(), verdicts.size());
+    ASSERT_EQ(log.texts().size(), verdicts.size()) << log.text();
+    const auto doc = game.user_registry();
+    std::vector<std::string> expected_safe;
+    for (std::size_t k = 0; k < verdicts.size(); ++k) {
+        const auto& verdict = verdicts[k];
+        SCOPED_TRACE(verdict.name);
+        EXPECT_EQ(results[k].mod_name, verdict.name);
+        EXPECT_EQ(results[k].status, verdict.status);
+        if (verdict.status == "CLEAN") {
+            expected_safe.push_back(verdict.name);
+            EXPECT_EQ(log.texts()[k], "[AI SCANNER] Detected new safe Lua mod: " + verdict.name);
+            continue;
+        }
+        std::string apis;
+        ordered_json short_names = ordered_json::array();
+        for (const auto& api : verdict.matched_apis) {
+            apis += (apis.empty() ? "" : ", ") + api;
+            short_names.push_back(api.starts_with("cspModule") ? api : api.substr(api.rfind('.') + 1));
+        }
+        EXPECT_EQ(log.texts()[k],
+                  "[AI SCANNER] Detected new conflicting AI mod: " + verdict.name + " (apis: " + apis + ")");
+        EXPECT_EQ(doc["conflicting"][verdict.name]["matched_apis"], short_names);
+    }
+    EXPECT_EQ(doc["safe"], ordered_json(expected_safe));
+    // Neither the overlay's own folder nor the folder without a script is recorded.
+    EXPECT_EQ(doc["conflicting"].size(), verdicts.size() - expected_safe.size());
 }
 
 TEST(StartupScan, ASecondStartWithNothingNewTouchesNothing) {
