@@ -44,10 +44,6 @@ void QuelvarApp::preflight_recovery() {
     // awaiting session: nothing; no interrupted race is repaired
 }
 
-void QuelvarApp::scan_unclassified_mods() {
-    // awaiting ai_guard: nothing; no script-app folder is scanned
-}
-
 void QuelvarApp::ensure_startup_runtime_ready() {
     // awaiting session: nothing; Steam's readiness is not checked
 }
