@@ -28,12 +28,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uintmax_t kMaxMarkerBytes = 4 * 1024 * 1024;
+constexpr std::chrono::seconds kRestoreLockWait{10};
 
 // One isolation or restore at a time in the process: the launching thread, the main thread,
 // the exit watcher and the exit handler all come through here.
 // Never destroyed: the restore registered for process exit may run after static objects are gone.
-std::mutex& isolation_mutex() {
-    static auto* mutex = new std::mutex;
+std::timed_mutex& isolation_mutex() {
+    static auto* mutex = new std::timed_mutex;
     return *mutex;
 }
 
@@ -149,7 +150,7 @@ bool launch_in_progress() { return launches().load() > 0; }
 IsolationResult isolate_conflicting_ai_mods(const fs::path& ac_root, const std::optional<std::string>& ac_docs_cfg_dir,
                                             const GuardContext& context) {
     if (ac_root.empty() || !platform::is_directory(ac_root)) return {};
-    std::lock_guard lock(isolation_mutex());
+    std::lock_guard<std::timed_mutex> lock(isolation_mutex());
 
     std::vector<std::string> conflicting_folders = detect_conflicting_ai_mods(ac_root, context.registry);
     std::vector<std::string> csp_conflicts = detect_csp_ai_conflicts(ac_root, ac_docs_cfg_dir);
@@ -283,7 +284,13 @@ std::vector<std::string> restore_conflicting_ai_mods(const fs::path& ac_root,
                                                      const std::optional<std::string>& ac_docs_cfg_dir,
                                                      const GuardContext& context,
                                                      const std::optional<std::string>& generation) {
-    std::lock_guard lock(isolation_mutex());
+    // The restore at process exit must not hang the exit behind a thread that was stopped
+    // halfway through its own step: past the wait, it gives up and the next start sweeps.
+    std::unique_lock<std::timed_mutex> lock(isolation_mutex(), kRestoreLockWait);
+    if (!lock.owns_lock()) {
+        log_warning("[AI MOD ISOLATOR WARNING] Restore skipped: another isolation or restore did not finish in time");
+        return {};
+    }
     const fs::path& marker_path = context.marker_path;
     Marker marker = read_marker(marker_path);
 

@@ -83,8 +83,9 @@ bool launch_in_progress();
 
 // Undoes the isolation the marker records, then sweeps for settings backups and suffixed files
 // left behind. `generation` given: only that isolation is undone; a newer one, or a launch under
-// way, makes the call do nothing. Without it, a launch under way makes it do nothing. The names
-// of the mods put back, sorted.
+// way, makes the call do nothing. Without it, a launch under way makes it do nothing. One
+// isolation or restore runs at a time; a restore that cannot get its turn within seconds does
+// nothing. The names of the mods put back, sorted.
 std::vector<std::string> restore_conflicting_ai_mods(const std::filesystem::path& ac_root,
                                                      const std::optional<std::string>& ac_docs_cfg_dir,
                                                      const GuardContext& context,
