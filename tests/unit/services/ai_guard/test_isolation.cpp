@@ -231,4 +231,96 @@ INSTANTIATE_TEST_SUITE_P(Guard, AiLateRestore,
                                            LateRestoreCase{"AnyRestoreDuringTheNextLaunch", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct DetectModsCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::vector<std::string>>> folders;  // folder -> file names
+    const char* registry;                                                   // user registry text, or none
+    Names expected;
+};
+
+void PrintTo(const DetectModsCase& c, std::ostream* os) { *os << c.name; }
+
+class AiModDetection : public ::testing::TestWithParam<DetectModsCase> {};
+
+TEST_P(AiModDetection, FindsTheInstalledConflictingMods) {
+    const auto& c = GetParam();
+    GuardSandbox box;
+    for (const auto& [folder, names] : c.folders) {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const auto& name : names) files.emplace_back(name, "x\n");
+        box.add_mod(folder, files);
+    }
+    write_file(box.lua / "SmartAI.lua", "a plain file is never a mod\n");
+    if (c.registry) write_file(box.context.registry.user_registry_path, c.registry);
+    auto found = guard::detect_conflicting_ai_mods(box.game, box.context.registry);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Guard, AiModDetection,
+                         ::testing::Values(DetectModsCase{"WhatMakesAnInstalledMod",
+                                                          {{"SmartAI", {"readme.txt"}},
+                                                           {"Verve", {"Init.LUA"}},
+                                                           {"AIWhisperer", {"MANIFEST.INI"}},
+                                                           {"GhostCollisions", {"main.lua.quelvar_disabled"}},
+                                                           {"BrokenCarKicker", {"main.lua.QUELVAR_DISABLED"}}},
+                                                          nullptr,
+                                                          {"AIWhisperer", "GhostCollisions", "Verve"}},
+                                           DetectModsCase{"RegistryNamesMatchWithoutCase",
+                                                          {{"Verve", {"Verve.lua"}}, {"SmartAI", {"smartai.lua"}}},
+                                                          R"({"conflicting": {"verve": {}}, "safe": []})",
+                                                          {"Verve"}},
+                                           DetectModsCase{"SafeNameTakesAModOffTheFixedList",
+                                                          {{"Verve", {"Verve.lua"}}, {"SmartAI", {"smartai.lua"}}},
+                                                          R"({"conflicting": {}, "safe": ["smartai"]})",
+                                                          {"Verve"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AiIsolation, OutcomesWithoutAModToRename) {
+    // A missing game folder: nothing found, nothing written.
+    {
+        GuardSandbox box;
+        const auto result = guard::isolate_conflicting_ai_mods(box.dir / "nowhere", box.cfg.string(), box.context);
+        EXPECT_TRUE(result.success());
+        EXPECT_TRUE(result.conflicting_mods().empty());
+        EXPECT_FALSE(fs::exists(box.context.marker_path));
+    }
+    // Files left disabled by an isolation that was never undone are listed again, not renamed.
+    {
+        GuardSandbox box;
+        box.add_mod("SmartAI", {{"manifest.ini.quelvar_disabled", "m\n"}, {"smartai.lua.quelvar_disabled", "s\n"}});
+        const auto before = tree(box.game);
+        const auto result = guard::isolate_conflicting_ai_mods(box.game, box.cfg.string(), box.context);
+        EXPECT_TRUE(result.success());
+        EXPECT_EQ(result.isolated_mods(), Names{"SmartAI"});
+        EXPECT_EQ(tree(box.game), before);
+        EXPECT_EQ(guard::restore_conflicting_ai_mods(box.game, box.cfg.string(), box.context), Names{"SmartAI"});
+        EXPECT_TRUE(fs::exists(box.lua / "SmartAI/smartai.lua"));
+    }
+    // Only the settings changed: the marker holds the backup and no mod record.
+    {
+        GuardSandbox box;
+        write_file(box.user_ini(), "[CUSTOM_AI]\nENABLED=1\n");
+        LogCapture log;
+        const auto result = guard::isolate_conflicting_ai_mods(box.game, box.cfg.string(), box.context);
+        EXPECT_TRUE(result.csp_sanitized());
+        EXPECT_TRUE(result.isolated_mods().empty());
+        const auto marker = nlohmann::ordered_json::parse(read_file(box.context.marker_path));
+        EXPECT_EQ(marker["disabled_records"], nlohmann::ordered_json::array());
+        EXPECT_EQ(marker["csp_backup_path"], box.user_ini().string() + ".quelvar_backup");
+        EXPECT_EQ(log.count("conflicting AI mod(s)"), 0u) << log.text();
+    }
+    // Settings on through the template while no configuration folder exists: reported, untouched.
+    {
+        GuardSandbox box;
+        fs::remove_all(box.home / "Documents");
+        write_file(box.template_ini(), "[CUSTOM_AI]\nENABLED=1\n");
+        const auto result = guard::isolate_conflicting_ai_mods(box.game, std::nullopt, box.context);
+        EXPECT_TRUE(result.success());
+        EXPECT_EQ(result.csp_conflicts(), Names{"Custom AI"});
+        EXPECT_FALSE(result.csp_sanitized());
+        EXPECT_FALSE(fs::exists(box.context.marker_path));
+    }
+}
+
 }  // namespace
