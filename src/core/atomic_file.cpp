@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -86,6 +87,22 @@ int rename_replacing(const std::filesystem::path& from, const std::filesystem::p
         if (const auto plan = testing::failure_plan_for(*end); plan && plan->fail_rename) return EACCES;
     }
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    for (const auto* end : {&from, &to}) {
+        if (const auto plan = testing::failure_plan_for(*end); plan && plan->fail_rename) return EACCES;
+    }
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the flag: a hard link fails on an existing name just as well.
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    if (::unlink(from.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(to.c_str());
+        return err;
+    }
+    return 0;
 }
 
 WriteOutcome write_file_synced(const std::filesystem::path& path, std::string_view bytes) {

@@ -42,6 +42,10 @@ WriteOutcome write_file_atomic(const std::filesystem::path& path, std::string_vi
 // Renames `from` over `to` in one step: 0, or the system's error number. Every writer that puts a
 // written file in place renames through here, so that a test can refuse it like the system would.
 int rename_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
+// Renames `from` to `to` only when nothing stands at `to` (EEXIST otherwise), decided by the
+// system in the same step, so a file that appears in between is never overwritten. The same
+// seam refuses it.
+int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Forces a folder's entries (a rename into it) to disk; best effort.
 void sync_folder(const std::filesystem::path& folder);

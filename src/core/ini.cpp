@@ -135,7 +135,7 @@ Section* Document::find(std::string_view name) {
     return nullptr;
 }
 
-ParseOutcome parse_document(std::string_view text, const Dialect& dialect) {
+ParseOutcome parse_document(std::string_view text, const Dialect& dialect, std::vector<Placement>* placements) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") return {std::nullopt, at_line(1, "the text begins with a byte-order mark")};
 
     Document document;
@@ -177,6 +177,7 @@ ParseOutcome parse_document(std::string_view text, const Dialect& dialect) {
         const std::size_t indent = indent_of(line);
         if (current && current_key != kNoKey && indent > indent_level) {
             current->value_lines[current_key].emplace_back(value);
+            if (placements) placements->back().last_line = number - 1;
             continue;
         }
         indent_level = indent;
@@ -194,6 +195,7 @@ ParseOutcome parse_document(std::string_view text, const Dialect& dialect) {
                 open.push_back(OpenSection{document.sections.size() - 1, {}, {}});
                 current = &open.back();
             }
+            if (placements) placements->push_back({document.sections[current->index].name, {}, number - 1, number - 1});
             current_key = kNoKey;
             continue;
         }
@@ -215,7 +217,9 @@ ParseOutcome parse_document(std::string_view text, const Dialect& dialect) {
                                                           in_quotes(section.name))};
             current->value_lines[known->second] = {std::string(entry_value)};
             current_key = known->second;
+            if (placements) placements->push_back({section.name, key, number - 1, number - 1});
         } else {
+            if (placements) placements->push_back({section.name, key, number - 1, number - 1});
             current->keys.emplace(key, section.entries.size());
             section.entries.emplace_back(std::move(key), std::string());
             current->value_lines.push_back({std::string(entry_value)});

@@ -3,6 +3,7 @@
 // Two ways in: a whole document parsed under a dialect (strict about duplicates, "%" references
 // resolved on request), and line-level access that finds or changes one key while every other
 // byte of the file stays as it was.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,7 +44,17 @@ struct [[nodiscard]] ParseOutcome {
 // the first section, or any line that fits none of the forms, is an error. A text that begins
 // with a byte-order mark is refused: the mark would be the first character of the first line,
 // which then fits none of the forms.
-ParseOutcome parse_document(std::string_view text, const Dialect& dialect = {});
+// Where the document's sections and keys stand in the text, for a caller that changes the
+// text line by line and must agree with the document about which line is which: 0-based line
+// numbers as split_lines counts them.
+struct Placement {
+    std::string section;
+    std::string key;          // as the document holds it; empty for the section's header line
+    std::size_t first_line;   // the header, or the key line
+    std::size_t last_line;    // the key's last continuation line; the header line for a header
+};
+ParseOutcome parse_document(std::string_view text, const Dialect& dialect = {},
+                            std::vector<Placement>* placements = nullptr);
 
 // The document as text that parse_document reads back as the same document: "[NAME]", one
 // "key=value" line per key (the later lines of a value of several lines indented by a tab), and

@@ -657,7 +657,12 @@ public:
     void ensure_startup_runtime_ready();
     void check_competition_notifications_for_all_presets();
     void ensure_overlay_setup_gate();
+    // Puts back the AI mods and extension settings an isolation left disabled; the names put back.
     std::vector<std::string> restore_conflicting_ai_mods();
+    // Has the same restore run once more when the process ends normally. Only the instance that
+    // holds the single-instance lock may: a second copy turned away must not undo the first
+    // one's race.
+    void register_ai_guard_exit_restore();
     bool is_race_active() const;
     void terminate_active_race();
     void on_competition_video_change();

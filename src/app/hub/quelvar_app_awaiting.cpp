@@ -48,11 +48,6 @@ void QuelvarApp::ensure_startup_runtime_ready() {
     // awaiting session: nothing; Steam's readiness is not checked
 }
 
-std::vector<std::string> QuelvarApp::restore_conflicting_ai_mods() {
-    // awaiting ai_guard: an empty list; nothing is ever isolated
-    return {};
-}
-
 bool QuelvarApp::is_race_active() const {
     // awaiting session: false; no game is ever launched
     return false;

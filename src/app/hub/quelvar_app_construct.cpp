@@ -84,7 +84,9 @@ QuelvarApp::QuelvarApp(QMainWindow* root, const config::Config& cfg, std::vector
         construct_thread_hand_over();
         set_supabase_diagnostic_logger();
 
-        // 3-5. Repair what an interrupted earlier run left in the game's files.
+        // 3-5. Repair what an interrupted earlier run left in the game's files. The entry holds
+        // the single-instance lock by now, so the exit restore is this instance's own.
+        register_ai_guard_exit_restore();
         preflight_recovery();
         deactivate_lua_runtime_session();
         launch.crash_monitor = state::CrashSessionMonitor{};

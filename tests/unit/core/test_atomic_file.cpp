@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "core/atomic_file.h"
@@ -130,6 +132,41 @@ TEST(AtomicFileFailures, ARefusedRenameNamesEitherEnd) {
     EXPECT_EQ(files::rename_replacing(from, to), 0);
     EXPECT_EQ(read_file(to), kOld);
     EXPECT_EQ(files::rename_replacing(from, to), ENOENT);
+}
+
+struct NoReplaceCase {
+    const char* name;
+    bool target_exists;
+    bool refused;
+    int expected;
+};
+
+TEST(AtomicFileFailures, ARenameThatMustNotReplaceKeepsBothFilesWhenItCannot) {
+    const NoReplaceCase cases[] = {
+        {"free name", false, false, 0},
+        {"name taken", true, false, EEXIST},
+        {"refused", false, true, EACCES},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path from = dir / "mod.lua";
+        const fs::path to = dir / "mod.lua.off";
+        write_file(from, kNew);
+        if (c.target_exists) write_file(to, kOld);
+        std::optional<ScopedWriteFailure> failing;
+        if (c.refused) failing.emplace(FailurePlan::rename_refused().only_for(to));
+        EXPECT_EQ(files::rename_no_replace(from, to), c.expected);
+        if (c.expected == 0) {
+            EXPECT_EQ(folder_files(dir.path()), (std::map<std::string, std::string>{{"mod.lua.off", kNew}}));
+        } else {
+            EXPECT_EQ(read_file(from), kNew);
+            EXPECT_EQ(fs::exists(to), c.target_exists);
+            if (c.target_exists) {
+                EXPECT_EQ(read_file(to), kOld);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -126,6 +127,29 @@ TEST(IniParse, FindsSectionsAndKeysByExactName) {
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(*name, "Ana");
     EXPECT_EQ(document.find("CAR_0")->find("driver_name"), nullptr);
+}
+
+TEST(IniParse, SaysOnWhichLinesEachSectionAndKeyStand) {
+    using Place = std::tuple<std::string, std::string, std::size_t, std::size_t>;
+    const struct {
+        const char* text;
+        ini::Dialect dialect;
+        std::vector<Place> expected;
+    } cases[] = {
+        // Comments and blank lines count as lines; a continuation extends its key.
+        {"; top\r\n[A]\r\nKey = 1\r\n  more\r\n\r\n[B]\nX: 2", folded(),
+         {{"A", "", 1, 1}, {"A", "key", 2, 3}, {"B", "", 5, 5}, {"B", "x", 6, 6}}},
+        // Old Mac line ends; a repeated key or section, where allowed, is placed again.
+        {"[A]\rK=1\r[A]\rK=2", lenient(), {{"A", "", 0, 0}, {"A", "K", 1, 1}, {"A", "", 2, 2}, {"A", "K", 3, 3}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<ini::Placement> placements;
+        ASSERT_TRUE(ini::parse_document(c.text, c.dialect, &placements).document);
+        std::vector<Place> got;
+        for (const auto& p : placements) got.emplace_back(p.section, p.key, p.first_line, p.last_line);
+        EXPECT_EQ(got, c.expected);
+    }
 }
 
 TEST(IniFormat, WritesTextThatReadsBackAsTheSameDocument) {
