@@ -13,6 +13,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <limits>
 #include <random>
@@ -237,6 +238,27 @@ std::string to_text(const ordered_json& value) {
         case ordered_json::value_t::null: return "None";
         default: return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
     }
+}
+
+std::string replace_invalid_utf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    while (const auto fault = find_utf8_fault(bytes)) {
+        out.append(bytes.substr(0, fault->position));
+        out.append("\xEF\xBF\xBD");
+        bytes.remove_prefix(fault->position + std::max<std::size_t>(fault->length, 1));
+    }
+    out.append(bytes);
+    return out;
+}
+
+std::string local_date_today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[16] = {};
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &local);
+    return buffer;
 }
 
 std::string fixed_decimals(double value, int decimals) {

@@ -78,6 +78,12 @@ struct Utf8Fault {
 };
 std::optional<Utf8Fault> find_utf8_fault(std::string_view bytes);
 inline bool is_valid_utf8(std::string_view bytes) { return !find_utf8_fault(bytes); }
+// The bytes as text, each broken sequence (its longest broken prefix) read as one U+FFFD: a stray
+// byte in a hand-edited file costs one character, not the file.
+std::string replace_invalid_utf8(std::string_view bytes);
+
+// Today's local calendar date as "YYYY-MM-DD".
+std::string local_date_today();
 
 // How a reader treats a UTF-8 byte-order mark at the start of a JSON file.
 enum class Bom { Allow, Reject };

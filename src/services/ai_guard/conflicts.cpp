@@ -36,10 +36,7 @@ void log_error(const std::string& text) { logging::logger()->error(text); }
 std::string system_words(int err) { return std::strerror(err); }
 
 // The text as the game's tools read it: invalid bytes become U+FFFD.
-std::string as_utf8_text(std::string_view bytes) {
-    if (values::is_valid_utf8(bytes)) return std::string(bytes);
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
-}
+std::string as_utf8_text(std::string_view bytes) { return values::replace_invalid_utf8(bytes); }
 
 std::string_view without_mark(std::string_view text) {
     return text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text;

@@ -33,11 +33,11 @@ constexpr std::array<std::string_view, 7> LEVEL_1_APIS = {
     "physics.teleportCarTo",
 };
 constexpr std::array<std::string_view, 14> LEVEL_2_APIS = {
-    "physics.setAIAeroHint",     "physics.setAIAggression",        "physics.setAIBrakeHint",
-    "physics.setAICaution",      "physics.setAILevel",             "physics.setAILookaheadBase",
-    "physics.setAILookaheadGasBrake", "physics.setAISpline",       "physics.setAISplineOffset",
-    "physics.setAIStopCounter",  "physics.setAIThrottleLimit",     "physics.setAITopSpeed",
-    "physics.setAITyresHint",    "physics.setExtraAIGrip",
+    "physics.setAIAeroHint",          "physics.setAIAggression",    "physics.setAIBrakeHint",
+    "physics.setAICaution",           "physics.setAILevel",         "physics.setAILookaheadBase",
+    "physics.setAILookaheadGasBrake", "physics.setAISpline",        "physics.setAISplineOffset",
+    "physics.setAIStopCounter",       "physics.setAIThrottleLimit", "physics.setAITopSpeed",
+    "physics.setAITyresHint",         "physics.setExtraAIGrip",
 };
 
 constexpr std::array<std::string_view, 4> SESSION_GUARD_PATTERNS = {
@@ -50,8 +50,6 @@ constexpr std::string_view DIRECT_NEW_BEHAVIOUR_WRITE =
     R"(\bac\.INIConfig\.cspModule\s*\([^)]*(?:new_behaviour|newbehaviour)[^)]*\)\s*:\s*(?:set|setAndSave)\s*\()";
 constexpr std::string_view NEW_BEHAVIOUR_ASSIGNMENT =
     R"((?:local\s+)?([a-zA-Z_]\w*)\s*=\s*ac\.INIConfig\.cspModule\s*\([^)]*(?:new_behaviour|newbehaviour)[^)]*\))";
-
-constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";
 
 QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -83,19 +81,6 @@ const std::vector<NamedPattern>& call_patterns(int level) {
     return level == 1 ? level_1 : level_2;
 }
 
-// Every undecodable byte sequence (its longest broken prefix) becomes one U+FFFD.
-std::string replace_undecodable(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    while (const auto fault = values::find_utf8_fault(bytes)) {
-        out.append(bytes.substr(0, fault->position));
-        out.append(REPLACEMENT_CHARACTER);
-        bytes.remove_prefix(fault->position + std::max<std::size_t>(fault->length, 1));
-    }
-    out.append(bytes);
-    return out;
-}
-
 // CR LF and a lone CR become LF, as a text-mode read gives them.
 std::string unify_line_breaks(std::string_view text) {
     std::string out;
@@ -121,11 +106,16 @@ std::vector<std::string_view> raw_lines(std::string_view text) {
     while (at < text.size()) {
         std::size_t length = 0;
         switch (byte(at)) {
-        case '\r': length = byte(at + 1) == '\n' ? 2 : 1; break;
-        case '\n': case 0x0B: case 0x0C: case 0x1C: case 0x1D: case 0x1E: length = 1; break;
-        case 0xC2: length = byte(at + 1) == 0x85 ? 2 : 0; break;                        // U+0085
-        case 0xE2: length = byte(at + 1) == 0x80 && (byte(at + 2) == 0xA8 || byte(at + 2) == 0xA9) ? 3 : 0; break;
-        default: break;
+            case '\r': length = byte(at + 1) == '\n' ? 2 : 1; break;
+            case '\n':
+            case 0x0B:
+            case 0x0C:
+            case 0x1C:
+            case 0x1D:
+            case 0x1E: length = 1; break;
+            case 0xC2: length = byte(at + 1) == 0x85 ? 2 : 0; break;  // U+0085
+            case 0xE2: length = byte(at + 1) == 0x80 && (byte(at + 2) == 0xA8 || byte(at + 2) == 0xA9) ? 3 : 0; break;
+            default: break;
         }
         if (length == 0) {
             ++at;
@@ -296,12 +286,12 @@ std::string strip_lua_comments(std::string_view code) {
 LuaFileAnalysis analyze_lua_file(const std::string& file_path, const std::optional<std::string>& content) {
     std::string text;
     if (content) {
-        text = replace_undecodable(*content);
+        text = values::replace_invalid_utf8(*content);
     } else {
         // Any size: a large file is read like a small one, since a call hidden in it counts the same.
         const auto read = files::read_regular_file(file_path, std::numeric_limits<std::uintmax_t>::max());
         if (!read.bytes) return {};
-        text = unify_line_breaks(replace_undecodable(*read.bytes));
+        text = unify_line_breaks(values::replace_invalid_utf8(*read.bytes));
     }
     const std::vector<std::string_view> lines = raw_lines(text);
     const QString stripped = qs(strip_lua_comments(text));
@@ -313,8 +303,8 @@ LuaFileAnalysis analyze_lua_file(const std::string& file_path, const std::option
         std::string line_content;
         if (line_number >= 1 && static_cast<std::size_t>(line_number) <= lines.size())
             line_content = values::trim(lines[static_cast<std::size_t>(line_number) - 1]);
-        answer.findings.push_back({std::move(api_name), level, file_path, line_number, std::move(line_content),
-                                   player_only});
+        answer.findings.push_back(
+            {std::move(api_name), level, file_path, line_number, std::move(line_content), player_only});
     };
 
     static const std::vector<QRegularExpression> guards = [] {
@@ -322,8 +312,9 @@ LuaFileAnalysis analyze_lua_file(const std::string& file_path, const std::option
         for (const auto pattern : SESSION_GUARD_PATTERNS) out.push_back(compile(pattern));
         return out;
     }();
-    answer.has_session_guard = std::any_of(guards.begin(), guards.end(),
-                                           [&](const QRegularExpression& guard) { return guard.match(stripped).hasMatch(); });
+    answer.has_session_guard = std::any_of(guards.begin(), guards.end(), [&](const QRegularExpression& guard) {
+        return guard.match(stripped).hasMatch();
+    });
 
     for (const auto& [name, pattern] : call_patterns(1))
         for (auto it = pattern.globalMatch(stripped); it.hasNext();) finding(name, 1, it.next().capturedStart(), false);
@@ -344,9 +335,9 @@ LuaFileAnalysis analyze_lua_file(const std::string& file_path, const std::option
     static const QRegularExpression assignment = compile(NEW_BEHAVIOUR_ASSIGNMENT, true);
     for (auto it = assignment.globalMatch(stripped); it.hasNext();) {
         const auto assigned = it.next();
-        const QRegularExpression mutation = compile(QStringLiteral("\\b") +
-                                                    QRegularExpression::escape(assigned.captured(1)) +
-                                                    QStringLiteral("\\s*:\\s*(?:set|setAndSave)\\s*\\("));
+        const QRegularExpression mutation =
+            compile(QStringLiteral("\\b") + QRegularExpression::escape(assigned.captured(1)) +
+                    QStringLiteral("\\s*:\\s*(?:set|setAndSave)\\s*\\("));
         for (auto write = mutation.globalMatch(stripped); write.hasNext();) {
             const qsizetype start = write.next().capturedStart();
             if (start > assigned.capturedEnd()) finding(std::string(LEVEL_3_API), 3, start, false);

@@ -31,15 +31,6 @@ void log_info(const std::string& text) { logging::logger()->info("{}", text); }
 void log_warning(const std::string& text) { logging::logger()->warn("{}", text); }
 void log_error(const std::string& text) { logging::logger()->error("{}", text); }
 
-std::string today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buffer[16] = {};
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &local);
-    return buffer;
-}
-
 // The shipped registry tells a conflicting call by its last name alone; the extension's live
 // settings rewrite keeps its whole name, which is what tells it apart.
 std::string short_api_name(const std::string& name) {
@@ -53,24 +44,6 @@ std::string decode_error_text(std::string_view bytes, const values::Utf8Fault& f
     std::snprintf(byte, sizeof byte, "0x%02x", static_cast<unsigned char>(bytes[fault.position]));
     return std::string("cannot decode byte ") + byte + " in position " + std::to_string(fault.position) + ": " +
            fault.reason;
-}
-
-// Each broken UTF-8 sequence becomes one U+FFFD, so that a stray byte in a hand-edited file
-// costs a name's spelling instead of the whole file.
-std::string replace_invalid_utf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    while (!bytes.empty()) {
-        const auto fault = values::find_utf8_fault(bytes);
-        if (!fault) {
-            out.append(bytes);
-            break;
-        }
-        out.append(bytes.substr(0, fault->position));
-        out.append("\xEF\xBF\xBD");
-        bytes.remove_prefix(fault->position + fault->length);
-    }
-    return out;
 }
 
 enum class Decoding { Strict, Replace };
@@ -89,7 +62,7 @@ DocumentRead read_registry(const fs::path& path, Decoding decoding) {
     if (decoding == Decoding::Strict) {
         if (const auto fault = values::find_utf8_fault(text)) return {std::nullopt, decode_error_text(text, *fault)};
     } else {
-        text = replace_invalid_utf8(text);
+        text = values::replace_invalid_utf8(text);
     }
     auto parsed = values::parse_json_text_reporting(text, values::Bom::Reject);
     if (!parsed.value) return {std::nullopt, parsed.error};
@@ -215,7 +188,7 @@ RegistryUpdate update_registry_file(const fs::path& registry_path, const std::ve
     } else {
         document = ordered_json::object();
         document["version"] = 1;
-        document["last_updated"] = today();
+        document["last_updated"] = values::local_date_today();
         document["conflicting"] = ordered_json::object();
         document["safe"] = ordered_json::array();
     }
@@ -283,7 +256,7 @@ RegistryUpdate update_registry_file(const fs::path& registry_path, const std::ve
         }
         recorded = sorted_by_lower_name(recorded);
     }
-    document["last_updated"] = today();
+    document["last_updated"] = values::local_date_today();
 
     if (registry_path.has_parent_path()) {
         std::error_code ec;

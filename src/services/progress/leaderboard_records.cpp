@@ -56,15 +56,6 @@ ordered_json rank_and_cut(std::vector<ordered_json> records, int limit) {
     return result;
 }
 
-std::string today_local_date() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buffer[16] = {};
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &local);
-    return buffer;
-}
-
 // Looks `key` up in `parent`, putting an empty object there when it is missing or holds
 // something other than an object, so nothing below trips over a list or a text.
 ordered_json& object_child(ordered_json& parent, const std::string& key) {
@@ -151,7 +142,7 @@ std::optional<ordered_json> normalize_coop_record(const ordered_json& raw, std::
 
     const ordered_json& stored_date = member_or_null(raw, "date");
     std::string date = values::is_truthy(stored_date) ? values::trim(values::to_text(stored_date)) : std::string();
-    if (date.empty()) date = default_date.empty() ? today_local_date() : std::string(default_date);
+    if (date.empty()) date = default_date.empty() ? values::local_date_today() : std::string(default_date);
 
     ordered_json record = ordered_json::object();
     record["name"] = name;
@@ -164,7 +155,7 @@ std::optional<ordered_json> normalize_coop_record(const ordered_json& raw, std::
 
 ordered_json consolidate_coop_leaderboard_records(const ordered_json& existing_records,
                                                   const ordered_json& incoming_standings, int limit) {
-    const std::string today = today_local_date();
+    const std::string today = values::local_date_today();
     std::vector<ordered_json> kept;
     std::unordered_map<std::string, std::size_t> slot_of_nickname;
 

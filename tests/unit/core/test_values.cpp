@@ -256,6 +256,18 @@ TEST(ValuesText, AByteOrderMarkIsTextNotWhiteSpace) {
     EXPECT_EQ(values::trim_lower(" \xEF\xBB\xBF" "A\xC3\x89 "), "\xEF\xBB\xBF" "a\xC3\xA9");
 }
 
+TEST(ValuesText, BrokenUtf8ReadsAsOneReplacementCharacterPerBrokenSequence) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain", "plain"},
+        {"caf\xE9!", "caf\xEF\xBF\xBD!"},                 // a Windows-1252 byte
+        {"\xE2\x82", "\xEF\xBF\xBD"},                     // a sequence cut short at the end
+        {"\xE2\x82x", "\xEF\xBF\xBDx"},                   // ... or by the next character
+        {"\xFF\xFE", "\xEF\xBF\xBD\xEF\xBF\xBD"},         // two bytes that start nothing
+        {"\xEF\xBB\xBFok", "\xEF\xBB\xBFok"},              // a byte-order mark is text
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(values::replace_invalid_utf8(bytes), text) << bytes;
+}
+
 TEST(ValuesFixedDecimals, RoundsTheExactValueHalfToEven) {
     struct Case {
         double value;
