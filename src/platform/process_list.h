@@ -1,0 +1,38 @@
+#pragma once
+// Finding other programs by the name of their executable, and turning the way a process of
+// ours ended into the exit code the crash rules compare (the codes the game has on Windows).
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+namespace quelvar::platform {
+
+// Ids of the running processes whose executable file name equals `exe_name` without regard to
+// case, in ascending order. A process matches by the file it runs from, or else by its first
+// argument: under Wine/Proton the first is the loader and the second the Windows path of the
+// program ("Z:\...\acs.exe"), so only the part after the last '\' or '/' is compared. Zombies
+// are not running. Never fails: a root that cannot be read gives no ids and one debug line.
+// `proc_root` is the process file system to scan; tests hand in a tree of their own.
+std::vector<std::int64_t> find_pids_by_exe_name(std::string_view exe_name,
+                                                const std::filesystem::path& proc_root = "/proc");
+
+// True when `find_pids_by_exe_name` finds at least one id.
+bool is_process_running_by_name(std::string_view exe_name, const std::filesystem::path& proc_root = "/proc");
+
+inline constexpr std::int64_t EXIT_CODE_ACCESS_VIOLATION = 0xC0000005;
+inline constexpr std::int64_t EXIT_CODE_ILLEGAL_INSTRUCTION = 0xC000001D;
+inline constexpr std::int64_t EXIT_CODE_INTEGER_DIVIDE_BY_ZERO = 0xC0000094;
+inline constexpr std::int64_t EXIT_CODE_STACK_BUFFER_OVERRUN = 0xC0000409;
+// What a process ended from outside (a forced or polite kill) reports.
+inline constexpr std::int64_t EXIT_CODE_TERMINATED = 1;
+
+// The exit code of a process that died of signal `signo`: the crash signals become the
+// Windows crash codes, every other signal (SIGKILL and SIGTERM among them) a plain 1.
+std::int64_t exit_code_from_signal(int signo);
+
+// The exit code of an ended process from the status waitpid() gave for it: its own exit code
+// as it is, or the code of the signal that ended it.
+std::int64_t exit_code_from_wait_status(int status);
+
+}  // namespace quelvar::platform

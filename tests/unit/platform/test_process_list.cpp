@@ -1,0 +1,228 @@
+// Finding programs by their executable's name over a process tree built by the test (and once
+// over the real one), and the exit codes that the way a process ended turns into.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "fixtures/log_capture.h"
+#include "fixtures/temp_dir.h"
+#include "platform/process_list.h"
+
+namespace fs = std::filesystem;
+namespace platform = quelvar::platform;
+using namespace std::chrono_literals;
+using quelvar::testing::LogCapture;
+using quelvar::testing::make_dir;
+using quelvar::testing::TempDir;
+using quelvar::testing::write_file;
+
+namespace {
+
+// One entry of a process tree. `exe` nullptr: no readable link; `cmdline` nullptr: the file
+// cannot be read; `state` 0: the process vanished after it was listed (an empty folder).
+struct ProcEntry {
+    const char* name;  // the folder's name, normally the pid
+    const char* exe;
+    std::string cmdline;
+    bool cmdline_readable;
+    char state;
+    const char* comm = "proc";
+};
+
+ProcEntry running(const char* pid, const char* exe, std::string cmdline, const char* comm = "proc") {
+    return {pid, exe, std::move(cmdline), true, 'S', comm};
+}
+
+void build(const fs::path& root, const std::vector<ProcEntry>& entries) {
+    for (const auto& e : entries) {
+        const fs::path dir = make_dir(root / e.name);
+        if (e.state == 0) continue;
+        write_file(dir / "stat", std::string(e.name) + " (" + e.comm + ") " + e.state + " 1 1 1 0 -1 4194560 0\n");
+        if (e.exe) fs::create_symlink(e.exe, dir / "exe");
+        // Running as root defeats file modes, so a folder stands for a file that cannot be read.
+        if (e.cmdline_readable)
+            write_file(dir / "cmdline", e.cmdline);
+        else
+            make_dir(dir / "cmdline");
+    }
+}
+
+using namespace std::string_literals;
+
+struct ScanCase {
+    const char* name;
+    std::vector<ProcEntry> entries;
+    const char* query;
+    std::vector<std::int64_t> expected;
+};
+
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
+
+class PlatformProcessScan : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(PlatformProcessScan, FindsTheProcessesNamedSo) {
+    const auto& c = GetParam();
+    TempDir dir;
+    const fs::path root = make_dir(dir / "proc");
+    build(root, c.entries);
+    EXPECT_EQ(platform::find_pids_by_exe_name(c.query, root), c.expected);
+    EXPECT_EQ(platform::is_process_running_by_name(c.query, root), !c.expected.empty());
+}
+
+const ProcEntry kShell = running("1", "/usr/bin/bash", "/bin/bash\0-l\0"s);
+const ProcEntry kGame = running("4242", "/opt/ac/acs.exe", "/opt/ac/acs.exe\0"s, "acs.exe");
+const ProcEntry kProtonGame =
+    running("777", "/home/u/.steam/proton/files/bin/wine64-preloader",
+            "Z:\\home\\u\\.steam\\steamapps\\common\\assettocorsa\\acs.exe\0-race\0"s, "acs.exe");
+
+INSTANTIATE_TEST_SUITE_P(
+    Platform, PlatformProcessScan,
+    ::testing::Values(
+        ScanCase{"ByTheExecutableFile", {kShell, kGame}, "acs.exe", {4242}},
+        ScanCase{"AnyMixOfCase", {kShell, kGame, running("90", "/opt/AC/ACS.EXE", "x\0"s)}, "Acs.Exe", {90, 4242}},
+        ScanCase{"UnicodeCase", {running("5", "/opt/ÄRGER.exe", "a\0"s)}, "ärger.EXE", {5}},
+        ScanCase{"WindowsPathAsFirstArgument", {kShell, kProtonGame}, "ACS.EXE", {777}},
+        ScanCase{"WindowsPathWithForwardSlashes", {running("12", "/usr/bin/wine", "C:/Games/AC/Acs.exe\0"s)},
+                 "acs.exe", {12}},
+        ScanCase{"BareFirstArgument", {running("13", nullptr, "acs.exe\0--x\0"s)}, "acs.exe", {13}},
+        ScanCase{"LaterArgumentsDoNotCount",
+                 {running("14", "/usr/bin/python3", "/usr/bin/python3\0acs.exe\0"s, "acs.exe")}, "acs.exe", {}},
+        ScanCase{"NamesLongerThanTheShortName",
+                 {running("321", "/usr/bin/wine64-preloader", "C:\\Program Files\\CM\\Content Manager.exe\0"s,
+                          "Content Manage"),
+                  running("322", "/usr/bin/true", "true\0"s, "Content Manager.exe")},
+                 "content manager.exe", {321}},
+        ScanCase{"ShortNameAloneNeverMatches", {running("400", "/usr/bin/sleep", "sleep\0"s, "acs.exe")},
+                 "acs.exe", {}},
+        ScanCase{"ZombiesAreNotRunning",
+                 {kGame, ProcEntry{"4243", "/opt/ac/acs.exe", "", true, 'Z', "acs.exe"},
+                  ProcEntry{"4244", nullptr, "", true, 'Z', "a) R (b"}},
+                 "acs.exe", {4242}},
+        ScanCase{"StateReadAfterAParenthesisInTheName",
+                 {ProcEntry{"60", "/opt/acs.exe", "acs.exe\0"s, true, 'Z', "x) S (y"},
+                  ProcEntry{"61", "/opt/acs.exe", "acs.exe\0"s, true, 'R', "x) Z (y"}},
+                 "acs.exe", {61}},
+        ScanCase{"UnreadableLinkFallsBackToTheFirstArgument", {running("70", nullptr, "/srv/acs.exe\0"s)}, "acs.exe",
+                 {70}},
+        ScanCase{"UnreadableCommandLineStillMatchesByTheLink",
+                 {ProcEntry{"71", "/srv/acs.exe", "", false, 'S'}, ProcEntry{"72", nullptr, "", false, 'S'}},
+                 "acs.exe", {71}},
+        ScanCase{"VanishedProcessIsSkipped", {ProcEntry{"80", nullptr, "", false, 0}, kGame}, "acs.exe", {4242}},
+        ScanCase{"ReplacedExecutableStillRuns", {running("81", "/opt/ac/acs.exe (deleted)", "\0"s)}, "acs.exe",
+                 {81}},
+        ScanCase{"OtherFoldersAreNoProcesses",
+                 {running("self", "/opt/acs.exe", "acs.exe\0"s), running("0", "/opt/acs.exe", "acs.exe\0"s),
+                  running("12a", "/opt/acs.exe", "acs.exe\0"s), kGame},
+                 "acs.exe", {4242}},
+        ScanCase{"InAscendingOrder",
+                 {running("900", "/a/acs.exe", ""), running("30", "/b/acs.exe", ""),
+                  running("4000", "/c/acs.exe", "")},
+                 "acs.exe", {30, 900, 4000}},
+        ScanCase{"WithoutTheExtensionNothing", {kGame, kProtonGame}, "acs", {}},
+        ScanCase{"TrailingBlankMatchesNothing", {kGame, kProtonGame}, "acs.exe ", {}},
+        ScanCase{"EmptyNameMatchesNothing", {running("3", nullptr, ""), running("4", "/", "/\0"s)}, "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlatformProcessScanRoot, MissingRootFindsNothingAndSaysWhyInTheDebugLog) {
+    TempDir dir;
+    LogCapture log;
+    EXPECT_TRUE(platform::find_pids_by_exe_name("Acs.exe", dir / "no-proc").empty());
+    EXPECT_FALSE(platform::is_process_running_by_name("Acs.exe", dir / "no-proc"));
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].level, spdlog::level::debug);
+    EXPECT_EQ(lines[0].text.rfind("[Acs.exe PID] process scan of " + (dir / "no-proc").string() + " failed: ", 0),
+              0u)
+        << lines[0].text;
+}
+
+TEST(PlatformProcessScanRoot, SuccessfulScanWritesNothing) {
+    TempDir dir;
+    build(make_dir(dir / "proc"), {kGame});
+    LogCapture log;
+    EXPECT_EQ(platform::find_pids_by_exe_name("acs.exe", dir / "proc"), std::vector<std::int64_t>{4242});
+    EXPECT_TRUE(log.lines().empty());
+}
+
+struct StatusCase {
+    const char* name;
+    int status;
+    std::int64_t code;
+};
+
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+
+class PlatformExitCode : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(PlatformExitCode, MapsTheWayAProcessEnded) {
+    EXPECT_EQ(platform::exit_code_from_wait_status(GetParam().status), GetParam().code);
+}
+
+constexpr int kCoreDumped = 0x80;
+
+INSTANTIATE_TEST_SUITE_P(
+    Platform, PlatformExitCode,
+    ::testing::Values(StatusCase{"CleanExit", W_EXITCODE(0, 0), 0}, StatusCase{"ExitOne", W_EXITCODE(1, 0), 1},
+                      StatusCase{"ExitCodeAsIs", W_EXITCODE(255, 0), 255},
+                      StatusCase{"Segfault", SIGSEGV, 0xC0000005LL},
+                      StatusCase{"SegfaultWithCore", SIGSEGV | kCoreDumped, 3221225477LL},
+                      StatusCase{"BusError", SIGBUS | kCoreDumped, 0xC0000005LL},
+                      StatusCase{"IllegalInstruction", SIGILL, 0xC000001DLL},
+                      StatusCase{"FloatingPointOrDivide", SIGFPE, 0xC0000094LL},
+                      StatusCase{"Abort", SIGABRT | kCoreDumped, 0xC0000409LL},
+                      StatusCase{"ForcedKill", SIGKILL, 1}, StatusCase{"PoliteTerm", SIGTERM, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A copy of sleep under a name far past the 15 characters of the kernel's short name, started
+// with a Windows path as its first argument, the way a game under Proton looks.
+TEST(PlatformProcessScanLive, FindsARealProcessByLongNameAndMapsItsForcedEnd) {
+    TempDir dir;
+    const fs::path program = dir / "Quelvar Long Sleeper Program.exe";
+    fs::copy_file("/bin/sleep", program);
+    fs::permissions(program, fs::perms::owner_all);
+    const std::string first = "Z:\\games\\Windows Side Long Game Name.EXE";
+    std::vector<char*> argv = {const_cast<char*>(first.c_str()), const_cast<char*>("30"), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            if (pid <= 0) return;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } reaper{pid};
+
+    // exec replaces the link and the command line a moment after the spawn returns.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (platform::find_pids_by_exe_name("quelvar long sleeper program.EXE").empty() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    const std::vector<std::int64_t> expected{pid};
+    EXPECT_EQ(platform::find_pids_by_exe_name("quelvar long sleeper program.EXE"), expected);
+    EXPECT_EQ(platform::find_pids_by_exe_name("windows side long game name.exe"), expected);
+    EXPECT_TRUE(platform::find_pids_by_exe_name("Quelvar Long Sl").empty());
+
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_TRUE(platform::find_pids_by_exe_name("quelvar long sleeper program.exe").empty()) << "a zombie was found";
+
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    reaper.pid = -1;
+    EXPECT_EQ(platform::exit_code_from_wait_status(status), 1);
+}
+
+}  // namespace
