@@ -204,9 +204,10 @@ TEST(PlatformProcessScanLive, FindsARealProcessByLongNameAndMapsItsForcedEnd) {
         }
     } reaper{pid};
 
-    // exec replaces the link and the command line a moment after the spawn returns.
+    // exec replaces the link and, a moment later still, the command line after the spawn returns.
     const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (platform::find_pids_by_exe_name("quelvar long sleeper program.EXE").empty() &&
+    while ((platform::find_pids_by_exe_name("quelvar long sleeper program.EXE").empty() ||
+            platform::find_pids_by_exe_name("windows side long game name.exe").empty()) &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
     const std::vector<std::int64_t> expected{pid};
