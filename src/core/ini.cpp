@@ -136,7 +136,7 @@ Section* Document::find(std::string_view name) {
 }
 
 ParseOutcome parse_document(std::string_view text, const Dialect& dialect, std::vector<Placement>* placements) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") return {std::nullopt, at_line(1, "the text begins with a byte-order mark")};
+    if (text.starts_with(values::UTF8_BOM)) return {std::nullopt, at_line(1, "the text begins with a byte-order mark")};
 
     Document document;
     std::vector<OpenSection> open;                    // parallel to document.sections
@@ -365,11 +365,10 @@ std::optional<std::string> line_section_name(std::string_view text) {
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The first line's byte-order mark, when it has one: kept in the file, not read as text.
 std::string_view leading_mark(const std::vector<Line>& lines) {
-    return !lines.empty() && lines.front().text.starts_with(kByteOrderMark) ? kByteOrderMark : std::string_view();
+    return !lines.empty() && lines.front().text.starts_with(values::UTF8_BOM) ? values::UTF8_BOM : std::string_view();
 }
 
 }  // namespace

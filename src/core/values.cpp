@@ -23,7 +23,6 @@ namespace quelvar::values {
 
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // A mark at the start is text like any other here: QString::fromUtf8 would drop it, and a trim
 // or a lower-casing must never take away what is not white space.
@@ -106,12 +105,12 @@ struct Admitted {
 };
 
 Admitted admit_json_text(std::string_view text, Bom bom) {
-    if (text.starts_with(kUtf8Bom)) {
+    if (text.starts_with(UTF8_BOM)) {
         if (bom == Bom::Reject) return {text, "parse error: the text starts with a byte-order mark"};
-        text.remove_prefix(kUtf8Bom.size());
+        text.remove_prefix(UTF8_BOM.size());
         // The parser would quietly skip a second mark too; a file with two was not written by
         // anything we accept data from.
-        if (text.starts_with(kUtf8Bom)) return {text, "parse error: the text starts with two byte-order marks"};
+        if (text.starts_with(UTF8_BOM)) return {text, "parse error: the text starts with two byte-order marks"};
     }
     if (!nesting_within(text, MAX_JSON_NESTING)) {
         return {text,

@@ -78,6 +78,12 @@ struct Utf8Fault {
 };
 std::optional<Utf8Fault> find_utf8_fault(std::string_view bytes);
 inline bool is_valid_utf8(std::string_view bytes) { return !find_utf8_fault(bytes); }
+
+inline constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+// The text without one leading UTF-8 byte-order mark.
+inline std::string_view strip_utf8_bom(std::string_view text) {
+    return text.starts_with(UTF8_BOM) ? text.substr(UTF8_BOM.size()) : text;
+}
 // The bytes as text, each broken sequence (its longest broken prefix) read as one U+FFFD: a stray
 // byte in a hand-edited file costs one character, not the file.
 std::string replace_invalid_utf8(std::string_view bytes);

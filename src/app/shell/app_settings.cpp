@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kObsoletePpFilterSwitch = "use_default_ppfilter_for_default_weather";
 
 void log_load_failure(const std::string& error) { log_event("Failed to load app settings: " + error); }
@@ -80,7 +79,7 @@ ordered_json load_app_settings(const fs::path& path) {
         return ordered_json::object();
     }
     std::string_view text = *read.bytes;
-    if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
+    if (text.starts_with(values::UTF8_BOM)) text.remove_prefix(values::UTF8_BOM.size());
     // The mark taken off above may be followed by one more, as the parser has always allowed.
     values::JsonParse parsed = values::parse_json_text_reporting(text, values::Bom::Allow);
     if (!parsed.value) {

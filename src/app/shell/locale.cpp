@@ -148,7 +148,7 @@ std::string translate(const ordered_json& localization, std::string_view locale,
 }
 
 std::optional<KeyValueEntries> read_key_value_entries(std::string_view bytes) {
-    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    bytes = values::strip_utf8_bom(bytes);
     const auto lines = race_config::parse_key_value_lines(bytes);
     if (!lines) return std::nullopt;
     KeyValueEntries entries;

@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::uintmax_t kMaxIniBytes = 16 * 1024 * 1024;
 // What a "created" note holds when the sanitizer also made the extension folder.
 constexpr std::string_view kMadeFolder = "folder";
@@ -37,10 +36,6 @@ std::string system_words(int err) { return std::strerror(err); }
 
 // The text as the game's tools read it: invalid bytes become U+FFFD.
 std::string as_utf8_text(std::string_view bytes) { return values::replace_invalid_utf8(bytes); }
-
-std::string_view without_mark(std::string_view text) {
-    return text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text;
-}
 
 // The value as the game takes it: up to the first white space or comment sign. Detection and
 // sanitizer read a value through here alone, so "0;x" is off for both.
@@ -74,7 +69,7 @@ struct Parsed {
 
 Parsed parse_text(std::string_view text) {
     Parsed parsed;
-    auto outcome = ini::parse_document(without_mark(text), reader_dialect(), &parsed.placements);
+    auto outcome = ini::parse_document(values::strip_utf8_bom(text), reader_dialect(), &parsed.placements);
     parsed.document = std::move(outcome.document);
     parsed.error = std::move(outcome.error);
     return parsed;

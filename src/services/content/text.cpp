@@ -4,11 +4,6 @@
 
 namespace quelvar::content {
 
-std::string_view strip_utf8_bom(std::string_view text) {
-    if (text.starts_with(UTF8_BOM)) text.remove_prefix(UTF8_BOM.size());
-    return text;
-}
-
 std::string drop_invalid_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());

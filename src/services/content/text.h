@@ -10,10 +10,8 @@
 
 namespace quelvar::content {
 
-inline constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
-
-// The text without one leading UTF-8 byte-order mark.
-std::string_view strip_utf8_bom(std::string_view text);
+using values::strip_utf8_bom;
+using values::UTF8_BOM;
 
 // Strict UTF-8, the program's one rule for it.
 using values::is_valid_utf8;

@@ -16,7 +16,6 @@
 namespace quelvar::net {
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kNonceKey = "cacheNonce";
 
 int hex_value(char c) {
@@ -274,7 +273,7 @@ FetchOutcome fetch_manifest(const std::string& url, const std::string& curl_libr
         return outcome;
     }
     // The JSON parser would skip a byte-order mark; the manifest is plain UTF-8 JSON without one.
-    if (std::string_view(body).starts_with(kUtf8Bom)) {
+    if (std::string_view(body).starts_with(values::UTF8_BOM)) {
         outcome.error = "the update manifest is malformed JSON: it starts with a byte-order mark";
         return outcome;
     }

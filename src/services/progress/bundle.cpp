@@ -23,7 +23,6 @@
 namespace quelvar::progress {
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 const ordered_json& member_or_null(const ordered_json& object, std::string_view key) {
     static const ordered_json null_value;
@@ -63,7 +62,7 @@ std::optional<std::string> utf8_fault(std::string_view bytes) {
 std::string header_name(const std::string& cell) {
     std::string name = values::trim(cell);
     std::string_view rest = name;
-    while (rest.starts_with(kUtf8Bom)) rest.remove_prefix(kUtf8Bom.size());
+    while (rest.starts_with(values::UTF8_BOM)) rest.remove_prefix(values::UTF8_BOM.size());
     return std::string(rest);
 }
 
@@ -200,7 +199,7 @@ std::optional<std::string> check_custom_list_bytes(std::string_view bytes) {
     if (bytes.size() > MAX_CUSTOM_LIST_BYTES) return "custom_whitelist.csv exceeds 2 MB limit";
     if (auto fault = utf8_fault(bytes)) return "custom_whitelist.csv is not valid UTF-8: " + *fault;
     std::string_view text = bytes;
-    if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
+    if (text.starts_with(values::UTF8_BOM)) text.remove_prefix(values::UTF8_BOM.size());
 
     // A list with an unterminated quote is broken wherever the quote sits, so the parse
     // error is judged before the rows are.
