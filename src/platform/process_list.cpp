@@ -137,4 +137,8 @@ std::int64_t exit_code_from_wait_status(int status) {
     return WEXITSTATUS(status);
 }
 
+std::vector<std::int64_t> find_pids(const ProcessFinder& finder, std::string_view exe_name) {
+    return finder ? finder(exe_name) : find_pids_by_exe_name(exe_name);
+}
+
 }  // namespace quelvar::platform

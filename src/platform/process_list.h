@@ -3,6 +3,7 @@
 // ours ended into the exit code the crash rules compare (the codes the game has on Windows).
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,11 @@ namespace quelvar::platform {
 // `proc_root` is the process file system to scan; tests hand in a tree of their own.
 std::vector<std::int64_t> find_pids_by_exe_name(std::string_view exe_name,
                                                 const std::filesystem::path& proc_root = "/proc");
+
+// The enumeration as a seam: tests narrow it to the processes of their own sandbox, since
+// other tests may run programs of the same names at the same time. Empty = the /proc scan.
+using ProcessFinder = std::function<std::vector<std::int64_t>(std::string_view exe_name)>;
+std::vector<std::int64_t> find_pids(const ProcessFinder& finder, std::string_view exe_name);
 
 // True when `find_pids_by_exe_name` finds at least one id.
 bool is_process_running_by_name(std::string_view exe_name, const std::filesystem::path& proc_root = "/proc");

@@ -1,0 +1,1 @@
+#include "platform/test_hooks.h"
