@@ -82,7 +82,11 @@ struct ProtonScript {
 
 ProtonScript find_proton_script(const Environment& environment, const fs::path& compat_data) {
     if (const auto chosen = entry_value(environment, PROTON_SCRIPT_ENV); chosen && !chosen->empty()) {
-        if (!is_file(*chosen)) return {{}, std::string(PROTON_SCRIPT_ENV) + " names " + *chosen + ", which is no file"};
+        if (!is_file(*chosen)) {
+            std::string error(PROTON_SCRIPT_ENV);
+            error.append(" names ").append(*chosen).append(", which is no file");
+            return {{}, error};
+        }
         return {*chosen, {}};
     }
     const fs::path config_info = compat_data / "config_info";
