@@ -73,7 +73,7 @@ public:
             // Only when someone else collected it (SIGCHLD ignored, or a stray waitpid(-1)):
             // it has ended, but how is lost.
             logging::logger()->warn("[{} PID] the end of the process could not be collected: {}", pid_,
-                                       std::strerror(errno));
+                                    std::strerror(errno));
         }
         {
             std::lock_guard lock(mutex_);

@@ -1,12 +1,13 @@
 // Programs started and followed to their end on the real system: how each ended, what it was
 // started with, that nothing is left behind, and watching processes that are not ours.
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include "core/values.h"
+#include "fixtures/program_runs.h"
 #include "fixtures/scoped_env.h"
 #include "fixtures/temp_dir.h"
 #include "platform/child_process.h"
@@ -32,24 +34,14 @@ using quelvar::testing::read_file;
 using quelvar::testing::ScopedEnv;
 using quelvar::testing::TempDir;
 using quelvar::testing::write_file;
+using quelvar::testing::entry::eventually;
+using quelvar::testing::entry::seconds_since;
 
 namespace {
 
 const platform::Environment kPlainEnv = {"PATH=/usr/bin:/bin"};
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds limit = 2000ms) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
+// How long anything here may take to settle before the test calls it a fault.
+constexpr auto kSettle = 2000ms;
 
 // Ends a child a failing test left running, so that it does not outlive the test.
 class Started {
@@ -109,13 +101,13 @@ TEST_P(ChildProcessEnd, ReportsTheCodeTheCrashRulesCompareToEveryoneWhoAsks) {
     EXPECT_EQ(platform::find_child(child->pid()), child.shared());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Platform, ChildProcessEnd,
-    ::testing::Values(EndCase{"OwnExitCode", "exit 3", 3}, EndCase{"CleanExit", "exit 0", 0},
-                      EndCase{"SegmentationFault", "kill -SEGV $$", platform::EXIT_CODE_ACCESS_VIOLATION},
-                      EndCase{"Abort", "kill -ABRT $$", platform::EXIT_CODE_STACK_BUFFER_OVERRUN},
-                      EndCase{"Terminated", "kill -TERM $$", platform::EXIT_CODE_TERMINATED}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Platform, ChildProcessEnd,
+                         ::testing::Values(EndCase{"OwnExitCode", "exit 3", 3}, EndCase{"CleanExit", "exit 0", 0},
+                                           EndCase{"SegmentationFault", "kill -SEGV $$",
+                                                   platform::EXIT_CODE_ACCESS_VIOLATION},
+                                           EndCase{"Abort", "kill -ABRT $$", platform::EXIT_CODE_STACK_BUFFER_OVERRUN},
+                                           EndCase{"Terminated", "kill -TERM $$", platform::EXIT_CODE_TERMINATED}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChildProcess, WaitingByIdBlocksUntilTheChildEndsAndSharesItsCodeWithOtherWaiters) {
     TempDir dir;
@@ -146,7 +138,7 @@ TEST_P(ChildProcessSignal, ClosesPolitelyOrForcesTheEnd) {
     TempDir dir;
     Started child = start_shell("trap 'exit 5' TERM; : > ready; while :; do sleep 0.05; done", dir.path());
     ASSERT_TRUE(child) << child.error();
-    ASSERT_TRUE(eventually([&] { return fs::exists(dir / "ready"); }));
+    ASSERT_TRUE(eventually([&] { return fs::exists(dir / "ready"); }, kSettle));
     EXPECT_EQ(child->wait_for(100ms), std::nullopt);
     EXPECT_TRUE(c.send(child->pid()));
     EXPECT_EQ(child->wait_for(2000ms), c.code);
@@ -207,16 +199,27 @@ TEST(ChildProcess, RunsInItsFolderWithExactlyTheGivenEnvironmentArgumentsAndOurS
     ASSERT_TRUE(child) << child.error();
 
     const fs::path proc = "/proc/" + std::to_string(child->pid());
+    // The system fills these in while the program is still being loaded, and the loader opens
+    // files of its own for a moment: look once it has settled.
+    EXPECT_TRUE(eventually([&] { return !read_file(proc / "environ").empty(); }, kSettle));
     EXPECT_EQ(split_at_nul(read_file(proc / "environ")), env);
     EXPECT_EQ(split_at_nul(read_file(proc / "cmdline")), argv);
     EXPECT_EQ(fs::read_symlink(proc / "cwd"), work);
-    std::vector<std::string> fds;
-    for (const auto& entry : fs::directory_iterator(proc / "fd")) {
-        const std::string fd = entry.path().filename().string();
-        fds.push_back(fd);
-        EXPECT_EQ(fs::read_symlink(entry.path()), fs::read_symlink("/proc/self/fd/" + fd)) << "descriptor " << fd;
-    }
-    EXPECT_THAT(fds, ::testing::UnorderedElementsAre("0", "1", "2"));
+    // A descriptor of ours that went along would stay for good.
+    const auto descriptors = [&] {
+        std::map<std::string, fs::path> targets;
+        std::error_code ec;
+        for (fs::directory_iterator it(proc / "fd", ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            std::error_code link_ec;
+            targets[it->path().filename().string()] = fs::read_symlink(it->path(), link_ec);
+        }
+        return targets;
+    };
+    EXPECT_TRUE(eventually([&] { return descriptors().size() == 3; }, kSettle));
+    const auto targets = descriptors();
+    std::map<std::string, fs::path> ours;
+    for (const std::string fd : {"0", "1", "2"}) ours[fd] = fs::read_symlink("/proc/self/fd/" + fd);
+    EXPECT_EQ(targets, ours);
 }
 
 TEST(ChildProcess, ItsReaperCollectsItWithoutAnyoneWaiting) {
@@ -226,8 +229,11 @@ TEST(ChildProcess, ItsReaperCollectsItWithoutAnyoneWaiting) {
     const pid_t pid = child->pid();
     // Gone from the process table, not lingering as a zombie. (Should the id be reused at once,
     // the newcomer is no zombie of ours either.)
-    EXPECT_TRUE(eventually([&] { return process_state(pid) != 'Z' && process_state(pid) != 'X' && child->exit_code(); }))
-        << "state " << process_state(pid).value_or('-');
+    const auto collected = [&] {
+        const auto state = process_state(pid);
+        return state != 'Z' && state != 'X' && child->exit_code().has_value();
+    };
+    EXPECT_TRUE(eventually(collected, kSettle)) << "state " << process_state(pid).value_or('-');
     EXPECT_EQ(child->exit_code(), 0);
 }
 
@@ -249,7 +255,7 @@ TEST(ChildProcess, TimedWaitAndWatchSeeARunningChildThenItsEnd) {
     EXPECT_EQ(watch->exit_code(), std::nullopt);
 
     EXPECT_TRUE(platform::force_process_end(child->pid()));
-    EXPECT_TRUE(eventually([&] { return watch->has_ended(); }));
+    EXPECT_TRUE(eventually([&] { return watch->has_ended(); }, kSettle));
     EXPECT_EQ(watch->exit_code(), platform::EXIT_CODE_TERMINATED);
     EXPECT_EQ(child->exit_code(), platform::EXIT_CODE_TERMINATED);
 }
@@ -271,9 +277,9 @@ struct OrphanCase {
     bool stand_in_dir;
     const char* stand_in_text;  // nullptr: no file for the process
     std::chrono::milliseconds written_after_end;
-    std::int64_t wait_code;                 // from the blocking wait
-    std::optional<std::int64_t> watch_code; // from the watch, afterwards
-    double at_least;                        // seconds the blocking wait takes
+    std::int64_t wait_code;                  // from the blocking wait
+    std::optional<std::int64_t> watch_code;  // from the watch, afterwards
+    double at_least;                         // seconds the blocking wait takes
 };
 
 void PrintTo(const OrphanCase& c, std::ostream* os) { *os << c.name; }
@@ -322,18 +328,18 @@ TEST_P(ChildProcessOrphan, IsWaitedForThroughItsPidfdAndAnsweredFromTheStandIn) 
 
 INSTANTIATE_TEST_SUITE_P(
     Platform, ChildProcessOrphan,
-    ::testing::Values(
-        OrphanCase{"NoStandIn", false, nullptr, 0ms, 0, std::nullopt, 0.1},
-        OrphanCase{"CodeWrittenBeforeTheEnd", true, "3221225477\n", 0ms, 3221225477, 3221225477, 0.1},
-        OrphanCase{"CodeWrittenJustAfterTheEnd", true, "7", 300ms, 7, 7, 0.4},
-        OrphanCase{"StandInWritesNothing", true, nullptr, 0ms, 0, std::nullopt, 1.5},
-        OrphanCase{"StandInWritesNoNumber", true, "crashed", 0ms, 0, std::nullopt, 1.5}),
+    ::testing::Values(OrphanCase{"NoStandIn", false, nullptr, 0ms, 0, std::nullopt, 0.1},
+                      OrphanCase{"CodeWrittenBeforeTheEnd", true, "3221225477\n", 0ms, 3221225477, 3221225477, 0.1},
+                      OrphanCase{"CodeWrittenJustAfterTheEnd", true, "7", 300ms, 7, 7, 0.4},
+                      OrphanCase{"StandInWritesNothing", true, nullptr, 0ms, 0, std::nullopt, 1.5},
+                      OrphanCase{"StandInWritesNoNumber", true, "crashed", 0ms, 0, std::nullopt, 1.5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Ids that name no process: out of range, reserved, or free. Signals are not sent to 0 or
 // negative ids here: a fault would reach this program's group or every process of the user.
 TEST(ChildProcess, NoProcessNoWaitNoWatch) {
-    for (const std::int64_t pid : {std::int64_t{0x3ffffff0}, std::int64_t{0}, std::int64_t{-1}, std::int64_t{1} << 40}) {
+    for (const std::int64_t pid :
+         {std::int64_t{0x3ffffff0}, std::int64_t{0}, std::int64_t{-1}, std::int64_t{1} << 40}) {
         SCOPED_TRACE(pid);
         const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(platform::wait_for_process_exit_code(pid), std::nullopt);
@@ -406,12 +412,21 @@ TEST_P(ChildProcessEnvironment, EditsEveryEntryOfTheNameAndNoOther) {
 INSTANTIATE_TEST_SUITE_P(
     Platform, ChildProcessEnvironment,
     ::testing::Values(
-        EnvEditCase{"SetReplacesEveryEntry", true, "A", "x", {"A=1", "B=2", "A=3", "AB=4", "BA=5"},
+        EnvEditCase{"SetReplacesEveryEntry",
+                    true,
+                    "A",
+                    "x",
+                    {"A=1", "B=2", "A=3", "AB=4", "BA=5"},
                     {"B=2", "AB=4", "BA=5", "A=x"}},
         EnvEditCase{"SetAddsAMissingEntry", true, "C", "", {"A=1"}, {"A=1", "C="}},
-        EnvEditCase{"SetKeepsEqualsInTheValue", true, "WINEDLLOVERRIDES", "dxgi=n,b", {}, {"WINEDLLOVERRIDES=dxgi=n,b"}},
+        EnvEditCase{
+            "SetKeepsEqualsInTheValue", true, "WINEDLLOVERRIDES", "dxgi=n,b", {}, {"WINEDLLOVERRIDES=dxgi=n,b"}},
         EnvEditCase{"RemoveTakesEveryEntry", false, "A", "", {"A=1", "B=2", "A=", "AB=4"}, {"B=2", "AB=4"}},
-        EnvEditCase{"RemoveMatchesTheWholeName", false, "STEAM", "", {"STEAM_COMPAT_DATA_PATH=/x", "STEAM=1"},
+        EnvEditCase{"RemoveMatchesTheWholeName",
+                    false,
+                    "STEAM",
+                    "",
+                    {"STEAM_COMPAT_DATA_PATH=/x", "STEAM=1"},
                     {"STEAM_COMPAT_DATA_PATH=/x"}},
         EnvEditCase{"RemoveOfAMissingNameKeepsAll", false, "Z", "", {"A=1", "Z1=2"}, {"A=1", "Z1=2"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -420,7 +435,8 @@ TEST(ChildProcess, CurrentEnvironmentIsOursAsItIsNow) {
     ScopedEnv env{{"QV_CHILD_PROCESS_PROBE", "a=b ü"}};
     EXPECT_THAT(platform::current_environment(), ::testing::Contains("QV_CHILD_PROCESS_PROBE=a=b ü"));
     env.set("QV_CHILD_PROCESS_PROBE", std::nullopt);
-    for (const auto& entry : platform::current_environment()) EXPECT_FALSE(entry.starts_with("QV_CHILD_PROCESS_PROBE="));
+    for (const auto& entry : platform::current_environment())
+        EXPECT_FALSE(entry.starts_with("QV_CHILD_PROCESS_PROBE="));
 }
 
 }  // namespace

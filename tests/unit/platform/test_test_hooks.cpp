@@ -28,8 +28,8 @@ constexpr bool kHooks = QUELVAR_TEST_HOOKS;
 
 struct ScaleCase {
     const char* name;
-    std::optional<std::string> value;  // nothing: unset
-    double scale;                      // in a test build
+    std::optional<std::string> value;      // nothing: unset
+    double scale;                          // in a test build
     std::chrono::milliseconds close_wait;  // the 5 s Content Manager close, scaled
 };
 
@@ -55,14 +55,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TestHooks, ScaledWaitsKeepTheirLengthsAndNeverShrinkToNothing) {
-    ScopedEnv env{{"QUELVAR_TEST_TIME_SCALE", "0.1"}};
+    ScopedEnv env{{"QUELVAR_TEST_TIME_SCALE", "0.7"}};
     struct Case {
         std::chrono::milliseconds wait;
         std::chrono::milliseconds scaled;
     };
-    // 2900 ms x 0.1 is 289.99... in binary: a cut instead of a rounding would lose a millisecond.
-    for (const auto& c : {Case{2000ms, 200ms}, Case{1000ms, 100ms}, Case{2900ms, 290ms}, Case{5ms, 1ms}, Case{1ms, 1ms},
-                          Case{0ms, 0ms}, Case{-5ms, -5ms}}) {
+    // 90 ms x 0.7 is 62.99... in binary: a cut instead of a rounding would lose a millisecond.
+    for (const auto& c : {Case{5000ms, 3500ms}, Case{2000ms, 1400ms}, Case{1000ms, 700ms}, Case{90ms, 63ms},
+                          Case{1ms, 1ms}, Case{0ms, 0ms}, Case{-5ms, -5ms}}) {
         SCOPED_TRACE(c.wait.count());
         EXPECT_EQ(platform::scaled_wait(c.wait), kHooks || c.wait <= 0ms ? c.scaled : c.wait);
     }
@@ -96,17 +96,18 @@ TEST_P(TestHooksStandIn, ReadsTheWholeNumberWrittenForThatProcess) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 200ms) << "no patience was asked for";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Platform, TestHooksStandIn,
-    ::testing::Values(StandInCase{"Code", "7", 4242, 7},
-                      StandInCase{"CrashCodeWithLineEnd", "3221225477\n", 4242, 3221225477},
-                      StandInCase{"Negative", "-1", 4242, -1}, StandInCase{"BlanksAround", " 0 ", 4242, 0},
-                      StandInCase{"NoFile", nullptr, 4242, std::nullopt},
-                      StandInCase{"OtherProcess", "7", 424, std::nullopt},
-                      StandInCase{"Empty", "", 4242, std::nullopt}, StandInCase{"Fraction", "7.5", 4242, std::nullopt},
-                      StandInCase{"Hex", "0xC0000005", 4242, std::nullopt},
-                      StandInCase{"Words", "crashed", 4242, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Platform, TestHooksStandIn,
+                         ::testing::Values(StandInCase{"Code", "7", 4242, 7},
+                                           StandInCase{"CrashCodeWithLineEnd", "3221225477\n", 4242, 3221225477},
+                                           StandInCase{"Negative", "-1", 4242, -1},
+                                           StandInCase{"BlanksAround", " 0 ", 4242, 0},
+                                           StandInCase{"NoFile", nullptr, 4242, std::nullopt},
+                                           StandInCase{"OtherProcess", "7", 424, std::nullopt},
+                                           StandInCase{"Empty", "", 4242, std::nullopt},
+                                           StandInCase{"Fraction", "7.5", 4242, std::nullopt},
+                                           StandInCase{"Hex", "0xC0000005", 4242, std::nullopt},
+                                           StandInCase{"Words", "crashed", 4242, std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TestHooks, StandInWaitsForALateFileOnlyAsLongAsAsked) {
     TempDir dir;
@@ -121,7 +122,8 @@ TEST(TestHooks, StandInWaitsForALateFileOnlyAsLongAsAsked) {
     });
     EXPECT_EQ(platform::read_exit_status_stand_in(4242, 50ms), std::nullopt);
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(platform::read_exit_status_stand_in(4242, 1000ms), kHooks ? std::optional<std::int64_t>(11) : std::nullopt);
+    EXPECT_EQ(platform::read_exit_status_stand_in(4242, 1000ms),
+              kHooks ? std::optional<std::int64_t>(11) : std::nullopt);
     const auto waited = std::chrono::steady_clock::now() - started;
     if (kHooks) {
         EXPECT_GE(waited, 100ms);
