@@ -171,6 +171,14 @@ void remove_environment_entry(Environment& environment, std::string_view name) {
     std::erase_if(environment, [name](const std::string& entry) { return entry_name(entry) == name; });
 }
 
+std::optional<std::string> environment_value(const Environment& environment, std::string_view name) {
+    for (const auto& entry : environment) {
+        // An entry without "=" names a variable with no value to give.
+        if (entry.size() > name.size() && entry_name(entry) == name) return entry.substr(name.size() + 1);
+    }
+    return std::nullopt;
+}
+
 ChildSpawn spawn_child(const std::filesystem::path& program, const std::vector<std::string>& argv,
                        const std::filesystem::path& working_dir, const Environment& environment) {
     std::vector<char*> envp;

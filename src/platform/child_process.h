@@ -23,6 +23,8 @@ Environment current_environment();
 // Sets NAME (replacing every entry of that name) or removes it.
 void set_environment_entry(Environment& environment, std::string_view name, std::string_view value);
 void remove_environment_entry(Environment& environment, std::string_view name);
+// The value of NAME's first entry; nothing when there is none.
+std::optional<std::string> environment_value(const Environment& environment, std::string_view name);
 
 // One started child. Shared: the reaper keeps it alive until the child has been collected.
 class ChildProcess {

@@ -18,21 +18,6 @@ namespace {
 // config_info is a few hundred bytes; anything far larger is not Steam's.
 constexpr std::uintmax_t MAX_CONFIG_INFO_BYTES = 1024 * 1024;
 
-std::optional<std::string> entry_value(const Environment& environment, std::string_view name) {
-    for (const auto& entry : environment) {
-        if (entry.size() > name.size() && entry[name.size()] == '=' && entry.starts_with(name))
-            return entry.substr(name.size() + 1);
-    }
-    return std::nullopt;
-}
-
-void put_entry(Environment& environment, std::string_view name, const std::string& value) {
-    std::erase_if(environment, [name](const std::string& entry) {
-        return entry.size() > name.size() && entry[name.size()] == '=' && entry.starts_with(name);
-    });
-    environment.push_back(std::string(name) + "=" + value);
-}
-
 bool is_windows_program(const fs::path& exe) {
     const int fd = ::open(exe.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -81,7 +66,7 @@ struct ProtonScript {
 };
 
 ProtonScript find_proton_script(const Environment& environment, const fs::path& compat_data) {
-    if (const auto chosen = entry_value(environment, PROTON_SCRIPT_ENV); chosen && !chosen->empty()) {
+    if (const auto chosen = environment_value(environment, PROTON_SCRIPT_ENV); chosen && !chosen->empty()) {
         if (!is_file(*chosen)) {
             std::string error(PROTON_SCRIPT_ENV);
             error.append(" names ").append(*chosen).append(", which is no file");
@@ -100,7 +85,7 @@ ProtonScript find_proton_script(const Environment& environment, const fs::path& 
 }
 
 fs::path steam_install(const Environment& environment, const fs::path& library_root) {
-    const auto home = entry_value(environment, "HOME");
+    const auto home = environment_value(environment, "HOME");
     if (home && !home->empty()) {
         std::error_code ec;
         const fs::path linked = fs::canonical(fs::path(*home) / ".steam" / "steam", ec);
@@ -153,8 +138,8 @@ GameCommand build_game_command(const fs::path& exe, const fs::path& game_folder,
     }
     command.program = proton.path;
     command.argv = {proton.path.string(), "run", exe.string()};
-    put_entry(environment, "STEAM_COMPAT_DATA_PATH", compat_data.string());
-    put_entry(environment, "STEAM_COMPAT_CLIENT_INSTALL_PATH", steam_install(environment, library->root).string());
+    set_environment_entry(environment, "STEAM_COMPAT_DATA_PATH", compat_data.string());
+    set_environment_entry(environment, "STEAM_COMPAT_CLIENT_INSTALL_PATH", steam_install(environment, library->root).string());
     command.environment = std::move(environment);
     return command;
 }

@@ -440,3 +440,15 @@ TEST(ChildProcess, CurrentEnvironmentIsOursAsItIsNow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ChildProcessEnvironment, ValuesAreFoundByWholeNameOnly) {
+    const quelvar::platform::Environment environment{"PATHX=1", "PATH", "PATH=/bin", "EMPTY="};
+    EXPECT_EQ(quelvar::platform::environment_value(environment, "PATH"), "/bin");
+    EXPECT_EQ(quelvar::platform::environment_value(environment, "EMPTY"), "");
+    EXPECT_EQ(quelvar::platform::environment_value(environment, "PAT"), std::nullopt);
+    EXPECT_EQ(quelvar::platform::environment_value(environment, "MISSING"), std::nullopt);
+}
+
+}  // namespace
