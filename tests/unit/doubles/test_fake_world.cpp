@@ -219,10 +219,11 @@ TEST(FakeOverlay, ResultLinesVerifyOnlyWhenSignedAndOfThisSession) {
         const std::string line = results.substr(lines_before, results.size() - lines_before);
         lines_before = results.size();
         EXPECT_EQ(progress::verify_result_line(line), c.verifies) << line;
-        EXPECT_NE(line.find(" | Session key: " + c.session_key + " | Session mode: tournament | Lesson:  | Ann | 2\n"),
+        const bool signed_line = std::string(c.name) != "missing";
+        EXPECT_NE(line.find(" | Session key: " + c.session_key + " | Session mode: tournament | Lesson:  | Ann | 2" +
+                            (signed_line ? " | Sig: " : "\n")),
                   std::string::npos)
             << line;
-        EXPECT_EQ(line.find(" | Sig: ") != std::string::npos, std::string(c.name) != "missing") << line;
     }
     const std::string first = read_file(world.overlay_results()).substr(0, read_file(world.overlay_results()).find('\n'));
     EXPECT_NE(first.find("] TIME EXPIRED | Cars: 8 | Pos: 3 | Gap: 1.250s | Time: 612.345 | Restarts: 0 | Track: Spa "
