@@ -344,7 +344,7 @@ PeVersionReading read_pe_version(std::string_view image) {
     }
 }
 
-std::optional<PeVersion> get_pe_file_version(const fs::path& dll_path) {
+std::optional<PeVersion> _get_pe_file_version(const fs::path& dll_path) {
     if (!platform::is_regular_file(dll_path)) return std::nullopt;
     const platform::MappedFile mapped = platform::MappedFile::open(dll_path);
     PeVersionReading reading =
@@ -376,7 +376,7 @@ CspTextReading parse_manifest_text(std::string_view bytes, std::string_view labe
     return manifest_by_lines(text);
 }
 
-CspTextReading parse_manifest(const fs::path& manifest_path) {
+CspTextReading _parse_manifest(const fs::path& manifest_path) {
     const TextRead read = read_text(manifest_path);
     if (!read.text) {
         // Both readings open the file; neither can.
@@ -405,7 +405,7 @@ CspTextReading parse_installed_log_text(std::string_view bytes) {
     return reading;
 }
 
-CspTextReading parse_installed_log(const fs::path& log_path) {
+CspTextReading _parse_installed_log(const fs::path& log_path) {
     const TextRead read = read_text(log_path);
     if (!read.text) {
         logging::logger()->debug("Error parsing CSP installed.log at {}: {}", log_path.string(), read.error);
@@ -421,7 +421,7 @@ CspStatus get_csp_status(const fs::path& ac_path) {
     const std::optional<fs::path> dll = platform::resolve_path(ac_path, {"dwrite.dll"});
     if (!dll || !platform::is_regular_file(*dll)) return CspStatus::missing();
 
-    const std::optional<PeVersion> pe_ver = get_pe_file_version(*dll);
+    const std::optional<PeVersion> pe_ver = _get_pe_file_version(*dll);
     const std::optional<fs::path> manifest =
         platform::resolve_path(ac_path, {"extension", "config", "data_manifest.ini"});
     const std::optional<fs::path> log = platform::resolve_path(ac_path, {"extension", "installed.log"});
@@ -430,8 +430,8 @@ CspStatus get_csp_status(const fs::path& ac_path) {
     // The library's own version outranks any text file: an old binary with a fresh text file
     // is an old installation.
     if (pe_ver && is_below_min_pe_version(*pe_ver)) {
-        const CspTextReading from_manifest = text_file_or_nothing(manifest, true, parse_manifest);
-        const CspTextReading from_log = text_file_or_nothing(log, false, parse_installed_log);
+        const CspTextReading from_manifest = text_file_or_nothing(manifest, true, _parse_manifest);
+        const CspTextReading from_log = text_file_or_nothing(log, false, _parse_installed_log);
         const std::int64_t text_build = from_manifest.build != 0 ? from_manifest.build : from_log.build;
         const std::optional<std::string> text_ver =
             from_manifest.version && !from_manifest.version->empty() ? from_manifest.version : from_log.version;
@@ -450,7 +450,7 @@ CspStatus get_csp_status(const fs::path& ac_path) {
     }
 
     if (manifest && platform::path_exists(*manifest)) {
-        const CspTextReading m = parse_manifest(*manifest);
+        const CspTextReading m = _parse_manifest(*manifest);
         if (m.build >= MIN_CSP_BUILD) return CspStatus(true, m.version, m.build, false, "manifest", pe_ver);
         if (m.build > 0) return CspStatus(true, m.version, m.build, true, "manifest", pe_ver);
         if (pe_ver) {
@@ -461,7 +461,7 @@ CspStatus get_csp_status(const fs::path& ac_path) {
     }
 
     if (log && platform::path_exists(*log)) {
-        const CspTextReading l = parse_installed_log(*log);
+        const CspTextReading l = _parse_installed_log(*log);
         if (l.build >= MIN_CSP_BUILD) return CspStatus(true, l.version, l.build, false, "installed_log", pe_ver);
         if (pe_ver) {
             logger->info("CSP installed.log has stale build {}, overridden by PE binary >= 0.3.0: {}", l.build,

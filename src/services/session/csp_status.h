@@ -67,7 +67,7 @@ struct [[nodiscard]] PeVersionReading {
 // never a read past the end or an endless walk.
 PeVersionReading read_pe_version(std::string_view image);
 // The same for the file at `dll_path` (mapped, not copied); a failure is logged at debug level.
-std::optional<PeVersion> get_pe_file_version(const std::filesystem::path& dll_path);
+std::optional<PeVersion> _get_pe_file_version(const std::filesystem::path& dll_path);
 
 // A version text and a build number from one of the extension's text files.
 struct CspTextReading {
@@ -85,9 +85,9 @@ std::optional<std::int64_t> digits_value(std::string_view text);
 // reading, and when that fails or finds nothing, a forgiving line-by-line one. `label` names the
 // file in log lines.
 CspTextReading parse_manifest_text(std::string_view bytes, std::string_view label);
-CspTextReading parse_manifest(const std::filesystem::path& manifest_path);
+CspTextReading _parse_manifest(const std::filesystem::path& manifest_path);
 // installed.log's "version:" and "build:" lines.
 CspTextReading parse_installed_log_text(std::string_view bytes);
-CspTextReading parse_installed_log(const std::filesystem::path& log_path);
+CspTextReading _parse_installed_log(const std::filesystem::path& log_path);
 
 }  // namespace quelvar::session

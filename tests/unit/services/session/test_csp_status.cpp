@@ -59,7 +59,7 @@ TEST(CspPeVersion, ReadsTheFileVersionOfGoodImages) {
         const session::PeVersionReading reading = session::read_pe_version(image);
         EXPECT_EQ(reading.version, c.version) << reading.error;
         write_file(dir / "dwrite.dll", image);
-        EXPECT_EQ(session::get_pe_file_version(dir / "dwrite.dll"), c.version);
+        EXPECT_EQ(session::_get_pe_file_version(dir / "dwrite.dll"), c.version);
     }
 }
 
@@ -160,9 +160,9 @@ TEST(CspPeVersion, AFileThatCannotBeReadIsLoggedAtDebugLevel) {
     write_file(dir / "empty.dll", "");
     write_file(dir / "text.dll", "patch");
     LogCapture log;
-    EXPECT_FALSE(session::get_pe_file_version(dir / "empty.dll"));
-    EXPECT_FALSE(session::get_pe_file_version(dir / "text.dll"));
-    EXPECT_FALSE(session::get_pe_file_version(dir / "missing.dll"));
+    EXPECT_FALSE(session::_get_pe_file_version(dir / "empty.dll"));
+    EXPECT_FALSE(session::_get_pe_file_version(dir / "text.dll"));
+    EXPECT_FALSE(session::_get_pe_file_version(dir / "missing.dll"));
     EXPECT_TRUE(log.contains("[debug] Failed to read PE version for " + (dir / "empty.dll").string() + ": empty file"));
     EXPECT_TRUE(
         log.contains("[debug] Failed to read PE version for " + (dir / "text.dll").string() + ": no MZ signature"));
@@ -306,8 +306,8 @@ TEST(CspTextFiles, FilesThatCannotBeReadGiveNothingWithTheirDebugLines) {
     fs::create_directories(dir / "manifest.ini");
     fs::create_directories(dir / "installed.log");
     LogCapture log;
-    EXPECT_EQ(session::parse_manifest(dir / "manifest.ini"), CspTextReading{});
-    EXPECT_EQ(session::parse_installed_log(dir / "installed.log"), CspTextReading{});
+    EXPECT_EQ(session::_parse_manifest(dir / "manifest.ini"), CspTextReading{});
+    EXPECT_EQ(session::_parse_installed_log(dir / "installed.log"), CspTextReading{});
     EXPECT_TRUE(
         log.contains("[debug] ConfigParser failed for " + (dir / "manifest.ini").string() + ", trying line parser: "));
     EXPECT_TRUE(log.contains("[debug] Error parsing CSP manifest at " + (dir / "manifest.ini").string() + ": "));
@@ -315,8 +315,8 @@ TEST(CspTextFiles, FilesThatCannotBeReadGiveNothingWithTheirDebugLines) {
 
     write_file(dir / "ok.ini", "[VERSION]\r\nSHADERS_PATCH=0.2.4\r\nSHADERS_PATCH_BUILD=4053\r\n");
     write_file(dir / "ok.log", "version: 0.2.4\nbuild: 4053\n");
-    EXPECT_EQ(session::parse_manifest(dir / "ok.ini"), (CspTextReading{"0.2.4", 4053}));
-    EXPECT_EQ(session::parse_installed_log(dir / "ok.log"), (CspTextReading{"0.2.4", 4053}));
+    EXPECT_EQ(session::_parse_manifest(dir / "ok.ini"), (CspTextReading{"0.2.4", 4053}));
+    EXPECT_EQ(session::_parse_installed_log(dir / "ok.log"), (CspTextReading{"0.2.4", 4053}));
 }
 
 // ---------------------------------------------------------------- the verdict
