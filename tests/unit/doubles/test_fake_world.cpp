@@ -20,6 +20,7 @@
 #include "platform/process_list.h"
 #include "services/progress/crypto.h"
 #include "services/progress/result_signature.h"
+#include "services/session/csp_status.h"
 
 namespace fs = std::filesystem;
 namespace platform = quelvar::platform;
@@ -436,6 +437,16 @@ TEST(FakeWorldSandbox, SnapshotsSeeEveryChangedByteButNotTheJournal) {
     fs::remove(world.documents().video_ini());
     EXPECT_EQ(describe_differences(before, world.snapshot_files()),
               "changed: cfg/assists.ini\nremoved: cfg/video.ini\nadded: game/apps/lua/new/manifest.ini\n");
+}
+
+TEST(FakeWorldSandbox, ShaderPatchDllIsWhereTheStatusLooks) {
+    FakeWorld world;
+    EXPECT_FALSE(quelvar::session::get_csp_status(world.game_folder()).installed);
+    world.write_dwrite_dll({0, 2, 11, 3035});
+    const auto status = quelvar::session::get_csp_status(world.game_folder());
+    EXPECT_TRUE(status.installed);
+    EXPECT_EQ(status.detection_source, "pe_header");
+    EXPECT_EQ(status.version, "0.2.11.3035");
 }
 
 TEST(FakeWorldSandbox, BadScenarioIsJournaledNotACrash) {
