@@ -367,7 +367,8 @@ int main(int argc, char** argv) {
     const auto text = read_bytes(scenario_path);
     const json scenario = text ? json::parse(*text, nullptr, false) : json();
     if (!scenario.is_object()) {
-        journal("scenario_error", {{"path", scenario_path.string()}, {"error", text ? "not a JSON object" : "unreadable"}});
+        journal("scenario_error",
+                {{"path", scenario_path.string()}, {"error", text ? "not a JSON object" : "unreadable"}});
         return 2;
     }
     std::vector<std::string> arguments;
@@ -384,4 +385,3 @@ int main(int argc, char** argv) {
         return 2;
     }
 }
-

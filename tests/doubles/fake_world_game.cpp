@@ -113,9 +113,15 @@ std::size_t register_game_start(const fs::path& journal_folder, const Fact& deta
 }
 
 Fact environment_fact() {
-    static constexpr const char* names[] = {"SteamAppId",     "SteamGameId", "AC_LAUNCHED_BY_CM",
-                                            "AC_CM_LAUNCHED", "PYTHONHOME",  "PYTHONPATH",
-                                            "PYTHONOPTIMIZE", "STEAM_COMPAT_DATA_PATH", "STEAM_COMPAT_CLIENT_INSTALL_PATH"};
+    static constexpr const char* names[] = {"SteamAppId",
+                                            "SteamGameId",
+                                            "AC_LAUNCHED_BY_CM",
+                                            "AC_CM_LAUNCHED",
+                                            "PYTHONHOME",
+                                            "PYTHONPATH",
+                                            "PYTHONOPTIMIZE",
+                                            "STEAM_COMPAT_DATA_PATH",
+                                            "STEAM_COMPAT_CLIENT_INSTALL_PATH"};
     Fact env = Fact::object();
     for (const char* name : names) {
         const auto value = env_text(name);
@@ -297,15 +303,13 @@ void write_result(const json& result, const fs::path& settings_path, const fs::p
         }
         return fields.front().second;
     };
-    std::string text = "[" + field("finished_at") + "] " + field("reason") + " | Cars: " + field("cars") +
-                       " | Pos: " + field("position") + " | Gap: " + field("gap_seconds") +
-                       "s | Time: " + field("time_seconds") + " | Restarts: " + field("restarts") +
-                       " | Track: " + field("track_name") + " | Car: " + field("car_name") +
-                       " | Max damage: " + field("max_damage_percent") +
-                       "% | Max body damage: " + field("max_body_damage_percent") +
-                       "% | Session key: " + field("session_key") + " | Session mode: " + field("session_mode") +
-                       " | Lesson: " + field("lesson_id") + " | " + field("player_name") + " | " +
-                       field("current_stage");
+    std::string text =
+        "[" + field("finished_at") + "] " + field("reason") + " | Cars: " + field("cars") +
+        " | Pos: " + field("position") + " | Gap: " + field("gap_seconds") + "s | Time: " + field("time_seconds") +
+        " | Restarts: " + field("restarts") + " | Track: " + field("track_name") + " | Car: " + field("car_name") +
+        " | Max damage: " + field("max_damage_percent") + "% | Max body damage: " + field("max_body_damage_percent") +
+        "% | Session key: " + field("session_key") + " | Session mode: " + field("session_mode") +
+        " | Lesson: " + field("lesson_id") + " | " + field("player_name") + " | " + field("current_stage");
     const std::string signature = text_of(member(result, "signature"), "good");
     std::string line = text;
     if (signature != "missing") {
@@ -390,11 +394,12 @@ void write_crash_evidence(const json& evidence, const fs::path& logs_dir) {
 void request_relaunch(const json& scenario, std::int64_t replacement_delay_ms) {
     const fs::path steam = text_of(member(scenario, "steam_exe"));
     std::string error;
-    const pid_t pid = steam.empty() ? -1
-                                    : start_program(steam, {steam.string(), "-applaunch", std::string(kAppId)}, {},
-                                                    environment_with("QUELVAR_FAKE_REPLACEMENT_DELAY_MS",
-                                                                     std::to_string(replacement_delay_ms)),
-                                                    error);
+    const pid_t pid =
+        steam.empty()
+            ? -1
+            : start_program(steam, {steam.string(), "-applaunch", std::string(kAppId)}, {},
+                            environment_with("QUELVAR_FAKE_REPLACEMENT_DELAY_MS", std::to_string(replacement_delay_ms)),
+                            error);
     if (pid < 0) {
         journal("relaunch_failed", {{"steam_exe", steam.string()}, {"error", steam.empty() ? "no steam_exe" : error}});
         return;
@@ -417,8 +422,7 @@ int run_game(const json& scenario, const fs::path& journal_folder, const std::ve
     const fs::path exe = own_executable(nullptr);
     const json& runs = member(member(scenario, "game"), "runs");
     const std::size_t index = register_game_start(
-        journal_folder,
-        {{"cwd", cwd.string()}, {"exe", exe.string()}, {"argv", argv}, {"env", environment_fact()}});
+        journal_folder, {{"cwd", cwd.string()}, {"exe", exe.string()}, {"argv", argv}, {"env", environment_fact()}});
     const json run = runs.is_array() && !runs.empty() ? runs[std::min(index, runs.size() - 1)] : json::object();
 
     const fs::path game_folder = text_of(member(scenario, "game_folder"), cwd.string());
@@ -461,7 +465,8 @@ int run_game(const json& scenario, const fs::path& journal_folder, const std::ve
     const json& result = member(overlay, "result");
     const json& end = member(run, "end");
     const std::string mode = text_of(member(relaunch, "mode"), "now");
-    if (relaunch.is_object()) steps.push_back({mode == "after_ms" ? number_of(member(relaunch, "after_ms"), 0) : 0, 0, "relaunch"});
+    if (relaunch.is_object())
+        steps.push_back({mode == "after_ms" ? number_of(member(relaunch, "after_ms"), 0) : 0, 0, "relaunch"});
     if (!member(overlay, "race_started_after_ms").is_null())
         steps.push_back({number_of(member(overlay, "race_started_after_ms"), 0), 1, "race_started"});
     if (result.is_object()) steps.push_back({number_of(member(result, "after_ms"), 0), 2, "result"});

@@ -226,7 +226,8 @@ TEST(FakeOverlay, ResultLinesVerifyOnlyWhenSignedAndOfThisSession) {
                   std::string::npos)
             << line;
     }
-    const std::string first = read_file(world.overlay_results()).substr(0, read_file(world.overlay_results()).find('\n'));
+    const std::string first =
+        read_file(world.overlay_results()).substr(0, read_file(world.overlay_results()).find('\n'));
     EXPECT_NE(first.find("] TIME EXPIRED | Cars: 8 | Pos: 3 | Gap: 1.250s | Time: 612.345 | Restarts: 0 | Track: Spa "
                          "| Car: Abarth 500 | Max damage: 0.0% | Max body damage: 0.0% | Session key: 4711"),
               std::string::npos)
@@ -236,7 +237,8 @@ TEST(FakeOverlay, ResultLinesVerifyOnlyWhenSignedAndOfThisSession) {
 TEST(FakeOverlay, TornLineShowsHalfBeforeTheRest) {
     FakeWorld world;
     write_file(world.overlay_settings(), "SESSION_KEY=9\r\n");
-    world.write_scenario({{"game", {{"runs", {{{"overlay", {{"result", {{"torn", true}}}}}, {"end", {{"after_ms", 0}}}}}}}}});
+    world.write_scenario(
+        {{"game", {{"runs", {{{"overlay", {{"result", {{"torn", true}}}}}, {"end", {{"after_ms", 0}}}}}}}}});
     const auto game = world.start_game();
     std::string seen;
     const auto deadline = std::chrono::steady_clock::now() + 2s;
@@ -263,7 +265,9 @@ TEST(FakeGame, EndsAsTheRunSays) {
         {"exit with a code", {{"how", "exit"}, {"code", 3}}, 3, false, false},
         {"crash by signal, every kind of evidence",
          {{"how", "crash"}, {"evidence", {"dump", "crash_txt", "log_text", "csp_log_text"}}},
-         platform::EXIT_CODE_ACCESS_VIOLATION, true, true},
+         platform::EXIT_CODE_ACCESS_VIOLATION,
+         true,
+         true},
         {"crash with a code of its own", {{"how", "crash"}, {"code", 5}, {"evidence", {"crash_txt"}}}, 5, true, false},
     };
     for (const auto& c : cases) {
