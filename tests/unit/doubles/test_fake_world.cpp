@@ -16,7 +16,9 @@
 #include <sys/stat.h>
 
 #include "fixtures/fake_world.h"
+#include "fixtures/scoped_env.h"
 #include "fixtures/temp_dir.h"
+#include "platform/child_process.h"
 #include "platform/process_list.h"
 #include "services/progress/crypto.h"
 #include "services/progress/result_signature.h"
@@ -366,11 +368,11 @@ TEST(FakeSteam, LogsInAndRelaunchesTheGameAsItsOwnChild) {
                   only(world.events("steam", "applaunch_accepted"), "accepted")["mono_ms"].get<std::int64_t>(),
               195);
 
-    // Its end is known only to its parent, Steam, which writes it where the tests read it.
-    const fs::path status = world.exit_status_dir() / std::to_string(replacement);
-    const auto deadline = std::chrono::steady_clock::now() + 3s;
-    while (!fs::exists(status) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(read_file(status), "7");
+    // Its end is known only to its parent, Steam, which leaves it where the platform's wait on a
+    // process that is not ours reads it in a test build.
+    quelvar::testing::ScopedEnv env{{"QUELVAR_TEST_EXIT_STATUS_DIR", world.exit_status_dir().string()}};
+    EXPECT_EQ(platform::wait_for_process_exit_code(replacement), 7);
+    EXPECT_EQ(read_file(world.exit_status_dir() / std::to_string(replacement)), "7");
     const auto starts = world.events("game", "start");
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_EQ(starts[1]["pid"], replacement);
