@@ -391,6 +391,33 @@ TEST(FakeSteam, LogsInAndRelaunchesTheGameAsItsOwnChild) {
     EXPECT_TRUE(world.leftover_processes().empty());
 }
 
+TEST(FakeSteam, RelaunchModesSetWhenTheGameAsksAndHowLongSteamTakes) {
+    struct Case {
+        json relaunch;
+        std::int64_t asks_after_ms;  // at least, from the game's start
+        std::int64_t steam_delay_ms;
+    };
+    const std::vector<Case> cases = {
+        {{{"mode", "now"}}, 0, 0},
+        {{{"mode", "after_ms"}, {"after_ms", 300}, {"replacement_delay_ms", 50}}, 300, 50},
+        {{{"mode", "slow"}}, 0, 2500},
+        {{{"mode", "slow"}, {"replacement_delay_ms", 700}}, 0, 700},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.relaunch.dump());
+        FakeWorld world;
+        world.write_scenario({{"game", {{"runs", {{{"relaunch", c.relaunch}}, json::object()}}}}});
+        const auto steam = world.start_steam();
+        ASSERT_TRUE(world.wait_for_event("steam", "start"));
+        ASSERT_EQ(run_to_end(world), 0);
+        const json start = only(world.events("game", "start"), "start");
+        const json asked = only(world.events("game", "relaunch_requested"), "requested");
+        EXPECT_GE(asked["mono_ms"].get<std::int64_t>() - start["mono_ms"].get<std::int64_t>(), c.asks_after_ms);
+        ASSERT_TRUE(world.wait_for_event("steam", "applaunch_accepted"));
+        EXPECT_EQ(only(world.events("steam", "applaunch_accepted"), "accepted")["delay_ms"], c.steam_delay_ms);
+    }
+}
+
 TEST(FakeSteam, RelaunchWithoutSteamIsJournaledAndTheGameStillLeaves) {
     FakeWorld world;
     world.write_scenario({{"game", {{"runs", {{{"relaunch", {{"mode", "now"}}}}}}}}});
