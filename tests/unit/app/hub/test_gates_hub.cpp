@@ -14,6 +14,7 @@
 #include "app/hub/career_support.h"
 #include "fixtures/app_sandbox.h"
 #include "fixtures/game_folder.h"
+#include "fixtures/pe_file.h"
 #include "platform/url_opener.h"
 #include "services/progress/career.h"
 #include "ui/dialogs/missing_content/missing_content_dialog.h"
@@ -56,7 +57,7 @@ protected:
         clear_locale_env(env);
         sandbox.cfg.AC_PATH = game.root();
         install = quelvar::testing::build_small_install(game);
-        quelvar::testing::write_file(game.root() / "dwrite.dll", "patch");
+        quelvar::testing::write_file(game.root() / "dwrite.dll", quelvar::testing::make_pe_with_version(0, 3, 0, 0));
         hub = std::make_unique<HubHarness>(sandbox.cfg);
         hub->root()->resize(1450, 900);
         hub->root()->show();
