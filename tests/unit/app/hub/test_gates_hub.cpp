@@ -132,6 +132,26 @@ TEST_F(GatesHub, MissingPatchRefusesWithContentInPlaceAndShowsOnlyTheRequirement
     EXPECT_EQ(dialog()->body()->height(), 2 * 42 + 18);
 }
 
+// An old patch library outranks a fresh manifest: the gate refuses and names the library's
+// version, until the library is replaced.
+TEST_F(GatesHub, OutdatedPatchRefusesWithItsVersionUntilItIsReplaced) {
+    quelvar::testing::write_file(game.root() / "dwrite.dll", quelvar::testing::make_pe_with_version(0, 2, 99, 1));
+    quelvar::testing::write_file(game.root() / "extension" / "config" / "data_manifest.ini",
+                                 "[VERSION]\r\nSHADERS_PATCH=0.3.0\r\nSHADERS_PATCH_BUILD=4100\r\n");
+    EXPECT_FALSE(app().ensure_required_local_content(true, "knockout_spin"));
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_TRUE(app().get_csp_status().is_outdated);
+    EXPECT_EQ(app().get_csp_status().display_version(), "0.2.99.1");
+    const std::string line = app().tr("missing_content_requirement_csp_outdated", {{"version", "0.2.99.1"}});
+    EXPECT_TRUE(dialog_shows(QString::fromStdString("- " + line)));
+    EXPECT_TRUE(log.contains("CSP binary veto engaged: dwrite.dll PE (0, 2, 99, 1) < (0, 3, 0) (manifest_build=4100"));
+
+    quelvar::testing::write_file(game.root() / "dwrite.dll", quelvar::testing::make_pe_with_version(0, 3, 0, 0));
+    dialog()->refresh_button()->click();
+    EXPECT_EQ(app().content.missing_content_dialog, nullptr);
+    EXPECT_TRUE(app().ensure_required_local_content(false, "manual"));
+}
+
 TEST_F(GatesHub, SelectionGateUsesItsCacheUnlessAStartOrRefreshForcesALook) {
     const ordered_json& pool = app().tournament.pool;
     const ordered_json selection = {{"car", row_of(pool, "car", "mod_gt3")},
