@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <fcntl.h>
@@ -477,6 +478,14 @@ std::shared_ptr<platform::ChildProcess> start_shell(const std::string& script) {
     return spawn.process;
 }
 
+// Ends a long-running child however the test leaves, so that no program outlives it.
+struct EndOnExit {
+    std::shared_ptr<platform::ChildProcess> child;
+    ~EndOnExit() {
+        if (child && !child->exit_code()) std::ignore = platform::force_process_end(child->pid());
+    }
+};
+
 }  // namespace
 
 TEST(CrashMonitorProcess, TheExitCodeOfTheWatchedGame) {
@@ -517,7 +526,8 @@ TEST(CrashMonitorProcess, AttachAgainWatchesTheReplacementAndAStillRunningGameIs
     session::CrashSessionMonitor monitor;
     monitor.start_monitoring(tmp / "logs");
     const auto first = start_shell("sleep 0.2; kill -SEGV $$");
-    const auto replacement = start_shell("sleep 30");
+    const auto replacement = start_shell("exec sleep 30");
+    const EndOnExit end_replacement{replacement};
     ASSERT_TRUE(first && replacement);
     monitor.attach_process(first->pid());
     monitor.attach_process(replacement->pid());
@@ -545,8 +555,9 @@ TEST(CrashMonitorProcess, OperationsFromTwoThreadsDoNotInterleave) {
     write_file(logs / "log.txt", "started\n");
     session::CrashSessionMonitor monitor;
     monitor.start_monitoring(logs);
-    const auto child = start_shell("sleep 30");
+    const auto child = start_shell("exec sleep 30");
     ASSERT_TRUE(child);
+    const EndOnExit end_child{child};
     std::thread watcher([&] {
         for (int i = 0; i < 300; ++i) {
             monitor.attach_process(child->pid());
