@@ -101,6 +101,20 @@ private:
 // UTF-8 with broken sequences replaced. Read in blocks cut before a byte that starts a
 // character, so that no sequence is split between two blocks and at most about four bytes per
 // character are read. Nothing when the file cannot be opened or read.
+// Enough of a log's beginning to tell its text from a new one: the game starts every log with
+// its version and the date and time of the start.
+constexpr std::uint64_t LOG_HEAD_BYTES = 4096;
+
+// The first `count` bytes of the file, fewer when it is shorter; empty when it cannot be read.
+std::string read_head(const fs::path& path, std::uint64_t count) {
+    std::string bytes(count, '\0');
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    in.read(bytes.data(), static_cast<std::streamsize>(count));
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return bytes;
+}
+
 std::optional<std::string> read_marker_text(const fs::path& path, std::uint64_t offset) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
@@ -296,6 +310,7 @@ std::map<std::string, CrashSessionMonitor::LogMark, std::less<>> CrashSessionMon
         if (const auto info = stat_regular(ac_logs_dir / name)) {
             mark.offset = static_cast<std::uint64_t>(info->st_size);
             mark.identity = std::pair{info->st_dev, info->st_ino};
+            mark.head = read_head(ac_logs_dir / name, std::min<std::uint64_t>(mark.offset, LOG_HEAD_BYTES));
         }
         offsets.emplace(name, mark);
     }
@@ -311,7 +326,8 @@ std::optional<std::pair<std::string, fs::path>> CrashSessionMonitor::check_log_d
         std::uint64_t offset = 0;
         if (const auto mark = log_offsets.find(name); mark != log_offsets.end()) {
             // Another file under the log's name (the game recreated it) is new from its first byte.
-            const bool same_file = mark->second.identity == std::pair{info->st_dev, info->st_ino};
+            const bool same_file = mark->second.identity == std::pair{info->st_dev, info->st_ino} &&
+                                   read_head(path, mark->second.head.size()) == mark->second.head;
             if (same_file) offset = mark->second.offset;
         }
         if (offset > static_cast<std::uint64_t>(info->st_size)) offset = 0;

@@ -72,11 +72,14 @@ public:
     void cleanup_handle();
 
 private:
-    // Where a watched log stood at the launch: its size and which file it was, since the game
-    // recreates its log at every start and an offset into another file means nothing.
+    // Where a watched log stood at the launch: its size, which file it was and how it began,
+    // since the game recreates its log at every start and an offset into another text means
+    // nothing. The first bytes catch what the file's identity cannot: a log truncated and
+    // written again in place, or a new file that was given the old one's inode number.
     struct LogMark {
         std::uint64_t offset = 0;
         std::optional<std::pair<dev_t, ino_t>> identity;
+        std::string head;
     };
     struct FileState {
         std::int64_t mtime_ns = 0;
