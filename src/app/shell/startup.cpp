@@ -2,16 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "app/shell/crash_guard.h"
 #include "config/constants.h"
-#include "core/atomic_file.h"
 #include "core/log/logger.h"
-#include "core/values.h"
-#include "platform/game_fs.h"
+#include "services/environment/steam.h"
 
 namespace quelvar::app {
 
@@ -40,36 +36,6 @@ void declare_steam_app_id() {
     ::setenv("SteamGameId", id.c_str(), 1);
 }
 
-bool ensure_steam_appid_file(const std::filesystem::path& ac_path, std::string_view app_id) {
-    auto log = logging::logger();
-    try {
-        if (ac_path.empty() || !platform::is_directory(ac_path)) {
-            log->debug("[STEAM SERVICE] Cannot ensure steam_appid.txt: invalid AC_PATH '" + ac_path.string() + "'");
-            return false;
-        }
-        const std::string target = values::trim(app_id);
-        // Written on Windows it may be "Steam_AppID.txt": that is the same file there.
-        const auto existing = platform::find_child(ac_path, STEAM_APPID_FILE);
-        const auto path = existing ? *existing : ac_path / STEAM_APPID_FILE;
-        if (existing && platform::is_regular_file(*existing)) {
-            std::ifstream in(*existing, std::ios::binary);
-            std::ostringstream text;
-            text << in.rdbuf();
-            if (in && values::is_valid_utf8(text.str()) && values::trim(text.str()) == target) return true;
-        }
-        const auto written = files::write_file_atomic(path, target);
-        if (!written) {
-            log->warn("[STEAM SERVICE] Failed to write steam_appid.txt: " + written.error);
-            return false;
-        }
-        log->info("[STEAM SERVICE] Ensured steam_appid.txt in " + ac_path.string() + " with AppID " + target);
-        return true;
-    } catch (const std::exception& error) {
-        log->warn("[STEAM SERVICE] Failed to write steam_appid.txt: " + std::string(error.what()));
-        return false;
-    }
-}
-
 SetupOutcome run_module_setup(const std::vector<std::string>& args, const StartupContext& context) {
     const config::Config& cfg = *context.config;
     logging::setup_logging(quelvar::config::VERSION, cfg.IS_FROZEN_BUILD,
@@ -90,7 +56,7 @@ SetupOutcome run_module_setup(const std::vector<std::string>& args, const Startu
     }
 
     declare_steam_app_id();
-    ensure_steam_appid_file(cfg.AC_PATH, config::ASSETTO_CORSA_STEAM_APP_ID);
+    environment::ensure_steam_appid_file(cfg.AC_PATH, config::ASSETTO_CORSA_STEAM_APP_ID);
 
     log->info("Game folder: " + cfg.AC_PATH.string());
     log->info("Overlay folder: " + cfg.MOD_DIR.string());

@@ -19,8 +19,6 @@ inline constexpr std::string_view DEBUG_FILL_LOG_SWITCH = "--debug-fill-log";
 inline constexpr std::string_view DEBUG_CRASH_MAIN_MESSAGE = "Test Main Thread Crash";
 inline constexpr int DEBUG_FILL_LOG_LINES = 5000;
 
-inline constexpr std::string_view STEAM_APPID_FILE = "steam_appid.txt";
-
 struct StartupContext {
     const config::Config* config = nullptr;
     std::filesystem::path home;  // where the log goes when the logs folder cannot be made
@@ -46,11 +44,5 @@ std::string debug_fill_log_line(int index);
 // Sets SteamAppId and SteamGameId to the game's app id in our environment, replacing what we
 // inherited; every process we start from now on inherits them.
 void declare_steam_app_id();
-
-// Makes "steam_appid.txt" in the game folder hold exactly `app_id` (trimmed), without a line
-// end; a file whose trimmed text already matches is left alone. False, and logged, when the
-// folder is missing or the file cannot be written. Never throws.
-bool ensure_steam_appid_file(const std::filesystem::path& ac_path,
-                             std::string_view app_id = config::ASSETTO_CORSA_STEAM_APP_ID);
 
 }  // namespace quelvar::app

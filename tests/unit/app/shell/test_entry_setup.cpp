@@ -8,7 +8,6 @@
 #include <tuple>
 #include <vector>
 
-#include <sys/stat.h>
 
 #include "app/shell/crash_guard.h"
 #include "app/shell/startup.h"
@@ -23,8 +22,6 @@ namespace logging = quelvar::logging;
 using quelvar::testing::ConfigSandbox;
 using quelvar::testing::make_dir;
 using quelvar::testing::read_file;
-using quelvar::testing::TempDir;
-using quelvar::testing::write_file;
 using Args = std::vector<std::string>;
 
 namespace {
@@ -127,78 +124,6 @@ TEST_F(AppEntrySetup, MissingGameFolderStillDeclaresTheEnvironment) {
     EXPECT_EQ(app::run_module_setup({"quelvar"}, without_game), app::SetupOutcome::run_main);
     EXPECT_EQ(env_or("SteamGameId", "-"), "244210");
     EXPECT_FALSE(fs::exists(box.root / "nowhere"));
-}
-
-struct AppIdFileCase {
-    const char* name;
-    const char* file_name;  // the existing file's name; nullptr for none
-    const char* existing;
-    bool rewritten;
-};
-
-void PrintTo(const AppIdFileCase& c, std::ostream* os) { *os << c.name; }
-
-class AppEntrySteamAppIdFile : public ::testing::TestWithParam<AppIdFileCase> {
-protected:
-    void SetUp() override {
-        logging::setup_logging(quelvar::config::VERSION, false,
-                               {[this] { return dir / "quelvar.log"; }, dir / "fallback.log"});
-    }
-    void TearDown() override { logging::close_logging(); }
-    TempDir dir;
-};
-
-TEST_P(AppEntrySteamAppIdFile, HoldsExactlyTheIdWithoutALineEnd) {
-    const auto& c = GetParam();
-    const fs::path game = make_dir(dir / "assettocorsa");
-    const fs::path file = game / (c.file_name ? c.file_name : "steam_appid.txt");
-    if (c.file_name) write_file(file, c.existing);
-    struct stat before {};
-    ::stat(file.c_str(), &before);
-
-    EXPECT_TRUE(app::ensure_steam_appid_file(game));
-    EXPECT_EQ(read_file(file), c.rewritten ? std::string("244210") : std::string(c.existing));
-    // One file, under whatever case it already had.
-    EXPECT_EQ(std::distance(fs::directory_iterator(game), fs::directory_iterator()), 1);
-    struct stat after {};
-    ::stat(file.c_str(), &after);
-    if (!c.rewritten) {
-        EXPECT_EQ(before.st_ino, after.st_ino);
-    }
-    const std::string text = read_file(dir / "quelvar.log");
-    EXPECT_EQ(text.find("[INFO] [quelvar]: [STEAM SERVICE] Ensured steam_appid.txt in ") != std::string::npos,
-              c.rewritten);
-}
-
-INSTANTIATE_TEST_SUITE_P(App, AppEntrySteamAppIdFile,
-                         ::testing::Values(AppIdFileCase{"Missing", nullptr, "", true},
-                                           AppIdFileCase{"AlreadyRight", "steam_appid.txt", "244210", false},
-                                           AppIdFileCase{"RightWithLineEnd", "steam_appid.txt", "244210\r\n", false},
-                                           AppIdFileCase{"RightWithBlanks", "steam_appid.txt", "  244210 ", false},
-                                           AppIdFileCase{"OtherId", "steam_appid.txt", "480", true},
-                                           AppIdFileCase{"Empty", "steam_appid.txt", "", true},
-                                           AppIdFileCase{"NotText", "steam_appid.txt",
-                                                         "\xff\xfe"
-                                                         "2",
-                                                         true},
-                                           AppIdFileCase{"OtherCaseOtherId", "Steam_AppID.txt", "480", true},
-                                           AppIdFileCase{"OtherCaseRight", "STEAM_APPID.TXT", "244210", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(AppEntrySetup, SteamAppIdFileFailuresAreLoggedAndReportedNeverThrown) {
-    logging::setup_logging(quelvar::config::VERSION, false,
-                           {[this] { return box.root / "steam.log"; }, box.root / "fallback.log"});
-    EXPECT_FALSE(app::ensure_steam_appid_file(box.root / "no-such-game"));
-    EXPECT_FALSE(app::ensure_steam_appid_file(""));
-    // A folder where the file should be: it can neither be read nor replaced.
-    make_dir(game / "steam_appid.txt");
-    EXPECT_FALSE(app::ensure_steam_appid_file(game));
-    const std::string text = read_file(box.root / "steam.log");
-    EXPECT_NE(text.find("[DEBUG] [quelvar]: [STEAM SERVICE] Cannot ensure steam_appid.txt: invalid AC_PATH '" +
-                        (box.root / "no-such-game").string() + "'"),
-              std::string::npos);
-    EXPECT_NE(text.find("invalid AC_PATH ''"), std::string::npos);
-    EXPECT_NE(text.find("[WARNING] [quelvar]: [STEAM SERVICE] Failed to write steam_appid.txt: "), std::string::npos);
 }
 
 }  // namespace
