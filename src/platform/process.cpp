@@ -1,4 +1,5 @@
 #include "platform/process.h"
+#include "platform/process_detail.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,33 +19,40 @@ extern char** environ;
 namespace quelvar::platform {
 
 WaitOutcome wait_for_exit(std::int64_t pid, std::chrono::milliseconds timeout) {
-    if (pid <= 0 || pid > INT_MAX) return WaitOutcome::not_found;
     // A pidfd names the process itself, so a recycled id cannot fool the wait once it is open.
-    // Through syscall(): glibc 2.36's <sys/pidfd.h> declares pidfd_open without C linkage.
-    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0u));
+    const int fd = detail::open_pidfd(pid);
     if (fd < 0) return WaitOutcome::not_found;
-
-    using clock = std::chrono::steady_clock;
-    const auto deadline = clock::now() + timeout;
-    WaitOutcome outcome = WaitOutcome::timed_out;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
-        pollfd watch{fd, POLLIN, 0};
-        const int rc =
-            ::poll(&watch, 1, left.count() > 0 ? static_cast<int>(std::min<long long>(left.count(), INT_MAX)) : 0);
-        if (rc > 0) {
-            outcome = WaitOutcome::ended;
-            break;
-        }
-        if (rc == 0) break;
-        if (errno != EINTR) {
-            outcome = WaitOutcome::not_found;
-            break;
-        }
-    }
+    const WaitOutcome outcome = detail::wait_on_pidfd(fd, timeout);
     ::close(fd);
     return outcome;
 }
+
+namespace detail {
+
+int open_pidfd(std::int64_t pid) {
+    if (pid <= 0 || pid > INT_MAX) return -1;
+    // Through syscall(): glibc 2.36's <sys/pidfd.h> declares pidfd_open without C linkage.
+    return static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0u));
+}
+
+WaitOutcome wait_on_pidfd(int fd, std::optional<std::chrono::milliseconds> timeout) {
+    using clock = std::chrono::steady_clock;
+    const auto deadline = timeout ? clock::now() + *timeout : clock::time_point::max();
+    for (;;) {
+        int wait_ms = -1;
+        if (timeout) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
+            wait_ms = left.count() > 0 ? static_cast<int>(std::min<long long>(left.count(), INT_MAX)) : 0;
+        }
+        pollfd watch{fd, POLLIN, 0};
+        const int rc = ::poll(&watch, 1, wait_ms);
+        if (rc > 0) return WaitOutcome::ended;
+        if (rc == 0) return WaitOutcome::timed_out;
+        if (errno != EINTR) return WaitOutcome::not_found;
+    }
+}
+
+}  // namespace detail
 
 namespace {
 
@@ -71,8 +79,10 @@ private:
 
 }  // namespace
 
-SpawnResult spawn_detached(const std::filesystem::path& program, const std::vector<std::string>& argv,
-                           const std::filesystem::path& working_dir) {
+namespace detail {
+
+SpawnResult spawn_program(const std::filesystem::path& program, const std::vector<std::string>& argv,
+                          const std::filesystem::path& working_dir, char* const* envp, SpawnStyle style) {
     SpawnResult result;
     if (program.empty()) {
         result.error = "no program to start";
@@ -81,13 +91,16 @@ SpawnResult spawn_detached(const std::filesystem::path& program, const std::vect
     SpawnSetup setup;
     int rc = 0;
     // The standard streams point at /dev/null rather than being closed, so that the first file
-    // the new process opens never lands on descriptor 0, 1 or 2. Nothing else of ours goes
-    // along: an inherited descriptor of the instance lock would keep the lock held forever.
-    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        if (rc == 0)
-            rc = ::posix_spawn_file_actions_addopen(setup.actions(), fd, "/dev/null",
-                                                    fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+    // the new process opens never lands on descriptor 0, 1 or 2.
+    if (style == SpawnStyle::detached) {
+        for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+            if (rc == 0)
+                rc = ::posix_spawn_file_actions_addopen(setup.actions(), fd, "/dev/null",
+                                                        fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+        }
     }
+    // Nothing else of ours goes along, close-on-exec or not: an inherited descriptor of the
+    // instance lock would keep the lock held for as long as the new process lives.
     if (rc == 0) rc = ::posix_spawn_file_actions_addclosefrom_np(setup.actions(), STDERR_FILENO + 1);
     if (rc == 0 && !working_dir.empty())
         rc = ::posix_spawn_file_actions_addchdir_np(setup.actions(), working_dir.c_str());
@@ -96,11 +109,11 @@ SpawnResult spawn_detached(const std::filesystem::path& program, const std::vect
     sigset_t all;
     sigemptyset(&none);
     sigfillset(&all);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (style == SpawnStyle::detached) flags |= POSIX_SPAWN_SETSID;
     if (rc == 0) rc = ::posix_spawnattr_setsigmask(setup.attr(), &none);
     if (rc == 0) rc = ::posix_spawnattr_setsigdefault(setup.attr(), &all);
-    if (rc == 0)
-        rc = ::posix_spawnattr_setflags(setup.attr(),
-                                        POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    if (rc == 0) rc = ::posix_spawnattr_setflags(setup.attr(), flags);
     if (rc != 0) {
         result.error = std::strerror(rc);
         return result;
@@ -114,13 +127,20 @@ SpawnResult spawn_detached(const std::filesystem::path& program, const std::vect
     pid_t pid = -1;
     // glibc reports a failed chdir or exec of the child here, so a missing target is an error
     // of this call rather than a child that silently exits 127.
-    rc = ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attr(), raw.data(), environ);
+    rc = ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attr(), raw.data(), envp);
     if (rc != 0) {
         result.error = std::string(std::strerror(rc)) + " (" + program.string() + ")";
         return result;
     }
     result.pid = pid;
     return result;
+}
+
+}  // namespace detail
+
+SpawnResult spawn_detached(const std::filesystem::path& program, const std::vector<std::string>& argv,
+                           const std::filesystem::path& working_dir) {
+    return detail::spawn_program(program, argv, working_dir, environ, detail::SpawnStyle::detached);
 }
 
 std::filesystem::path running_executable() {
