@@ -56,6 +56,7 @@
 #include "services/rules/scoring.h"
 #include "services/selection/commentary.h"
 #include "services/selection/weather_classes.h"
+#include "services/session/csp_status.h"
 #include "services/whitelist/content_issues.h"
 
 class QFrame;
@@ -561,7 +562,7 @@ public:
     // The "version" of the UI file `file_name` in the folder `path`, or `default_value`.
     std::string get_ui_version(const std::filesystem::path& path, std::string_view file_name,
                                std::string_view default_value = {}) const;
-    whitelist::CspStatus get_csp_status() const;
+    session::CspStatus get_csp_status() const;
     // The content service's issue operations with this program's DLC labels, for the modes and
     // dialogs that reach them through the hub.
     content::ContentIssueRecord build_content_issue_record(std::string_view content_type, const ordered_json& row,

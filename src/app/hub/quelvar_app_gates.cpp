@@ -9,10 +9,10 @@
 #include "config/config.h"
 #include "config/constants.h"
 #include "core/values.h"
-#include "platform/game_fs.h"
 #include "platform/url_opener.h"
 #include "services/content/metadata.h"
 #include "services/net/update_check.h"
+#include "services/session/csp_status.h"
 #include "services/whitelist/abandon.h"
 #include "services/whitelist/gates.h"
 #include "ui/dialogs/missing_content/missing_content_dialog.h"
@@ -51,14 +51,7 @@ std::string QuelvarApp::get_ui_version(const std::filesystem::path& path, std::s
     return content::get_ui_version(path, file_name, default_value);
 }
 
-whitelist::CspStatus QuelvarApp::get_csp_status() const {
-    // awaiting session: installed when the patch's loader and extension folder exist; never outdated, version unknown
-    whitelist::CspStatus status;
-    status.installed = platform::resolve_path(cfg().AC_PATH, {"dwrite.dll"}).has_value() &&
-                       platform::resolve_path(cfg().AC_PATH, {"extension"}).has_value();
-    status.display_version = status.installed ? "unknown" : "not_installed";
-    return status;
-}
+session::CspStatus QuelvarApp::get_csp_status() const { return session::get_csp_status(cfg().AC_PATH); }
 
 ContentIssueRecord QuelvarApp::build_content_issue_record(std::string_view content_type, const ordered_json& row,
                                                           std::string_view issue, std::string_view expected_version,

@@ -60,10 +60,10 @@ std::vector<std::string> get_missing_content_intro_lines(const std::vector<Conte
     return lines;
 }
 
-std::vector<std::string> collect_platform_requirement_issues(const CspStatus& status, const Translate& tr) {
+std::vector<std::string> collect_platform_requirement_issues(const session::CspStatus& status, const Translate& tr) {
     if (!status.installed) return {tr("missing_content_requirement_csp", {})};
     if (status.is_outdated) {
-        return {tr("missing_content_requirement_csp_outdated", {{"version", status.display_version}})};
+        return {tr("missing_content_requirement_csp_outdated", {{"version", status.display_version()}})};
     }
     return {};
 }

@@ -14,6 +14,7 @@
 #include "app/hub/career_support.h"
 #include "fixtures/app_sandbox.h"
 #include "fixtures/game_folder.h"
+#include "fixtures/pe_file.h"
 #include "platform/url_opener.h"
 #include "services/progress/career.h"
 #include "ui/dialogs/missing_content/missing_content_dialog.h"
@@ -56,7 +57,7 @@ protected:
         clear_locale_env(env);
         sandbox.cfg.AC_PATH = game.root();
         install = quelvar::testing::build_small_install(game);
-        quelvar::testing::write_file(game.root() / "dwrite.dll", "patch");
+        quelvar::testing::write_file(game.root() / "dwrite.dll", quelvar::testing::make_pe_with_version(0, 3, 0, 0));
         hub = std::make_unique<HubHarness>(sandbox.cfg);
         hub->root()->resize(1450, 900);
         hub->root()->show();
@@ -129,6 +130,26 @@ TEST_F(GatesHub, MissingPatchRefusesWithContentInPlaceAndShowsOnlyTheRequirement
     EXPECT_TRUE(dialog_shows(QString::fromStdString("- " + app().tr("missing_content_requirement_csp"))));
     EXPECT_EQ(dialog()->download_buttons().size(), 0u);
     EXPECT_EQ(dialog()->body()->height(), 2 * 42 + 18);
+}
+
+// An old patch library outranks a fresh manifest: the gate refuses and names the library's
+// version, until the library is replaced.
+TEST_F(GatesHub, OutdatedPatchRefusesWithItsVersionUntilItIsReplaced) {
+    quelvar::testing::write_file(game.root() / "dwrite.dll", quelvar::testing::make_pe_with_version(0, 2, 99, 1));
+    quelvar::testing::write_file(game.root() / "extension" / "config" / "data_manifest.ini",
+                                 "[VERSION]\r\nSHADERS_PATCH=0.3.0\r\nSHADERS_PATCH_BUILD=4100\r\n");
+    EXPECT_FALSE(app().ensure_required_local_content(true, "knockout_spin"));
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_TRUE(app().get_csp_status().is_outdated);
+    EXPECT_EQ(app().get_csp_status().display_version(), "0.2.99.1");
+    const std::string line = app().tr("missing_content_requirement_csp_outdated", {{"version", "0.2.99.1"}});
+    EXPECT_TRUE(dialog_shows(QString::fromStdString("- " + line)));
+    EXPECT_TRUE(log.contains("CSP binary veto engaged: dwrite.dll PE (0, 2, 99, 1) < (0, 3, 0) (manifest_build=4100"));
+
+    quelvar::testing::write_file(game.root() / "dwrite.dll", quelvar::testing::make_pe_with_version(0, 3, 0, 0));
+    dialog()->refresh_button()->click();
+    EXPECT_EQ(app().content.missing_content_dialog, nullptr);
+    EXPECT_TRUE(app().ensure_required_local_content(false, "manual"));
 }
 
 TEST_F(GatesHub, SelectionGateUsesItsCacheUnlessAStartOrRefreshForcesALook) {

@@ -16,6 +16,7 @@
 
 #include "fixtures/app_sandbox.h"
 #include "fixtures/game_folder.h"
+#include "fixtures/pe_file.h"
 #include "ui/foundation/messagebox.h"
 #include "ui/foundation/messagebox_dialog.h"
 #include "ui/foundation/sound.h"
@@ -60,7 +61,7 @@ protected:
             fs::copy_file(fs::path(QUELVAR_SOURCE_DIR) / "assets" / name, sandbox.assets / name);
         sandbox.cfg.AC_PATH = game.root();
         install = quelvar::testing::build_small_install(game);
-        quelvar::testing::write_file(game.root() / "dwrite.dll", "patch");
+        quelvar::testing::write_file(game.root() / "dwrite.dll", quelvar::testing::make_pe_with_version(0, 3, 0, 0));
 
         const fs::path sounds = sandbox.box.root / "sounds";
         fs::create_directories(sounds);

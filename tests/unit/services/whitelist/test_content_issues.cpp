@@ -8,6 +8,7 @@
 #include "config/constants.h"
 #include "services/whitelist/content_issues.h"
 
+namespace session = quelvar::session;
 namespace whitelist = quelvar::whitelist;
 using quelvar::config::DLC_LABELS;
 using whitelist::ContentIssueRecord;
@@ -96,13 +97,18 @@ TEST(ContentIssueTexts, IntroLinesComeOnceEachInTheirFixedOrder) {
 
 TEST(ContentIssueTexts, RequirementLinesNameAMissingPatchBeforeAnOutdatedOne) {
     struct Case {
-        whitelist::CspStatus status;
+        session::CspStatus status;
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {{false, true, "0.1"}, {"missing_content_requirement_csp"}},
-        {{true, true, "0.1.79 (2144)"}, {"missing_content_requirement_csp_outdated{version=0.1.79 (2144)}"}},
-        {{true, false, "0.2.0"}, {}},
+        {session::CspStatus::missing(), {"missing_content_requirement_csp"}},
+        // Not installed wins even over a record that also says outdated.
+        {{false, "0.1", 0, true, "unknown"}, {"missing_content_requirement_csp"}},
+        {{true, "0.1.79", 2144, true, "manifest"},
+         {"missing_content_requirement_csp_outdated{version=0.1.79 (build 2144)}"}},
+        {{true, std::nullopt, 0, true, "pe_header", session::PeVersion{0, 2, 99, 1}},
+         {"missing_content_requirement_csp_outdated{version=0.2.99.1}"}},
+        {{true, "0.2.0", 4053, false, "manifest"}, {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(whitelist::collect_platform_requirement_issues(c.status, fake_tr), c.lines);
