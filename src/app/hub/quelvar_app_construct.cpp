@@ -90,7 +90,7 @@ QuelvarApp::QuelvarApp(QMainWindow* root, const config::Config& cfg, std::vector
         game_session.launcher = session::DirectLauncher(session_launcher_deps());
         preflight_recovery();
         deactivate_lua_runtime_session();
-        launch.crash_monitor = state::CrashSessionMonitor{};
+        launch.crash_monitor = std::make_shared<session::CrashSessionMonitor>();
         launch._results_check_after_id = nullptr;
         launch._ac_exit_handled = false;
 

@@ -3,25 +3,23 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <QPointer>
 
+#include "services/session/crash_monitor.h"
+
 class QTimer;
 
 namespace quelvar::app::state {
 
-// The crash monitor of a launched game; idle until a launch.
-struct CrashSessionMonitor {
-    std::filesystem::path logs_dir;
-    double launch_time = 0.0;
-    std::optional<int> process_id;
-};
-
 struct Launch {
-    CrashSessionMonitor crash_monitor;
+    // The crash monitor of a launched game; idle until a launch. Shared, since it owns a mutex
+    // and the launcher's exit watcher reaches it from its own thread.
+    std::shared_ptr<session::CrashSessionMonitor> crash_monitor;
     QPointer<QTimer> _results_check_after_id;
     bool _ac_exit_handled = false;
     std::optional<std::string> pending_launch_mode;
