@@ -106,6 +106,8 @@ TEST_P(ImmediateRelaunch, TheReplacementIsTrackedAndItsExitReported) {
     const auto outcome = launcher->launch_race_direct(box.context(), 10, {}, calls->on_started(),
                                                       calls->on_exit(launcher, box));
     ASSERT_TRUE(outcome.ok) << outcome.error_code << outcome.error << "\n" << log.text();
+    // The replacement runs by now; its own record of its start may still be on its way.
+    ASSERT_TRUE(box.world.wait_for_event("game", "start", 2));
     const auto starts = box.world.events("game", "start");
     ASSERT_EQ(starts.size(), 2u);
     const std::int64_t first = starts[0]["pid"];
