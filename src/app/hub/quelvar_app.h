@@ -39,6 +39,7 @@
 #include "app/hub/state/race_config_state.h"
 #include "app/hub/state/progress_state.h"
 #include "app/hub/state/selection_state.h"
+#include "app/hub/state/session_state.h"
 #include "app/hub/state/shell_state.h"
 #include "app/hub/state/spin_state.h"
 #include "app/hub/state/tournament_state.h"
@@ -160,6 +161,7 @@ public:
     state::MainWindowWidgets widgets;
     state::Competition competition;
     state::RaceConfiguration race_configuration;
+    state::GameSession game_session;
 
     // ---------------------------------------------------------------- UI-thread dispatch
     // From the UI thread a timer on the main window; from any other thread the dispatch queue.
@@ -639,11 +641,20 @@ public:
     void _sync_whitelist_worker(const std::vector<std::filesystem::path>& donor_csv_paths,
                                 const std::filesystem::path& target_csv_path);
 
+    // ---------------------------------------------------------------- game session
+    // The direct launcher's seams as the configuration sets them (the game folder, the AI-mod guard).
+    session::LauncherDeps session_launcher_deps() const;
+    // Repairs, once at start-up, what an interrupted race left in the game's files.
+    void preflight_recovery();
+    bool is_race_active() const;
+    // Ends the tracked race and puts the game's settings back; a failure halfway is thrown for
+    // the shutdown to log.
+    void terminate_active_race();
+
     // ---------------------------------------------------------------- awaiting their work items
     // Least behaviour for the start-up and the shutdown (listed in AWAITING.md); each is replaced
     // by its subsystem.
     void set_supabase_diagnostic_logger();
-    void preflight_recovery();
     void scan_unclassified_mods();
     ordered_json load_local_profile() const;
     ordered_json load_local_grants() const;
@@ -664,8 +675,6 @@ public:
     // holds the single-instance lock may: a second copy turned away must not undo the first
     // one's race.
     void register_ai_guard_exit_restore();
-    bool is_race_active() const;
-    void terminate_active_race();
     void on_competition_video_change();
     // Draining the achievement notifications goes on to the competition ones.
     void on_achievement_notifications_drained();

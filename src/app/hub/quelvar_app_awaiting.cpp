@@ -40,21 +40,8 @@ void QuelvarApp::on_achievement_notifications_drained() {
 
 // ---------------------------------------------------------------- game session and AI mods
 
-void QuelvarApp::preflight_recovery() {
-    // awaiting session: nothing; no interrupted race is repaired
-}
-
 void QuelvarApp::ensure_startup_runtime_ready() {
     // awaiting session: nothing; Steam's readiness is not checked
-}
-
-bool QuelvarApp::is_race_active() const {
-    // awaiting session: false; no game is ever launched
-    return false;
-}
-
-void QuelvarApp::terminate_active_race() {
-    // awaiting session: nothing; there is no tracked game to end
 }
 
 // ---------------------------------------------------------------- player profile

@@ -87,6 +87,7 @@ QuelvarApp::QuelvarApp(QMainWindow* root, const config::Config& cfg, std::vector
         // 3-5. Repair what an interrupted earlier run left in the game's files. The entry holds
         // the single-instance lock by now, so the exit restore is this instance's own.
         register_ai_guard_exit_restore();
+        game_session.launcher = session::DirectLauncher(session_launcher_deps());
         preflight_recovery();
         deactivate_lua_runtime_session();
         launch.crash_monitor = std::make_shared<session::CrashSessionMonitor>();

@@ -36,6 +36,15 @@ namespace seam = quelvar::files::testing;
 
 using Files = std::map<std::string, std::string>;
 
+// The player's documents with the extension's extended-physics switch already on, as the
+// start-up repair leaves it: what the start-up then changes in cfg/ is the weather handling's.
+struct PlayerDocuments : DocumentsFolder {
+    explicit PlayerDocuments(fs::path documents, const PlayerWeatherCfg& player = {})
+        : DocumentsFolder(std::move(documents), player) {
+        write_file(cfg() / "extension" / "general.ini", "[PHYSICS_EXPERIMENTS]\r\nEXTENDED_PHYSICS=1\r\n");
+    }
+};
+
 rc::IniValue implementation_in(const DocumentsFolder& docs) {
     return rc::read_ini_section_value(docs.weather_fx_ini(), "BASIC", "IMPLEMENTATION");
 }
@@ -116,7 +125,7 @@ TEST_F(WeatherHub, TheStartUpReadsThePlayersModeFromTheGameFiles) {
         ScopedEnv local;
         local.set("HOME", box.box.home.string());
         local.set("XDG_DOCUMENTS_DIR", (box.box.home / "Documents").string());
-        const DocumentsFolder docs(box.box.home / "Documents", c.player);
+        const PlayerDocuments docs(box.box.home / "Documents", c.player);
         if (c.weather_fx_override) write_file(docs.weather_fx_ini(), c.weather_fx_override);
         const Files before = docs.cfg_files();
         LogCapture log;
@@ -185,7 +194,7 @@ TEST_F(WeatherHub, DetectionWeighsThePlayersFilesAgainstWhatIsInstalled) {
     for (const auto& c : cases) {
         fs::remove_all(documents());
         fs::remove_all(sandbox.cfg.AC_PATH);
-        const DocumentsFolder docs(documents(), c.player);
+        const PlayerDocuments docs(documents(), c.player);
         const quelvar::testing::GameFolder game(sandbox.cfg.AC_PATH);
         game.add_sol_preset("sol_01_clear", "15");
         for (const char* folder : c.installed) game.add_pure(folder);
@@ -200,7 +209,7 @@ TEST_F(WeatherHub, DetectionWeighsThePlayersFilesAgainstWhatIsInstalled) {
 }
 
 TEST_F(WeatherHub, ThePlayersOwnFilterSeedsTheirModeOnceAndAStoredChoiceWins) {
-    const DocumentsFolder docs(documents(), {"Pure LCS", "Natural Mod", "base"});
+    const PlayerDocuments docs(documents(), {"Pure LCS", "Natural Mod", "base"});
     { HubHarness hub(sandbox.cfg); }
     EXPECT_EQ(stored_settings()["weather_mode_ppfilters"],
               (ordered_json{{"default", "default"}, {"pure", "pure"}, {"pure_lcs", "Natural Mod"}}));
@@ -243,7 +252,7 @@ TEST_F(WeatherHub, OverridesForARaceAndTheRestoreGiveEveryByteBack) {
     for (const auto& c : cases) {
         fs::remove_all(documents());
         write_file(sandbox.settings_file(), R"({"locale": "en"})");
-        const DocumentsFolder docs(documents(), c.player);
+        const PlayerDocuments docs(documents(), c.player);
         const Files before = docs.cfg_files();
         auto hub = hub_with_mode(c.mode);
         auto& app = hub->app();
@@ -273,7 +282,7 @@ TEST_F(WeatherHub, OverridesForARaceAndTheRestoreGiveEveryByteBack) {
 }
 
 TEST_F(WeatherHub, AFileChangedDuringTheRaceKeepsThatChangeAndGetsItsKeyBack) {
-    const DocumentsFolder docs(documents(), {"Pure LCS", "Natural Mod", "base"});
+    const PlayerDocuments docs(documents(), {"Pure LCS", "Natural Mod", "base"});
     const Files before = docs.cfg_files();
     auto hub = hub_with_mode("pure");
     ASSERT_TRUE(hub->app().apply_weather_overrides_for_race());
@@ -292,7 +301,7 @@ TEST_F(WeatherHub, AFileChangedDuringTheRaceKeepsThatChangeAndGetsItsKeyBack) {
 }
 
 TEST_F(WeatherHub, ACrashBetweenOverridesAndRestoreIsMendedAtTheNextStart) {
-    const DocumentsFolder docs(documents(), {"Pure LCS", "Natural Mod", "base"});
+    const PlayerDocuments docs(documents(), {"Pure LCS", "Natural Mod", "base"});
     const Files before = docs.cfg_files();
     {
         auto hub = hub_with_mode("pure");
@@ -321,7 +330,7 @@ TEST_F(WeatherHub, AStartUpRestoreThatFailsKeepsTheOldSnapshotUntilARetryWorks) 
     for (const Retry retry : {Retry::session_end, Retry::next_start}) {
         fs::remove_all(documents());
         write_file(sandbox.settings_file(), R"({"locale": "en"})");
-        const DocumentsFolder docs(documents(), {"Pure LCS", "Natural Mod", "base"});
+        const PlayerDocuments docs(documents(), {"Pure LCS", "Natural Mod", "base"});
         const Files before = docs.cfg_files();
         ordered_json pending;
         {
@@ -364,7 +373,7 @@ TEST_F(WeatherHub, AStartUpRestoreThatFailsKeepsTheOldSnapshotUntilARetryWorks) 
 }
 
 TEST_F(WeatherHub, WithoutPureTheRaceRunsInTheStockModeWhateverWasPicked) {
-    const DocumentsFolder docs(documents(), {std::nullopt, "Natural Mod", "base"});
+    const PlayerDocuments docs(documents(), {std::nullopt, "Natural Mod", "base"});
     const Files before = docs.cfg_files();
     auto hub = hub_with_mode("pure");
     auto& app = hub->app();
@@ -385,7 +394,7 @@ TEST_F(WeatherHub, WithoutPureTheRaceRunsInTheStockModeWhateverWasPicked) {
 }
 
 TEST_F(WeatherHub, AChangeThePlayerMadeBetweenRacesIsWhatTheRestorePutsBack) {
-    const DocumentsFolder docs(documents(), {"Pure LCS", "Natural Mod", "base"});
+    const PlayerDocuments docs(documents(), {"Pure LCS", "Natural Mod", "base"});
     auto hub = hub_with_mode("pure");
     auto& app = hub->app();
     // After the start-up the player switches filter and drops the implementation in the game.
@@ -401,7 +410,7 @@ TEST_F(WeatherHub, AChangeThePlayerMadeBetweenRacesIsWhatTheRestorePutsBack) {
 }
 
 TEST_F(WeatherHub, AnOverrideThatFailsHalfWayGivesTheLaunchUpAndIsRestoredLater) {
-    const DocumentsFolder docs(documents(), {"Pure LCS", "Natural Mod", "base"});
+    const PlayerDocuments docs(documents(), {"Pure LCS", "Natural Mod", "base"});
     const Files before = docs.cfg_files();
     auto hub = hub_with_mode("pure");
     auto& app = hub->app();
@@ -437,7 +446,7 @@ TEST_F(WeatherHub, WithoutAConfigurationFolderNothingIsWrittenAndNothingIsAsked)
 }
 
 TEST_F(WeatherHub, AFolderMissingAtLaunchDoesNotCostThePlayerTheirValues) {
-    const DocumentsFolder docs(documents(), {"Pure LCS", "Natural Mod", "base"});
+    const PlayerDocuments docs(documents(), {"Pure LCS", "Natural Mod", "base"});
     const Files before = docs.cfg_files();
     auto hub = hub_with_mode("pure");
     auto& app = hub->app();
@@ -465,7 +474,7 @@ TEST_F(WeatherHub, TheCacheAnswersOnlyWhileItIsOnAndOnlyOnceFilled) {
         EXPECT_EQ(log.count("Assetto Corsa cfg folder was not found automatically"), 2u);
         EXPECT_FALSE(app.startup._ac_cfg_dir_cache);
     }
-    const DocumentsFolder docs(documents());
+    const PlayerDocuments docs(documents());
     {
         LogCapture log;
         EXPECT_EQ(app.find_assetto_corsa_cfg_dir(), docs.cfg());
@@ -484,7 +493,7 @@ TEST_F(WeatherHub, TheCacheAnswersOnlyWhileItIsOnAndOnlyOnceFilled) {
 }
 
 TEST_F(WeatherHub, TheFolderFoundIsSavedOnlyWhenItChanged) {
-    const DocumentsFolder docs(documents());
+    const PlayerDocuments docs(documents());
     const DocumentsFolder elsewhere(sandbox.box.root / "old_documents");
     HubHarness hub(sandbox.cfg);
     auto& app = hub.app();

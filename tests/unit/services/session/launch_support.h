@@ -1,0 +1,173 @@
+#pragma once
+// A fake game world prepared for direct launches: the player's own assists and extension
+// settings, one conflicting AI app and one harmless one, the launcher's seams narrowed to the
+// sandbox, and recorders for the launch's callbacks that outlive the test's scope (the exit
+// watcher is a detached thread).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "fixtures/fake_world.h"
+#include "fixtures/scoped_env.h"
+#include "fixtures/temp_dir.h"
+#include "services/ai_guard/isolation.h"
+#include "services/session/direct_launcher.h"
+
+namespace quelvar::testing::session {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ordered_json = nlohmann::ordered_json;
+
+inline constexpr const char* kPlayerAssists = "[ASSISTS]\r\nABS=0\r\n; the player's own\r\nDAMAGE=50\r\n";
+inline constexpr const char* kGeneralIni = "[PHYSICS_EXPERIMENTS]\r\nEXTENDED_PHYSICS=1\r\n";
+
+// The world of one launch test. The time scale shortens the launcher's fixed waits.
+struct LaunchBox {
+    explicit LaunchBox(const std::string& time_scale = "0.25") : env{{"QUELVAR_TEST_TIME_SCALE", time_scale}} {
+        write_file(world.cfg_dir() / "assists.ini", kPlayerAssists);
+        write_file(world.cfg_dir() / "extension" / "general.ini", kGeneralIni);
+        write_file(world.game_folder() / "steam_appid.txt", "244210");
+        const fs::path lua = world.game_folder() / "apps" / "lua";
+        write_file(lua / "SmartAI" / "manifest.ini", "[ABOUT]\nNAME=Smart\n");
+        write_file(lua / "SmartAI" / "SmartAI.lua", "physics.teleportCarTo(1, ac.SpawnSet.Pits)\n");
+        write_file(lua / "Harmless" / "manifest.ini", "[ABOUT]\nNAME=Harmless\n");
+        write_file(lua / "Harmless" / "Harmless.lua", "print(1)\n");
+        make_dir(user_data);
+    }
+
+    FakeWorld world;
+    ScopedEnv env;
+    fs::path user_data = world.root() / "user";
+    ai_guard::GuardContext guard{world.game_folder(),
+                                 user_data / "temp_disabled_ai_mods.json",
+                                 {world.root() / "assets" / "ai_mod_registry.json",
+                                  user_data / "user_ai_mod_registry.json"}};
+
+    // The launcher's seams: this sandbox's processes, folders and environment only.
+    quelvar::session::LauncherDeps deps() const {
+        quelvar::session::LauncherDeps deps;
+        deps.find_pids = world.finder();
+        const fs::path game = world.game_folder();
+        const fs::path cfg = world.cfg_dir();
+        deps.configured_ac_path = [game] { return game; };
+        deps.find_cfg_dir = [cfg]() -> std::optional<fs::path> { return cfg; };
+        deps.guard = guard;
+        const platform::Environment environment = world.environment();
+        deps.base_environment = [environment] {
+            platform::Environment copy = environment;
+            // What a Python installation of the player's would leave: the game must not see it.
+            platform::set_environment_entry(copy, "PYTHONHOME", "/opt/python");
+            platform::set_environment_entry(copy, "PYTHONPATH", "/opt/python/lib");
+            platform::set_environment_entry(copy, "PYTHONOPTIMIZE", "2");
+            return copy;
+        };
+        return deps;
+    }
+
+    // A race context naming this sandbox's configuration folder.
+    ordered_json context(ordered_json extra = ordered_json::object()) const {
+        ordered_json context = {{"car_id", "ks_test_car"}, {"track_id", "test_track"}, {"cfg_dir", world.cfg_dir().string()}};
+        for (auto it = extra.begin(); it != extra.end(); ++it) context[it.key()] = it.value();
+        return context;
+    }
+
+    // A scenario whose game runs are given; Steam logs in at once.
+    void scenario(nlohmann::json runs, nlohmann::json extra = nlohmann::json::object()) const {
+        nlohmann::json scenario = {{"steam", {{"login_delay_ms", 0}}}, {"game", {{"runs", std::move(runs)}}}};
+        for (auto it = extra.begin(); it != extra.end(); ++it) scenario[it.key()] = it.value();
+        world.write_scenario(scenario);
+    }
+
+    bool smart_ai_loaded() const { return fs::exists(world.game_folder() / "apps/lua/SmartAI/manifest.ini"); }
+    std::string assists() const { return read_file(world.cfg_dir() / "assists.ini"); }
+    bool backup_exists() const { return fs::is_regular_file(world.cfg_dir() / "assists.ini.qv_backup"); }
+    std::vector<std::int64_t> games() const { return world.finder()("acs.exe"); }
+};
+
+// The callbacks of one launch, recorded from whichever thread calls them.
+class Calls : public std::enable_shared_from_this<Calls> {
+public:
+    struct Exit {
+        std::int64_t code = 0;
+        bool race_active = false;  // what the launcher said while on_exit ran
+        std::string assists;       // assists.ini as on_exit found it
+        bool smart_ai_loaded = false;
+        std::thread::id thread;
+    };
+
+    static std::shared_ptr<Calls> make() { return std::shared_ptr<Calls>(new Calls()); }
+
+    quelvar::session::OnStarted on_started() {
+        return [self = shared_from_this()](std::int64_t pid) {
+            std::lock_guard lock(self->mutex_);
+            self->started_.push_back({pid, std::this_thread::get_id()});
+            self->changed_.notify_all();
+        };
+    }
+    // `box` tells where the game's files are; the launcher is kept alive by the callback.
+    quelvar::session::OnExit on_exit(std::shared_ptr<const quelvar::session::DirectLauncher> launcher,
+                                     const LaunchBox& box) {
+        const fs::path assists = box.world.cfg_dir() / "assists.ini";
+        const fs::path smart_ai = box.world.game_folder() / "apps/lua/SmartAI/manifest.ini";
+        return [self = shared_from_this(), launcher, assists, smart_ai](std::int64_t code) {
+            Exit exit{code, launcher->is_race_active(), read_file(assists), fs::exists(smart_ai),
+                      std::this_thread::get_id()};
+            std::lock_guard lock(self->mutex_);
+            self->exits_.push_back(std::move(exit));
+            self->changed_.notify_all();
+        };
+    }
+
+    // Waits for the first on_exit; nothing when it does not come in time.
+    std::optional<Exit> wait_exit(std::chrono::milliseconds timeout = 8s) {
+        std::unique_lock lock(mutex_);
+        if (!changed_.wait_for(lock, timeout, [this] { return !exits_.empty(); })) return std::nullopt;
+        return exits_.front();
+    }
+    bool wait_started(std::size_t count, std::chrono::milliseconds timeout = 5s) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return started_.size() >= count; });
+    }
+    std::size_t exit_count() const {
+        std::lock_guard lock(mutex_);
+        return exits_.size();
+    }
+    std::vector<std::pair<std::int64_t, std::thread::id>> started() const {
+        std::lock_guard lock(mutex_);
+        return started_;
+    }
+
+private:
+    Calls() = default;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::pair<std::int64_t, std::thread::id>> started_;
+    std::vector<Exit> exits_;
+};
+
+// The journal's last fact of the game's `event`; an empty object when there is none.
+inline nlohmann::json last_game_fact(const FakeWorld& world, std::string_view event) {
+    const auto facts = world.events("game", event);
+    return facts.empty() ? nlohmann::json::object() : facts.back();
+}
+
+// Snapshots without race.ini, which every launch past its writing step leaves as the race's.
+inline FileSnapshot without_race_ini(FileSnapshot snapshot) {
+    snapshot.erase("cfg/race.ini");
+    return snapshot;
+}
+
+}  // namespace quelvar::testing::session
