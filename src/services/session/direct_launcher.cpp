@@ -270,15 +270,19 @@ LaunchOutcome DirectLauncher::launch_race_direct(const ordered_json& race_contex
             state_->_active_cfg_dir = cfg_dir;
             state_->_active_ac_path = game_folder;
             state_->active_hold = hold;
+            const std::uint64_t previous_launch = state_->tracked_launch;
+            const std::uint64_t launch = ++state_->launches;
+            state_->tracked_launch = launch;
             // The watcher's first use of the lock waits until this block is done.
             auto body = [state = state_, active_pid, cfg_dir, game_folder, on_started, on_exit, finder,
-                         guard = deps_.guard, hold] {
+                         guard = deps_.guard, hold, launch] {
                 pthread_setname_np(pthread_self(), kMonitorThreadName);
                 {
                     std::lock_guard lock(state->_launcher_lock);
                     state->_exit_monitor_thread = std::this_thread::get_id();
                 }
-                _monitor_ac_exit(state, active_pid, cfg_dir, game_folder, on_started, on_exit, finder, guard, hold);
+                _monitor_ac_exit(state, active_pid, cfg_dir, game_folder, on_started, on_exit, finder, guard, hold,
+                                 launch);
             };
             try {
                 if (deps_.start_monitor) {
@@ -295,6 +299,9 @@ LaunchOutcome DirectLauncher::launch_race_direct(const ordered_json& race_contex
                 state_->_active_cfg_dir = previous_cfg_dir;
                 state_->_active_ac_path = previous_ac_path;
                 state_->active_hold.reset();
+                state_->tracked_launch = previous_launch;
+                // Nothing would watch the game or put its files back at its end: it goes too.
+                std::ignore = platform::force_process_end(active_pid);
                 undo();
                 return LaunchOutcome{false, {}, std::monostate{}, "could not start the exit monitor: " + text};
             }

@@ -50,6 +50,10 @@ struct DirectLauncher::State {
     std::filesystem::path _active_ac_path;                    // of the last successful launch, kept
     std::thread::id _exit_monitor_thread;                     // the last watcher, detached, never joined
     std::shared_ptr<AiHold> active_hold;                      // the tracked race's hold on its isolation
+    // Which launch the tracked race is (0: none), so that a watcher finishing late, after a
+    // termination and a newer launch, leaves the newer race and its files alone.
+    std::uint64_t tracked_launch = 0;
+    std::uint64_t launches = 0;
 };
 
 // Undoes the isolation of the launch that `hold` belongs to (every isolation when there is
@@ -62,6 +66,7 @@ void restore_race_ai_mods(const std::filesystem::path& ac_path, const std::files
 void _monitor_ac_exit(const std::shared_ptr<DirectLauncher::State>& state, std::int64_t pid,
                       const std::filesystem::path& cfg_dir, const std::filesystem::path& ac_path,
                       const OnStarted& on_started, const OnExit& on_exit, const platform::ProcessFinder& finder,
-                      const ai_guard::GuardContext& guard, const std::shared_ptr<AiHold>& hold);
+                      const ai_guard::GuardContext& guard, const std::shared_ptr<AiHold>& hold,
+                      std::uint64_t launch);
 
 }  // namespace quelvar::session

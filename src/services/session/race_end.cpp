@@ -47,8 +47,13 @@ bool is_listed(const platform::ProcessFinder& finder, std::int64_t pid) {
 void _monitor_ac_exit(const std::shared_ptr<DirectLauncher::State>& state, std::int64_t pid, const fs::path& cfg_dir,
                       const fs::path& ac_path, const OnStarted& on_started, const OnExit& on_exit,
                       const platform::ProcessFinder& finder, const ai_guard::GuardContext& guard,
-                      const std::shared_ptr<AiHold>& hold) {
+                      const std::shared_ptr<AiHold>& hold, std::uint64_t launch) {
     const auto log = logging::logger();
+    // True once a newer launch tracks its own race: this watcher's launch was terminated.
+    const auto superseded = [&] {
+        std::lock_guard lock(state->_launcher_lock);
+        return state->tracked_launch != 0 && state->tracked_launch != launch;
+    };
     std::int64_t exit_code = 0;
     std::int64_t current_pid = pid;
     try {
@@ -58,7 +63,8 @@ void _monitor_ac_exit(const std::shared_ptr<DirectLauncher::State>& state, std::
             // followed, never a second.
             std::optional<std::int64_t> replacement;
             const auto deadline = Clock::now() + platform::scaled_wait(seconds_ms(RELAUNCH_WINDOW_SECONDS));
-            while (Clock::now() < deadline) {
+            // A game that a newer launch started is that launch's, not a replacement of ours.
+            while (Clock::now() < deadline && !superseded()) {
                 for (const std::int64_t candidate : platform::find_pids(finder, ACS_EXE_NAME)) {
                     if (candidate != current_pid) {
                         replacement = candidate;
@@ -73,7 +79,7 @@ void _monitor_ac_exit(const std::shared_ptr<DirectLauncher::State>& state, std::
                           std::to_string(*replacement));
                 {
                     std::lock_guard lock(state->_launcher_lock);
-                    state->_active_ac_pid = *replacement;
+                    if (state->tracked_launch == launch) state->_active_ac_pid = *replacement;
                 }
                 if (on_started) {
                     try {
@@ -91,12 +97,14 @@ void _monitor_ac_exit(const std::shared_ptr<DirectLauncher::State>& state, std::
         log->error("[DIRECT LAUNCHER] Exception in simulator exit monitor: " + current_error_text());
     }
 
+    // The newer race's assists backup and isolation are its own: its watcher restores them.
+    const bool newer_race = superseded();
     try {
-        std::ignore = restore_assists_config(cfg_dir);
+        if (!newer_race) std::ignore = restore_assists_config(cfg_dir);
     } catch (...) {
         log->error("[DIRECT LAUNCHER] Exception in simulator exit monitor: " + current_error_text());
     }
-    if (!ac_path.empty()) {
+    if (!ac_path.empty() && !newer_race) {
         try {
             restore_race_ai_mods(ac_path, cfg_dir, guard, hold.get());
         } catch (...) {
@@ -107,8 +115,11 @@ void _monitor_ac_exit(const std::shared_ptr<DirectLauncher::State>& state, std::
     if (hold) hold->release();
     {
         std::lock_guard lock(state->_launcher_lock);
-        state->_active_ac_proc.reset();
-        state->_active_ac_pid.reset();
+        if (state->tracked_launch == launch) {
+            state->_active_ac_proc.reset();
+            state->_active_ac_pid.reset();
+            state->tracked_launch = 0;
+        }
         if (state->active_hold == hold) state->active_hold.reset();
     }
     log->info("[DIRECT LAUNCHER] Simulator (PID " + std::to_string(current_pid) + ") exited with code " +
@@ -179,6 +190,7 @@ TerminationOutcome DirectLauncher::terminate_active_race() {
         std::lock_guard lock(state_->_launcher_lock);
         state_->_active_ac_proc.reset();
         state_->_active_ac_pid.reset();
+        state_->tracked_launch = 0;
         state_->active_hold.reset();
     }
     return TerminationOutcome{true, {}};

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <tuple>
 #include <variant>
 #include <vector>
@@ -298,8 +299,12 @@ TEST(DirectLaunchExitMonitor, ALaunchWhoseWatcherCannotStartLeavesNoRaceTracked)
     if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
     RaceBox box(json::array({json::object()}), "0.25");
     auto deps = box.deps();
-    deps.start_monitor = [](std::function<void()>) {
-        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "thread");
+    // The first watcher cannot be started; later ones can.
+    auto failures = std::make_shared<std::atomic<int>>(1);
+    deps.start_monitor = [failures](std::function<void()> body) {
+        if (failures->fetch_sub(1) > 0)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "thread");
+        std::thread(std::move(body)).detach();
     };
     auto launcher = std::make_shared<session::DirectLauncher>(deps);
     auto calls = Calls::make();
@@ -312,14 +317,54 @@ TEST(DirectLaunchExitMonitor, ALaunchWhoseWatcherCannotStartLeavesNoRaceTracked)
     EXPECT_TRUE(calls->started().empty());
     box.expect_files_put_back();
 
-    // Once that game is gone, the next launch is not turned away.
-    ASSERT_TRUE(box.world.wait_for_event("game", "start"));
-    for (const auto pid : box.games()) std::ignore = platform::force_process_end(pid);
+    // The game nothing would watch is ended with the launch, and the next launch is not
+    // turned away.
     ASSERT_TRUE(eventually([&] { return box.games().empty(); }));
-    session::DirectLauncher next(box.deps());
-    const auto retry = next.launch_race_direct(box.context(), 10);
+    const auto retry = launcher->launch_race_direct(box.context(), 10);
     EXPECT_TRUE(retry.ok) << retry.error_code << retry.error;
-    EXPECT_TRUE(next.terminate_active_race().terminated);
+    EXPECT_TRUE(launcher->terminate_active_race().terminated);
+    box.expect_files_put_back();
+}
+
+// ---------------------------------------------------------------- a watcher that finishes late
+
+TEST(DirectLaunchExitMonitor, AWatcherFinishingAfterANewerLaunchLeavesThatRaceAlone) {
+    if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
+    // The first game closes when asked, with code 0, so its watcher looks for a replacement
+    // for the whole window; the second runs until it is ended.
+    RaceBox box(json::array({{{"on_sigterm", "exit0"}}, {{"on_sigterm", "exit0"}}}), "1.0");
+    LogCapture log;
+    auto launcher = std::make_shared<session::DirectLauncher>(box.deps());
+    auto first_calls = Calls::make();
+    const auto first = launcher->launch_race_direct(box.context(), 10, {}, first_calls->on_started(),
+                                                    first_calls->on_exit(launcher, box));
+    ASSERT_TRUE(first.ok) << first.error_code << first.error << "\n" << log.text();
+    ASSERT_TRUE(box.world.wait_for_event("game", "lua_apps"));
+    ASSERT_TRUE(launcher->terminate_active_race().terminated);
+
+    auto second_calls = Calls::make();
+    const auto second = launcher->launch_race_direct(box.context(), 10, {}, second_calls->on_started(),
+                                                     second_calls->on_exit(launcher, box));
+    ASSERT_TRUE(second.ok) << second.error_code << second.error << "\n" << log.text();
+    const std::string race_assists = box.assists();
+
+    // The first watcher ends without taking the newer game for a replacement of its own, and
+    // the newer race keeps its tracking, its assists and its isolation.
+    const auto first_exit = first_calls->wait_exit(5s);
+    ASSERT_TRUE(first_exit) << log.text();
+    EXPECT_EQ(first_exit->code, 0);
+    EXPECT_TRUE(first_exit->race_active);
+    EXPECT_EQ(launcher->get_active_simulator_pid(), std::optional<std::int64_t>(pid_of(second)));
+    EXPECT_EQ(box.assists(), race_assists);
+    EXPECT_NE(race_assists, kPlayerAssists);
+    EXPECT_TRUE(box.backup_exists());
+    EXPECT_FALSE(box.smart_ai_loaded());
+    EXPECT_EQ(second_calls->started().size(), 1u);
+
+    ASSERT_TRUE(launcher->terminate_active_race().terminated);
+    ASSERT_TRUE(second_calls->wait_exit());
+    EXPECT_TRUE(eventually([&] { return box.games().empty(); }));
+    box.expect_files_put_back();
 }
 
 // ---------------------------------------------------------------- the Proton form
