@@ -342,8 +342,13 @@ int main(int argc, char** argv) {
     block_served_signals();
     const fs::path self = own_executable(argc > 0 ? argv[0] : nullptr);
     std::string name = lower(self.filename().string());
-    if (name != "acs.exe" && name != "steam.exe" && name != "content manager.exe" && argc > 0)
-        name = lower(fs::path(argv[0]).filename().string());
+    if (name != "acs.exe" && name != "steam.exe" && name != "content manager.exe" && argc > 0) {
+        // Started the way Proton starts a Windows program, the first argument is its Windows
+        // path ("Z:\\...\\acs.exe").
+        const std::string_view first = argv[0];
+        const std::size_t cut = first.find_last_of("\\/");
+        name = lower(std::string(first.substr(cut == std::string_view::npos ? 0 : cut + 1)));
+    }
     std::string role;
     if (name == "acs.exe") {
         role = "game";

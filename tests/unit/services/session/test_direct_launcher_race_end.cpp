@@ -371,10 +371,10 @@ TEST(DirectLaunchExitMonitor, AWatcherFinishingAfterANewerLaunchLeavesThatRaceAl
 
 TEST(DirectLaunchProton, TheGameRunByProtonIsFoundByItsWindowsPath) {
     if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
-    RaceBox box(json::array({json::object()}), "0.25");
+    RaceBox box(json::array({{{"on_sigterm", {{"code", 3}}}}}), "0.25");
     // A Windows build of the game in a Steam library, and the player's own Proton: its run
-    // command records what it was given, then becomes the game, whose first argument is then
-    // its Windows path.
+    // command records what it was given, then becomes the (fake) game, whose first argument is
+    // then its Windows path.
     write_file(box.world.acs_exe(), "MZ a Windows program");
     const fs::path library = box.world.root() / "library";
     fs::create_directories(library / "steamapps/common");
@@ -386,7 +386,7 @@ TEST(DirectLaunchProton, TheGameRunByProtonIsFoundByItsWindowsPath) {
                "#!/bin/bash\n"
                "printf '%s\\n' \"$@\" > '" + record.string() + ".args'\n"
                "printf '%s\\n' \"$STEAM_COMPAT_DATA_PATH\" \"$(pwd -P)\" \"$SteamAppId\" > '" + record.string() + ".env'\n"
-               "exec -a 'Z:\\games\\assettocorsa\\acs.exe' sleep 30\n");
+               "exec -a 'Z:\\games\\assettocorsa\\acs.exe' '" + quelvar::testing::fake_world_program().string() + "'\n");
     fs::permissions(proton, fs::perms::owner_all);
     auto deps = box.deps();
     deps.base_environment = [environment = box.world.environment(), proton] {
@@ -407,6 +407,15 @@ TEST(DirectLaunchProton, TheGameRunByProtonIsFoundByItsWindowsPath) {
               (library / "steamapps/compatdata/244210").string() + "\n" +
                   fs::canonical(box.world.game_folder()).string() + "\n244210\n");
 
+    // The game itself ran in its folder with the Steam environment and read the race's files.
+    ASSERT_TRUE(box.world.wait_for_event("game", "lua_apps"));
+    const auto start = box.world.events("game", "start");
+    ASSERT_EQ(start.size(), 1u);
+    EXPECT_EQ(start[0]["argv"][0], "Z:\\games\\assettocorsa\\acs.exe");
+    EXPECT_EQ(start[0]["env"]["SteamAppId"], "244210");
+    EXPECT_EQ(start[0]["env"]["STEAM_COMPAT_DATA_PATH"], (library / "steamapps/compatdata/244210").string());
+    EXPECT_FALSE(box.world.events("game", "race_ini").empty());
+
     // Found by its first argument: a launcher that does not track it still sees it running.
     ASSERT_TRUE(eventually([&] { return box.games() == std::vector<std::int64_t>{pid}; }));
     session::DirectLauncher other(box.deps());
@@ -417,7 +426,7 @@ TEST(DirectLaunchProton, TheGameRunByProtonIsFoundByItsWindowsPath) {
     EXPECT_TRUE(launcher->terminate_active_race().terminated);
     const auto exit = calls->wait_exit();
     ASSERT_TRUE(exit);
-    EXPECT_EQ(exit->code, 1);
+    EXPECT_EQ(exit->code, 3);
     EXPECT_TRUE(box.games().empty());
     EXPECT_TRUE(box.smart_ai_loaded());
     EXPECT_EQ(box.assists(), kPlayerAssists);
