@@ -139,7 +139,8 @@ GameCommand build_game_command(const fs::path& exe, const fs::path& game_folder,
     command.program = proton.path;
     command.argv = {proton.path.string(), "run", exe.string()};
     set_environment_entry(environment, "STEAM_COMPAT_DATA_PATH", compat_data.string());
-    set_environment_entry(environment, "STEAM_COMPAT_CLIENT_INSTALL_PATH", steam_install(environment, library->root).string());
+    set_environment_entry(environment, "STEAM_COMPAT_CLIENT_INSTALL_PATH",
+                          steam_install(environment, library->root).string());
     command.environment = std::move(environment);
     return command;
 }

@@ -37,8 +37,8 @@ ordered_json::iterator find_folded(ordered_json& object, std::string_view name) 
 
 struct Loaded {
     std::optional<ordered_json> document;  // the file's object; empty object when there is no file
-    bool damaged = false;                   // there is a file, but no JSON object in it
-    std::string error;                      // the file exists and cannot be read at all
+    bool damaged = false;                  // there is a file, but no JSON object in it
+    std::string error;                     // the file exists and cannot be read at all
 };
 
 Loaded load(const fs::path& file) {

@@ -36,8 +36,8 @@
 #include "app/hub/state/mode_screens_state.h"
 #include "app/hub/state/overlay_state.h"
 #include "app/hub/state/profile_state.h"
-#include "app/hub/state/race_config_state.h"
 #include "app/hub/state/progress_state.h"
+#include "app/hub/state/race_config_state.h"
 #include "app/hub/state/selection_state.h"
 #include "app/hub/state/session_state.h"
 #include "app/hub/state/shell_state.h"
@@ -436,7 +436,7 @@ public:
     std::optional<std::filesystem::path> find_assetto_corsa_cfg_dir(bool prompt_if_missing = false);
     // The folder joined with the file name (which need not exist); nothing without a folder.
     std::optional<std::filesystem::path> find_assetto_corsa_cfg_file(std::string_view filename,
-                                                                      bool prompt_if_missing = false);
+                                                                     bool prompt_if_missing = false);
     std::optional<std::filesystem::path> find_race_ini(bool prompt_if_missing = false);
     std::optional<std::filesystem::path> find_assists_ini();
     // Explains, then asks for the game's documents folder; the race.ini path in it, or nothing.

@@ -35,7 +35,8 @@ whitelist::Translate translator(const QuelvarApp& app) {
 content::WhitelistPool QuelvarApp::get_active_content_pool() const {
     content::WhitelistPool pool;
     for (const char* type : {"car", "track", "weather"}) {
-        const auto rows = tournament.pool.json().is_object() ? tournament.pool.json().find(type) : tournament.pool.json().end();
+        const auto rows =
+            tournament.pool.json().is_object() ? tournament.pool.json().find(type) : tournament.pool.json().end();
         if (rows == tournament.pool.json().end() || !rows->is_array()) continue;
         for (const ordered_json& row : *rows) pool.list(type)->push_back(row);
     }

@@ -17,9 +17,7 @@ session::LauncherDeps QuelvarApp::session_launcher_deps() const {
     return deps;
 }
 
-void QuelvarApp::preflight_recovery() {
-    session::preflight_recovery(cfg().AC_PATH, {}, game_session.launcher.deps());
-}
+void QuelvarApp::preflight_recovery() { session::preflight_recovery(cfg().AC_PATH, {}, game_session.launcher.deps()); }
 
 bool QuelvarApp::is_race_active() const { return game_session.launcher.is_race_active(); }
 

@@ -67,12 +67,11 @@ bool close_external_content_manager(double timeout, const PumpEvents& pump_event
         return false;
     }
 
-    log->info("[DIRECT LAUNCHER] Content Manager detected (PIDs: " + id_list(pids) +
-              "). Sending graceful WM_CLOSE...");
+    log->info("[DIRECT LAUNCHER] Content Manager detected (PIDs: " + id_list(pids) + "). Sending graceful WM_CLOSE...");
     std::ignore = _post_wm_close_to_pids(pids);
 
-    const auto wait = platform::scaled_wait(
-        std::chrono::milliseconds(static_cast<std::int64_t>(std::max(0.0, timeout) * 1000.0)));
+    const auto wait =
+        platform::scaled_wait(std::chrono::milliseconds(static_cast<std::int64_t>(std::max(0.0, timeout) * 1000.0)));
     const auto deadline = Clock::now() + wait;
     while (Clock::now() < deadline) {
         if (platform::find_pids(finder, CM_EXE_NAME).empty()) {

@@ -27,8 +27,8 @@ namespace quelvar::session {
 inline constexpr std::array<std::string_view, 3> DUMP_GLOBS = {"dmp-*", "*.dmp", "crash_*.zip*"};
 // Lower-case crash signatures looked for in the new part of the watched logs, in this order.
 inline constexpr std::array<std::string_view, 7> CRASH_LOG_MARKERS = {
-    "unhandled exception",      "crashed, trying to generate a report", "mini dump has been written",
-    "report file is ready",     "physics calculations got stuck",      "crash in:",
+    "unhandled exception",  "crashed, trying to generate a report", "mini dump has been written",
+    "report file is ready", "physics calculations got stuck",       "crash in:",
     "fatal error",
 };
 // When false, any non-zero exit code would count as a crash too; a plain non-zero code is how

@@ -92,8 +92,10 @@ std::optional<double> out_of_range_value(std::string_view raw) {
         for (++at; at < text.size() && is_digit(text[at]); ++at) {
             any_digit = true;
             if (nonzero_seen) continue;
-            if (text[at] == '0') --magnitude;
-            else nonzero_seen = true;
+            if (text[at] == '0')
+                --magnitude;
+            else
+                nonzero_seen = true;
         }
     }
     if (!any_digit) return std::nullopt;
@@ -240,7 +242,8 @@ std::string_view trim_blank(std::string_view text) {
 // Trimmed and upper-cased, the form in which section and key names are compared.
 std::string name_form(std::string_view text) {
     text = trim_blank(text);
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (!ascii) return values::to_upper(text);
     std::string out(text);
     for (char& c : out)
@@ -436,8 +439,8 @@ std::vector<fs::path> clean_orphaned_cm_backups(const fs::path& ac_path) {
         }
         files::sync_folder(car);
         restored.push_back(data);
-        logging::logger()->warn("[DIRECT LAUNCHER] Restored orphaned Content Manager backup {} -> {}",
-                                backup.string(), data.string());
+        logging::logger()->warn("[DIRECT LAUNCHER] Restored orphaned Content Manager backup {} -> {}", backup.string(),
+                                data.string());
     }
     if (ec)
         logging::logger()->debug("[DIRECT LAUNCHER] Failed to scan cars directory for orphaned backups: {}",

@@ -61,8 +61,8 @@ AssistsWrite write_deterministic_assists(const std::filesystem::path& cfg_dir,
 bool restore_assists_config(const std::filesystem::path& cfg_dir);
 
 struct [[nodiscard]] ExtendedPhysicsOutcome {
-    std::filesystem::path path;                 // cfg_dir/extension/general.ini
-    std::optional<std::string> previous_text;   // the file's bytes before the call; nothing when it did not exist
+    std::filesystem::path path;                // cfg_dir/extension/general.ini
+    std::optional<std::string> previous_text;  // the file's bytes before the call; nothing when it did not exist
     bool written = false;
     std::string error;
     bool ok() const { return error.empty(); }

@@ -66,7 +66,6 @@ void restore_race_ai_mods(const std::filesystem::path& ac_path, const std::files
 void _monitor_ac_exit(const std::shared_ptr<DirectLauncher::State>& state, std::int64_t pid,
                       const std::filesystem::path& cfg_dir, const std::filesystem::path& ac_path,
                       const OnStarted& on_started, const OnExit& on_exit, const platform::ProcessFinder& finder,
-                      const ai_guard::GuardContext& guard, const std::shared_ptr<AiHold>& hold,
-                      std::uint64_t launch);
+                      const ai_guard::GuardContext& guard, const std::shared_ptr<AiHold>& hold, std::uint64_t launch);
 
 }  // namespace quelvar::session

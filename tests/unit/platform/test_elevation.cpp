@@ -58,8 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"OneFieldOnly", status_with("Uid:\t0\n"), std::nullopt},
                       StatusCase{"NotANumber", status_with("Uid:\t0\tzero\t0\t0\n"), std::nullopt},
                       StatusCase{"UidOnTheFirstLine", "Uid:\t5\t5\t5\t5\n", false},
-                      StatusCase{"Empty", "", std::nullopt},
-                      StatusCase{"NoSuchProcess", std::nullopt, std::nullopt}),
+                      StatusCase{"Empty", "", std::nullopt}, StatusCase{"NoSuchProcess", std::nullopt, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlatformProcessElevation, AStatusThatIsNoFileIsUnreadable) {
@@ -79,7 +78,7 @@ TEST(PlatformProcessElevation, ReadsRealProcesses) {
 
 struct StandInCase {
     const char* name;
-    const char* stand_in;  // nullptr: no file at the named path
+    const char* stand_in;   // nullptr: no file at the named path
     bool pid_root_in_tree;  // what the process tree says of pid 41
     std::optional<bool> pid_expected;
     std::optional<bool> self_expected;  // nothing: the real answer
@@ -110,14 +109,13 @@ TEST_P(PlatformElevationStandIn, WinsInATestBuildOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Platform, PlatformElevationStandIn,
-    ::testing::Values(
-        StandInCase{"HighOverUser", R"({"41": "high", "self": "medium"})", false, true, false},
-        StandInCase{"MediumOverRoot", R"({"41": "medium", "self": "high"})", true, false, true},
-        StandInCase{"OtherCase", R"({"41": "HIGH", "self": " Medium "})", false, true, false},
-        StandInCase{"NoEntryForThePid", R"({"42": "high"})", false, false, std::nullopt},
-        StandInCase{"UnknownWord", R"({"41": "system", "self": 1})", true, true, std::nullopt},
-        StandInCase{"Damaged", R"({"41": "high")", false, false, std::nullopt},
-        StandInCase{"NoFile", nullptr, true, true, std::nullopt}),
+    ::testing::Values(StandInCase{"HighOverUser", R"({"41": "high", "self": "medium"})", false, true, false},
+                      StandInCase{"MediumOverRoot", R"({"41": "medium", "self": "high"})", true, false, true},
+                      StandInCase{"OtherCase", R"({"41": "HIGH", "self": " Medium "})", false, true, false},
+                      StandInCase{"NoEntryForThePid", R"({"42": "high"})", false, false, std::nullopt},
+                      StandInCase{"UnknownWord", R"({"41": "system", "self": 1})", true, true, std::nullopt},
+                      StandInCase{"Damaged", R"({"41": "high")", false, false, std::nullopt},
+                      StandInCase{"NoFile", nullptr, true, true, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlatformElevationStandIn, AnswersForProcessesThatDoNotExist) {

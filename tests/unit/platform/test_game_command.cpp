@@ -38,8 +38,12 @@ std::optional<std::string> entry(const platform::Environment& environment, const
 // A Steam library with the game in it and the game's Proton prefix, as Steam lays them out.
 struct Library {
     explicit Library(const fs::path& root, const char* steamapps = "steamapps")
-        : root(root), apps(root / steamapps), game(make_dir(apps / "common/assettocorsa")), exe(game / "acs.exe"),
-          prefix(make_dir(apps / "compatdata/244210")), proton_dir(make_dir(apps / "common/Proton 8.0")) {
+        : root(root),
+          apps(root / steamapps),
+          game(make_dir(apps / "common/assettocorsa")),
+          exe(game / "acs.exe"),
+          prefix(make_dir(apps / "compatdata/244210")),
+          proton_dir(make_dir(apps / "common/Proton 8.0")) {
         write_file(exe, std::string("MZ\x90\0\3\0\0\0", 8));
         write_file(prefix / "config_info", "8.0-104\n" + (proton_dir / "files/share/fonts/").string() + "\n" +
                                                (proton_dir / "files/lib/").string() + "\n");
@@ -96,79 +100,79 @@ TEST_P(PlatformGameCommand, ChoosesHowTheGameStarts) {
                 << e;
         }
     }
-    const auto kept = std::count_if(given.begin(), given.end(),
-                                    [](const std::string& e) { return !e.starts_with("STEAM_COMPAT_"); });
+    const auto kept =
+        std::count_if(given.begin(), given.end(), [](const std::string& e) { return !e.starts_with("STEAM_COMPAT_"); });
     EXPECT_EQ(command.environment.size(), static_cast<std::size_t>(kept) + 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Platform, PlatformGameCommand,
-    ::testing::Values(
-        CommandCase{"ThroughTheLibrarysProton", plain, "lib/steamapps/common/Proton 8.0/proton",
-                    "lib/steamapps/compatdata/244210", "lib", nullptr},
-        CommandCase{"NotAWindowsProgram",
-                    [](const fs::path& dir, Library& lib) {
-                        write_file(lib.exe, "#!/bin/sh\nexit 0\n");
-                        return plain(dir, lib);
-                    },
-                    nullptr, nullptr, nullptr, nullptr},
-        CommandCase{"EmptyExecutable",
-                    [](const fs::path& dir, Library& lib) {
-                        write_file(lib.exe, "M");
-                        return plain(dir, lib);
-                    },
-                    nullptr, nullptr, nullptr, nullptr},
-        CommandCase{"SteamInstallFromHome",
-                    [](const fs::path& dir, Library& lib) {
-                        make_dir(dir / "Steam-root");
-                        make_dir(dir / "home/.steam");
-                        fs::create_directory_symlink(dir / "Steam-root", dir / "home/.steam/steam");
-                        return plain(dir, lib);
-                    },
-                    "lib/steamapps/common/Proton 8.0/proton", "lib/steamapps/compatdata/244210", "Steam-root",
-                    nullptr},
-        CommandCase{"InheritedCompatPathsReplaced",
-                    [](const fs::path& dir, Library& lib) {
-                        auto env = plain(dir, lib);
-                        env.push_back("STEAM_COMPAT_DATA_PATH=/elsewhere");
-                        env.push_back("STEAM_COMPAT_CLIENT_INSTALL_PATH=/elsewhere");
-                        return env;
-                    },
-                    "lib/steamapps/common/Proton 8.0/proton", "lib/steamapps/compatdata/244210", "lib", nullptr},
-        CommandCase{"ChosenProtonWins",
-                    [](const fs::path& dir, Library& lib) {
-                        write_file(dir / "own/proton", "#!/bin/sh\n");
-                        fs::remove(lib.prefix / "config_info");
-                        auto env = plain(dir, lib);
-                        env.push_back("QUELVAR_PROTON=" + (dir / "own/proton").string());
-                        return env;
-                    },
-                    "own/proton", "lib/steamapps/compatdata/244210", "lib", nullptr},
-        CommandCase{"ChosenProtonMissing",
-                    [](const fs::path& dir, Library& lib) {
-                        auto env = plain(dir, lib);
-                        env.push_back("QUELVAR_PROTON=" + (dir / "own/proton").string());
-                        return env;
-                    },
-                    nullptr, nullptr, nullptr, "no Proton found for "},
-        CommandCase{"NoPrefixYet",
-                    [](const fs::path& dir, Library& lib) {
-                        fs::remove_all(lib.prefix);
-                        return plain(dir, lib);
-                    },
-                    nullptr, nullptr, nullptr, "no Proton found for "},
-        CommandCase{"PrefixNamesNoProton",
-                    [](const fs::path& dir, Library& lib) {
-                        write_file(lib.prefix / "config_info", "8.0-104\n");
-                        return plain(dir, lib);
-                    },
-                    nullptr, nullptr, nullptr, "no Proton found for "},
-        CommandCase{"ProtonRemovedSince",
-                    [](const fs::path& dir, Library& lib) {
-                        fs::remove(lib.proton_dir / "proton");
-                        return plain(dir, lib);
-                    },
-                    nullptr, nullptr, nullptr, "no Proton found for "}),
+    ::testing::Values(CommandCase{"ThroughTheLibrarysProton", plain, "lib/steamapps/common/Proton 8.0/proton",
+                                  "lib/steamapps/compatdata/244210", "lib", nullptr},
+                      CommandCase{"NotAWindowsProgram",
+                                  [](const fs::path& dir, Library& lib) {
+                                      write_file(lib.exe, "#!/bin/sh\nexit 0\n");
+                                      return plain(dir, lib);
+                                  },
+                                  nullptr, nullptr, nullptr, nullptr},
+                      CommandCase{"EmptyExecutable",
+                                  [](const fs::path& dir, Library& lib) {
+                                      write_file(lib.exe, "M");
+                                      return plain(dir, lib);
+                                  },
+                                  nullptr, nullptr, nullptr, nullptr},
+                      CommandCase{"SteamInstallFromHome",
+                                  [](const fs::path& dir, Library& lib) {
+                                      make_dir(dir / "Steam-root");
+                                      make_dir(dir / "home/.steam");
+                                      fs::create_directory_symlink(dir / "Steam-root", dir / "home/.steam/steam");
+                                      return plain(dir, lib);
+                                  },
+                                  "lib/steamapps/common/Proton 8.0/proton", "lib/steamapps/compatdata/244210",
+                                  "Steam-root", nullptr},
+                      CommandCase{"InheritedCompatPathsReplaced",
+                                  [](const fs::path& dir, Library& lib) {
+                                      auto env = plain(dir, lib);
+                                      env.push_back("STEAM_COMPAT_DATA_PATH=/elsewhere");
+                                      env.push_back("STEAM_COMPAT_CLIENT_INSTALL_PATH=/elsewhere");
+                                      return env;
+                                  },
+                                  "lib/steamapps/common/Proton 8.0/proton", "lib/steamapps/compatdata/244210", "lib",
+                                  nullptr},
+                      CommandCase{"ChosenProtonWins",
+                                  [](const fs::path& dir, Library& lib) {
+                                      write_file(dir / "own/proton", "#!/bin/sh\n");
+                                      fs::remove(lib.prefix / "config_info");
+                                      auto env = plain(dir, lib);
+                                      env.push_back("QUELVAR_PROTON=" + (dir / "own/proton").string());
+                                      return env;
+                                  },
+                                  "own/proton", "lib/steamapps/compatdata/244210", "lib", nullptr},
+                      CommandCase{"ChosenProtonMissing",
+                                  [](const fs::path& dir, Library& lib) {
+                                      auto env = plain(dir, lib);
+                                      env.push_back("QUELVAR_PROTON=" + (dir / "own/proton").string());
+                                      return env;
+                                  },
+                                  nullptr, nullptr, nullptr, "no Proton found for "},
+                      CommandCase{"NoPrefixYet",
+                                  [](const fs::path& dir, Library& lib) {
+                                      fs::remove_all(lib.prefix);
+                                      return plain(dir, lib);
+                                  },
+                                  nullptr, nullptr, nullptr, "no Proton found for "},
+                      CommandCase{"PrefixNamesNoProton",
+                                  [](const fs::path& dir, Library& lib) {
+                                      write_file(lib.prefix / "config_info", "8.0-104\n");
+                                      return plain(dir, lib);
+                                  },
+                                  nullptr, nullptr, nullptr, "no Proton found for "},
+                      CommandCase{"ProtonRemovedSince",
+                                  [](const fs::path& dir, Library& lib) {
+                                      fs::remove(lib.proton_dir / "proton");
+                                      return plain(dir, lib);
+                                  },
+                                  nullptr, nullptr, nullptr, "no Proton found for "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LibraryCase {
@@ -178,9 +182,9 @@ struct LibraryCase {
 };
 
 TEST(PlatformGameCommand, FindsTheLibraryHoweverTheFolderIsReached) {
-    for (const auto& c : {LibraryCase{"OldSpelling", "SteamApps", nullptr},
-                          LibraryCase{"LinkedGameFolder", "steamapps", "games/ac"},
-                          LibraryCase{"TrailingSeparator", "steamapps", nullptr}}) {
+    for (const auto& c :
+         {LibraryCase{"OldSpelling", "SteamApps", nullptr}, LibraryCase{"LinkedGameFolder", "steamapps", "games/ac"},
+          LibraryCase{"TrailingSeparator", "steamapps", nullptr}}) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         Library lib(dir / "lib", c.steamapps);
@@ -199,8 +203,8 @@ TEST(PlatformGameCommand, FindsTheLibraryHoweverTheFolderIsReached) {
 }
 
 TEST(PlatformGameCommand, AGameOutsideALibraryHasNoProton) {
-    for (const char* folder : {"assettocorsa", "steamapps/assettocorsa", "common/assettocorsa",
-                               "lib/steamapps/common/assettocorsa/sub"}) {
+    for (const char* folder :
+         {"assettocorsa", "steamapps/assettocorsa", "common/assettocorsa", "lib/steamapps/common/assettocorsa/sub"}) {
         SCOPED_TRACE(folder);
         TempDir dir;
         const fs::path game = make_dir(dir / folder);
@@ -238,9 +242,8 @@ TEST(PlatformGameCommand, TheBuiltCommandRunsProtonWithTheGame) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
-    EXPECT_EQ(read_file(record), (lib.proton_dir / "proton").string() + "\nrun\n" + lib.exe.string() +
-                                     "\nDATA=" + lib.prefix.string() + "\nCLIENT=" + lib.root.string() +
-                                     "\nKEEP=kept\n");
+    EXPECT_EQ(read_file(record), (lib.proton_dir / "proton").string() + "\nrun\n" + lib.exe.string() + "\nDATA=" +
+                                     lib.prefix.string() + "\nCLIENT=" + lib.root.string() + "\nKEEP=kept\n");
 }
 
 struct ConfigInfoCase {
@@ -271,8 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigInfoCase{"JunkBeforeThePath", "8.0\n\nfonts\nshare/files/x\n/no/marker\n/p/GE-Proton/files/share/\n",
                        "/p/GE-Proton"},
         ConfigInfoCase{"VersionLineIsNoPath", "/v/Proton/files/x\n", std::nullopt},
-        ConfigInfoCase{"OnlyTheVersion", "8.0-104\n", std::nullopt},
-        ConfigInfoCase{"Empty", "", std::nullopt},
+        ConfigInfoCase{"OnlyTheVersion", "8.0-104\n", std::nullopt}, ConfigInfoCase{"Empty", "", std::nullopt},
         ConfigInfoCase{"MarkerAtTheRoot", "8.0\n/files/share/\n", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 

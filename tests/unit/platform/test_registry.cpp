@@ -110,15 +110,15 @@ TEST_P(PlatformRegistryFile, ComesFromTheEnvironment) {
     EXPECT_EQ(platform::registry_file(), fs::path(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Platform, PlatformRegistryFile,
-    ::testing::Values(PathCase{"Chosen", "/tmp/reg/steam.json", "/cfg", "/tmp/reg/steam.json"},
-                      PathCase{"ConfigHome", std::nullopt, "/cfg", "/cfg/quelvar/registry.json"},
-                      PathCase{"EmptyChoiceIsNone", "", "/cfg", "/cfg/quelvar/registry.json"},
-                      PathCase{"HomeConfig", std::nullopt, std::nullopt, "/home/racer/.config/quelvar/registry.json"},
-                      PathCase{"RelativeConfigHomeIgnored", std::nullopt, "cfg",
-                               "/home/racer/.config/quelvar/registry.json"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Platform, PlatformRegistryFile,
+                         ::testing::Values(PathCase{"Chosen", "/tmp/reg/steam.json", "/cfg", "/tmp/reg/steam.json"},
+                                           PathCase{"ConfigHome", std::nullopt, "/cfg", "/cfg/quelvar/registry.json"},
+                                           PathCase{"EmptyChoiceIsNone", "", "/cfg", "/cfg/quelvar/registry.json"},
+                                           PathCase{"HomeConfig", std::nullopt, std::nullopt,
+                                                    "/home/racer/.config/quelvar/registry.json"},
+                                           PathCase{"RelativeConfigHomeIgnored", std::nullopt, "cfg",
+                                                    "/home/racer/.config/quelvar/registry.json"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlatformRegistryFile, ReadsAndWritesTheChosenFileByDefault) {
     TempDir dir;
@@ -134,8 +134,9 @@ TEST(PlatformRegistryWrite, CreatesTheFileAndItsFolder) {
     const fs::path file = dir / "a/b/registry.json";
     ASSERT_TRUE(platform::write_registry_value("HKCU\\Software\\Valve\\Steam\\ActiveProcess", "ActiveUser",
                                                std::int64_t{42}, file));
-    EXPECT_EQ(read_file(file), "{\n    \"HKCU\\\\Software\\\\Valve\\\\Steam\\\\ActiveProcess\": {\n"
-                               "        \"ActiveUser\": 42\n    }\n}");
+    EXPECT_EQ(read_file(file),
+              "{\n    \"HKCU\\\\Software\\\\Valve\\\\Steam\\\\ActiveProcess\": {\n"
+              "        \"ActiveUser\": 42\n    }\n}");
     EXPECT_EQ(platform::read_registry_value("HKCU\\Software\\Valve\\Steam\\ActiveProcess", "ActiveUser", file),
               RegistryValue(std::int64_t{42}));
 }

@@ -90,9 +90,9 @@ TEST(AiGuardHubProgram, ASecondInstanceTurnedAwayLeavesTheFirstInstancesIsolatio
     Child first = start({QUELVAR_EXECUTABLE}, env, home / "first.txt");
     const fs::path log = program_log(home.path());
     // Up past its start-up repair, which puts back what an earlier run left isolated.
-    ASSERT_TRUE(eventually(
-        [&] { return slurp(log).find("Weather mode detected from AC configs: ") != std::string::npos; }))
-        << first.output();
+    ASSERT_TRUE(eventually([&] {
+        return slurp(log).find("Weather mode detected from AC configs: ") != std::string::npos;
+    })) << first.output();
     // The first instance's race is under way.
     plant_isolation(game, marker);
     const std::string marker_text = read_file(marker);

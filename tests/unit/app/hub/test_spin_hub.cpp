@@ -246,7 +246,8 @@ TEST_F(SpinHub, AStateThatRefusesASpinRefusesItSilently) {
     };
     const std::vector<Case> cases = {
         {"not started", [](quelvar::app::QuelvarApp& a) { a.tournament.tournament_started = false; }, false},
-        {"no cars", [](quelvar::app::QuelvarApp& a) { a.tournament.pool.edit()["car"] = ordered_json::array(); }, false},
+        {"no cars", [](quelvar::app::QuelvarApp& a) { a.tournament.pool.edit()["car"] = ordered_json::array(); },
+         false},
         {"result awaited", [](quelvar::app::QuelvarApp& a) { a.tournament.awaiting_race_result = true; }, false},
         {"no spin mode", [](quelvar::app::QuelvarApp& a) { a.tournament.spin_mode.clear(); }, false},
         {"reveal running", [](quelvar::app::QuelvarApp& a) { a.tournament.spin_animation_active = true; }, false},

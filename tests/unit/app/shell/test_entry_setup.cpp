@@ -8,7 +8,6 @@
 #include <tuple>
 #include <vector>
 
-
 #include "app/shell/crash_guard.h"
 #include "app/shell/startup.h"
 #include "config/constants.h"

@@ -232,8 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
                      true,
                      {"[warning] [Content Manager UAC] Content Manager (PID 103) is elevated (IL=0x3000) while "
                       "Quelvar is standard (IL=0x2000). Mismatch detected."}},
-        MismatchCase{"UnreadableCountsAsElevated", "medium", {101, kUnreadable, 102}, {}, true, false,
-                     {kUnreadableWarning}}),
+        MismatchCase{
+            "UnreadableCountsAsElevated", "medium", {101, kUnreadable, 102}, {}, true, false, {kUnreadableWarning}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

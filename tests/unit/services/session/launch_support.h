@@ -51,10 +51,10 @@ struct LaunchBox {
     FakeWorld world;
     ScopedEnv env;
     fs::path user_data = world.root() / "user";
-    ai_guard::GuardContext guard{world.game_folder(),
-                                 user_data / "temp_disabled_ai_mods.json",
-                                 {world.root() / "assets" / "ai_mod_registry.json",
-                                  user_data / "user_ai_mod_registry.json"}};
+    ai_guard::GuardContext guard{
+        world.game_folder(),
+        user_data / "temp_disabled_ai_mods.json",
+        {world.root() / "assets" / "ai_mod_registry.json", user_data / "user_ai_mod_registry.json"}};
 
     // The launcher's seams: this sandbox's processes, folders and environment only.
     quelvar::session::LauncherDeps deps() const {
@@ -79,7 +79,8 @@ struct LaunchBox {
 
     // A race context naming this sandbox's configuration folder.
     ordered_json context(ordered_json extra = ordered_json::object()) const {
-        ordered_json context = {{"car_id", "ks_test_car"}, {"track_id", "test_track"}, {"cfg_dir", world.cfg_dir().string()}};
+        ordered_json context = {
+            {"car_id", "ks_test_car"}, {"track_id", "test_track"}, {"cfg_dir", world.cfg_dir().string()}};
         for (auto it = extra.begin(); it != extra.end(); ++it) context[it.key()] = it.value();
         return context;
     }

@@ -55,7 +55,7 @@ struct CmCloseCase {
     json on_sigterm;
     bool pump_aborts;
     bool expected;
-    std::vector<std::string> log_lines;    // each must be in the log
+    std::vector<std::string> log_lines;     // each must be in the log
     std::vector<std::string> absent_lines;  // none may be
     bool still_running;
 };
@@ -106,32 +106,31 @@ TEST_P(ContentManagerClose, AnswersWhetherItIsGone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Session, ContentManagerClose,
-    ::testing::Values(
-        CmCloseCase{"NotRunning", false, json::object(), false, true, {}, {}, false},
-        CmCloseCase{"ClosesWhenAsked",
-                    true,
-                    {{"close_after_ms", 100}},
-                    false,
-                    true,
-                    {"[info] [DIRECT LAUNCHER] Content Manager closed cleanly."},
-                    {"did not terminate"},
-                    false},
-        CmCloseCase{"IgnoresTheRequest",
-                    true,
-                    "ignore",
-                    false,
-                    false,
-                    {"[warning] [DIRECT LAUNCHER] Content Manager did not terminate within 5.0s."},
-                    {"closed cleanly"},
-                    true},
-        CmCloseCase{"WindowClosingAbandonsTheWait",
-                    true,
-                    "ignore",
-                    true,
-                    false,
-                    {"[warning] [DIRECT LAUNCHER] pump_events requested abort during CM close."},
-                    {"did not terminate"},
-                    true}),
+    ::testing::Values(CmCloseCase{"NotRunning", false, json::object(), false, true, {}, {}, false},
+                      CmCloseCase{"ClosesWhenAsked",
+                                  true,
+                                  {{"close_after_ms", 100}},
+                                  false,
+                                  true,
+                                  {"[info] [DIRECT LAUNCHER] Content Manager closed cleanly."},
+                                  {"did not terminate"},
+                                  false},
+                      CmCloseCase{"IgnoresTheRequest",
+                                  true,
+                                  "ignore",
+                                  false,
+                                  false,
+                                  {"[warning] [DIRECT LAUNCHER] Content Manager did not terminate within 5.0s."},
+                                  {"closed cleanly"},
+                                  true},
+                      CmCloseCase{"WindowClosingAbandonsTheWait",
+                                  true,
+                                  "ignore",
+                                  true,
+                                  false,
+                                  {"[warning] [DIRECT LAUNCHER] pump_events requested abort during CM close."},
+                                  {"did not terminate"},
+                                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -47,9 +47,7 @@ constexpr const char* kRaceAssists =
     "SLIPSTREAM=1\n";
 
 std::string sha256_hex(const std::string& bytes) {
-    return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
+    return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256).toHex().toStdString();
 }
 
 std::optional<std::int64_t> pid_of(const session::LaunchOutcome& outcome) {
@@ -87,9 +85,9 @@ TEST(DirectLaunch, TheGameStartsPreparedAndEverythingIsPutBackBeforeItsExitIsRep
     LogCapture log;
     auto launcher = std::make_shared<session::DirectLauncher>(box.deps());
     auto calls = Calls::make();
-    const auto outcome = launcher->launch_race_direct(
-        box.context({{"assists", {{"ABS", 0}, {"DAMAGE", 50}, {"AI_LEVEL", 90}}}}), 12, {}, calls->on_started(),
-        calls->on_exit(launcher, box));
+    const auto outcome =
+        launcher->launch_race_direct(box.context({{"assists", {{"ABS", 0}, {"DAMAGE", 50}, {"AI_LEVEL", 90}}}}), 12, {},
+                                     calls->on_started(), calls->on_exit(launcher, box));
     ASSERT_TRUE(outcome.ok) << outcome.error_code << outcome.error << "\n" << log.text();
     EXPECT_EQ(outcome.error_code, "ok");
     const auto pid = pid_of(outcome);
@@ -124,9 +122,9 @@ TEST(DirectLaunch, TheGameStartsPreparedAndEverythingIsPutBackBeforeItsExitIsRep
     EXPECT_EQ(std::count(apps.begin(), apps.end(), "SmartAI"), 0) << apps.dump();
 
     // During the race a restore that is not the race's own leaves its isolation alone.
-    EXPECT_TRUE(quelvar::ai_guard::restore_conflicting_ai_mods(box.world.game_folder(), box.world.cfg_dir().string(),
-                                                               box.guard)
-                    .empty());
+    EXPECT_TRUE(
+        quelvar::ai_guard::restore_conflicting_ai_mods(box.world.game_folder(), box.world.cfg_dir().string(), box.guard)
+            .empty());
     EXPECT_FALSE(box.smart_ai_loaded());
 
     const auto exit = calls->wait_exit();
@@ -155,9 +153,9 @@ TEST(DirectLaunch, TheGameStartsPreparedAndEverythingIsPutBackBeforeItsExitIsRep
 // ---------------------------------------------------------------- refusals and failures
 
 enum class Files {
-    untouched,         // every file as it was
-    appid_written,     // every file as it was, and the game folder's Steam app-id file made
-    race_ini_written   // every file as it was but race.ini
+    untouched,        // every file as it was
+    appid_written,    // every file as it was, and the game folder's Steam app-id file made
+    race_ini_written  // every file as it was but race.ini
 };
 
 struct LaunchSetup {
@@ -211,8 +209,8 @@ TEST_P(DirectLaunchFailure, AnswersItsCodeAndLeavesThePlayersFilesAsTheyWere) {
     LogCapture log;
     auto launcher = std::make_shared<session::DirectLauncher>(deps);
     auto calls = Calls::make();
-    const auto outcome = launcher->launch_race_direct(context, 10, ac_path, calls->on_started(),
-                                                      calls->on_exit(launcher, box), pump);
+    const auto outcome =
+        launcher->launch_race_direct(context, 10, ac_path, calls->on_started(), calls->on_exit(launcher, box), pump);
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.error, "");
     const std::string code = c.code;
@@ -240,7 +238,9 @@ TEST_P(DirectLaunchFailure, AnswersItsCodeAndLeavesThePlayersFilesAsTheyWere) {
     EXPECT_EQ(calls->exit_count(), 0u);
 }
 
-void remove_seeded_appid(const LaunchBox& box, LaunchSetup&) { fs::remove(box.world.game_folder() / "steam_appid.txt"); }
+void remove_seeded_appid(const LaunchBox& box, LaunchSetup&) {
+    fs::remove(box.world.game_folder() / "steam_appid.txt");
+}
 
 const json kEndsAtOnce = json::array({{{"end", {{"after_ms", 0}, {"how", "exit"}, {"code", 0}}}}});
 
@@ -352,8 +352,10 @@ const FailureCase kFailureCases[] = {
                  const LogCapture&) { EXPECT_EQ(box.assists(), kPlayerAssists); }},
     {.name = "GameCannotBeStarted",
      .code = "spawn_failed: ",
-     .setup = [](const LaunchBox& box,
-                 LaunchSetup&) { fs::permissions(box.world.acs_exe(), fs::perms::owner_read | fs::perms::owner_write); },
+     .setup =
+         [](const LaunchBox& box, LaunchSetup&) {
+             fs::permissions(box.world.acs_exe(), fs::perms::owner_read | fs::perms::owner_write);
+         },
      .files = Files::race_ini_written},
     {.name = "GameEndedAtOnceWithAnError",
      .code = "process_exited: 3",

@@ -104,8 +104,8 @@ TEST_P(ImmediateRelaunch, TheReplacementIsTrackedAndItsExitReported) {
     LogCapture log;
     auto launcher = std::make_shared<session::DirectLauncher>(deps);
     auto calls = Calls::make();
-    const auto outcome = launcher->launch_race_direct(box.context(), 10, {}, calls->on_started(),
-                                                      calls->on_exit(launcher, box));
+    const auto outcome =
+        launcher->launch_race_direct(box.context(), 10, {}, calls->on_started(), calls->on_exit(launcher, box));
     ASSERT_TRUE(outcome.ok) << outcome.error_code << outcome.error << "\n" << log.text();
     // The replacement runs by now; its own record of its start may still be on its way.
     ASSERT_TRUE(box.world.wait_for_event("game", "start", 2));
@@ -147,8 +147,8 @@ TEST(DirectLaunchExitMonitor, AdoptsOneLaterReplacementAndReportsItsExit) {
     LogCapture log;
     auto launcher = std::make_shared<session::DirectLauncher>(box.deps());
     auto calls = Calls::make();
-    const auto outcome = launcher->launch_race_direct(box.context(), 10, {}, calls->on_started(),
-                                                      calls->on_exit(launcher, box));
+    const auto outcome =
+        launcher->launch_race_direct(box.context(), 10, {}, calls->on_started(), calls->on_exit(launcher, box));
     ASSERT_TRUE(outcome.ok) << outcome.error_code << outcome.error << "\n" << log.text();
     const std::int64_t first = pid_of(outcome);
 
@@ -167,10 +167,10 @@ TEST(DirectLaunchExitMonitor, AdoptsOneLaterReplacementAndReportsItsExit) {
     EXPECT_EQ(exit->code, 9);
     EXPECT_FALSE(exit->race_active);
     EXPECT_TRUE(exit->smart_ai_loaded);
-    EXPECT_TRUE(log.contains("[DIRECT LAUNCHER] Replacement acs.exe PID detected in monitor: " +
-                             std::to_string(replacement)));
-    EXPECT_TRUE(log.contains("[DIRECT LAUNCHER] Simulator (PID " + std::to_string(replacement) +
-                             ") exited with code 9."))
+    EXPECT_TRUE(
+        log.contains("[DIRECT LAUNCHER] Replacement acs.exe PID detected in monitor: " + std::to_string(replacement)));
+    EXPECT_TRUE(
+        log.contains("[DIRECT LAUNCHER] Simulator (PID " + std::to_string(replacement) + ") exited with code 9."))
         << log.text();
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(calls->exit_count(), 1u);
@@ -199,8 +199,8 @@ TEST_P(DirectLaunchTermination, EndsTheGameAndPutsTheSettingsBack) {
     LogCapture log;
     auto launcher = std::make_shared<session::DirectLauncher>(box.deps());
     auto calls = Calls::make();
-    const auto outcome = launcher->launch_race_direct(box.context(), 10, {}, calls->on_started(),
-                                                      calls->on_exit(launcher, box));
+    const auto outcome =
+        launcher->launch_race_direct(box.context(), 10, {}, calls->on_started(), calls->on_exit(launcher, box));
     ASSERT_TRUE(outcome.ok) << outcome.error_code << outcome.error << "\n" << log.text();
     const std::int64_t pid = pid_of(outcome);
     ASSERT_TRUE(box.world.wait_for_event("game", "lua_apps"));
@@ -238,7 +238,8 @@ TEST_P(DirectLaunchTermination, EndsTheGameAndPutsTheSettingsBack) {
 
 INSTANTIATE_TEST_SUITE_P(Session, DirectLaunchTermination,
                          ::testing::Values(TerminationCase{"GameClosesWhenAsked", "exit0", false, 0, "sigterm"},
-                                           TerminationCase{"GameIgnoresTheCloseRequest", "ignore", true, 1, "sigterm_ignored"}),
+                                           TerminationCase{"GameIgnoresTheCloseRequest", "ignore", true, 1,
+                                                           "sigterm_ignored"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DirectLaunchIdleTermination, WithoutATrackedRaceOnlyTheLastLaunchsFoldersAreRestored) {
@@ -261,7 +262,7 @@ TEST(DirectLaunchIdleTermination, WithoutATrackedRaceOnlyTheLastLaunchsFoldersAr
     write_file(box.world.cfg_dir() / "assists.ini.qv_backup", kPlayerAssists);
     write_file(box.world.cfg_dir() / "assists.ini", "[ASSISTS]\nABS=1\n");
     const auto isolation = quelvar::ai_guard::isolate_conflicting_ai_mods(box.world.game_folder(),
-                                                                         box.world.cfg_dir().string(), box.guard);
+                                                                          box.world.cfg_dir().string(), box.guard);
     ASSERT_FALSE(isolation.generation().empty());
     ASSERT_FALSE(box.smart_ai_loaded());
 
@@ -286,8 +287,7 @@ TEST(DirectLaunchCallbacks, FailingCallbacksAreLoggedAndEndNothing) {
     EXPECT_TRUE(outcome.ok) << outcome.error_code << outcome.error;
     EXPECT_EQ(outcome.error_code, "ok");
     EXPECT_TRUE(log.contains("[error] [DIRECT LAUNCHER] on_started callback error: boom")) << log.text();
-    ASSERT_TRUE(eventually([&] { return log.contains("Error executing on_exit callback: bang"); }))
-        << log.text();
+    ASSERT_TRUE(eventually([&] { return log.contains("Error executing on_exit callback: bang"); })) << log.text();
     EXPECT_EQ(ended->load(), 1);
     EXPECT_FALSE(launcher->is_race_active());
     box.expect_files_put_back();
@@ -384,9 +384,14 @@ TEST(DirectLaunchProton, TheGameRunByProtonIsFoundByItsWindowsPath) {
     const fs::path record = box.world.root() / "proton_record";
     write_file(proton,
                "#!/bin/bash\n"
-               "printf '%s\\n' \"$@\" > '" + record.string() + ".args'\n"
-               "printf '%s\\n' \"$STEAM_COMPAT_DATA_PATH\" \"$(pwd -P)\" \"$SteamAppId\" > '" + record.string() + ".env'\n"
-               "exec -a 'Z:\\games\\assettocorsa\\acs.exe' '" + quelvar::testing::fake_world_program().string() + "'\n");
+               "printf '%s\\n' \"$@\" > '" +
+                   record.string() +
+                   ".args'\n"
+                   "printf '%s\\n' \"$STEAM_COMPAT_DATA_PATH\" \"$(pwd -P)\" \"$SteamAppId\" > '" +
+                   record.string() +
+                   ".env'\n"
+                   "exec -a 'Z:\\games\\assettocorsa\\acs.exe' '" +
+                   quelvar::testing::fake_world_program().string() + "'\n");
     fs::permissions(proton, fs::perms::owner_all);
     auto deps = box.deps();
     deps.base_environment = [environment = box.world.environment(), proton] {
@@ -397,15 +402,13 @@ TEST(DirectLaunchProton, TheGameRunByProtonIsFoundByItsWindowsPath) {
 
     auto launcher = std::make_shared<session::DirectLauncher>(deps);
     auto calls = Calls::make();
-    const auto outcome =
-        launcher->launch_race_direct(box.context(), 10, game, {}, calls->on_exit(launcher, box));
+    const auto outcome = launcher->launch_race_direct(box.context(), 10, game, {}, calls->on_exit(launcher, box));
     ASSERT_TRUE(outcome.ok) << outcome.error_code << outcome.error;
     const std::int64_t pid = pid_of(outcome);
     ASSERT_TRUE(eventually([&] { return read_file(record.string() + ".env") != ""; }));
     EXPECT_EQ(read_file(record.string() + ".args"), "run\n" + (game / "acs.exe").string() + "\n");
-    EXPECT_EQ(read_file(record.string() + ".env"),
-              (library / "steamapps/compatdata/244210").string() + "\n" +
-                  fs::canonical(box.world.game_folder()).string() + "\n244210\n");
+    EXPECT_EQ(read_file(record.string() + ".env"), (library / "steamapps/compatdata/244210").string() + "\n" +
+                                                       fs::canonical(box.world.game_folder()).string() + "\n244210\n");
 
     // The game itself ran in its folder with the Steam environment and read the race's files.
     ASSERT_TRUE(box.world.wait_for_event("game", "lua_apps"));

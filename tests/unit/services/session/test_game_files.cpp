@@ -77,15 +77,27 @@ TEST_P(AssistsBackup, KeepsThePlayersOwnFileOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Session, AssistsBackup,
     ::testing::Values(
-        BackupCase{"CopiesThePlayersFile", "[ASSISTS]\nABS=0\n", std::nullopt, true,
-                   {{"assists.ini", "[ASSISTS]\nABS=0\n"}, {backup_name(), "[ASSISTS]\nABS=0\n"}}, false},
-        BackupCase{"EarlierBackupWinsOverOurOwnValues", kDefaultAssists, "player's own", true,
-                   {{"assists.ini", kDefaultAssists}, {backup_name(), "player's own"}}, true},
-        BackupCase{"EarlierBackupKeptWithoutAssists", std::nullopt, "player's own", true,
-                   {{backup_name(), "player's own"}}, true},
+        BackupCase{"CopiesThePlayersFile",
+                   "[ASSISTS]\nABS=0\n",
+                   std::nullopt,
+                   true,
+                   {{"assists.ini", "[ASSISTS]\nABS=0\n"}, {backup_name(), "[ASSISTS]\nABS=0\n"}},
+                   false},
+        BackupCase{"EarlierBackupWinsOverOurOwnValues",
+                   kDefaultAssists,
+                   "player's own",
+                   true,
+                   {{"assists.ini", kDefaultAssists}, {backup_name(), "player's own"}},
+                   true},
+        BackupCase{"EarlierBackupKeptWithoutAssists",
+                   std::nullopt,
+                   "player's own",
+                   true,
+                   {{backup_name(), "player's own"}},
+                   true},
         BackupCase{"NothingToKeep", std::nullopt, std::nullopt, false, {}, false},
-        BackupCase{"EmptyFileIsStillTheirs", "", std::nullopt, true, {{"assists.ini", ""}, {backup_name(), ""}},
-                   false}));
+        BackupCase{
+            "EmptyFileIsStillTheirs", "", std::nullopt, true, {{"assists.ini", ""}, {backup_name(), ""}}, false}));
 
 TEST(AssistsBackupFile, WithoutAFolderThereIsNothingToKeep) {
     LogCapture log;
@@ -148,8 +160,8 @@ TEST(AssistsRestore, PutsThePlayersFileBackOnceAndThenFindsNothing) {
     LogCapture log;
     EXPECT_TRUE(session::restore_assists_config(cfg.path()));
     EXPECT_EQ(folder_files(cfg.path()), (Files{{"assists.ini", "[ASSISTS]\nABS=0\n"}}));
-    EXPECT_EQ(log.text(), "[info] [DIRECT LAUNCHER] Restored original assists.ini from " +
-                              (cfg / backup_name()).string() + "\n");
+    EXPECT_EQ(log.text(),
+              "[info] [DIRECT LAUNCHER] Restored original assists.ini from " + (cfg / backup_name()).string() + "\n");
 
     LogCapture second;
     EXPECT_FALSE(session::restore_assists_config(cfg.path()));
@@ -225,8 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AssistsCase{"NoAssistsGiveTheDefaults", nullptr, {}},
         AssistsCase{"EmptyMapGivesTheDefaults", ordered_json::object(), {}},
-        AssistsCase{"AListIsNoAssists", ordered_json::array({1, 2}), {}},
-        AssistsCase{"ATextIsNoAssists", "ABS=0", {}},
+        AssistsCase{"AListIsNoAssists", ordered_json::array({1, 2}), {}}, AssistsCase{"ATextIsNoAssists", "ABS=0", {}},
         AssistsCase{"RealsTruncateTowardZero",
                     {{"DAMAGE", 2.9}, {"FUEL_RATE", -0.5}, {"ABS", -1.9}, {"TYRE_WEAR", 0.999}},
                     {"DAMAGE=2", "FUEL_RATE=0", "ABS=-1", "TYRE_WEAR=0"}},
@@ -234,16 +245,23 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"DAMAGE", " 2.9 "}, {"FUEL_RATE", "1e3"}, {"ABS", "-0"}, {"SLIPSTREAM", "+.5e1"}},
                     {"DAMAGE=2", "FUEL_RATE=1000", "ABS=0", "SLIPSTREAM=5"}},
         AssistsCase{"BooleansAreOneAndZero", {{"IDEAL_LINE", true}, {"ABS", false}}, {"IDEAL_LINE=1", "ABS=0"}},
-        AssistsCase{"WholeNumbersAsGiven", {{"DAMAGE", 0}, {"AUTO_SHIFTER", 1}, {"FUEL_RATE", -3}},
+        AssistsCase{"WholeNumbersAsGiven",
+                    {{"DAMAGE", 0}, {"AUTO_SHIFTER", 1}, {"FUEL_RATE", -3}},
                     {"DAMAGE=0", "AUTO_SHIFTER=1", "FUEL_RATE=-3"}},
         AssistsCase{"NoNumberGivesTheKeysDefault",
-                    {{"DAMAGE", "lots"}, {"ABS", ""}, {"TYRE_WEAR", nullptr}, {"AUTO_BLIP", ordered_json::array()},
-                     {"TRACTION_CONTROL", kNan}, {"SLIPSTREAM", "inf"}, {"TYRE_BLANKETS", "0x10"},
+                    {{"DAMAGE", "lots"},
+                     {"ABS", ""},
+                     {"TYRE_WEAR", nullptr},
+                     {"AUTO_BLIP", ordered_json::array()},
+                     {"TRACTION_CONTROL", kNan},
+                     {"SLIPSTREAM", "inf"},
+                     {"TYRE_BLANKETS", "0x10"},
                      {"IDEAL_LINE", ordered_json::object()}},
                     {}},
         AssistsCase{"KeysMatchExactly", {{"damage", 50}, {"Abs", 0}, {"DAMAGE ", 10}}, {}},
         AssistsCase{"OtherKeysAreNotWritten", {{"AI_LEVEL", 95}, {"DAMAGE", 50}}, {"DAMAGE=50"}},
-        AssistsCase{"LargeRealsInFull", {{"DAMAGE", 1e20}, {"FUEL_RATE", -123456789012345678.0}},
+        AssistsCase{"LargeRealsInFull",
+                    {{"DAMAGE", 1e20}, {"FUEL_RATE", -123456789012345678.0}},
                     {"DAMAGE=100000000000000000000", "FUEL_RATE=-123456789012345680"}},
         AssistsCase{"TinyTextIsZero", {{"DAMAGE", "1e-400"}, {"ABS", "-0.000001e-999"}}, {"ABS=0", "DAMAGE=0"}}));
 
@@ -273,8 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenAssistsCase{"InfiniteReal", {{"DAMAGE", std::numeric_limits<double>::infinity()}}, "DAMAGE"},
         BrokenAssistsCase{"NegativeInfiniteReal", {{"ABS", -std::numeric_limits<double>::infinity()}}, "ABS"},
         BrokenAssistsCase{"TextBeyondTheLargestReal", {{"FUEL_RATE", " 1e400 "}}, "FUEL_RATE"},
-        BrokenAssistsCase{"LongDigitsBeyondTheLargestReal", {{"TYRE_WEAR", "-" + std::string(320, '9') + ".5"}},
-                          "TYRE_WEAR"},
+        BrokenAssistsCase{
+            "LongDigitsBeyondTheLargestReal", {{"TYRE_WEAR", "-" + std::string(320, '9') + ".5"}}, "TYRE_WEAR"},
         BrokenAssistsCase{"ValueJustPastTheLargestReal", {{"SLIPSTREAM", "1.8e308"}}, "SLIPSTREAM"}));
 
 TEST(DeterministicAssistsFile, AMissingFolderIsAnError) {
@@ -391,7 +409,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "extended_physics=0\n[PHYSICS_EXPERIMENTS]\nOTHER=1\n",
                     "[PHYSICS_EXPERIMENTS]\nEXTENDED_PHYSICS=1\nEXTENDED_PHYSICS=1\n[B]\n[PHYSICS_EXPERIMENTS]\n"
                     "EXTENDED_PHYSICS=1\n[PHYSICS_EXPERIMENTS]\nOTHER=1\n"},
-        PhysicsCase{"AlreadySetIsNotWritten", "[GRAPHICS]\r\nFXAA=1\r\n\r\n[PHYSICS_EXPERIMENTS]\r\nEXTENDED_PHYSICS=1\r\n",
+        PhysicsCase{"AlreadySetIsNotWritten",
+                    "[GRAPHICS]\r\nFXAA=1\r\n\r\n[PHYSICS_EXPERIMENTS]\r\nEXTENDED_PHYSICS=1\r\n",
                     "[GRAPHICS]\r\nFXAA=1\r\n\r\n[PHYSICS_EXPERIMENTS]\r\nEXTENDED_PHYSICS=1\r\n"},
         PhysicsCase{"AlreadySetWithoutFinalLineEndIsNotWritten", "[PHYSICS_EXPERIMENTS]\r\nEXTENDED_PHYSICS=1",
                     "[PHYSICS_EXPERIMENTS]\r\nEXTENDED_PHYSICS=1"},
@@ -406,19 +425,22 @@ INSTANTIATE_TEST_SUITE_P(
         PhysicsCase{"ByteOrderMarkKeptBeforeALaterHeader",
                     "\xEF\xBB\xBF; settings\r\n[PHYSICS_EXPERIMENTS]\r\nEXTENDED_PHYSICS=0\r\n",
                     "\xEF\xBB\xBF; settings\r\n[PHYSICS_EXPERIMENTS]\r\nEXTENDED_PHYSICS=1\r\n"},
-        PhysicsCase{"Windows1251BytesStayAsTheyAre",
-                    "; \xcd\xe0\xf1\xf2\xf0\xee\xe9\xea\xe8\r\n[PHYSICS_EXPERIMENTS]\r\nEXTENDED_PHYSICS=0 ; \xe2\xea\xeb\r\n"
-                    "[GRAPHICS]\r\nNAME=\xc8\xec\xff\r\n",
-                    "; \xcd\xe0\xf1\xf2\xf0\xee\xe9\xea\xe8\r\n[PHYSICS_EXPERIMENTS]\r\nEXTENDED_PHYSICS=1\r\n"
-                    "[GRAPHICS]\r\nNAME=\xc8\xec\xff\r\n"},
+        PhysicsCase{
+            "Windows1251BytesStayAsTheyAre",
+            "; \xcd\xe0\xf1\xf2\xf0\xee\xe9\xea\xe8\r\n[PHYSICS_EXPERIMENTS]\r\nEXTENDED_PHYSICS=0 ; \xe2\xea\xeb\r\n"
+            "[GRAPHICS]\r\nNAME=\xc8\xec\xff\r\n",
+            "; \xcd\xe0\xf1\xf2\xf0\xee\xe9\xea\xe8\r\n[PHYSICS_EXPERIMENTS]\r\nEXTENDED_PHYSICS=1\r\n"
+            "[GRAPHICS]\r\nNAME=\xc8\xec\xff\r\n"},
         PhysicsCase{"StrayBytesDoNotHideTheKey", "[PHYSICS\xff_EXPERIMENTS]\nEXTENDED_\xc8PHYSICS=0\n",
                     "[PHYSICS\xff_EXPERIMENTS]\nEXTENDED_PHYSICS=1\n"},
-        PhysicsCase{"UnicodeBlanksAroundNames", "\xC2\xA0[physics_experiments]\xE3\x80\x80\n\tEXTENDED_PHYSICS\xC2\xA0=0\n",
+        PhysicsCase{"UnicodeBlanksAroundNames",
+                    "\xC2\xA0[physics_experiments]\xE3\x80\x80\n\tEXTENDED_PHYSICS\xC2\xA0=0\n",
                     "\xC2\xA0[physics_experiments]\xE3\x80\x80\nEXTENDED_PHYSICS=1\n"},
         PhysicsCase{"OtherLineSeparatorsBreakLines", "[PHYSICS_EXPERIMENTS]\fEXTENDED_PHYSICS=0\xE2\x80\xA8OTHER=1\n",
                     "[PHYSICS_EXPERIMENTS]\fEXTENDED_PHYSICS=1\xE2\x80\xA8OTHER=1\n"},
-        PhysicsCase{"BracketsWithTextAfterAreNoHeader", "[PHYSICS_EXPERIMENTS] ; note\nEXTENDED_PHYSICS=0\n",
-                    "[PHYSICS_EXPERIMENTS] ; note\nEXTENDED_PHYSICS=0\n\n[PHYSICS_EXPERIMENTS]\nEXTENDED_PHYSICS=1\n"}));
+        PhysicsCase{
+            "BracketsWithTextAfterAreNoHeader", "[PHYSICS_EXPERIMENTS] ; note\nEXTENDED_PHYSICS=0\n",
+            "[PHYSICS_EXPERIMENTS] ; note\nEXTENDED_PHYSICS=0\n\n[PHYSICS_EXPERIMENTS]\nEXTENDED_PHYSICS=1\n"}));
 
 TEST(ExtendedPhysicsFile, AnUnreadableFileIsReportedAndLeftAlone) {
     TempDir cfg;

@@ -107,10 +107,8 @@ const PreflightCase kPreflightCases[] = {
      .cfg_found = false,
      .setup = [](const LaunchBox& box) { fs::remove(box.world.cfg_dir() / "extension" / "general.ini"); },
      .assists_restored = false,
-     .check =
-         [](const LaunchBox& box, const FileSnapshot&) {
-             EXPECT_FALSE(fs::exists(box.world.cfg_dir() / "extension" / "general.ini"));
-         }},
+     .check = [](const LaunchBox& box,
+                 const FileSnapshot&) { EXPECT_FALSE(fs::exists(box.world.cfg_dir() / "extension" / "general.ini")); }},
     {.name = "SwitchCannotBeSet",
      .setup =
          [](const LaunchBox& box) {
