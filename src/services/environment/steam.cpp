@@ -1,50 +1,88 @@
 #include "services/environment/steam.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <variant>
+
+#include <unistd.h>
 
 #include "core/atomic_file.h"
 #include "core/log/logger.h"
 #include "core/values.h"
-#include "platform/elevation.h"
 #include "platform/game_fs.h"
 
 namespace quelvar::environment {
 
+namespace fs = std::filesystem;
+
 namespace {
 
-// The log keeps the integrity levels users and earlier logs know: High for a process with
-// administrator rights, Medium for one without.
-constexpr std::string_view LEVEL_HIGH = "3000";
-constexpr std::string_view LEVEL_MEDIUM = "2000";
+constexpr std::string_view STEAM_USER_KEY = "HKCU\\Software\\Valve\\Steam";
+constexpr std::string_view STEAM_MACHINE_KEYS[] = {"HKLM\\SOFTWARE\\Valve\\Steam",
+                                                   "HKLM\\SOFTWARE\\WOW6432Node\\Valve\\Steam"};
 
-// True at the first listed process that is elevated or cannot be read, after its warning.
-bool is_any_pid_elevated(const std::vector<std::int64_t>& pids, std::string_view label, std::string_view own_level) {
-    auto log = logging::logger();
-    const std::string name(label);
-    for (const auto pid : pids) {
-        const auto elevated = platform::is_process_elevated(pid);
-        if (!elevated) {
-            log->warn("[" + name + " UAC] Cannot read " + name + " token for PID " + std::to_string(pid) +
-                      " (likely elevated). Mismatch detected.");
-            return true;
-        }
-        if (*elevated) {
-            log->warn("[" + name + " UAC] " + name + " (PID " + std::to_string(pid) + ") is elevated (IL=0x" +
-                      std::string(LEVEL_HIGH) + ") while Quelvar is standard (IL=0x" + std::string(own_level) +
-                      "). Mismatch detected.");
-            return true;
-        }
-    }
-    return false;
+// Nothing when the value is missing or no text.
+std::optional<std::string> registry_text(std::string_view key, std::string_view name, const fs::path& registry) {
+    const auto value = platform::read_registry_value(key, name, registry);
+    if (!value) return std::nullopt;
+    if (const auto* text = std::get_if<std::string>(&*value)) return *text;
+    return std::nullopt;
+}
+
+// Steam writes its paths the Windows way; a Windows path is only meaningful here once its
+// separators are ours.
+fs::path normalised(std::string text) {
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return fs::path(text).lexically_normal();
+}
+
+bool is_file(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
 }
 
 }  // namespace
 
-bool is_steam_running(const platform::ProcessFinder& find_pids) {
-    return !platform::find_pids(find_pids, STEAM_EXE_NAME).empty();
+std::optional<fs::path> get_steam_executable_path(const fs::path& registry) {
+    // Without "SteamExe" the user key is not trusted for "SteamPath" either.
+    if (const auto exe = registry_text(STEAM_USER_KEY, "SteamExe", registry)) {
+        if (!exe->empty() && is_file(normalised(*exe))) return normalised(*exe);
+        if (const auto folder = registry_text(STEAM_USER_KEY, "SteamPath", registry); folder && !folder->empty()) {
+            const auto candidate = (normalised(*folder) / STEAM_EXE_NAME).lexically_normal();
+            if (is_file(candidate)) return candidate;
+        }
+    }
+    for (const auto key : STEAM_MACHINE_KEYS) {
+        if (const auto folder = registry_text(key, "InstallPath", registry); folder && !folder->empty()) {
+            const auto candidate = (normalised(*folder) / STEAM_EXE_NAME).lexically_normal();
+            if (is_file(candidate)) return candidate;
+        }
+    }
+    // The fixed fallbacks are Steam's own folders on Linux. A "steam.exe" there is what a
+    // Windows Steam under Wine would leave (and what the tests' fake Steam is); a native install
+    // has only the `steam` launcher script on PATH, which takes the same "-shutdown" request.
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        for (const auto* folder : {".steam/steam", ".local/share/Steam"}) {
+            const auto candidate = fs::path(home) / folder / STEAM_EXE_NAME;
+            if (is_file(candidate)) return candidate;
+        }
+    }
+    if (const char* path = std::getenv("PATH"); path && *path) {
+        std::string_view rest(path);
+        while (!rest.empty()) {
+            const auto colon = rest.find(':');
+            const auto entry = rest.substr(0, colon);
+            rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+            if (entry.empty()) continue;
+            const auto candidate = fs::path(entry) / "steam";
+            if (is_file(candidate) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+        }
+    }
+    return std::nullopt;
 }
 
 bool ensure_steam_appid_file(const std::filesystem::path& ac_path, std::string_view app_id) {
@@ -75,15 +113,6 @@ bool ensure_steam_appid_file(const std::filesystem::path& ac_path, std::string_v
         log->warn("[STEAM SERVICE] Failed to write steam_appid.txt: " + std::string(error.what()));
         return false;
     }
-}
-
-bool check_cm_uac_mismatch(const std::vector<std::int64_t>& cm_pids, const platform::ProcessFinder& find_pids) {
-    if (platform::is_current_process_elevated()) {
-        logging::logger()->debug("[CM UAC] Quelvar is elevated (IL=0x" + std::string(LEVEL_HIGH) + "), no mismatch");
-        return false;
-    }
-    const auto pids = cm_pids.empty() ? platform::find_pids(find_pids, CM_EXE_NAME) : cm_pids;
-    return is_any_pid_elevated(pids, "Content Manager", LEVEL_MEDIUM);
 }
 
 }  // namespace quelvar::environment

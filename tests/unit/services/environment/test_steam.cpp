@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -170,7 +171,7 @@ constexpr std::int64_t kUnreadable = 999999999;  // beyond any pid_max: no statu
 struct MismatchCase {
     const char* name;
     const char* self;  // the stand-in's word for this program
-    std::vector<std::int64_t> given;
+    std::optional<std::vector<std::int64_t>> given;  // nothing: the function looks them up
     std::vector<std::int64_t> running;  // what the finder answers
     bool expected;
     bool looked_up;
@@ -209,16 +210,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MismatchCase{"WeAreElevated",
                      "high",
-                     {102},
+                     std::vector<std::int64_t>{102},
                      {102},
                      false,
                      false,
                      {"[debug] [CM UAC] Quelvar is elevated (IL=0x3000), no mismatch"}},
-        MismatchCase{"NoneRunning", "medium", {}, {}, false, true, {}},
-        MismatchCase{"StandardOnesGiven", "medium", {101}, {102}, false, false, {}},
+        MismatchCase{"NoneRunning", "medium", std::nullopt, {}, false, true, {}},
+        // A list given is the caller's finding, even an empty one.
+        MismatchCase{"EmptyListGiven", "medium", std::vector<std::int64_t>{}, {102}, false, false, {}},
+        MismatchCase{"StandardOnesGiven", "medium", std::vector<std::int64_t>{101}, {102}, false, false, {}},
         MismatchCase{"ElevatedOneGiven",
                      "medium",
-                     {101, 102, 103},
+                     std::vector<std::int64_t>{101, 102, 103},
                      {},
                      true,
                      false,
@@ -226,14 +229,19 @@ INSTANTIATE_TEST_SUITE_P(
                       "Quelvar is standard (IL=0x2000). Mismatch detected."}},
         MismatchCase{"ElevatedOneFound",
                      "medium",
-                     {},
+                     std::nullopt,
                      {101, 103},
                      true,
                      true,
                      {"[warning] [Content Manager UAC] Content Manager (PID 103) is elevated (IL=0x3000) while "
                       "Quelvar is standard (IL=0x2000). Mismatch detected."}},
-        MismatchCase{
-            "UnreadableCountsAsElevated", "medium", {101, kUnreadable, 102}, {}, true, false, {kUnreadableWarning}}),
+        MismatchCase{"UnreadableCountsAsElevated",
+                     "medium",
+                     std::vector<std::int64_t>{101, kUnreadable, 102},
+                     {},
+                     true,
+                     false,
+                     {kUnreadableWarning}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
