@@ -267,6 +267,32 @@ TEST_F(EnvironmentSteamRestart, ASteamStillElevatedAfterItsRestartFails) {
                        "[STEAM SERVICE] Steam UAC mismatch persists after restart (Steam still elevated)."));
 }
 
+TEST_F(EnvironmentSteamRestart, WhenTheDesktopCannotOpenSteamItsExecutableIsStarted) {
+    world.write_scenario({{"steam", {{"login_delay_ms", 0}}}});
+    const auto elevated = world.start_steam();
+    ASSERT_TRUE(world.wait_for_event("steam", "logged_in"));
+    const std::string elevated_pid = std::to_string(elevated->pid());
+    write_levels("\"" + elevated_pid + "\": \"high\"");
+    // What we start runs with our own rights: any other Steam reads as standard.
+    finder = [this, elevated_pid](std::string_view name) {
+        auto pids = world.finder()(name);
+        std::string entries = "\"" + elevated_pid + "\": \"high\"";
+        for (const auto pid : pids)
+            if (std::to_string(pid) != elevated_pid) entries += ", \"" + std::to_string(pid) + "\": \"medium\"";
+        write_levels(entries);
+        return pids;
+    };
+    RecordingDesktop desktop;  // refuses both addresses
+    LogCapture log;
+
+    EXPECT_EQ(restart(), (std::vector<std::string>{"closing", "starting"}));
+    EXPECT_TRUE(result);
+    EXPECT_EQ(desktop.urls(), std::vector<std::string>{"steam://open/main"});
+    EXPECT_TRUE(logged(log, spdlog::level::debug, "[STEAM SERVICE] steam://open/main startfile failed: "));
+    EXPECT_TRUE(world.wait_for_event("steam", "logged_in", 2));
+    EXPECT_EQ(world.events("steam", "start").size(), 2U);
+}
+
 TEST_F(EnvironmentSteamRestart, ASteamThatWillNotStopIsLeftRunning) {
     // A steam.exe that takes no request: it only sleeps.
     const fs::path folder = make_dir(world.root() / "stubborn");
