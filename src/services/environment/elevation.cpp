@@ -1,5 +1,7 @@
 #include "services/environment/elevation.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 #include "core/log/logger.h"
@@ -16,9 +18,7 @@ std::string level_text(std::uint32_t level) {
     return text;
 }
 
-std::uint32_t own_level() {
-    return get_process_integrity_level().value_or(SECURITY_MANDATORY_MEDIUM_RID);
-}
+std::uint32_t own_level() { return get_process_integrity_level().value_or(SECURITY_MANDATORY_MEDIUM_RID); }
 
 }  // namespace
 
@@ -32,7 +32,11 @@ std::optional<std::uint32_t> get_process_integrity_level(std::optional<std::int6
 }
 
 std::vector<std::int64_t> get_steam_pids(const platform::ProcessFinder& find_pids) {
-    return platform::find_pids(find_pids, STEAM_EXE_NAME);
+    std::vector<std::int64_t> pids = platform::find_pids(find_pids, STEAM_EXE_NAME);
+    for (const std::int64_t pid : platform::find_pids(find_pids, STEAM_CLIENT_NAME)) {
+        if (std::find(pids.begin(), pids.end(), pid) == pids.end()) pids.push_back(pid);
+    }
+    return pids;
 }
 
 bool is_steam_running(const platform::ProcessFinder& find_pids) { return !get_steam_pids(find_pids).empty(); }

@@ -14,6 +14,9 @@
 namespace quelvar::environment {
 
 inline constexpr std::string_view STEAM_EXE_NAME = "steam.exe";
+// The Steam client of a Linux machine, which runs the game through Proton; "steam.exe" is
+// what the same client is called on Windows, and what the test worlds run.
+inline constexpr std::string_view STEAM_CLIENT_NAME = "steam";
 inline constexpr std::string_view CM_EXE_NAME = "Content Manager.exe";
 
 // The integrity levels under the names the logs and users know them by. Here a process with

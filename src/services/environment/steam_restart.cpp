@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <exception>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -100,9 +100,9 @@ std::optional<double> wait_until(Test wanted, std::chrono::milliseconds limit, s
     for (;;) {
         if (wanted()) return std::chrono::duration<double>(Clock::now() - start).count();
         if (Clock::now() >= deadline) return std::nullopt;
-        std::this_thread::sleep_for(std::min(platform::scaled_wait(interval),
-                                             std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                 deadline - Clock::now() + 1ms)));
+        std::this_thread::sleep_for(
+            std::min(platform::scaled_wait(interval),
+                     std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now() + 1ms)));
     }
 }
 

@@ -2,13 +2,19 @@
 // integrity stand-in, with the exact lines the log keeps of each decision.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fixtures/log_capture.h"
 #include "fixtures/scoped_env.h"
 #include "fixtures/temp_dir.h"
+#include "platform/child_process.h"
+#include "platform/process_list.h"
 #include "services/environment/elevation.h"
 
 namespace environment = quelvar::environment;
@@ -69,7 +75,7 @@ TEST_P(EnvironmentSteamUacMismatch, OnlyAnElevatedOrUnreadableSteamUnderAStandar
         EXPECT_EQ(environment::get_uac_mismatch_type(steam.finder()), c.type);
         EXPECT_EQ(logged(log), c.log);
     }
-    EXPECT_EQ(steam.asked, c.looked_up ? std::vector<std::string>{"steam.exe"} : std::vector<std::string>{});
+    EXPECT_EQ(steam.asked, (c.looked_up ? std::vector<std::string>{"steam.exe", "steam"} : std::vector<std::string>{}));
 
     const bool conflict = std::string(c.type) == "steam";
     EXPECT_EQ(environment::check_steam_uac_mismatch(steam.finder()), conflict);
@@ -82,31 +88,31 @@ const std::string kSteamConflict = "[warning] [UAC MISMATCH] Steam is elevated w
 
 INSTANTIATE_TEST_SUITE_P(
     Environment, EnvironmentSteamUacMismatch,
-    ::testing::Values(
-        SteamCase{"WeAreElevated",
-                  "high",
-                  {102},
-                  "none",
-                  false,
-                  {"[debug] [UAC MISMATCH] Quelvar is elevated (IL=0x3000), no mismatch"}},
-        SteamCase{"NoSteamRunning", "medium", {}, "none", true, {kStandardSteam, kNoMismatch}},
-        SteamCase{"StandardSteams", "medium", {101, 103}, "none", true, {kStandardSteam, kNoMismatch}},
-        SteamCase{"ElevatedSecondSteam",
-                  "medium",
-                  {101, 102, kUnreadable},
-                  "steam",
-                  true,
-                  {"[warning] [Steam UAC] Steam (PID 102) is elevated (IL=0x3000) while Quelvar is standard "
-                   "(IL=0x2000). Mismatch detected.",
-                   kSteamConflict}},
-        SteamCase{"UnreadableSteam",
-                  "medium",
-                  {101, kUnreadable, 102},
-                  "steam",
-                  true,
-                  {"[warning] [Steam UAC] Cannot read Steam token for PID " + std::to_string(kUnreadable) +
-                       " (likely elevated). Mismatch detected.",
-                   kSteamConflict}}),
+    ::testing::Values(SteamCase{"WeAreElevated",
+                                "high",
+                                {102},
+                                "none",
+                                false,
+                                {"[debug] [UAC MISMATCH] Quelvar is elevated (IL=0x3000), no mismatch"}},
+                      SteamCase{"NoSteamRunning", "medium", {}, "none", true, {kStandardSteam, kNoMismatch}},
+                      SteamCase{"StandardSteams", "medium", {101, 103}, "none", true, {kStandardSteam, kNoMismatch}},
+                      SteamCase{
+                          "ElevatedSecondSteam",
+                          "medium",
+                          {101, 102, kUnreadable},
+                          "steam",
+                          true,
+                          {"[warning] [Steam UAC] Steam (PID 102) is elevated (IL=0x3000) while Quelvar is standard "
+                           "(IL=0x2000). Mismatch detected.",
+                           kSteamConflict}},
+                      SteamCase{"UnreadableSteam",
+                                "medium",
+                                {101, kUnreadable, 102},
+                                "steam",
+                                true,
+                                {"[warning] [Steam UAC] Cannot read Steam token for PID " +
+                                     std::to_string(kUnreadable) + " (likely elevated). Mismatch detected.",
+                                 kSteamConflict}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EnvironmentSteamElevation, AnElevatedProgramReadsNoProcessList) {
@@ -131,6 +137,41 @@ TEST(EnvironmentSteamElevation, LevelsReadFromTheStandIn) {
     EXPECT_EQ(environment::get_process_integrity_level(101), environment::SECURITY_MANDATORY_MEDIUM_RID);
     EXPECT_EQ(environment::get_process_integrity_level(102), environment::SECURITY_MANDATORY_HIGH_RID);
     EXPECT_EQ(environment::get_process_integrity_level(kUnreadable), std::nullopt);
+}
+
+// Steam as a Linux machine runs it (the native client) counts as well as "steam.exe"; a
+// program whose name only begins with it does not.
+TEST(EnvironmentSteamProcesses, TheNativeClientAndTheWindowsNameBothCount) {
+    TempDir dir;
+    std::vector<std::shared_ptr<platform::ChildProcess>> children;
+    for (const char* name : {"steam", "Steam.exe", "steamwebhelper"}) {
+        const auto program = dir.path() / name;
+        std::filesystem::copy_file("/bin/sleep", program);
+        auto spawned = platform::spawn_child(program, {program.string(), "30"}, dir.path(), {});
+        ASSERT_TRUE(spawned) << spawned.error;
+        children.push_back(spawned.process);
+    }
+    // Only this test's processes: other tests run Steam stand-ins at the same time.
+    const auto mine = [&](std::string_view exe_name) {
+        std::vector<std::int64_t> pids;
+        for (const auto pid : platform::find_pids_by_exe_name(exe_name)) {
+            for (const auto& child : children) {
+                if (child->pid() == pid) pids.push_back(pid);
+            }
+        }
+        return pids;
+    };
+    auto pids = environment::get_steam_pids(mine);
+    std::sort(pids.begin(), pids.end());
+    std::vector<std::int64_t> expected{children[0]->pid(), children[1]->pid()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(pids, expected);
+    EXPECT_TRUE(environment::is_steam_running(mine));
+    for (const auto& child : children) {
+        std::ignore = platform::force_process_end(child->pid());
+        std::ignore = child->wait();
+    }
+    EXPECT_FALSE(environment::is_steam_running(mine));
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ TEST(EnvironmentSteamRunning, AsksForSteamByItsExecutableName) {
     for (const auto& pids : {std::vector<std::int64_t>{}, {17}, {17, 90}}) {
         RecordingFinder steam{pids, {}};
         EXPECT_EQ(environment::is_steam_running(steam.finder()), !pids.empty());
-        EXPECT_EQ(steam.asked, std::vector<std::string>{"steam.exe"});
+        EXPECT_EQ(steam.asked, (std::vector<std::string>{"steam.exe", "steam"}));
     }
 }
 
@@ -170,9 +170,9 @@ constexpr std::int64_t kUnreadable = 999999999;  // beyond any pid_max: no statu
 
 struct MismatchCase {
     const char* name;
-    const char* self;  // the stand-in's word for this program
+    const char* self;                                // the stand-in's word for this program
     std::optional<std::vector<std::int64_t>> given;  // nothing: the function looks them up
-    std::vector<std::int64_t> running;  // what the finder answers
+    std::vector<std::int64_t> running;               // what the finder answers
     bool expected;
     bool looked_up;
     std::vector<std::string> log;  // every line, "[<level>] <message>"

@@ -48,7 +48,7 @@ struct LookupCase {
     // Registry values as "key|value|text"; "<dir>" in a text is the sandbox, in Windows spelling
     // when written "<wdir>".
     std::vector<std::string> values;
-    std::vector<const char*> files;       // sandbox-relative files that exist
+    std::vector<const char*> files;        // sandbox-relative files that exist
     std::vector<const char*> executables;  // sandbox-relative files that may be run
     const char* expected;                  // sandbox-relative; nullptr for none
 };
@@ -103,8 +103,8 @@ constexpr const char* kUser = "HKCU\\Software\\Valve\\Steam";
 INSTANTIATE_TEST_SUITE_P(
     Environment, EnvironmentSteamExecutable,
     ::testing::Values(
-        LookupCase{"SteamExe", {std::string(kUser) + "|SteamExe|<dir>/a/steam.exe"}, {"a/steam.exe"}, {},
-                   "a/steam.exe"},
+        LookupCase{
+            "SteamExe", {std::string(kUser) + "|SteamExe|<dir>/a/steam.exe"}, {"a/steam.exe"}, {}, "a/steam.exe"},
         LookupCase{"SteamExeInWindowsSpelling",
                    {std::string(kUser) + "|SteamExe|<wdir>\\b\\..\\a\\\\steam.exe"},
                    {"a/steam.exe"},
@@ -116,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    "a/steam.exe"},
         // Without "SteamExe" the user key's folder is not looked at.
-        LookupCase{"SteamPathWithoutSteamExe", {std::string(kUser) + "|SteamPath|<dir>/a"}, {"a/steam.exe"}, {},
-                   nullptr},
+        LookupCase{
+            "SteamPathWithoutSteamExe", {std::string(kUser) + "|SteamPath|<dir>/a"}, {"a/steam.exe"}, {}, nullptr},
         LookupCase{"MachineKey",
                    {std::string(kUser) + "|SteamPath|<dir>/a", "HKLM\\SOFTWARE\\Valve\\Steam|InstallPath|<dir>/m"},
                    {"a/steam.exe", "m/steam.exe"},
@@ -129,7 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"w/steam.exe"},
                    {},
                    "w/steam.exe"},
-        LookupCase{"HomeSteamFolder", {}, {"home/.steam/steam/steam.exe", "home/.local/share/Steam/steam.exe"}, {},
+        LookupCase{"HomeSteamFolder",
+                   {},
+                   {"home/.steam/steam/steam.exe", "home/.local/share/Steam/steam.exe"},
+                   {},
                    "home/.steam/steam/steam.exe"},
         LookupCase{
             "HomeDataFolder", {}, {"home/.local/share/Steam/steam.exe"}, {}, "home/.local/share/Steam/steam.exe"},
@@ -240,9 +243,9 @@ TEST_F(EnvironmentSteamRestart, AnElevatedSteamIsStoppedStartedAgainAndWaitedFor
     EXPECT_TRUE(world.wait_for_event("steam", "logged_in", 2));
     // The shutdown command got through, so Steam was not asked to exit through the desktop.
     EXPECT_EQ(desktop.urls(), std::vector<std::string>{"steam://open/main"});
-    EXPECT_TRUE(logged(log, spdlog::level::info,
-                       "[STEAM SERVICE] Initiating clean Steam shutdown (executable: " + world.steam_exe().string() +
-                           ")..."));
+    EXPECT_TRUE(
+        logged(log, spdlog::level::info,
+               "[STEAM SERVICE] Initiating clean Steam shutdown (executable: " + world.steam_exe().string() + ")..."));
     EXPECT_TRUE(logged(log, spdlog::level::info, "[STEAM SERVICE] Steam processes terminated in "));
     EXPECT_TRUE(logged(log, spdlog::level::info, "[STEAM SERVICE] Relaunching Steam with standard privileges..."));
 }
@@ -276,6 +279,7 @@ TEST_F(EnvironmentSteamRestart, WhenTheDesktopCannotOpenSteamItsExecutableIsStar
     // What we start runs with our own rights: any other Steam reads as standard.
     finder = [this, elevated_pid](std::string_view name) {
         auto pids = world.finder()(name);
+        if (pids.empty()) return pids;  // the levels of the Steam found under another name stay
         std::string entries = "\"" + elevated_pid + "\": \"high\"";
         for (const auto pid : pids)
             if (std::to_string(pid) != elevated_pid) entries += ", \"" + std::to_string(pid) + "\": \"medium\"";
@@ -326,8 +330,8 @@ TEST_F(EnvironmentSteamRestart, WithoutAnyExecutableOnlyTheAddressesAreTried) {
     EXPECT_EQ(restart(), (std::vector<std::string>{"closing", "starting"}));
     EXPECT_FALSE(result);
     EXPECT_EQ(desktop.urls(), (std::vector<std::string>{"steam://exit", "steam://open/main"}));
-    EXPECT_TRUE(logged(log, spdlog::level::info,
-                       "[STEAM SERVICE] Initiating clean Steam shutdown (executable: None)..."));
+    EXPECT_TRUE(
+        logged(log, spdlog::level::info, "[STEAM SERVICE] Initiating clean Steam shutdown (executable: None)..."));
     EXPECT_TRUE(logged(log, spdlog::level::info, "[STEAM SERVICE] Steam processes terminated in 0.0"));
     EXPECT_TRUE(logged(log, spdlog::level::debug, "[STEAM SERVICE] steam://open/main startfile failed: "));
 }
@@ -367,17 +371,16 @@ TEST_P(EnvironmentElevatedStart, OneWaitForPidPairComesLastAndEveryArgumentStays
     EXPECT_EQ(start.parameters, c.parameters);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Environment, EnvironmentElevatedStart,
-    ::testing::Values(StartCase{"Bare", {"quelvar"}, {"--wait-for-pid", "4321"}},
-                      StartCase{"Empty", {}, {"--wait-for-pid", "4321"}},
-                      StartCase{"OldPairDropped",
-                                {"quelvar", "--lang", "de", "--wait-for-pid", "77", "--safe"},
-                                {"--lang", "de", "--safe", "--wait-for-pid", "4321"}},
-                      StartCase{"QuotesAndBlanksKept",
-                                {"quelvar", "say \"hi\"", "a b", "--wait-for-pid"},
-                                {"say \"hi\"", "a b", "--wait-for-pid", "4321"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Environment, EnvironmentElevatedStart,
+                         ::testing::Values(StartCase{"Bare", {"quelvar"}, {"--wait-for-pid", "4321"}},
+                                           StartCase{"Empty", {}, {"--wait-for-pid", "4321"}},
+                                           StartCase{"OldPairDropped",
+                                                     {"quelvar", "--lang", "de", "--wait-for-pid", "77", "--safe"},
+                                                     {"--lang", "de", "--safe", "--wait-for-pid", "4321"}},
+                                           StartCase{"QuotesAndBlanksKept",
+                                                     {"quelvar", "say \"hi\"", "a b", "--wait-for-pid"},
+                                                     {"say \"hi\"", "a b", "--wait-for-pid", "4321"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct RelaunchCase {
     const char* name;
@@ -421,15 +424,14 @@ TEST_P(EnvironmentElevatedRelaunch, AStartedInstanceClosesThisOneTheRegularWay) 
 
 INSTANTIATE_TEST_SUITE_P(
     Environment, EnvironmentElevatedRelaunch,
-    ::testing::Values(
-        RelaunchCase{"NotSupportedHere", std::nullopt, true, false, 0,
-                     "[STEAM SERVICE] Admin elevation failed or cancelled by user (code 0)"},
-        RelaunchCase{"Declined", 5, true, false, 0,
-                     "[STEAM SERVICE] Admin elevation failed or cancelled by user (code 5)"},
-        RelaunchCase{"StartedAndClosing", 42, true, true, 1,
-                     "[STEAM SERVICE] Admin elevation successful (code 42). Exiting current process."},
-        RelaunchCase{"StartedAndStaying", 33, false, true, 0,
-                     "[STEAM SERVICE] Admin elevation successful (code 33). Exiting current process."}),
+    ::testing::Values(RelaunchCase{"NotSupportedHere", std::nullopt, true, false, 0,
+                                   "[STEAM SERVICE] Admin elevation failed or cancelled by user (code 0)"},
+                      RelaunchCase{"Declined", 5, true, false, 0,
+                                   "[STEAM SERVICE] Admin elevation failed or cancelled by user (code 5)"},
+                      RelaunchCase{"StartedAndClosing", 42, true, true, 1,
+                                   "[STEAM SERVICE] Admin elevation successful (code 42). Exiting current process."},
+                      RelaunchCase{"StartedAndStaying", 33, false, true, 0,
+                                   "[STEAM SERVICE] Admin elevation successful (code 33). Exiting current process."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
