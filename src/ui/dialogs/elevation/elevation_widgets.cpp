@@ -43,7 +43,7 @@ HeaderRow make_header_row(QWidget* parent) {
     row.label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row.label->setMaximumWidth(theme::scale(440));
     grid->addWidget(row.icon, 0, 0, Qt::AlignLeft);
-    grid->addWidget(row.label, 0, 1, Qt::AlignLeft);
+    grid->addWidget(row.label, 0, 1);
     return row;
 }
 

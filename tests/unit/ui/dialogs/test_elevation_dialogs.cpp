@@ -227,6 +227,9 @@ TEST_F(UiElevationDialogs, ContentManagerDialogInEnglishWithItsMarkup) {
     EXPECT_EQ(dialog->header_label()->text(), "Content Manager Permission Conflict");
     EXPECT_GE(dialog->width(), theme::scale(el::DIALOG_WIDTH));
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << "the user cannot resize it";
+    // The title fits on one line in the header: the row uses the dialog's width.
+    EXPECT_GE(dialog->header_label()->width(),
+              dialog->header_label()->fontMetrics().horizontalAdvance(dialog->header_label()->text()));
     // Left to right: Restart as Admin (blue, bold), Retry, Cancel.
     EXPECT_EQ(dialog->restart_admin_button()->text(), "Restart as Admin");
     EXPECT_EQ(dialog->retry_button()->text(), "Retry");
