@@ -63,7 +63,8 @@ struct TagDef {
 };
 
 const std::vector<TagDef>& tags_of(MarkupDialect dialect) {
-    static const std::vector<TagDef> cm = {{"<b>", "</b>", RunStyle::bold}, {"<accent>", "</accent>", RunStyle::accent}};
+    static const std::vector<TagDef> cm = {{"<b>", "</b>", RunStyle::bold},
+                                           {"<accent>", "</accent>", RunStyle::accent}};
     static const std::vector<TagDef> steam = {{"<b>", "</b>", RunStyle::bold},
                                               {"<i>", "</i>", RunStyle::italic},
                                               {"<accent>", "</accent>", RunStyle::accent},

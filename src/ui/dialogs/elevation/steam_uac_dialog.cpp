@@ -88,7 +88,8 @@ void SteamUacDialog::build_ui() {
     progress_bar_->setObjectName(QStringLiteral("progress_bar"));
     progress_bar_->setTextVisible(false);
     progress_bar_->setFixedHeight(theme::scale(8));
-    progress_bar_->setStyleSheet(QStringLiteral("QProgressBar { background-color: %1; border: none; border-radius: %3px; }"
+    progress_bar_->setStyleSheet(QStringLiteral("QProgressBar { background-color: %1; border: none;"
+                                                " border-radius: %3px; }"
                                                 "QProgressBar::chunk { background-color: %2; border-radius: %3px; }")
                                      .arg(qs(std::string(theme::PROGRESS_TRACK)), qs(std::string(theme::PROGRESS_FILL)))
                                      .arg(theme::scale(4)));
