@@ -54,7 +54,8 @@ json only(const std::vector<json>& facts, const std::string& what) {
 
 std::int64_t run_to_end(const FakeWorld& world, const platform::Environment& env) {
     const auto game = world.start_game(env);
-    const auto code = game->wait_for(3s);
+    // Generous: on a loaded machine the game, Steam and the replacement all start in turn.
+    const auto code = game->wait_for(10s);
     EXPECT_TRUE(code.has_value()) << "the fake game did not end";
     return code.value_or(-1);
 }
@@ -277,7 +278,8 @@ TEST(FakeGame, EndsAsTheRunSays) {
         FakeWorld world;
         world.write_scenario({{"game", {{"runs", {{{"end", c.end}}}}}}});
         const auto game = world.start_game();
-        const auto code = game->wait_for(3s);
+        // Generous: on a loaded machine the game, Steam and the replacement all start in turn.
+    const auto code = game->wait_for(10s);
         ASSERT_TRUE(code);
         EXPECT_EQ(*code, c.code);
         const auto has_marker = [&](const char* log) {

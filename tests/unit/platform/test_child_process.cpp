@@ -201,7 +201,9 @@ TEST(ChildProcess, RunsInItsFolderWithExactlyTheGivenEnvironmentArgumentsAndOurS
     const fs::path proc = "/proc/" + std::to_string(child->pid());
     // The system fills these in while the program is still being loaded, and the loader opens
     // files of its own for a moment: look once it has settled.
-    EXPECT_TRUE(eventually([&] { return !read_file(proc / "environ").empty(); }, kSettle));
+    // Until the child has run exec it still shows our own command line and environment.
+    EXPECT_TRUE(eventually([&] { return split_at_nul(read_file(proc / "cmdline")) == argv; }, kSettle));
+    EXPECT_TRUE(eventually([&] { return split_at_nul(read_file(proc / "environ")) == env; }, kSettle));
     EXPECT_EQ(split_at_nul(read_file(proc / "environ")), env);
     EXPECT_EQ(split_at_nul(read_file(proc / "cmdline")), argv);
     EXPECT_EQ(fs::read_symlink(proc / "cwd"), work);

@@ -174,10 +174,10 @@ QTextEdit* ElevationDialogBase::make_message_box(QWidget* parent) {
     font.setPixelSize(text_font_pixels(14));
     message_text_->setFont(font);
     message_text_->document()->setDefaultFont(font);
-    message_text_->setStyleSheet(QStringLiteral("QTextEdit { background-color: %1; color: %2; border: none;"
-                                                " selection-background-color: %3; selection-color: %2; }")
-                                     .arg(qs(std::string(theme::PANEL)), qs(std::string(theme::TEXT)),
-                                          qs(std::string(theme::PANEL_ALT))));
+    message_text_->setStyleSheet(
+        QStringLiteral("QTextEdit { background-color: %1; color: %2; border: none;"
+                       " selection-background-color: %3; selection-color: %2; }")
+            .arg(qs(std::string(theme::PANEL)), qs(std::string(theme::TEXT)), qs(std::string(theme::PANEL_ALT))));
     // The box spans the dialog's minimum width less the panel's and the dialog's margins.
     message_text_->setFixedWidth(theme::scale(DIALOG_WIDTH) - 2 * theme::scale(24) - 2 * 16);
     return message_text_;
@@ -202,18 +202,11 @@ void ElevationDialogBase::set_rich_text(const QString& text) {
         format.setForeground(plain_colour);
         format.setFontWeight(QFont::Normal);
         switch (run.style) {
-            case RunStyle::plain:
-                break;
-            case RunStyle::bold:
-                format.setFontWeight(QFont::Bold);
-                break;
-            case RunStyle::italic:
-                format.setFontItalic(true);
-                break;
+            case RunStyle::plain: break;
+            case RunStyle::bold: format.setFontWeight(QFont::Bold); break;
+            case RunStyle::italic: format.setFontItalic(true); break;
             case RunStyle::accent:
-            case RunStyle::bullet:
-                format.setForeground(accent);
-                break;
+            case RunStyle::bullet: format.setForeground(accent); break;
             case RunStyle::accent_bold:
                 format.setFontWeight(QFont::Bold);
                 format.setForeground(accent);

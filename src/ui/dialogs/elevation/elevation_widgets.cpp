@@ -17,9 +17,7 @@ QFont theme_font(int size, bool bold) {
     return font;
 }
 
-QString colour_style(std::string_view colour) {
-    return QStringLiteral("color: %1;").arg(qs(std::string(colour)));
-}
+QString colour_style(std::string_view colour) { return QStringLiteral("color: %1;").arg(qs(std::string(colour))); }
 
 HeaderRow make_header_row(QWidget* parent) {
     HeaderRow row;

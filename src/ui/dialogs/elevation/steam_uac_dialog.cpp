@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
-#include <QTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -159,8 +159,8 @@ void SteamUacDialog::set_state(const std::string& state) {
     header_icon_->setText(success ? QStringLiteral("\u2714") : QStringLiteral("\u26A0"));
     header_icon_->setStyleSheet(colour_style(success ? theme::SUCCESS_TEXT : theme::ACCENT));
     header_label_->setText(qs(tr_key(initial || progress ? "steam_uac_dialog_header"
-                                     : success          ? "steam_uac_dialog_title"
-                                                        : "steam_uac_manual_title")));
+                                     : success           ? "steam_uac_dialog_title"
+                                                         : "steam_uac_manual_title")));
 
     panel_->setVisible(initial || timeout);
     if (initial) set_rich_text(qs(tr_key("steam_uac_dialog_message")));

@@ -150,19 +150,23 @@ TEST_F(UiElevationDialogs, MarkupOfEachDialect) {
         {"bold then plain", cm, "<b>How</b> to fix", {{"How", RunStyle::bold}, {" to fix", RunStyle::plain}}},
         {"three spellings of a line break", cm, "a<br>b<br/>c<br />d", {{"a\nb\nc\nd", RunStyle::plain}}},
         {"capital line break stays", cm, "a<BR>b", {{"a<BR>b", RunStyle::plain}}},
-        {"italic and bullet are not the cm dialect", cm, "<i>x</i><bullet/>",
-         {{"<i>x</i><bullet/>", RunStyle::plain}}},
+        {"italic and bullet are not the cm dialect", cm, "<i>x</i><bullet/>", {{"<i>x</i><bullet/>", RunStyle::plain}}},
         {"opening tag without its end", cm, "<b>open", {{"<b>open", RunStyle::plain}}},
-        {"a tag inside an element shows", cm, "<b><accent>x</accent></b>",
-         {{"<accent>x</accent>", RunStyle::bold}}},
+        {"a tag inside an element shows", cm, "<b><accent>x</accent></b>", {{"<accent>x</accent>", RunStyle::bold}}},
         {"accent over a line feed", cm, "<accent>a\nb</accent>", {{"a\nb", RunStyle::accent}}},
-        {"steam bullet in both spellings", steam, "<bullet/>x<bullet>",
+        {"steam bullet in both spellings",
+         steam,
+         "<bullet/>x<bullet>",
          {{"• ", RunStyle::bullet}, {"x", RunStyle::plain}, {"• ", RunStyle::bullet}}},
         {"steam leaves a line break tag", steam, "a<br>b", {{"a<br>b", RunStyle::plain}}},
-        {"steam italic and accent bold", steam, "<i>i</i><accent_bold>a</accent_bold>",
+        {"steam italic and accent bold",
+         steam,
+         "<i>i</i><accent_bold>a</accent_bold>",
          {{"i", RunStyle::italic}, {"a", RunStyle::accent_bold}}},
         {"no dialect renders a title", steam, "<title>T</title>", {{"<title>T</title>", RunStyle::plain}}},
-        {"an unknown tag between elements", steam, "<b>a</b><u>b</u><accent>c</accent>",
+        {"an unknown tag between elements",
+         steam,
+         "<b>a</b><u>b</u><accent>c</accent>",
          {{"a", RunStyle::bold}, {"<u>b</u>", RunStyle::plain}, {"c", RunStyle::accent}}},
     };
     for (const Case& c : cases) {
@@ -197,7 +201,8 @@ TEST_F(UiElevationDialogs, TextsComeFromTheApplicationThenTheFileThenTheKey) {
     // A missing file gives keys, and the file is looked for again at the next lookup.
     el::ElevationTexts late{{}, "en", dir / "late"};
     EXPECT_EQ(el::translate(late, "steam_uac_btn_retry"), "steam_uac_btn_retry");
-    quelvar::testing::write_file(dir / "late" / "localization.json", "\xEF\xBB\xBF{\"en\": {\"steam_uac_btn_retry\": \"Again\"}}");
+    quelvar::testing::write_file(dir / "late" / "localization.json",
+                                 "\xEF\xBB\xBF{\"en\": {\"steam_uac_btn_retry\": \"Again\"}}");
     EXPECT_EQ(el::translate(late, "steam_uac_btn_retry"), "Again");
 }
 
@@ -208,8 +213,8 @@ TEST_F(UiElevationDialogs, MessageFontIsInPixelsOfTheAssetAndOsScale) {
         int size;
         int expected;
     };
-    const std::vector<Case> cases = {{1.0, 1.0, 14, 14}, {1.0, 1.5, 14, 17}, {1.25, 1.0, 14, 18},
-                                     {1.0, 1.25, 14, 14}, {0.01, 1.0, 14, 1}};
+    const std::vector<Case> cases = {
+        {1.0, 1.0, 14, 14}, {1.0, 1.5, 14, 17}, {1.25, 1.0, 14, 18}, {1.0, 1.25, 14, 14}, {0.01, 1.0, 14, 1}};
     for (const Case& c : cases) {
         theme::set_scale(1.0, c.asset, {}, c.os);
         EXPECT_EQ(el::text_font_pixels(c.size), c.expected) << c.asset << " " << c.os;
@@ -248,8 +253,7 @@ TEST_F(UiElevationDialogs, ContentManagerDialogInEnglishWithItsMarkup) {
     EXPECT_NE(std::find(body.begin(), body.end(), Shown{"How to fix:", true, false, false}), body.end());
     EXPECT_NE(std::find(body.begin(), body.end(), Shown{QString::fromUtf8("\u2023 "), false, false, true}), body.end());
     // The whole text is visible: the box is as tall as its wrapped lines.
-    EXPECT_GE(dialog->message_text()->height(),
-              static_cast<int>(dialog->message_text()->document()->size().height()));
+    EXPECT_GE(dialog->message_text()->height(), static_cast<int>(dialog->message_text()->document()->size().height()));
     EXPECT_GE(dialog->message_text()->document()->lineCount(), 5);
     save_to_gallery(*dialog, "elevation_cm_dialog");
     dialog->cancel_button()->click();
@@ -257,12 +261,12 @@ TEST_F(UiElevationDialogs, ContentManagerDialogInEnglishWithItsMarkup) {
 
 TEST_F(UiElevationDialogs, ContentManagerDialogLineBreaksAndUnknownTags) {
     texts.app_tr = [](const std::string& key) -> std::string {
-        if (key == "cm_uac_dialog_message") return "<b>One</b><br>Two<br />Three <i>lit</i> <bullet/> <accent>hi</accent>";
+        if (key == "cm_uac_dialog_message")
+            return "<b>One</b><br>Two<br />Three <i>lit</i> <bullet/> <accent>hi</accent>";
         return key;
     };
     auto* dialog = new el::CmUacDialog(nullptr, texts, {});
-    EXPECT_EQ(dialog->message_text()->toPlainText(),
-              QStringLiteral("One\nTwo\nThree <i>lit</i> <bullet/> hi"));
+    EXPECT_EQ(dialog->message_text()->toPlainText(), QStringLiteral("One\nTwo\nThree <i>lit</i> <bullet/> hi"));
     const std::vector<Shown> body = shown(*dialog->message_text());
     EXPECT_EQ(body.front(), (Shown{"One", true, false, false}));
     EXPECT_EQ(body.back(), (Shown{"hi", false, false, true}));
@@ -300,32 +304,23 @@ TEST_F(UiElevationDialogs, ContentManagerDialogButtonsAndKeys) {
             return false;
         };
         QPointer<QDialog> dialog = new el::CmUacDialog(
-            nullptr, texts, services, [&] { ++successes; }, [&] {
+            nullptr, texts, services, [&] { ++successes; },
+            [&] {
                 ++cancels;
                 throw std::runtime_error("a failing follow-up is dropped");
             });
         auto* cm = static_cast<el::CmUacDialog*>(dialog.data());
         const QString before = cm->message_text()->toPlainText();
         switch (c.act) {
-            case Act::retry_resolved:
-                cm->retry_button()->click();
-                break;
+            case Act::retry_resolved: cm->retry_button()->click(); break;
             case Act::retry_still:
                 cm->retry_button()->click();
                 cm->retry_button()->click();
                 break;
-            case Act::cancel:
-                cm->cancel_button()->click();
-                break;
-            case Act::escape:
-                press_escape(*cm);
-                break;
-            case Act::close_box:
-                title_bar_close(*cm);
-                break;
-            case Act::restart_admin:
-                cm->restart_admin_button()->click();
-                break;
+            case Act::cancel: cm->cancel_button()->click(); break;
+            case Act::escape: press_escape(*cm); break;
+            case Act::close_box: title_bar_close(*cm); break;
+            case Act::restart_admin: cm->restart_admin_button()->click(); break;
         }
         EXPECT_EQ(gone(dialog), c.closes) << c.label;
         EXPECT_EQ(successes, c.successes) << c.label;
@@ -362,15 +357,16 @@ TEST_F(UiElevationDialogs, ClosingHandsInputBackToTheModalWindowBefore) {
 // A restart that reports its stages when the test lets it and answers what it was told.
 struct FakeRestart {
     std::atomic<int> calls{0};
-    std::atomic<int> step{0};     // the test raises it to let the worker go on
+    std::atomic<int> step{0};           // the test raises it to let the worker go on
     std::atomic<bool> free_run{false};  // no pauses at all
     std::atomic<bool> answer{true};
-    std::atomic<int> reached{0};  // how far the worker got
+    std::atomic<int> reached{0};   // how far the worker got
     std::atomic<int> finished{0};  // restarts that have returned; the fake is not touched after
 
     el::ElevationServices services() {
         el::ElevationServices s;
-        s.restart_steam_cleanly = [this](double timeout, double interval, const el::ElevationServices::StatusCallback& status) {
+        s.restart_steam_cleanly = [this](double timeout, double interval,
+                                         const el::ElevationServices::StatusCallback& status) {
             EXPECT_DOUBLE_EQ(timeout, 7.0);
             EXPECT_DOUBLE_EQ(interval, 0.25);
             const int base = step.load();
@@ -459,7 +455,8 @@ TEST_F(UiElevationDialogs, SteamRestartShowsItsStagesAndClosesItselfAfterSuccess
         std::thread(std::move(fn)).detach();
     };
     int successes = 0, cancels = 0;
-    QPointer<QDialog> dialog = new el::SteamUacDialog(nullptr, texts, services, [&] { ++successes; }, [&] { ++cancels; });
+    QPointer<QDialog> dialog = new el::SteamUacDialog(
+        nullptr, texts, services, [&] { ++successes; }, [&] { ++cancels; });
     auto* steam = static_cast<el::SteamUacDialog*>(dialog.data());
 
     steam->restart_steam_button()->click();
@@ -511,8 +508,8 @@ TEST_F(UiElevationDialogs, SteamRestartFailureAndRetry) {
         el::ElevationServices services = fake.services();
         services.get_uac_mismatch_type = [&] { return c.mismatch_on_retry; };
         int successes = 0;
-        QPointer<QDialog> dialog = new el::SteamUacDialog(nullptr, texts, services, [&] { ++successes; }, {},
-                                                          el::STATE_INITIAL, "unknown");
+        QPointer<QDialog> dialog = new el::SteamUacDialog(
+            nullptr, texts, services, [&] { ++successes; }, {}, el::STATE_INITIAL, "unknown");
         auto* steam = static_cast<el::SteamUacDialog*>(dialog.data());
         steam->restart_steam_button()->click();
         ASSERT_TRUE(pump_until([&] { return steam->state() == el::STATE_TIMEOUT; })) << c.label;
@@ -544,8 +541,8 @@ TEST_F(UiElevationDialogs, SteamCancelWhileRestartingOrDuringSuccess) {
         // Cancel while the worker runs: its later stage and its answer change nothing.
         FakeRestart fake;
         int successes = 0, cancels = 0;
-        QPointer<QDialog> dialog =
-            new el::SteamUacDialog(nullptr, texts, fake.services(), [&] { ++successes; }, [&] { ++cancels; });
+        QPointer<QDialog> dialog = new el::SteamUacDialog(
+            nullptr, texts, fake.services(), [&] { ++successes; }, [&] { ++cancels; });
         auto* steam = static_cast<el::SteamUacDialog*>(dialog.data());
         steam->restart_steam_button()->click();
         ASSERT_TRUE(pump_until([&] { return fake.reached.load() >= 1; }));
@@ -563,8 +560,8 @@ TEST_F(UiElevationDialogs, SteamCancelWhileRestartingOrDuringSuccess) {
         FakeRestart fake;
         fake.free_run = true;
         int successes = 0, cancels = 0;
-        QPointer<QDialog> dialog =
-            new el::SteamUacDialog(nullptr, texts, fake.services(), [&] { ++successes; }, [&] { ++cancels; });
+        QPointer<QDialog> dialog = new el::SteamUacDialog(
+            nullptr, texts, fake.services(), [&] { ++successes; }, [&] { ++cancels; });
         auto* steam = static_cast<el::SteamUacDialog*>(dialog.data());
         steam->restart_steam_button()->click();
         ASSERT_TRUE(pump_until([&] { return steam->state() == el::STATE_SUCCESS; }));
