@@ -46,6 +46,7 @@
 #include "app/hub/state/weather_state.h"
 #include "app/shell/app_log.h"
 #include "app/shell/dispatch_queue.h"
+#include "platform/child_process.h"
 #include "services/content/checks.h"
 #include "services/content/targets.h"
 #include "services/net/update_check.h"
@@ -58,6 +59,7 @@
 #include "services/selection/weather_classes.h"
 #include "services/session/csp_status.h"
 #include "services/whitelist/content_issues.h"
+#include "ui/dialogs/elevation/elevation_frame.h"
 
 class QFrame;
 class QLabel;
@@ -650,6 +652,128 @@ public:
     // Ends the tracked race and puts the game's settings back; a failure halfway is thrown for
     // the shutdown to log.
     void terminate_active_race();
+
+    // ---------------------------------------------------------------- launch road: readiness
+    // Whether a process of that executable name runs (the enumeration seam); never throws.
+    bool is_process_running(std::string_view image_name) const;
+    // This program's environment with the game's Steam app id set twice.
+    platform::Environment build_ac_process_env() const;
+    bool is_csp_installed() const;
+    // The shader patch installed and recent enough; otherwise false after its error box.
+    bool ensure_non_steam_requirements(bool show_messages = true);
+    std::string get_steam_exe_path() const;
+    bool is_steam_logged_in() const;
+    bool is_steam_ready() const;
+    // Wakes or starts Steam and waits until a user is logged in. Blocks for up to ~45 s:
+    // workers only. Touches no field.
+    bool ensure_steam_ready(double timeout = 40.0, double settle_delay = 3.0) const;
+    void _run_startup_steam_check();
+    void finish_startup_steam_check(bool is_ready);
+    // The elevation conflicts, through the enumeration seam.
+    bool check_cm_uac_mismatch() const;
+    bool check_steam_uac_mismatch() const;
+    // Starts `body` on a worker thread (the seam); false when no thread could be had.
+    bool start_launch_worker(std::function<void()> body);
+
+    // ---------------------------------------------------------------- launch road: start and pipeline
+    // The tournament's start button; also resumes a tournament launch after a dialog.
+    void launch_ac();
+    void begin_prelaunch_steam_check(std::string_view launch_mode = "tournament");
+    // The Steam worker's body: touches no field, hands its answer to the main thread.
+    void _run_prelaunch_steam_check();
+    void finish_prelaunch_steam_check(bool is_ready);
+    // The academy lesson kept for a resumed academy launch, else null.
+    ordered_json _rollback_prelaunch_state(std::string_view launch_mode = "tournament");
+    void _resume_prelaunch_mode(std::string_view launch_mode, const ordered_json& saved_lesson = nullptr);
+    void _abort_pending_launch(std::string_view launch_mode, std::string_view message_key);
+    QPointer<QWidget> show_cm_uac_resolution_dialog(std::function<void()> on_success = {},
+                                                    std::function<void()> on_cancel = {});
+    QPointer<QWidget> show_steam_uac_resolution_dialog(std::function<void()> on_success = {},
+                                                       std::function<void()> on_cancel = {},
+                                                       std::string_view conflict_type = "steam");
+    void _handle_prelaunch_cm_uac_mismatch(std::string_view launch_mode = "tournament");
+    void _handle_prelaunch_steam_uac_mismatch(std::string_view launch_mode = "tournament",
+                                              std::string_view conflict_type = "steam");
+    // What the dialogs reach of this program (the Steam restart, the elevated relaunch, the
+    // worker), and where their texts come from.
+    ui::elevation::ElevationServices elevation_services();
+    ui::elevation::ElevationTexts elevation_texts() const;
+    // Any launch flag set, or the launcher tracking a race: restores must wait.
+    bool is_launch_under_way() const;
+
+    // ---------------------------------------------------------------- launch road: the game process
+    bool spawn_ac_process(std::string_view label = "ACS", const ordered_json& race_context = nullptr);
+    bool start_ac_process();
+    // Keeps the window alive for `duration` seconds; false when the launch is to be abandoned.
+    bool _pump_events(double duration);
+    void _dismiss_interstitial_overlay();
+
+    // ---------------------------------------------------------------- launch road: stage start and cancel
+    void mark_stage_started();
+    void cancel_pending_race_launch();
+
+    // ---------------------------------------------------------------- launch road: the game's exit
+    bool is_ac_running() const;
+    void _log_csp_tail(int lines = 20);
+    static double get_ac_close_delay_for_result(std::string_view result_reason);
+    // Asks the game to close after the pause; the game started since is left alone.
+    void request_ac_close_after_delay(double delay_seconds = 3.3);
+    // The polite close of the game process `pid` of launch `generation`; false when that game
+    // is no longer the tracked one or nothing was asked.
+    bool close_ac_gracefully(std::int64_t pid, std::uint64_t generation);
+    void _on_ac_kernel_exit(std::optional<std::int64_t> exit_code);
+    void _handle_standard_race_kernel_exit(std::optional<std::int64_t> exit_code);
+
+    // ---------------------------------------------------------------- launch road: after the exit
+    void show_result_message_after_ac_exit(std::string title, std::string message,
+                                           std::function<void()> callback = {}, double timeout_sec = 25.0,
+                                           state::MessageBoxFn messagebox_fn = {}, int delay_after_exit_ms = 100);
+    void _check_ac_exit_for_dialogs();
+    void _drain_pending_ac_exit_dialogs();
+    bool is_result_dialog_pending() const;
+    void bring_to_front(bool focus = true);
+    void schedule_weather_restore_after_ac_exit();
+    // Cancels a waiting restore poll (a new launch begins).
+    void cancel_weather_restore_poll();
+    void flush_all_notifications_if_safe();
+    void flush_achievement_notifications_if_safe();
+    void flush_competition_notifications_if_safe();
+
+    // ---------------------------------------------------------------- main window: the launch's face
+    // Shows the full-window cover while a launch, a race or a waiting result box is pending.
+    void update_interstitial_visibility();
+    void set_all_spin_buttons_state(bool enabled);
+    // A one-shot timer like after(), whose handle cancels it.
+    QPointer<QTimer> after_cancellable(int delay_ms, std::function<void()> callback);
+    static void after_cancel(QPointer<QTimer>& timer);
+
+    // ---------------------------------------------------------------- the other modes' launch hooks
+    // Their modes complete them (listed in AWAITING.md).
+    void start_knockout_race();
+    void start_high_stakes_race();
+    void launch_check_overlay_setup();
+    bool start_check_overlay_process();
+    void set_check_overlay_status(std::string_view key);
+    void check_for_check_overlay_session_end(bool from_kernel_exit = false);
+    ordered_json get_current_academy_lesson() const;
+    void launch_current_academy_race(const ordered_json& lesson = nullptr);
+    void start_current_academy_lesson();
+    bool start_academy_process();
+    void log_academy_event(std::string_view text);
+    void check_for_academy_session_end(bool from_kernel_exit = false);
+    bool is_knockout_round_active() const;
+    void mark_knockout_round_started();
+    void clear_knockout_active_round(bool keep_race_package = false);
+    bool is_high_stakes_round_active() const;
+    void mark_high_stakes_round_started();
+
+    // ---------------------------------------------------------------- race results (their work item completes them)
+    // (ok, missing): whether the overlay's scripts are the shipped ones.
+    std::pair<bool, bool> check_mod_integrity() const;
+    // One tick of the results poll; `from_kernel_exit` when it runs for the game's exit.
+    void check_for_new_results(bool from_kernel_exit = false);
+    void finish_stage_without_result();
+    void handle_race_crash();
 
     // ---------------------------------------------------------------- awaiting their work items
     // Least behaviour for the start-up and the shutdown (listed in AWAITING.md); each is replaced

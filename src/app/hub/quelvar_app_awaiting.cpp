@@ -40,10 +40,6 @@ void QuelvarApp::on_achievement_notifications_drained() {
 
 // ---------------------------------------------------------------- game session and AI mods
 
-void QuelvarApp::ensure_startup_runtime_ready() {
-    // awaiting session: nothing; Steam's readiness is not checked
-}
-
 // ---------------------------------------------------------------- player profile
 
 ordered_json QuelvarApp::load_local_profile() const {

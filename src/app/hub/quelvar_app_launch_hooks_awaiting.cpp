@@ -1,0 +1,178 @@
+// What the launch road asks of the modes that are not built yet (the knockout, high stakes, the
+// academy and the overlay set-up) and of the race results, standing in until their work items
+// replace them. Each body is marked "awaiting" and listed in AWAITING.md.
+#include <string>
+
+#include "app/hub/quelvar_app.h"
+#include "config/config.h"
+#include "core/values.h"
+#include "services/race_config/overlay_settings.h"
+
+namespace quelvar::app {
+
+namespace {
+
+// The open round of the current layer's record, or null.
+const ordered_json& open_round(const ordered_json& layer) {
+    static const ordered_json none;
+    if (!layer.is_object()) return none;
+    const auto found = layer.find("active_round");
+    return found != layer.end() && found->is_object() ? *found : none;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- knockout
+
+void QuelvarApp::start_knockout_race() {
+    // awaiting modes/knockout: nothing is started; the knockout has no starter yet
+    log_event("Knockout launch is not available in this build");
+}
+
+bool QuelvarApp::is_knockout_round_active() const {
+    // awaiting modes/knockout: the current layer's record holds an open round
+    return !open_round(get_knockout_progress_for_layer().first).is_null();
+}
+
+void QuelvarApp::mark_knockout_round_started() {
+    // awaiting modes/knockout: nothing; no knockout round is opened before its starter exists
+}
+
+void QuelvarApp::clear_knockout_active_round(bool /*keep_race_package*/) {
+    // awaiting modes/knockout: nothing; no knockout round is opened before its starter exists
+}
+
+// ---------------------------------------------------------------- high stakes
+
+void QuelvarApp::start_high_stakes_race() {
+    // awaiting modes/high_stakes: nothing is started; high stakes has no starter yet
+    log_event("High stakes launch is not available in this build");
+}
+
+bool QuelvarApp::is_high_stakes_round_active() const {
+    // awaiting modes/high_stakes: the current layer's record holds an open round
+    return !open_round(get_high_stakes_progress_for_layer().first).is_null();
+}
+
+void QuelvarApp::mark_high_stakes_round_started() {
+    // awaiting modes/high_stakes: nothing; no high-stakes round is opened before its starter exists
+}
+
+// ---------------------------------------------------------------- overlay set-up
+
+void QuelvarApp::launch_check_overlay_setup() {
+    // awaiting overlay_setup: nothing is started; the set-up session has no starter yet
+    log_event("Check overlay launch is not available in this build");
+}
+
+bool QuelvarApp::start_check_overlay_process() {
+    // awaiting overlay_setup: nothing is started
+    return false;
+}
+
+void QuelvarApp::set_check_overlay_status(std::string_view key) {
+    // awaiting overlay_setup: the key is kept; there is no status text to show it
+    overlay.check_overlay_status_key = values::trim(key);
+}
+
+void QuelvarApp::check_for_check_overlay_session_end(bool /*from_kernel_exit*/) {
+    // awaiting overlay_setup: the session ends at once; nothing is reported
+    if (!overlay.check_overlay_launch_active) return;
+    launch.ac_process.reset();
+    if (launch.crash_monitor) launch.crash_monitor->cleanup_handle();
+    overlay.check_overlay_launch_active = false;
+    launch.ac_close_requested = false;
+    update_interstitial_visibility();
+    deactivate_lua_runtime_session();
+    restore_weather_snapshot();
+    restore_conflicting_ai_mods();
+    bring_to_front(true);
+}
+
+// ---------------------------------------------------------------- academy
+
+ordered_json QuelvarApp::get_current_academy_lesson() const {
+    // awaiting modes/academy: no lesson; the catalogue is empty
+    return nullptr;
+}
+
+void QuelvarApp::launch_current_academy_race(const ordered_json& /*lesson*/) {
+    // awaiting modes/academy: nothing is started; the academy has no starter yet
+    log_academy_event("Fixed lesson launch is not available in this build");
+}
+
+void QuelvarApp::start_current_academy_lesson() {
+    // awaiting modes/academy: nothing is started; the academy has no starter yet
+    log_academy_event("Lesson start is not available in this build");
+}
+
+bool QuelvarApp::start_academy_process() {
+    // awaiting modes/academy: nothing is started
+    return false;
+}
+
+void QuelvarApp::log_academy_event(std::string_view text) { log_event("Academy: " + std::string(text)); }
+
+void QuelvarApp::check_for_academy_session_end(bool /*from_kernel_exit*/) {
+    // awaiting modes/academy: the session ends at once; no lesson is graded
+    if (!academy.academy_launch_active) return;
+    launch.ac_process.reset();
+    if (launch.crash_monitor) launch.crash_monitor->cleanup_handle();
+    academy.academy_launch_active = false;
+    academy.active_academy_session = ordered_json::object();
+    update_interstitial_visibility();
+    deactivate_lua_runtime_session();
+    restore_weather_snapshot();
+    restore_conflicting_ai_mods();
+    bring_to_front(true);
+    log_academy_event("Academy launch session finished");
+}
+
+// ---------------------------------------------------------------- race results
+
+std::pair<bool, bool> QuelvarApp::check_mod_integrity() const {
+    // awaiting results: (true, false); no reference digest is compared
+    return {true, false};
+}
+
+void QuelvarApp::check_for_new_results(bool from_kernel_exit) {
+    // awaiting results: the race start and the game's end are followed; no result line is read
+    after_cancel(launch._results_check_after_id);
+    if (launch._ac_exit_handled && !from_kernel_exit) return;
+    if (launch.pending_stage_start && !tournament.awaiting_race_result &&
+        race_config::read_race_started(cfg().MOD_SETTINGS)) {
+        mark_stage_started();
+    }
+    const bool game_gone = from_kernel_exit || !is_ac_running();
+    if (game_gone) {
+        if (launch.pending_stage_start) {
+            _log_csp_tail();
+            log_event("ACS process exited before race start on track, launch cancelled without DNF");
+            cancel_pending_race_launch();
+        } else if (tournament.awaiting_race_result) {
+            finish_stage_without_result();
+        }
+        return;
+    }
+    if (launch.pending_stage_start || tournament.awaiting_race_result) {
+        launch._results_check_after_id = after_cancellable(1500, [this] { check_for_new_results(); });
+    }
+}
+
+void QuelvarApp::finish_stage_without_result() {
+    // awaiting results: the race ends with nothing booked and nothing shown
+    tournament.current_session_key.reset();
+    tournament.awaiting_race_result = false;
+    launch.pending_stage_start = false;
+    launch.ac_close_requested = false;
+    deactivate_lua_runtime_session();
+    schedule_weather_restore_after_ac_exit();
+    update_interstitial_visibility();
+}
+
+void QuelvarApp::handle_race_crash() {
+    // awaiting results: as a stage without a result; no stage is rolled back
+    finish_stage_without_result();
+}
+
+}  // namespace quelvar::app
