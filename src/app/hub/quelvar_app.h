@@ -725,9 +725,9 @@ public:
     void _handle_standard_race_kernel_exit(std::optional<std::int64_t> exit_code);
 
     // ---------------------------------------------------------------- launch road: after the exit
-    void show_result_message_after_ac_exit(std::string title, std::string message,
-                                           std::function<void()> callback = {}, double timeout_sec = 25.0,
-                                           state::MessageBoxFn messagebox_fn = {}, int delay_after_exit_ms = 100);
+    void show_result_message_after_ac_exit(std::string title, std::string message, std::function<void()> callback = {},
+                                           double timeout_sec = 25.0, state::MessageBoxFn messagebox_fn = {},
+                                           int delay_after_exit_ms = 100);
     void _check_ac_exit_for_dialogs();
     void _drain_pending_ac_exit_dialogs();
     bool is_result_dialog_pending() const;

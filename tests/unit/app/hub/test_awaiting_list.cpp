@@ -40,7 +40,8 @@ const std::set<std::string> kSubsystems = {"progress",
                                            "modes/achievements",
                                            "competition",
                                            "main_window",
-                                           "settings_dialog"};
+                                           "settings_dialog",
+                                           "overlay_setup"};
 
 struct Placeholder {
     std::string subsystem;
