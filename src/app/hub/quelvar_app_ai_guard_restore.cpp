@@ -37,7 +37,18 @@ void restore_at_exit() {
 }  // namespace
 
 std::vector<std::string> QuelvarApp::restore_conflicting_ai_mods() {
-    return ai_guard::restore_conflicting_ai_mods(cfg().AC_PATH, std::nullopt, ai_guard::guard_context(cfg()));
+    // Every end of a race and the close of the window come through here: a failure is logged
+    // and must not stop whatever else that path puts back.
+    try {
+        std::optional<std::string> cfg_dir;
+        if (const auto found = find_assetto_corsa_cfg_dir(false)) cfg_dir = found->string();
+        return ai_guard::restore_conflicting_ai_mods(cfg().AC_PATH, cfg_dir, ai_guard::guard_context(cfg()));
+    } catch (const std::exception& error) {
+        log_event(std::string("[AI MOD ISOLATOR] Failed to restore AI mods: ") + error.what());
+    } catch (...) {
+        log_event("[AI MOD ISOLATOR] Failed to restore AI mods: unknown error");
+    }
+    return {};
 }
 
 void QuelvarApp::register_ai_guard_exit_restore() {

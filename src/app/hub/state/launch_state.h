@@ -53,6 +53,9 @@ struct Launch {
     bool _ac_exit_handled = false;
     bool _abort_launch_in_progress = false;
     bool startup_steam_check_in_progress = false;
+    // Whether the start-up check runs at all. Tests of other concerns switch it off: it would
+    // show the shader patch's box or wake Steam in the middle of them.
+    bool startup_runtime_check_enabled = true;
     std::string interstitial_message_key = "overlay_in_game";
     bool ac_close_requested = false;
     std::optional<GameProcessRecord> ac_process;
