@@ -4,7 +4,9 @@
 
 namespace quelvar::app {
 
-bool QuelvarApp::is_process_running(std::string_view) const { return false; }
+bool QuelvarApp::is_process_running(std::string_view image_name) const {
+    return !platform::find_pids(game_session.find_pids, image_name).empty();
+}
 platform::Environment QuelvarApp::build_ac_process_env() const { return platform::current_environment(); }
 bool QuelvarApp::is_csp_installed() const { return false; }
 bool QuelvarApp::ensure_non_steam_requirements(bool) { return true; }
