@@ -4,11 +4,13 @@
 // while the launcher waits.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -111,13 +113,20 @@ TEST_P(SpawnHubReplacement, FollowsTheReplacementOfItsOwnLaunchOnly) {
     app.update_interstitial_visibility();
     if (GetParam().newer_spawn) ++app.launch.launch_generation;
 
-    ASSERT_TRUE(pump_until([&] { return t.box.world.events("game", "start").size() == 2; }, 8000));
-    std::int64_t replacement = 0;
-    ASSERT_TRUE(pump_until([&] {
-        const auto games = t.box.games();
-        if (games.size() == 1 && games.front() != first) replacement = games.front();
-        return replacement != 0;
-    }));
+    // The exit watcher adopts the replacement; its report waits for the main thread.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (!t.log.contains("[DIRECT LAUNCHER] Replacement acs.exe PID detected in monitor: ") &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const auto games = t.box.games();
+    ASSERT_EQ(games.size(), 1u) << t.log.text();
+    const std::int64_t replacement = games.front();
+    ASSERT_NE(replacement, first);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(app.launch.ac_process->pid, first);
+    EXPECT_EQ(t.cover_text(), "Loading");
+
     const std::string report =
         "[DIRECT LAUNCHER SUCCESS] Simulator launched successfully with PID " + std::to_string(replacement);
     if (GetParam().newer_spawn) {
