@@ -148,6 +148,28 @@ INSTANTIATE_TEST_SUITE_P(Session, SpawnHubReplacement,
                          ::testing::Values(ReplacementCase{"SameLaunch", false}, ReplacementCase{"NewerSpawn", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SpawnHub, AWeatherWriteFailureStopsBeforeTheLauncherAndLeavesTheCover) {
+    if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
+    LaunchHub t;
+    t.start_steam();
+    // A folder where the extension's weather settings file should be written.
+    const fs::path weather_fx = t.box.world.cfg_dir() / "extension" / "weather_fx.ini";
+    fs::remove(weather_fx);
+    quelvar::testing::make_dir(weather_fx);
+    auto& app = t.app();
+    app.launch.pending_stage_start = true;
+    app.update_interstitial_visibility();
+
+    EXPECT_FALSE(app.spawn_ac_process("ACS"));
+    ASSERT_EQ(t.boxes.size(), 1u) << t.log.text();
+    EXPECT_TRUE(t.boxes[0].message.starts_with("Launch failed: ")) << t.boxes[0].message;
+    EXPECT_FALSE(t.log.contains("[DIRECT LAUNCHER] Triggering direct launch"));
+    EXPECT_TRUE(t.box.games().empty());
+    EXPECT_FALSE(app.launch.ac_process);
+    // Rolling the launch back is the pipeline's: the cover is left as it was.
+    EXPECT_TRUE(t.cover_shown());
+}
+
 // One refused launch per row: what the player is shown and what the log says.
 struct OutcomeCase {
     const char* name;
