@@ -1,0 +1,139 @@
+#pragma once
+// The application object over a fake game world: the hub's launcher, process lookups and game
+// configuration folder narrowed to the sandbox, its own short translations, and every message
+// box recorded and answered without a person.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QLabel>
+#include <QPointer>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <nlohmann/json.hpp>
+
+#include "fixtures/app_sandbox.h"
+#include "ui/foundation/messagebox.h"
+#include "unit/services/session/launch_support.h"
+
+namespace quelvar::testing::app {
+
+inline constexpr const char* kLaunchTexts = R"({"en": {
+    "msgbox_error_title": "Error",
+    "msgbox_warning_title": "Warning",
+    "msgbox_launch_failed": "Launch failed: {error}",
+    "launch_error_already_running": "Already running",
+    "launch_error_cm_running": "Content Manager running",
+    "msgbox_steam_not_ready": "Steam not ready",
+    "msgbox_ai_isolation_failed_title": "Isolation failed",
+    "msgbox_ai_isolation_failed_message": "Conflicts:\n{conflicts}\nError: {error}",
+    "msgbox_ai_isolation_mods_label": "Mods:",
+    "msgbox_ai_isolation_csp_label": "Settings:",
+    "overlay_in_game": "In game",
+    "overlay_loading": "Loading"
+}})";
+
+struct SeenBox {
+    std::string title;
+    std::string message;
+    std::size_t buttons = 0;
+};
+
+class LaunchHub {
+public:
+    // `runs`: the game's runs of the scenario (see fixtures/fake_world.h).
+    explicit LaunchHub(nlohmann::json runs = nlohmann::json::array({nlohmann::json::object()}),
+                       nlohmann::json extra = nlohmann::json::object()) {
+        box.scenario(std::move(runs), std::move(extra));
+        clear_locale_env(env);
+        env.set("HOME", sandbox.box.home.string());
+        env.set("XDG_DOCUMENTS_DIR", std::nullopt);
+        sandbox.cfg.AC_PATH = box.world.game_folder();
+        write_file(sandbox.settings_file(), R"({"locale": "en"})");
+        sandbox.write_localization(kLaunchTexts);
+        hub = std::make_unique<HubHarness>(sandbox.cfg);
+        quelvar::app::QuelvarApp& a = app();
+        a.game_session.launcher = quelvar::session::DirectLauncher(box.deps());
+        a.game_session.find_pids = box.world.finder();
+        a.startup._ac_cfg_dir_cache_active = true;
+        a.startup._ac_cfg_dir_cache = box.world.cfg_dir();
+        a.race_configuration.pending_race_context = box.context();
+        ui::set_box_answerer([this](ui::MessageDialog& dialog) {
+            boxes.push_back({dialog.windowTitle().toStdString(), dialog.body()->toPlainText().toStdString(),
+                             dialog.button_widgets().size()});
+            std::optional<ui::BoxResult> answer;
+            if (dialog.button_widgets().size() == 1) {
+                answer = ui::BoxResult::ok;
+            } else if (!answers.empty()) {
+                answer = answers.front();
+                answers.pop_front();
+            }
+            QPointer<ui::MessageDialog> target(&dialog);
+            QTimer::singleShot(0, &dialog, [target, answer] {
+                if (!target) return;
+                if (answer) {
+                    target->choose(*answer);
+                } else {
+                    target->close_box();
+                }
+            });
+        });
+    }
+    ~LaunchHub() {
+        ui::set_box_answerer({});
+        ui::drain_dialog_queue_on_teardown();
+        hub.reset();
+    }
+    LaunchHub(const LaunchHub&) = delete;
+    LaunchHub& operator=(const LaunchHub&) = delete;
+
+    quelvar::app::QuelvarApp& app() { return hub->app(); }
+
+    // The fake Steam, up and logged in.
+    void start_steam() {
+        steam = box.world.start_steam();
+        ASSERT_TRUE(box.world.wait_for_event("steam", "logged_in"));
+    }
+
+    // The waiting cover's text, empty while there is no cover.
+    std::string cover_text() {
+        QWidget* cover = app().launch.interstitial_overlay.data();
+        if (!cover) return {};
+        auto* label = cover->findChild<QLabel*>("interstitial_label");
+        return label ? label->text().toStdString() : std::string();
+    }
+    bool cover_shown() {
+        QWidget* cover = app().launch.interstitial_overlay.data();
+        return cover && !cover->isHidden();
+    }
+
+    // Waits for the sandbox's games to be gone without running the event loop, so that nothing
+    // the exit watcher hands over is delivered meanwhile.
+    bool wait_games_gone(std::chrono::milliseconds timeout = std::chrono::seconds(8)) const {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!box.games().empty()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    quelvar::testing::session::LaunchBox box;
+    AppSandbox sandbox;
+    ScopedEnv env;
+    LogCapture log;
+    std::vector<SeenBox> boxes;
+    std::deque<ui::BoxResult> answers;
+    std::shared_ptr<platform::ChildProcess> steam;
+    std::vector<std::shared_ptr<platform::ChildProcess>> others;  // started by a test beside the launch
+    std::unique_ptr<HubHarness> hub;
+};
+
+}  // namespace quelvar::testing::app
