@@ -70,6 +70,8 @@ std::optional<bool> is_process_elevated(std::int64_t pid, const fs::path& proc_r
     if (!read.bytes) return std::nullopt;
     const auto uid = effective_uid(*read.bytes);
     if (!uid) return std::nullopt;
+    // Tests run as root: a stand-in may rate every process it does not name (it must exist).
+    if (const auto answer = stand_in_answer("others")) return answer;
     return *uid == 0;
 }
 

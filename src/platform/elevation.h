@@ -1,7 +1,8 @@
 #pragma once
 // Whether a process runs with administrator rights, which on this system means an effective
 // user id of 0. A test build may set the answers through a stand-in file instead
-// (QUELVAR_TEST_INTEGRITY_FILE: {"<pid>": "high" | "medium", "self": "high" | "medium"}).
+// (QUELVAR_TEST_INTEGRITY_FILE: {"<pid>": "high" | "medium", "self": ..., "others": ...}, where
+// "others" rates every running process without an entry of its own).
 #include <cstdint>
 #include <filesystem>
 #include <optional>

@@ -9,6 +9,7 @@
 #include <QMetaObject>
 
 #include "app/hub/quelvar_app.h"
+#include "app/hub/steam_readiness.h"
 #include "config/config.h"
 #include "config/constants.h"
 #include "core/log/logger.h"
@@ -125,7 +126,11 @@ void QuelvarApp::begin_prelaunch_steam_check(std::string_view launch_mode) {
     launch.interstitial_message_key = "overlay_waiting_steam";
     update_interstitial_visibility();
 
-    if (!start_launch_worker([this] { _run_prelaunch_steam_check(); })) {
+    // The worker gets copies: it may outlive the application object by up to its time-out.
+    if (!start_launch_worker([probe = make_steam_probe(*this), back = HubHandBack(*this, timer_context_.data())] {
+            const bool is_ready = steam_readiness::ensure_steam_ready(probe);
+            back.post([is_ready](QuelvarApp& app) { app.finish_prelaunch_steam_check(is_ready); });
+        })) {
         // Without a worker no answer would ever clear the flag and the cover.
         launch.pending_launch_mode.clear();
         _rollback_prelaunch_state(mode);
@@ -134,8 +139,11 @@ void QuelvarApp::begin_prelaunch_steam_check(std::string_view launch_mode) {
 }
 
 void QuelvarApp::_run_prelaunch_steam_check() {
-    const bool is_ready = ensure_steam_ready();
-    run_on_ui_thread([this, is_ready] { finish_prelaunch_steam_check(is_ready); });
+    // The worker's body when run in place; begin_prelaunch_steam_check gives its worker copies.
+    const bool is_ready = steam_readiness::ensure_steam_ready(make_steam_probe(*this));
+    HubHandBack(*this, timer_context_.data()).post([is_ready](QuelvarApp& app) {
+        app.finish_prelaunch_steam_check(is_ready);
+    });
 }
 
 void QuelvarApp::finish_prelaunch_steam_check(bool is_ready) {

@@ -114,6 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StandInCase{"OtherCase", R"({"41": "HIGH", "self": " Medium "})", false, true, false},
                       StandInCase{"NoEntryForThePid", R"({"42": "high"})", false, false, std::nullopt},
                       StandInCase{"UnknownWord", R"({"41": "system", "self": 1})", true, true, std::nullopt},
+                      StandInCase{"OthersRateTheUnnamed", R"({"others": "medium"})", true, false, std::nullopt},
+                      StandInCase{"OwnEntryBeatsOthers", R"({"41": "high", "others": "medium"})", false, true,
+                                  std::nullopt},
                       StandInCase{"Damaged", R"({"41": "high")", false, false, std::nullopt},
                       StandInCase{"NoFile", nullptr, true, true, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -124,6 +127,9 @@ TEST(PlatformElevationStandIn, AnswersForProcessesThatDoNotExist) {
     write_file(dir / "integrity.json", R"({"41": "high"})");
     ScopedEnv env{{"QUELVAR_TEST_INTEGRITY_FILE", (dir / "integrity.json").string()}};
     EXPECT_EQ(platform::is_process_elevated(41, dir / "no-proc"), std::optional<bool>(true));
+    EXPECT_EQ(platform::is_process_elevated(43, dir / "no-proc"), std::nullopt);
+    // "others" speaks only for processes that run: a gone one stays unreadable.
+    write_file(dir / "integrity.json", R"({"others": "medium"})");
     EXPECT_EQ(platform::is_process_elevated(43, dir / "no-proc"), std::nullopt);
 }
 

@@ -188,8 +188,20 @@ protected:
         app().game_session.find_pids = [](std::string_view) { return std::vector<std::int64_t>{}; };
         app().launch.crash_monitor = std::make_shared<quelvar::session::CrashSessionMonitor>();
         app().launch.crash_monitor->start_monitoring({});
+        // The exit shows queued result boxes at once; they are answered as they open.
+        quelvar::ui::set_box_answerer([this](quelvar::ui::MessageDialog& box) {
+            boxes.push_back(box.windowTitle().toStdString() + " | " + box.body()->toPlainText().toStdString());
+            QPointer<quelvar::ui::MessageDialog> target(&box);
+            QTimer::singleShot(0, [target] {
+                if (target) target->close_box();
+            });
+        });
     }
-    void TearDown() override { hub.reset(); }
+    void TearDown() override {
+        quelvar::ui::set_box_answerer({});
+        quelvar::ui::drain_dialog_queue_on_teardown();
+        hub.reset();
+    }
     QuelvarApp& app() { return hub->app(); }
     QPointer<QTimer> far_timer() {
         return app().after_cancellable(60000, [] {});
@@ -199,6 +211,7 @@ protected:
     ScopedEnv env;
     LogCapture log;
     std::unique_ptr<HubHarness> hub;
+    std::vector<std::string> boxes;
 };
 
 struct RoutingCase {
@@ -267,6 +280,7 @@ TEST_P(StandardExit, PollsOnceMoreWhileAStageIsOpenAndThenTurnsToTheQueuedBoxes)
     EXPECT_EQ(static_cast<bool>(launch._ac_exit_poller_after_id), !row.dialog_queued);
     EXPECT_EQ(static_cast<bool>(launch._ac_exit_drain_after_id), !row.dialog_queued);
     EXPECT_EQ(launch._ac_exit_poller_active, !row.dialog_queued);
+    EXPECT_EQ(boxes, row.dialog_queued ? std::vector<std::string>{"Stage 2 | P3"} : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Session, StandardExit,

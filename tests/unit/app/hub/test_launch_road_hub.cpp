@@ -1,0 +1,353 @@
+// The launch road end to end on a real application object: the tournament's start button
+// through the Steam check, the elevation dialogs and the direct launch, to the race start, the
+// polite close, the result box after the exit and the restore. Real fake processes throughout
+// (the game, Steam, Content Manager), narrowed to one sandbox; the journal says what they saw.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "app/hub/career_support.h"
+#include "fixtures/app_sandbox.h"
+#include "fixtures/fake_world.h"
+#include "fixtures/game_folder.h"
+#include "platform/url_opener.h"
+#include "services/race_config/overlay_settings.h"
+#include "ui/dialogs/elevation/cm_uac_dialog.h"
+#include "ui/dialogs/elevation/steam_uac_dialog.h"
+#include "ui/foundation/messagebox.h"
+#include "unit/services/session/launch_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace quelvar::testing::app;
+using nlohmann::json;
+using nlohmann::ordered_json;
+using quelvar::testing::describe_differences;
+using quelvar::testing::FileSnapshot;
+using quelvar::testing::read_file;
+using quelvar::testing::write_file;
+using quelvar::testing::session::LaunchBox;
+namespace elevation = quelvar::ui::elevation;
+
+constexpr const char* kSessionKeyName = "SESSION_KEY";
+
+ordered_json pool_of(const std::vector<quelvar::testing::ListRow>& list) {
+    ordered_json pool = {
+        {"car", ordered_json::array()}, {"track", ordered_json::array()}, {"weather", ordered_json::array()}};
+    for (const auto& r : list) {
+        pool[r.type].push_back({{"Type", r.type},
+                                {"ID", r.id},
+                                {"Name", r.name},
+                                {"ID_layout", r.layout},
+                                {"Author", r.author},
+                                {"Weather_Type", r.weather_type},
+                                {"version", r.version.starts_with('v') ? r.version.substr(1) : r.version},
+                                {"mod_url", r.mod_url},
+                                {"Exclude", r.exclude}});
+    }
+    return pool;
+}
+
+ordered_json row_of(const ordered_json& pool, const char* type, std::string_view id) {
+    for (const ordered_json& row : pool[type]) {
+        if (row["ID"] == id) return row;
+    }
+    throw std::runtime_error("no such row");
+}
+
+// What the player would see of the sandbox's files: everything but the race.ini the launch
+// writes for its race and the overlay's own folder, which the program writes by design.
+FileSnapshot players_files(FileSnapshot snapshot) {
+    std::erase_if(snapshot, [](const auto& entry) {
+        return entry.first == "cfg/race.ini" || entry.first.starts_with("game/apps/lua/Quelvar/");
+    });
+    return snapshot;
+}
+
+class LaunchRoadHub : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
+        clear_locale_env(env);
+        for (const char* name : {"balance_settings.json", "localization.json"})
+            fs::copy_file(fs::path(QUELVAR_SOURCE_DIR) / "assets" / name, sandbox.assets / name);
+        write_file(sandbox.settings_file(), R"({"locale": "en"})");
+        env.set("HOME", world().documents().documents().parent_path().string());
+        env.set("XDG_DOCUMENTS_DIR", std::nullopt);
+        for (const auto& [name, value] : world().variables()) env.set(name, value);
+        env.set("QUELVAR_TEST_INTEGRITY_FILE", integrity_file().string());
+        set_integrity({});
+        write_file(world().registry_file(),
+                   json({{"HKCU\\Software\\Valve\\Steam", {{"SteamExe", world().steam_exe().string()}}}}).dump());
+
+        install = quelvar::testing::build_small_install(world().game());
+        world().write_dwrite_dll({0, 3, 0, 0});
+        sandbox.cfg.AC_PATH = world().game_folder();
+        sandbox.cfg.MOD_DIR = world().overlay_folder();
+        sandbox.cfg.MOD_SETTINGS = world().overlay_settings();
+        sandbox.cfg.RESULTS_FILE = world().overlay_results();
+
+        quelvar::ui::set_box_answerer([this](quelvar::ui::MessageDialog& box) {
+            boxes.push_back(box.windowTitle().toStdString() + " | " + box.body()->toPlainText().toStdString());
+            box_seen_while_game_ran.push_back(!box_world().games().empty());
+            QPointer<quelvar::ui::MessageDialog> target(&box);
+            QTimer::singleShot(0, [target] {
+                if (target) target->close_box();
+            });
+        });
+        quelvar::platform::set_url_opener([this](const std::string& url) {
+            opened.push_back(url);
+            // As a desktop with Steam installed answers its URL: the client comes up.
+            if (desktop_starts_steam && url == "steam://open/main" && world().finder()("steam.exe").empty())
+                desktop_steams.push_back(world().start_steam());
+            return true;
+        });
+
+        hub = std::make_unique<HubHarness>(sandbox.cfg);
+        hub->root()->show();
+        app().tournament.pool = pool_of(install.rows);
+        const ordered_json& pool = app().tournament.pool.json();
+        app().tournament.current_selection = {{"car", row_of(pool, "car", "abarth500")},
+                                              {"track", row_of(pool, "track", "spa")},
+                                              {"weather", row_of(pool, "weather", "3_clear")},
+                                              {"sun", "13:00"}};
+        // Only this sandbox's processes and folders count.
+        app().game_session.find_pids = world().finder();
+        quelvar::session::LauncherDeps deps = app().session_launcher_deps();
+        const quelvar::session::LauncherDeps sandboxed = box.deps();
+        deps.find_pids = sandboxed.find_pids;
+        deps.find_cfg_dir = sandboxed.find_cfg_dir;
+        deps.base_environment = sandboxed.base_environment;
+        app().game_session.launcher = quelvar::session::DirectLauncher(deps);
+        // Let the start-up checks (300 ms) run before the test's own steps.
+        pump_events(400);
+    }
+
+    void TearDown() override {
+        hub.reset();
+        quelvar::ui::set_box_answerer({});
+        quelvar::platform::set_url_opener({});
+        quelvar::ui::drain_dialog_queue_on_teardown();
+    }
+
+    const quelvar::testing::FakeWorld& world() const { return box.world; }
+    const LaunchBox& box_world() const { return box; }
+    quelvar::app::QuelvarApp& app() { return hub->app(); }
+    fs::path integrity_file() const { return world().root() / "integrity.json"; }
+    // This program runs unelevated (the tests may run as root); `high` names elevated pids.
+    void set_integrity(const std::vector<std::int64_t>& high) const {
+        json entries = {{"self", "medium"}, {"others", "medium"}};
+        for (const std::int64_t pid : high) entries[std::to_string(pid)] = "high";
+        write_file(integrity_file(), entries.dump());
+    }
+    // A game that runs until it is closed and reports the race started after `started_ms`.
+    void race_scenario(int started_ms = 300) const {
+        box.scenario(json::array({{{"overlay", {{"race_started_after_ms", started_ms}}}}}));
+    }
+    std::shared_ptr<quelvar::platform::ChildProcess> logged_in_steam() const {
+        auto steam = world().start_steam();
+        EXPECT_TRUE(world().wait_for_event("steam", "logged_in"));
+        return steam;
+    }
+    // The launch goes on in the event loop (the Steam check's answer, the dialogs), so waiting
+    // for the game runs it.
+    bool game_started(std::size_t count = 1) const {
+        return pump_until([&] { return world().events("game", "start").size() >= count; }, 20000);
+    }
+    std::string overlay_key() const {
+        const auto settings = quelvar::race_config::read_key_value_settings(world().overlay_settings());
+        const auto found = settings.find(kSessionKeyName);
+        return found == settings.end() ? std::string() : found->second;
+    }
+
+    LaunchBox box;
+    ScopedEnv env;
+    AppSandbox sandbox;
+    quelvar::testing::SmallInstall install;
+    std::unique_ptr<HubHarness> hub;
+    std::vector<std::string> boxes;
+    std::vector<bool> box_seen_while_game_ran;
+    std::vector<std::string> opened;
+    bool desktop_starts_steam = false;
+    std::vector<std::shared_ptr<quelvar::platform::ChildProcess>> desktop_steams;
+    LogCapture log;
+};
+
+TEST_F(LaunchRoadHub, TournamentRaceRunsFromTheStartButtonToTheRestore) {
+    auto steam = logged_in_steam();
+    race_scenario();
+    const FileSnapshot before = world().snapshot_files();
+
+    app().launch_ac();
+    EXPECT_TRUE(app().launch.prelaunch_steam_check_in_progress);
+    ASSERT_TRUE(pump_until([&] { return app().launch.ac_process.has_value(); }, 15000)) << log.text();
+    ASSERT_TRUE(game_started());
+
+    // The game got this draw's race, our overlay settings and no conflicting AI app.
+    ASSERT_TRUE(pump_until([&] { return !world().events("game", "lua_apps").empty(); }, 5000));
+    const json race_ini = quelvar::testing::session::last_game_fact(world(), "race_ini");
+    EXPECT_EQ(race_ini.value("MODEL", ""), "abarth500");
+    EXPECT_EQ(race_ini.value("TRACK", ""), "spa");
+    const json apps = quelvar::testing::session::last_game_fact(world(), "lua_apps");
+    EXPECT_EQ(apps.dump().find("SmartAI"), std::string::npos) << apps.dump();
+    ASSERT_TRUE(app().tournament.current_session_key.has_value());
+    EXPECT_EQ(overlay_key(), *app().tournament.current_session_key);
+    EXPECT_TRUE(log.contains("Preparing tournament launch weather=3_clear"));
+
+    // The overlay's race start moves the tournament on and saves it.
+    const std::int64_t seq = app().progress.save_seq;
+    ASSERT_TRUE(pump_until([&] { return app().tournament.awaiting_race_result; }, 10000));
+    EXPECT_FALSE(app().launch.pending_stage_start);
+    EXPECT_EQ(app().vars.stage.get(), 2);
+    EXPECT_GT(app().progress.save_seq, seq);
+
+    // A result box waits for the game; the close comes after its pause.
+    app().show_result_message_after_ac_exit("Stage 1", "P1");
+    // The pause follows the test time scale (0.25): 2 s become 500 ms.
+    const auto asked = std::chrono::steady_clock::now();
+    app().request_ac_close_after_delay(2.0);
+    pump_events(200);
+    EXPECT_TRUE(world().events("game", "sigterm").empty()) << "closed before its pause";
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_TRUE(pump_until([&] { return !world().events("game", "sigterm").empty(); }, 8000));
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, 500ms);
+
+    ASSERT_TRUE(pump_until([&] { return boxes.size() == 1; }, 10000)) << log.text();
+    EXPECT_EQ(boxes[0], "Stage 1 | P1");
+    EXPECT_FALSE(box_seen_while_game_ran[0]);
+
+    // Once the game is gone every file of the player's is back as it was.
+    ASSERT_TRUE(pump_until([&] { return !app().is_launch_under_way(); }, 10000));
+    pump_until(
+        [&] { return describe_differences(players_files(before), players_files(world().snapshot_files())).empty(); },
+        8000);
+    EXPECT_EQ(describe_differences(players_files(before), players_files(world().snapshot_files())), "");
+    EXPECT_FALSE(app().launch.interstitial_overlay && app().launch.interstitial_overlay->isVisible());
+}
+
+TEST_F(LaunchRoadHub, SteamThatIsNotRunningIsStartedAndAwaitedBeforeTheGame) {
+    race_scenario();
+    app().launch_ac();
+    ASSERT_TRUE(game_started()) << log.text();
+    EXPECT_EQ(opened, std::vector<std::string>{"steam://open/main"});
+    EXPECT_FALSE(world().events("steam", "logged_in").empty());
+    EXPECT_TRUE(log.contains("Steam protocol did not start the process, launching steam.exe directly"));
+    EXPECT_TRUE(log.contains("Steam is ready"));
+}
+
+TEST_F(LaunchRoadHub, ElevatedSteamIsRestartedFromItsDialogAndTheLaunchResumes) {
+    auto steam = logged_in_steam();
+    race_scenario();
+    const auto steam_pids = world().finder()("steam.exe");
+    ASSERT_EQ(steam_pids.size(), 1u);
+    set_integrity(steam_pids);
+    desktop_starts_steam = true;
+
+    app().launch_ac();
+    QPointer<elevation::SteamUacDialog> dialog;
+    ASSERT_TRUE(pump_until(
+        [&] {
+            dialog = hub->root()->findChild<elevation::SteamUacDialog*>();
+            return !dialog.isNull();
+        },
+        15000))
+        << log.text();
+    EXPECT_TRUE(log.contains("[STEAM UAC] Intercepted prelaunch for 'tournament' due to UAC mismatch (type=steam)."));
+    EXPECT_FALSE(app().is_launch_under_way());
+    EXPECT_FALSE(app().tournament.current_session_key.has_value());
+    EXPECT_TRUE(world().events("game", "start").empty());
+
+    dialog->restart_steam_button()->click();
+    ASSERT_TRUE(game_started()) << log.text();
+    EXPECT_TRUE(log.contains("[STEAM UAC] Auto-resuming launch for 'tournament' after successful UAC resolution."));
+    EXPECT_GE(world().events("steam", "start").size(), 2u);
+    EXPECT_TRUE(pump_until([&] { return app().launch.ac_process.has_value(); }, 5000));
+}
+
+TEST_F(LaunchRoadHub, RunningContentManagerIsClosedBeforeTheGameStarts) {
+    auto steam = logged_in_steam();
+    race_scenario();
+    box.scenario(json::array({{{"overlay", {{"race_started_after_ms", 300}}}}}),
+                 {{"content_manager", {{"on_sigterm", {{"close_after_ms", 100}}}}}});
+    auto cm = world().start_content_manager();
+    ASSERT_TRUE(world().wait_for_event("content_manager", "start"));
+
+    app().launch_ac();
+    ASSERT_TRUE(game_started()) << log.text();
+    EXPECT_FALSE(world().events("content_manager", "closed").empty());
+    EXPECT_TRUE(world().finder()("Content Manager.exe").empty());
+}
+
+TEST_F(LaunchRoadHub, ElevatedContentManagerOpensItsDialogWithoutStartingAnything) {
+    auto steam = logged_in_steam();
+    race_scenario();
+    box.scenario(json::array({json::object()}), {{"content_manager", {{"on_sigterm", "ignore"}}}});
+    auto cm = world().start_content_manager();
+    ASSERT_TRUE(world().wait_for_event("content_manager", "start"));
+    set_integrity(world().finder()("Content Manager.exe"));
+
+    app().launch_ac();
+    auto* dialog = hub->root()->findChild<elevation::CmUacDialog*>();
+    ASSERT_NE(dialog, nullptr) << log.text();
+    EXPECT_FALSE(app().launch.prelaunch_steam_check_in_progress);
+    EXPECT_FALSE(app().tournament.current_session_key.has_value());
+    EXPECT_FALSE(app().launch.interstitial_overlay && app().launch.interstitial_overlay->isVisible());
+
+    dialog->cancel_button()->click();
+    pump_events(100);
+    EXPECT_TRUE(log.contains("[CM UAC] User cancelled resolution dialog for 'tournament'."));
+    EXPECT_TRUE(world().events("game", "start").empty());
+    EXPECT_FALSE(app().is_launch_under_way());
+}
+
+TEST_F(LaunchRoadHub, GameThatEndsBeforeTheRaceStartsBooksNothing) {
+    auto steam = logged_in_steam();
+    box.scenario(json::array({{{"end", {{"after_ms", 300}, {"how", "exit"}, {"code", 0}}}}}));
+    const FileSnapshot before = world().snapshot_files();
+    const std::int64_t seq = app().progress.save_seq;
+
+    app().launch_ac();
+    ASSERT_TRUE(game_started()) << log.text();
+    ASSERT_TRUE(pump_until([&] { return !app().is_launch_under_way() && !app().launch.ac_process; }, 10000))
+        << log.text();
+    EXPECT_TRUE(log.contains("ACS process exited before race start on track, launch cancelled without DNF"));
+    EXPECT_EQ(app().vars.stage.get(), 1);
+    EXPECT_EQ(app().progress.save_seq, seq);
+    EXPECT_FALSE(app().tournament.current_session_key.has_value());
+    pump_events(300);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(describe_differences(players_files(before), players_files(world().snapshot_files())), "");
+}
+
+TEST_F(LaunchRoadHub, SecondStartWhileARaceRunsIsRefused) {
+    auto steam = logged_in_steam();
+    race_scenario(1500);
+    app().launch_ac();
+    ASSERT_TRUE(pump_until([&] { return app().launch.ac_process.has_value(); }, 15000)) << log.text();
+    const std::string key = *app().tournament.current_session_key;
+
+    // Waiting for the race start, then with the race on track.
+    app().launch_ac();
+    EXPECT_EQ(*app().tournament.current_session_key, key);
+    EXPECT_EQ(overlay_key(), key);
+    ASSERT_TRUE(pump_until([&] { return app().tournament.awaiting_race_result; }, 10000));
+    app().launch_ac();
+    EXPECT_EQ(*app().tournament.current_session_key, key);
+    EXPECT_EQ(overlay_key(), key);
+    EXPECT_TRUE(log.contains("Launch refused: a race is still under way"));
+    pump_events(200);
+    EXPECT_EQ(world().events("game", "start").size(), 1u);
+}
+
+}  // namespace
