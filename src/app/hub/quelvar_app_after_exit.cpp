@@ -31,16 +31,6 @@ double wall_seconds() {
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-std::string error_text(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
 // The queue back at rest: no drain running, no timer armed, delay and deadline at their start.
 void reset_ac_exit_dialog_state(QuelvarApp& app) {
     auto& launch = app.launch;
@@ -160,11 +150,12 @@ void QuelvarApp::_drain_pending_ac_exit_dialogs() {
         try {
             entry.callback();
         } catch (...) {
-            logging::logger()->error("Error in ac exit dialog callback: " + error_text(std::current_exception()));
+            logging::logger()->error("Error in ac exit dialog callback: " +
+                                     logging::exception_text(std::current_exception()));
         }
     }
     // A box that failed counts as shown: the entries after it are not held back for it.
-    if (box_failure) logging::logger()->error("Error in ac exit dialog box: " + error_text(box_failure));
+    if (box_failure) logging::logger()->error("Error in ac exit dialog box: " + logging::exception_text(box_failure));
 
     if (launch._pending_ac_exit_dialogs.empty()) return;
     launch._ac_exit_drain_after_id =

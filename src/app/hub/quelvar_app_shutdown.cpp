@@ -14,16 +14,6 @@
 namespace quelvar::app {
 namespace {
 
-std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
 // Runs one step; a failure is handed to `on_failure` (or ignored without one).
 template <class OnFailure>
 void guarded_step(const std::function<void()>& step, const OnFailure& on_failure) {
@@ -46,7 +36,7 @@ void run_shutdown(const ShutdownSteps& steps) {
     };
     const auto ignore = [](const std::exception_ptr&) {};
     const auto log_as = [&log](const char* prefix) {
-        return [&log, prefix](const std::exception_ptr& error) { log(prefix + describe(error)); };
+        return [&log, prefix](const std::exception_ptr& error) { log(prefix + logging::exception_text(error)); };
     };
 
     guarded_step(steps.set_abort_flag, ignore);

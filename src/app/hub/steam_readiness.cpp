@@ -11,6 +11,7 @@
 #include "app/hub/quelvar_app.h"
 #include "app/shell/app_log.h"
 #include "app/shell/dispatch_queue.h"
+#include "core/log/logger.h"
 #include "core/values.h"
 #include "platform/child_process.h"
 #include "platform/registry.h"
@@ -29,16 +30,6 @@ constexpr std::string_view ACTIVE_PROCESS_KEY = "HKCU\\Software\\Valve\\Steam\\A
 constexpr std::string_view STEAM_OPEN_URL = "steam://open/main";
 constexpr double WAKE_WAIT_SECONDS = 2.0;
 constexpr double POLL_SECONDS = 1.0;
-
-std::string error_text(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
 
 // Seconds after the test time scale; the fixed waits of the wait shrink with it in tests.
 double scaled_seconds(double seconds) { return std::max(0.0, seconds) * platform::test_time_scale(); }
@@ -65,7 +56,7 @@ std::optional<std::string> open_url_failure(const std::string& url) {
         if (platform::open_url(url)) return std::nullopt;
         return std::string("the desktop did not accept it");
     } catch (...) {
-        return error_text(std::current_exception());
+        return logging::exception_text(std::current_exception());
     }
 }
 
@@ -83,7 +74,8 @@ bool is_process_running(const platform::ProcessFinder& find_pids, std::string_vi
             return environment::is_steam_running(find_pids);
         return !platform::find_pids(find_pids, image_name).empty();
     } catch (...) {
-        log_event("Process check failed for " + std::string(image_name) + ": " + error_text(std::current_exception()));
+        log_event("Process check failed for " + std::string(image_name) + ": " +
+                  logging::exception_text(std::current_exception()));
         return false;
     }
 }
@@ -93,7 +85,7 @@ std::string get_steam_exe_path(const SteamProbe& probe) {
         const auto path = environment::get_steam_executable_path(probe.registry);
         return path ? path->string() : std::string();
     } catch (...) {
-        log_event("Steam registry lookup failed: " + error_text(std::current_exception()));
+        log_event("Steam registry lookup failed: " + logging::exception_text(std::current_exception()));
         return {};
     }
 }
@@ -107,7 +99,7 @@ bool is_steam_logged_in(const SteamProbe& probe) {
         const auto parsed = values::parse_int(std::get<std::string>(*value));
         return parsed && *parsed != 0;
     } catch (...) {
-        log_event("Steam login state lookup failed: " + error_text(std::current_exception()));
+        log_event("Steam login state lookup failed: " + logging::exception_text(std::current_exception()));
         return false;
     }
 }
@@ -179,7 +171,7 @@ bool ensure_steam_ready(const SteamProbe& probe, double timeout, double settle_d
         return false;
     } catch (...) {
         // The routine answers, it does not throw: its callers are bare worker threads.
-        log_event("Steam readiness check failed: " + error_text(std::current_exception()));
+        log_event("Steam readiness check failed: " + logging::exception_text(std::current_exception()));
         return false;
     }
 }

@@ -253,4 +253,15 @@ std::string describe_exception(const std::exception_ptr& error) {
     }
 }
 
+std::string exception_text(const std::exception_ptr& error) {
+    if (!error) return "unknown error";
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
 }  // namespace quelvar::logging

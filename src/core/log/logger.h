@@ -45,5 +45,7 @@ std::string start_line(std::string_view version, bool is_frozen);
 
 // Text of an exception to put after a message, on the lines below it.
 std::string describe_exception(const std::exception_ptr& error);
+// The exception's own words, for the end of a log line ("unknown error" when it has none).
+std::string exception_text(const std::exception_ptr& error);
 
 }  // namespace quelvar::logging

@@ -38,16 +38,6 @@ std::chrono::milliseconds seconds_ms(double seconds) {
     return std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000.0));
 }
 
-std::string error_text(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
 // A text member of the context when it is a non-empty text.
 std::string context_text(const ordered_json& context, const char* name) {
     const auto it = context.find(name);
@@ -153,7 +143,7 @@ LaunchOutcome DirectLauncher::launch_race_direct(const ordered_json& race_contex
                 log->warn("[DIRECT LAUNCHER] Could not configure general.ini extended physics: " + physics.error);
         } catch (...) {
             log->warn("[DIRECT LAUNCHER] Could not configure general.ini extended physics: " +
-                      error_text(std::current_exception()));
+                      logging::exception_text(std::current_exception()));
         }
 
         // Taken before the isolation and kept for the race when there is an isolation to
@@ -170,7 +160,8 @@ LaunchOutcome DirectLauncher::launch_race_direct(const ordered_json& race_contex
                 }
                 hold->set_generation(isolation.generation());
             } catch (...) {
-                log->warn("[DIRECT LAUNCHER] AI mod isolation warning: " + error_text(std::current_exception()));
+                log->warn("[DIRECT LAUNCHER] AI mod isolation warning: " +
+                          logging::exception_text(std::current_exception()));
             }
             if (!hold->generation()) hold.reset();
         }
@@ -293,7 +284,7 @@ LaunchOutcome DirectLauncher::launch_race_direct(const ordered_json& race_contex
             } catch (...) {
                 // Without a watcher nobody would ever stop tracking this race, and every later
                 // launch would be refused: the launch fails as a whole instead.
-                const std::string text = error_text(std::current_exception());
+                const std::string text = logging::exception_text(std::current_exception());
                 state_->_active_ac_proc.reset();
                 state_->_active_ac_pid.reset();
                 state_->_active_cfg_dir = previous_cfg_dir;
@@ -311,12 +302,13 @@ LaunchOutcome DirectLauncher::launch_race_direct(const ordered_json& race_contex
             try {
                 on_started(active_pid);
             } catch (...) {
-                log->error("[DIRECT LAUNCHER] on_started callback error: " + error_text(std::current_exception()));
+                log->error("[DIRECT LAUNCHER] on_started callback error: " +
+                           logging::exception_text(std::current_exception()));
             }
         }
         return LaunchOutcome{true, "ok", active_pid, {}};
     } catch (...) {
-        return LaunchOutcome{false, {}, std::monostate{}, error_text(std::current_exception())};
+        return LaunchOutcome{false, {}, std::monostate{}, logging::exception_text(std::current_exception())};
     }
 }
 

@@ -14,6 +14,7 @@
 #include "app/hub/career_support.h"
 #include "fixtures/app_sandbox.h"
 #include "fixtures/game_folder.h"
+#include "fixtures/list_pool.h"
 #include "fixtures/pe_file.h"
 #include "platform/url_opener.h"
 #include "services/progress/career.h"
@@ -26,30 +27,8 @@ using namespace quelvar::testing::app;
 namespace fs = std::filesystem;
 using quelvar::testing::GameFolder;
 using quelvar::testing::ListRow;
-
-ordered_json pool_of(const std::vector<ListRow>& list) {
-    ordered_json pool = {
-        {"car", ordered_json::array()}, {"track", ordered_json::array()}, {"weather", ordered_json::array()}};
-    for (const auto& r : list) {
-        pool[r.type].push_back({{"Type", r.type},
-                                {"ID", r.id},
-                                {"Name", r.name},
-                                {"ID_layout", r.layout},
-                                {"Author", r.author},
-                                {"Weather_Type", r.weather_type},
-                                {"version", r.version.starts_with('v') ? r.version.substr(1) : r.version},
-                                {"mod_url", r.mod_url},
-                                {"Exclude", r.exclude}});
-    }
-    return pool;
-}
-
-const ordered_json& row_of(const ordered_json& pool, const char* type, std::string_view id) {
-    for (const ordered_json& row : pool[type]) {
-        if (row["ID"] == id) return row;
-    }
-    throw std::runtime_error("no such row");
-}
+using quelvar::testing::pool_of;
+using quelvar::testing::row_of;
 
 class GatesHub : public ::testing::Test {
 protected:

@@ -19,6 +19,7 @@
 #include "fixtures/app_sandbox.h"
 #include "fixtures/fake_world.h"
 #include "fixtures/game_folder.h"
+#include "fixtures/list_pool.h"
 #include "platform/url_opener.h"
 #include "services/race_config/overlay_settings.h"
 #include "ui/dialogs/elevation/cm_uac_dialog.h"
@@ -29,6 +30,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using quelvar::testing::pool_of;
+using quelvar::testing::row_of;
 using namespace std::chrono_literals;
 using namespace quelvar::testing::app;
 using nlohmann::json;
@@ -41,30 +44,6 @@ using quelvar::testing::session::LaunchBox;
 namespace elevation = quelvar::ui::elevation;
 
 constexpr const char* kSessionKeyName = "SESSION_KEY";
-
-ordered_json pool_of(const std::vector<quelvar::testing::ListRow>& list) {
-    ordered_json pool = {
-        {"car", ordered_json::array()}, {"track", ordered_json::array()}, {"weather", ordered_json::array()}};
-    for (const auto& r : list) {
-        pool[r.type].push_back({{"Type", r.type},
-                                {"ID", r.id},
-                                {"Name", r.name},
-                                {"ID_layout", r.layout},
-                                {"Author", r.author},
-                                {"Weather_Type", r.weather_type},
-                                {"version", r.version.starts_with('v') ? r.version.substr(1) : r.version},
-                                {"mod_url", r.mod_url},
-                                {"Exclude", r.exclude}});
-    }
-    return pool;
-}
-
-ordered_json row_of(const ordered_json& pool, const char* type, std::string_view id) {
-    for (const ordered_json& row : pool[type]) {
-        if (row["ID"] == id) return row;
-    }
-    throw std::runtime_error("no such row");
-}
 
 // What the player would see of the sandbox's files: everything but the race.ini the launch
 // writes for its race and the overlay's own folder, which the program writes by design.
