@@ -1,0 +1,240 @@
+// New lines of the overlay's results file: the watermark, the raw reader and the four checks
+// a line passes before anything acts on it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fixtures/temp_dir.h"
+#include "services/progress/crypto.h"
+#include "services/progress/result_signature.h"
+#include "services/results/new_results.h"
+
+namespace progress = quelvar::progress;
+namespace results = quelvar::results;
+
+using quelvar::testing::read_file;
+using quelvar::testing::TempDir;
+using quelvar::testing::write_file;
+
+namespace {
+
+const std::string kSep(progress::RESULT_SIG_SEP);
+
+std::string payload(const std::string& key, const std::string& player = "Jürgen") {
+    return "[2024-05-01 18:22:10] FINISHED | Cars: 12 | Pos: 3 | Gap: 1.25s | Time: 120.5 | Restarts: 0 | "
+           "Track: Spa | Car: Abarth 500 | Max damage: 4.5% | Max body damage: 2% | Session key: " +
+           key + " | Session mode: tournament | Lesson:  | " + player + " | Stage 3/5";
+}
+
+std::string signed_line(const std::string& message, const std::string& end = "\n") {
+    return message + kSep + progress::compute_result_signature(message) + end;
+}
+
+struct Logged {
+    std::vector<std::string> lines;
+    results::LogLine sink() {
+        return [this](const std::string& line) { lines.push_back(line); };
+    }
+};
+
+TEST(ResultsWatermark, CountAndRawReaderAgreeOnLineEnds) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::vector<std::string> raw;  // with a watermark of 0
+    };
+    const std::vector<Case> cases = {
+        {"LF", "a\nb\nc\n", {"a", "b", "c"}},
+        {"CR LF keeps the CR on its line", "a\r\nb\r\n", {"a\r", "b\r"}},
+        {"lone CR is no line end", "a\rb\nc\n", {"a\rb", "c"}},
+        {"unterminated tail left for later", "a\nb\npartial", {"a", "b"}},
+        {"only an unterminated line", "partial", {}},
+        {"CR at the very end is not a line end", "a\nb\r", {"a"}},
+        {"empty lines count", "\n\na\n", {"", "", "a"}},
+        {"empty file", "", {}},
+        {"bytes that are not UTF-8", "\xff\xfe\n\xC3\x28\n", {"\xff\xfe", "\xC3\x28"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto file = dir / "results.txt";
+        write_file(file, c.bytes);
+        Logged log;
+        EXPECT_EQ(results::get_results_line_count(file, log.sink()), static_cast<std::int64_t>(c.raw.size()));
+        EXPECT_EQ(results::read_new_result_lines_raw(file, 0, log.sink()), c.raw);
+        EXPECT_TRUE(log.lines.empty());
+    }
+}
+
+TEST(ResultsWatermark, NewLinesStartAtTheWatermark) {
+    TempDir dir;
+    const auto file = dir / "results.txt";
+    write_file(file, "a\nb\r\nc\rd\ne");
+    Logged log;
+    const auto read = [&](std::int64_t mark) { return results::read_new_result_lines_raw(file, mark, log.sink()); };
+    EXPECT_EQ(read(-4), (std::vector<std::string>{"a", "b\r", "c\rd"}));
+    EXPECT_EQ(read(1), (std::vector<std::string>{"b\r", "c\rd"}));
+    EXPECT_EQ(read(3), std::vector<std::string>{});
+    EXPECT_EQ(read(40), std::vector<std::string>{});
+
+    // Once the overlay finishes the tail it is a new line, not one the watermark passed.
+    const auto count = results::get_results_line_count(file, log.sink());
+    ASSERT_EQ(count, 3);
+    write_file(file, "a\nb\r\nc\rd\ne finished\n");
+    EXPECT_EQ(read(*count), std::vector<std::string>{"e finished"});
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(ResultsWatermark, MissingAndUnreadableFiles) {
+    TempDir dir;
+    Logged log;
+    EXPECT_EQ(results::get_results_line_count(dir / "absent.txt", log.sink()), 0);
+    EXPECT_TRUE(results::read_new_result_lines_raw(dir / "absent.txt", 0, log.sink()).empty());
+    EXPECT_TRUE(log.lines.empty());
+
+    // A folder in the file's place cannot be read: no count to move the watermark to, one log line.
+    std::filesystem::create_directories(dir / "results.txt");
+    EXPECT_EQ(results::get_results_line_count(dir / "results.txt", log.sink()), std::nullopt);
+    ASSERT_EQ(log.lines.size(), 1U);
+    EXPECT_EQ(log.lines[0].rfind("Failed to read results file ", 0), 0U) << log.lines[0];
+    EXPECT_TRUE(results::read_new_result_lines_raw(dir / "results.txt", 0, log.sink()).empty());
+}
+
+TEST(ResultsVerification, FourChecksInOrder) {
+    const std::string key = "4711";
+    const std::string good = payload(key);
+    const std::string other = payload("0815");
+    const std::string bad_utf8 = payload(key, "J\xC3\x28rgen");
+    const std::string unparseable = "[t] FINISHED | Cars: twelve";
+    const std::string tampered = [&] {
+        std::string line = signed_line(good);
+        line[line.find("Pos: 3") + 5] = '1';
+        return line;
+    }();
+    struct Case {
+        std::string name;
+        std::string raw;
+        std::optional<std::string> session_key;
+        std::optional<std::string> log;  // nothing: accepted, or skipped silently
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"valid LF", signed_line(good), key, std::nullopt, true},
+        {"valid CR LF", signed_line(good, "\r\n"), key, std::nullopt, true},
+        {"blank", " \t\r", key, std::nullopt, false},
+        {"empty", "", key, std::nullopt, false},
+        {"no signature", good, key, "Result line rejected: bad or missing signature", false},
+        {"one changed byte", tampered, key, "Result line rejected: bad or missing signature", false},
+        // The signature comes first: a line that also fails later checks is refused for it.
+        {"unsigned and unparseable", unparseable + kSep + "0000000000000000", key,
+         "Result line rejected: bad or missing signature", false},
+        {"signed, not UTF-8", signed_line(bad_utf8), key, "Result line rejected: undecodable payload", false},
+        {"signed, not the layout", signed_line(unparseable), key,
+         "Result line rejected: unparseable after verification", false},
+        {"signed, another session", signed_line(other), key, "Result line rejected: session key mismatch", false},
+        {"no launch pending", signed_line(good), std::nullopt, "Result line rejected: session key mismatch", false},
+        {"empty expected key", signed_line(good), std::string(), "Result line rejected: session key mismatch", false},
+        {"leading zeros matter", signed_line(payload("04711")), key, "Result line rejected: session key mismatch",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Logged log;
+        std::string raw = c.raw;
+        if (!raw.empty() && raw.back() == '\n') raw.pop_back();  // the reader drops the LF
+        const auto accepted = results::verify_result_lines({raw}, c.session_key, log.sink());
+        EXPECT_EQ(accepted.size(), c.accepted ? 1U : 0U);
+        if (c.accepted && !accepted.empty()) {
+            EXPECT_EQ(accepted[0], good);
+        }
+        EXPECT_EQ(log.lines, c.log ? std::vector<std::string>{*c.log} : std::vector<std::string>{});
+    }
+}
+
+TEST(ResultsVerification, NewLinesFromTheFile) {
+    TempDir dir;
+    const auto file = dir / "results.txt";
+    const std::string key = "90210";
+    const std::string first = payload(key, "First");
+    const std::string second = payload(key, "Second");
+    const std::string third = payload(key, "Third");
+    std::string broken = signed_line(first);
+    broken[3] = '9';
+    // An old line below the watermark, a broken one, a blank one, two good ones, and the
+    // overlay half-way through a third.
+    const std::string old = signed_line(payload("1"));
+    write_file(file, old + broken + "\r\n" + signed_line(second) + signed_line(third, "\r\n") +
+                         signed_line(first).substr(0, 40));
+    Logged log;
+    EXPECT_EQ(results::find_all_verified_new_results(file, 1, key, log.sink()),
+              (std::vector<std::string>{second, third}));
+    EXPECT_EQ(log.lines, std::vector<std::string>{"Result line rejected: bad or missing signature"});
+    EXPECT_EQ(results::find_last_verified_new_result(file, 1, key, {}), third);
+    EXPECT_EQ(results::find_last_verified_new_result(file, 1, "1", {}), std::nullopt);
+    EXPECT_EQ(results::get_results_line_count(file, {}), 5);
+}
+
+// The signing double stands in for the overlay: what it appends is what the reader accepts.
+std::string shell_quote(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+int run_signer(const std::string& arguments) {
+    const int status = std::system((shell_quote(QUELVAR_SIGN_RESULT_LINE) + " " + arguments + " 2>/dev/null").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ResultsVerification, LinesFromTheSigningDouble) {
+    TempDir dir;
+    const auto file = dir / "results.txt";
+    const std::string key = "555001";
+    const std::string lf_line = payload(key, "O'Neill | Pos: 1");
+    const std::string crlf_line = payload(key, "Ørsted");
+    ASSERT_EQ(run_signer(shell_quote(file.string()) + " " + shell_quote(lf_line)), 0);
+    ASSERT_EQ(run_signer(shell_quote(file.string()) + " " + shell_quote(crlf_line) + " --crlf"), 0);
+    Logged log;
+    EXPECT_EQ(results::find_all_verified_new_results(file, 0, key, log.sink()),
+              (std::vector<std::string>{lf_line, crlf_line}));
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_EQ(results::get_results_line_count(file, {}), 2);
+
+    // The same lines with one byte changed, under another session, or tagged with another key.
+    const std::string content = read_file(file);
+    std::string changed = content;
+    changed[changed.find("Pos: 3") + 5] = '2';
+    const std::string message = crlf_line;
+    const auto other_digest = progress::hmac_sha256("not the result key", message);
+    const std::string other_tag =
+        progress::to_hex(std::string_view(reinterpret_cast<const char*>(other_digest.data()), other_digest.size()))
+            .substr(0, progress::RESULT_TAG_HEX_LEN);
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::string key;
+        std::string log;
+    };
+    const std::vector<Case> cases = {
+        {"one changed byte", changed.substr(0, content.find('\n') + 1), key,
+         "Result line rejected: bad or missing signature"},
+        {"another session key", content.substr(0, content.find('\n') + 1), "555002",
+         "Result line rejected: session key mismatch"},
+        {"another key", message + kSep + other_tag + "\r\n", key, "Result line rejected: bad or missing signature"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(file, c.bytes);
+        Logged refused;
+        EXPECT_TRUE(results::find_all_verified_new_results(file, 0, c.key, refused.sink()).empty());
+        EXPECT_EQ(refused.lines, std::vector<std::string>{c.log});
+    }
+}
+
+}  // namespace
