@@ -81,6 +81,8 @@ TEST(SpawnHub, StartsTheGameAndFollowsItFromTheHub) {
     // evidence, a new one is.
     ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGSEGV), 0);
     ASSERT_TRUE(t.wait_games_gone());
+    // The exit code reaches the monitor with the exit's hand-over to the main thread.
+    ASSERT_TRUE(pump_until([&] { return app.launch._ac_exit_handled; }));
     const auto verdict = app.launch.crash_monitor->is_crash_detected();
     EXPECT_TRUE(verdict.crashed);
     EXPECT_TRUE(quelvar::values::to_lower(verdict.reason).ends_with("0xc0000005")) << verdict.reason;
