@@ -53,6 +53,7 @@
 #include "services/race_config/game_ini.h"
 #include "services/race_config/overlay_settings.h"
 #include "services/race_config/race_context.h"
+#include "services/results/result_values.h"
 #include "services/rules/generated.h"
 #include "services/rules/scoring.h"
 #include "services/selection/commentary.h"
@@ -340,7 +341,7 @@ public:
     void sync_leaderboard_notebook();
     void refresh_custom_tk_tournament_frame(bool force = false);
     std::string get_coop_role() const;
-    void append_leaderboard_record(std::string_view preset_id, std::string_view mode_id, const ordered_json& record);
+    bool append_leaderboard_record(std::string_view preset_id, std::string_view mode_id, const ordered_json& record);
     void apply_achievement_progress_from_completed_tournament(const ordered_json& completed);
 
     // ---------------------------------------------------------------- race selection
@@ -767,13 +768,74 @@ public:
     bool is_high_stakes_round_active() const;
     void mark_high_stakes_round_started();
 
-    // ---------------------------------------------------------------- race results (their work item completes them)
+    // ---------------------------------------------------------------- race results: the poll and routing
     // (ok, missing): whether the overlay's scripts are the shipped ones.
     std::pair<bool, bool> check_mod_integrity() const;
+    // Complete lines of the results file; nothing when it cannot be read (keep the watermark).
+    std::optional<std::int64_t> get_results_line_count() const;
     // One tick of the results poll; `from_kernel_exit` when it runs for the game's exit.
     void check_for_new_results(bool from_kernel_exit = false);
-    void finish_stage_without_result();
-    void handle_race_crash();
+    // The verified line, or every verified new line (LF-joined) when one asks for an exclusion.
+    void process_last_result(const std::string& text);
+    void _apply_exclusion_batch(const std::string& text);
+    // The closing steps every race-result branch takes: launch flags, watermark, the game's
+    // close by reason, the restore after its exit (`start_visibility` between the second and third).
+    void _close_race_for_result(const results::RaceResultValues& values, bool start_visibility);
+    void _process_tournament_result(const results::RaceResultValues& values);
+    void finalize_tournament();
+
+    // ---------------------------------------------------------------- race results: the mode branches
+    void _process_coop_organizer_result(const results::RaceResultValues& values);
+    void _process_coop_participant_result(const results::RaceResultValues& values);
+    void _process_high_stakes_result(const results::RaceResultValues& values);
+    void _process_knockout_result(const results::RaceResultValues& values);
+    void _finish_high_stakes_without_result(bool show_message);
+    void _finish_knockout_without_result(bool show_message);
+    void _finish_coop_organizer_without_result(bool show_message);
+    void _finish_coop_participant_without_result(bool show_message);
+    void _on_hs_result_closed(const ordered_json& settlement);
+    void _on_ko_result_closed();
+    // The co-op, high-stakes, knockout and achievement services result processing calls (their
+    // modes complete them).
+    std::string get_coop_phase() const;
+    void _coop_refresh_ui();
+    void _coop_show_hint(std::string_view key);
+    std::string _coop_organizer_stage_hint_key(const ordered_json& session) const;
+    ordered_json settle_high_stakes_round(std::optional<std::int64_t> position, std::optional<double> race_time,
+                                          std::optional<std::int64_t> restarts, bool abandoned);
+    ordered_json settle_knockout_round(std::optional<std::int64_t> position, std::optional<double> race_time,
+                                       std::optional<std::int64_t> restarts, bool abandoned);
+    void credit_condition_tournament_points(std::int64_t points);
+    void add_achievement_early_win(std::string_view preset_id);
+    void update_achievement_top_step_best_single_run(std::int64_t first_places);
+    void apply_achievement_progress_from_coop_stage_result(std::int64_t position, std::string_view reason);
+
+    // ---------------------------------------------------------------- race results: no valid result
+    void _handle_ac_exit_without_valid_result();
+    void finish_stage_without_result(bool show_message = false);
+    void _finish_tournament_without_result(bool show_message);
+    void handle_race_crash(std::string_view reason = "Unknown crash");
+    void clear_spin_state();
+    void clear_joker_selection();
+    void update_competition_summary();
+    void update_competition_access_state();
+    void refresh_competition_status_context();
+
+    // ---------------------------------------------------------------- local leaderboard
+    ordered_json load_leaderboard_data();
+    void save_leaderboard_data(const ordered_json& data);
+    ordered_json get_leaderboard_records(std::string_view preset_id, std::string_view spin_mode);
+    ordered_json get_coop_leaderboard_records(std::string_view preset_id);
+    bool record_coop_tournament_standings(std::string_view preset_id, const ordered_json& rows);
+
+    // ---------------------------------------------------------------- player profile: file, grants, nickname
+    // (the profile wiring declares its operations here)
+
+    // ---------------------------------------------------------------- player profile: images and insignia
+    // (the images and insignia declare their operations here)
+
+    // ---------------------------------------------------------------- player profile: block and edit dialog
+    // (the profile block and its dialog declare their operations here)
 
     // ---------------------------------------------------------------- awaiting their work items
     // Least behaviour for the start-up and the shutdown (listed in AWAITING.md); each is replaced
@@ -784,7 +846,6 @@ public:
     ordered_json load_local_grants() const;
     std::string get_local_nickname() const;
     ordered_json get_default_preset_progress() const;
-    std::int64_t get_results_line_count() const;
     void load_tournament();
     void save_tournament();
     void update_profile_block();

@@ -26,10 +26,6 @@ void QuelvarApp::load_trusted_channels() {
     // awaiting competition: nothing; no trusted channel is known
 }
 
-void QuelvarApp::refresh_leaderboard() {
-    // awaiting results: nothing; there is no leaderboard view
-}
-
 void QuelvarApp::on_competition_video_change() {
     // awaiting competition: nothing; there is no submit dialog
 }
@@ -65,13 +61,6 @@ std::string QuelvarApp::get_local_nickname() const {
 void QuelvarApp::update_profile_block() {
     if (defer_startup_refresh("update_profile_block")) return;
     // awaiting profile: nothing after the start-up batching; there is no profile panel
-}
-
-// ---------------------------------------------------------------- race results
-
-std::int64_t QuelvarApp::get_results_line_count() const {
-    // awaiting results: 0; no result line is read, so none counts as seen
-    return 0;
 }
 
 // ---------------------------------------------------------------- content list and overlay set-up

@@ -211,7 +211,7 @@ void QuelvarApp::wire_and_load() {
     competition.competition_video_url.add_watcher([this] { on_competition_video_change(); });
     load_balance_settings_to_vars();
     refresh_high_stakes_shell_state();
-    launch.last_results_count = get_results_line_count();
+    if (const auto count = get_results_line_count()) launch.last_results_count = *count;
     load_tournament();
 
     // The two weather steps look the game's configuration folder up once between them.

@@ -51,10 +51,6 @@ std::string QuelvarApp::get_coop_role() const {
     return role == "organizer" || role == "participant" ? role : std::string();
 }
 
-void QuelvarApp::append_leaderboard_record(std::string_view, std::string_view, const ordered_json&) {
-    // awaiting results: nothing; the local leaderboard file is not written
-}
-
 void QuelvarApp::apply_achievement_progress_from_completed_tournament(const ordered_json&) {
     // awaiting modes/achievements: nothing; there are no achievement statistics
 }

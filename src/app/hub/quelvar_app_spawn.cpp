@@ -258,7 +258,7 @@ bool QuelvarApp::start_ac_process() {
     // A refused start changes nothing here: the pipeline rolls the launch back.
     if (!spawn_ac_process("ACS")) return false;
     // Only lines appended from now on belong to this stage.
-    launch.last_results_count = get_results_line_count();
+    if (const auto count = get_results_line_count()) launch.last_results_count = *count;
     set_all_spin_buttons_state(false);
     update_start_race_visibility();
     launch.ac_close_requested = false;
