@@ -230,6 +230,8 @@ void QuelvarApp::load_tournament() {
 
     startup.startup_progress_loading = false;
     refresh_high_stakes_shell_state();
+    // The previous run ended while its race was on track: that stage did not finish.
+    if (tournament.awaiting_race_result) finish_stage_without_result(true);
     update_main_menu_buttons();
     update_main_content_mode();
 }

@@ -184,6 +184,9 @@ class ExitHub : public ::testing::Test {
 protected:
     void SetUp() override {
         clear_locale_env(env);
+        // A stage that ends here is booked with the shipped balance (its DNF time and penalty).
+        fs::copy_file(fs::path(QUELVAR_SOURCE_DIR) / "assets" / "balance_settings.json",
+                      sandbox.assets / "balance_settings.json");
         hub = std::make_unique<HubHarness>(sandbox.cfg);
         app().game_session.find_pids = [](std::string_view) { return std::vector<std::int64_t>{}; };
         app().launch.crash_monitor = std::make_shared<quelvar::session::CrashSessionMonitor>();
@@ -253,6 +256,7 @@ struct StandardCase {
     bool awaiting_race_result;
     bool dialog_queued;
     bool final_poll;
+    bool dnf_booked;  // the final poll books the stage as not finished and queues its box
 };
 class StandardExit : public ExitHub, public ::testing::WithParamInterface<StandardCase> {};
 
@@ -277,17 +281,21 @@ TEST_P(StandardExit, PollsOnceMoreWhileAStageIsOpenAndThenTurnsToTheQueuedBoxes)
         EXPECT_FALSE(app().tournament.awaiting_race_result);
     }
     // Queued boxes start at once: the poller's wait and the drain's delay are called off.
-    EXPECT_EQ(static_cast<bool>(launch._ac_exit_poller_after_id), !row.dialog_queued);
-    EXPECT_EQ(static_cast<bool>(launch._ac_exit_drain_after_id), !row.dialog_queued);
-    EXPECT_EQ(launch._ac_exit_poller_active, !row.dialog_queued);
-    EXPECT_EQ(boxes, row.dialog_queued ? std::vector<std::string>{"Stage 2 | P3"} : std::vector<std::string>{});
+    const bool boxes_shown = row.dialog_queued || row.dnf_booked;
+    EXPECT_EQ(static_cast<bool>(launch._ac_exit_poller_after_id), !boxes_shown);
+    EXPECT_EQ(static_cast<bool>(launch._ac_exit_drain_after_id), !boxes_shown);
+    EXPECT_EQ(launch._ac_exit_poller_active, !boxes_shown);
+    std::vector<std::string> expected;
+    if (row.dialog_queued) expected.push_back("Stage 2 | P3");
+    if (row.dnf_booked) expected.push_back("msgbox_finish_stage_title | msgbox_stage_result_dnf");
+    EXPECT_EQ(boxes, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Session, StandardExit,
-                         ::testing::Values(StandardCase{"StagePending", true, false, false, true},
-                                           StandardCase{"ResultAwaited", false, true, false, true},
-                                           StandardCase{"NothingOpen", false, false, false, false},
-                                           StandardCase{"ResultBoxesQueued", false, false, true, false}),
+                         ::testing::Values(StandardCase{"StagePending", true, false, false, true, false},
+                                           StandardCase{"ResultAwaited", false, true, false, true, true},
+                                           StandardCase{"NothingOpen", false, false, false, false, false},
+                                           StandardCase{"ResultBoxesQueued", false, false, true, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- the extension's log tail
