@@ -94,7 +94,8 @@ void QuelvarApp::check_for_new_results(bool from_kernel_exit) {
         }
         std::string exit_text = "N/A";
         if (launch.ac_process) {
-            const std::optional<std::int64_t> status = launch.ac_process->poll ? launch.ac_process->poll() : std::nullopt;
+            const std::optional<std::int64_t> status =
+                launch.ac_process->poll ? launch.ac_process->poll() : std::nullopt;
             exit_text = status ? std::to_string(*status) : std::string("still running");
         }
         log_event("[ACS EXIT] Exit code: " + exit_text);
@@ -200,8 +201,8 @@ void QuelvarApp::_apply_exclusion_batch(const std::string& text) {
             reset_selection_after_whitelist_exclusion();
             const selection::SpinRefund refund =
                 selection::decide_spin_refund(tournament.spin_mode, tournament.remaining_spins);
-            log_event("Spin refund check (IPC): main_menu_mode=" + mode + ", spin_mode=" +
-                      (tournament.spin_mode.empty() ? std::string("None") : tournament.spin_mode) +
+            log_event("Spin refund check (IPC): main_menu_mode=" + mode +
+                      ", spin_mode=" + (tournament.spin_mode.empty() ? std::string("None") : tournament.spin_mode) +
                       ", remaining_spins=" + std::to_string(tournament.remaining_spins) +
                       ", max_spins=" + std::to_string(refund.max_spins));
             if (refund.refunded) {
@@ -213,7 +214,8 @@ void QuelvarApp::_apply_exclusion_batch(const std::string& text) {
             refresh_custom_tk_tournament_frame(true);
         } else if (mode == "high_stakes") {
             clear_high_stakes_active_round(false);
-            if (mode_screens.refresh_custom_tk_high_stakes_frame) mode_screens.refresh_custom_tk_high_stakes_frame(true);
+            if (mode_screens.refresh_custom_tk_high_stakes_frame)
+                mode_screens.refresh_custom_tk_high_stakes_frame(true);
         } else if (mode == "knockout") {
             reset_knockout_selection_after_whitelist_exclusion();
             refresh_knockout_preview_slots();
@@ -286,13 +288,12 @@ void QuelvarApp::_process_tournament_result(const results::RaceResultValues& val
                                            {"penalty", std::to_string(get_dnf_penalty_seconds())}}),
             [this] { flush_all_notifications_if_safe(); });
     } else {
-        show_result_message_after_ac_exit(
-            title,
-            tr("msgbox_stage_result", {{"position", *values.position_text},
-                                       {"points", std::to_string(earned)},
-                                       {"restarts", std::to_string(values.restarts)},
-                                       {"time", format_time(stage_time)}}),
-            [this] { flush_all_notifications_if_safe(); });
+        show_result_message_after_ac_exit(title,
+                                          tr("msgbox_stage_result", {{"position", *values.position_text},
+                                                                     {"points", std::to_string(earned)},
+                                                                     {"restarts", std::to_string(values.restarts)},
+                                                                     {"time", format_time(stage_time)}}),
+                                          [this] { flush_all_notifications_if_safe(); });
     }
 
     if (completed_stage >= get_tournament_stage_count()) {
@@ -329,8 +330,10 @@ void QuelvarApp::finalize_tournament() {
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString();
     progress.last_completed_tournament = completed;
     set_completed_tournament_for_preset(preset, completed);
-    progress.last_finished_status = {
-        {"name", record["name"]}, {"points", record["score"]}, {"time", record["time"]}, {"restarts", record["restarts"]}};
+    progress.last_finished_status = {{"name", record["name"]},
+                                     {"points", record["score"]},
+                                     {"time", record["time"]},
+                                     {"restarts", record["restarts"]}};
     apply_achievement_progress_from_completed_tournament(completed);
     // The leaderboard is a copy of what the career holds: failing to write it must not keep
     // the finished tournament live, or every later stage would finish it again.
@@ -364,11 +367,12 @@ void QuelvarApp::finalize_tournament() {
     update_competition_access_state();
     refresh_competition_status_context();
 
-    show_result_message_after_ac_exit(tr("msgbox_finish_title"),
-                                      tr("msgbox_tournament_finished", {{"score", std::to_string(completed["score"].get<int>())},
-                                                                         {"restarts", std::to_string(completed["restarts"].get<int>())},
-                                                                         {"time", format_time(completed["time_seconds"])}}),
-                                      [this] { flush_all_notifications_if_safe(); });
+    show_result_message_after_ac_exit(
+        tr("msgbox_finish_title"),
+        tr("msgbox_tournament_finished", {{"score", std::to_string(completed["score"].get<int>())},
+                                          {"restarts", std::to_string(completed["restarts"].get<int>())},
+                                          {"time", format_time(completed["time_seconds"])}}),
+        [this] { flush_all_notifications_if_safe(); });
 }
 
 }  // namespace quelvar::app

@@ -74,7 +74,8 @@ void QuelvarApp::_finish_tournament_without_result(bool show_message) {
 
     const double dnf_time = get_dnf_stage_time();
     const std::int64_t dnf_restarts = get_current_mod_restart_count();
-    ordered_json entry = build_stage_result_entry(completed_stage, 0, ordered_json(dnf_time), ordered_json(dnf_restarts));
+    ordered_json entry =
+        build_stage_result_entry(completed_stage, 0, ordered_json(dnf_time), ordered_json(dnf_restarts));
     entry["abandoned"] = true;
     if (!progress.stage_results.is_array()) progress.stage_results = ordered_json::array();
     progress.stage_results.push_back(entry);
