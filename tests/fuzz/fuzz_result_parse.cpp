@@ -4,11 +4,18 @@
 #include <string_view>
 
 #include "services/results/result_line.h"
+#include "services/results/result_values.h"
 
 namespace results = quelvar::results;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    // Requests are only ever found where the marker is, and always name a row.
+    const auto requests = results::find_exclusion_requests(text);
+    if (!requests.empty() && !results::has_exclusion_request(text)) __builtin_trap();
+    for (const auto& request : requests) {
+        if (request.type.empty() || request.id.empty() || request.columns.size() > 4) __builtin_trap();
+    }
     const auto parsed = results::parse_lua_result_line(text);
     if (!parsed) return 0;
     // The key and the stage are never empty, and no number can be negative.
