@@ -290,6 +290,60 @@ TEST_F(LaunchRoadHub, ElevatedContentManagerOpensItsDialogWithoutStartingAnythin
     EXPECT_FALSE(app().is_launch_under_way());
 }
 
+// The overlay's signed line decides the stage: a good one is scored and the game is closed
+// after the reason's pause; a forged or stale one is refused and the game's own end books the
+// stage as not finished. The box comes once the game has gone, in every case.
+TEST_F(LaunchRoadHub, TheOverlaysSignedResultDecidesTheStage) {
+    struct Case {
+        const char* name;
+        json result;
+        int points;
+        int position;
+        const char* box_start;  // the box's title
+    };
+    const std::vector<Case> cases = {
+        {"a good line",
+         {{"after_ms", 600}, {"signature", "good"}, {"fields", {{"reason", "FINISHED"}}}},
+         15,
+         1,
+         "Stage finished"},
+        {"a torn write", {{"after_ms", 600}, {"signature", "good"}, {"torn", true}}, 15, 1, "Stage finished"},
+        {"a forged signature", {{"after_ms", 600}, {"signature", "bad"}}, 0, 0, "Stage finished"},
+        {"a stale session key", {{"after_ms", 600}, {"signature", "good"}, {"key", "stale"}}, 0, 0, "Stage finished"},
+    };
+    auto steam = logged_in_steam();
+    const ordered_json drawn = app().tournament.current_selection;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        app().vars.stage.set(1);
+        app().vars.points.set(0);
+        app().progress.stage_results = ordered_json::array();
+        app().tournament.tournament_started = true;
+        // A scored stage empties the draw for the next one; each case races the same draw.
+        app().tournament.current_selection = drawn;
+        // The game ends on its own 7 s in unless it is closed first.
+        box.scenario(json::array({{{"overlay", {{"race_started_after_ms", 300}, {"result", c.result}}},
+                                   {"end", {{"after_ms", 7000}, {"how", "exit"}, {"code", 0}}}}}));
+        const std::size_t starts = world().events("game", "start").size();
+        const std::size_t sigterms = world().events("game", "sigterm").size();
+
+        app().launch_ac();
+        ASSERT_TRUE(game_started(starts + 1)) << log.text();
+        ASSERT_TRUE(pump_until([&] { return boxes.size() == 1; }, 20000)) << log.text();
+        EXPECT_FALSE(box_seen_while_game_ran.back());
+        EXPECT_TRUE(boxes[0].starts_with(std::string(c.box_start) + " | ")) << boxes[0];
+        EXPECT_EQ(app().vars.points.get(), c.points);
+        ASSERT_EQ(app().progress.stage_results.size(), 1u);
+        EXPECT_EQ(app().progress.stage_results[0]["position"], c.position);
+        EXPECT_EQ(app().progress.stage_results[0].contains("abandoned"), c.position == 0);
+        EXPECT_EQ(app().vars.stage.get(), 2);
+        // A scored stage closes the game politely; a refused one waited for the game's own end.
+        EXPECT_EQ(world().events("game", "sigterm").size() > sigterms, c.points > 0);
+        ASSERT_TRUE(pump_until([&] { return !app().is_launch_under_way(); }, 10000));
+    }
+}
+
 TEST_F(LaunchRoadHub, GameThatEndsBeforeTheRaceStartsBooksNothing) {
     auto steam = logged_in_steam();
     box.scenario(json::array({{{"end", {{"after_ms", 300}, {"how", "exit"}, {"code", 0}}}}}));
