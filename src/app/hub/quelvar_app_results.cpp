@@ -218,7 +218,7 @@ void QuelvarApp::_apply_exclusion_batch(const std::string& text) {
                 mode_screens.refresh_custom_tk_high_stakes_frame(true);
         } else if (mode == "knockout") {
             reset_knockout_selection_after_whitelist_exclusion();
-            refresh_knockout_preview_slots();
+            if (mode_screens.refresh_custom_tk_knockout_frame) mode_screens.refresh_custom_tk_knockout_frame(true);
         }
     }
     // Saved in every case: the stage has been set back even when no request applied.
