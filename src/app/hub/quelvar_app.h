@@ -782,6 +782,8 @@ public:
     // close by reason, the restore after its exit (`start_visibility` between the second and third).
     void _close_race_for_result(const results::RaceResultValues& values, bool start_visibility);
     void _process_tournament_result(const results::RaceResultValues& values);
+    // After a booked stage: the finish after the last one, else the next stage's spins and a save.
+    void _advance_tournament_after_booking(int completed_stage);
     void finalize_tournament();
 
     // ---------------------------------------------------------------- race results: the mode branches

@@ -296,13 +296,17 @@ void QuelvarApp::_process_tournament_result(const results::RaceResultValues& val
                                           [this] { flush_all_notifications_if_safe(); });
     }
 
+    _advance_tournament_after_booking(completed_stage);
+}
+
+void QuelvarApp::_advance_tournament_after_booking(int completed_stage) {
     if (completed_stage >= get_tournament_stage_count()) {
         finalize_tournament();
-        return;
+    } else {
+        reset_stage_spins();
+        save_tournament();
+        update_spin_buttons();
     }
-    reset_stage_spins();
-    save_tournament();
-    update_spin_buttons();
     tournament_screen.custom_tk_tournament_dirty = true;
     update_interstitial_visibility();
     refresh_custom_tk_tournament_frame(true);

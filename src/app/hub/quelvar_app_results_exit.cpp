@@ -93,16 +93,7 @@ void QuelvarApp::_finish_tournament_without_result(bool show_message) {
                                            {"penalty", std::to_string(get_dnf_penalty_seconds())}}),
             [this] { flush_all_notifications_if_safe(); });
     }
-    if (completed_stage >= get_tournament_stage_count()) {
-        finalize_tournament();
-    } else {
-        reset_stage_spins();
-        save_tournament();
-        update_spin_buttons();
-    }
-    tournament_screen.custom_tk_tournament_dirty = true;
-    update_interstitial_visibility();
-    refresh_custom_tk_tournament_frame(true);
+    _advance_tournament_after_booking(completed_stage);
 }
 
 void QuelvarApp::handle_race_crash(std::string_view /*reason*/) {
