@@ -1,27 +1,131 @@
-// What result processing asks of the co-op, high-stakes, knockout and achievement subsystems,
-// standing in until their work items replace them. Each body is marked "awaiting" and listed
-// in AWAITING.md.
+// What result processing asks of the co-op, high-stakes, knockout and achievement subsystems.
+// The co-op queries are whole; the rest stand in until their work items replace them, each
+// body marked "awaiting" and listed in AWAITING.md.
+#include <algorithm>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
 #include "app/hub/quelvar_app.h"
+#include "core/values.h"
 
 namespace quelvar::app {
 
-std::string QuelvarApp::get_coop_phase() const { return "setup"; }
-void QuelvarApp::_coop_refresh_ui() {}
-void QuelvarApp::_coop_show_hint(std::string_view /*key*/) {}
-std::string QuelvarApp::_coop_organizer_stage_hint_key(const ordered_json& /*session*/) const {
-    return "coop_hint_organizer_race_done";
+namespace {
+
+const ordered_json& member(const ordered_json& record, std::string_view key) {
+    static const ordered_json none;
+    if (!record.is_object()) return none;
+    const auto found = record.find(key);
+    return found != record.end() ? *found : none;
 }
-ordered_json QuelvarApp::settle_high_stakes_round(std::optional<std::int64_t>, std::optional<double>,
-                                                  std::optional<std::int64_t>, bool) {
-    return false;
+
+std::string nickname_of(const ordered_json& participant) {
+    const ordered_json& nickname = participant.is_object() ? member(participant, "nickname") : participant;
+    if (nickname.is_string()) return nickname.get<std::string>();
+    return values::is_truthy(nickname) ? values::to_text(nickname) : std::string();
 }
-ordered_json QuelvarApp::settle_knockout_round(std::optional<std::int64_t>, std::optional<double>,
-                                               std::optional<std::int64_t>, bool) {
-    return false;
+
+// Every participant of the session has handed in a result for the current stage. A session
+// without participants has nobody to wait for, but nothing to finish either: not received.
+bool coop_all_results_received(const ordered_json& session) {
+    const ordered_json& participants = member(session, "participants");
+    const ordered_json& results = member(session, "current_stage_results");
+    if (!participants.is_array() || participants.empty() || !results.is_object()) return false;
+    for (const ordered_json& participant : participants) {
+        const std::string nickname = nickname_of(participant);
+        if (nickname.empty() || !results.contains(nickname)) return false;
+    }
+    return true;
 }
-void QuelvarApp::credit_condition_tournament_points(std::int64_t /*points*/) {}
-void QuelvarApp::add_achievement_early_win(std::string_view /*preset_id*/) {}
-void QuelvarApp::update_achievement_top_step_best_single_run(std::int64_t /*first_places*/) {}
-void QuelvarApp::apply_achievement_progress_from_coop_stage_result(std::int64_t, std::string_view) {}
+
+// The open round of a mode's layer record, or null.
+const ordered_json& open_round(const ordered_json& layer) {
+    static const ordered_json none;
+    const ordered_json& round = member(layer, "active_round");
+    return round.is_object() ? round : none;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- co-op
+
+std::string QuelvarApp::get_coop_phase() const {
+    const ordered_json& phase = member(progress.coop_progress, "phase");
+    if (phase.is_null()) return "setup";
+    return phase.is_string() ? phase.get<std::string>() : values::to_text(phase);
+}
+
+void QuelvarApp::_coop_refresh_ui() {
+    tournament_screen.custom_tk_tournament_dirty = true;
+    refresh_custom_tk_tournament_frame(true);
+}
+
+void QuelvarApp::_coop_show_hint(std::string_view key) {
+    // awaiting modes/coop: no hint shown; the key is logged
+    log_event("Co-op hint: " + std::string(key));
+}
+
+std::string QuelvarApp::_coop_organizer_stage_hint_key(const ordered_json& session) const {
+    const std::int64_t current_stage = values::to_int(member(session, "current_stage")).value_or(0);
+    const std::int64_t stage_count = values::to_int(member(session, "stage_count")).value_or(0);
+    const bool last_stage = current_stage >= stage_count;
+    if (coop_all_results_received(session)) {
+        return last_stage ? "coop_hint_organizer_finish_ready" : "coop_hint_organizer_stage_complete";
+    }
+    return last_stage ? "coop_hint_organizer_final_stage_waiting" : "coop_hint_organizer_race_done";
+}
+
+// ---------------------------------------------------------------- high stakes and knockout
+
+ordered_json QuelvarApp::settle_high_stakes_round(std::optional<std::int64_t> /*position*/,
+                                                  std::optional<double> /*race_time*/,
+                                                  std::optional<std::int64_t> /*restarts*/, bool abandoned) {
+    // awaiting modes/high_stakes: the open round closed as lost without a payout, saved
+    if (!is_high_stakes_round_active()) return false;
+    clear_high_stakes_active_round(false);
+    save_tournament();
+    high_stakes._hs_deferred_ui_balance.reset();
+    high_stakes._hs_deferred_ui_stake.reset();
+    refresh_high_stakes_shell_state();
+    return {{"abandoned", abandoned}, {"is_win", false}, {"payout_text", "0 cr"}, {"net_delta", 0}};
+}
+
+ordered_json QuelvarApp::settle_knockout_round(std::optional<std::int64_t> position,
+                                               std::optional<double> /*race_time*/,
+                                               std::optional<std::int64_t> /*restarts*/, bool abandoned) {
+    // awaiting modes/knockout: the open round closed as failed without a prize, saved
+    if (!is_knockout_round_active()) return false;
+    const ordered_json layer = get_knockout_progress_for_layer().first;
+    const ordered_json& round = open_round(layer);
+    const std::int64_t stage = std::max<std::int64_t>(1, values::to_int(member(round, "stage")).value_or(1));
+    clear_knockout_active_round(false);
+    save_tournament();
+    ordered_json settlement = {{"stage", stage}};
+    settlement["position"] = position ? ordered_json(*position) : ordered_json();
+    settlement["prize_text"] = "0 cr";
+    settlement["stage_success"] = false;
+    settlement["abandoned"] = abandoned;
+    return settlement;
+}
+
+// ---------------------------------------------------------------- achievements
+
+void QuelvarApp::credit_condition_tournament_points(std::int64_t /*points*/) {
+    // awaiting modes/achievements: nothing; no statistics are kept
+}
+
+void QuelvarApp::add_achievement_early_win(std::string_view /*preset_id*/) {
+    // awaiting modes/achievements: nothing; no statistics are kept
+}
+
+void QuelvarApp::update_achievement_top_step_best_single_run(std::int64_t /*first_places*/) {
+    // awaiting modes/achievements: nothing; no statistics are kept
+}
+
+void QuelvarApp::apply_achievement_progress_from_coop_stage_result(std::int64_t /*position*/,
+                                                                   std::string_view /*reason*/) {
+    // awaiting modes/achievements: nothing; no statistics are kept
+}
 
 }  // namespace quelvar::app

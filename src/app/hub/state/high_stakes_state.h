@@ -1,6 +1,9 @@
 #pragma once
-// The high-stakes screen's observed texts and preview.
+// The high-stakes screen's observed texts and preview, and the balance it holds back while a
+// winning result waits to be shown.
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <QPixmap>
@@ -40,6 +43,10 @@ struct HighStakesView {
     bool high_stakes_spin_enabled = false;
     bool high_stakes_start_enabled = false;
     bool high_stakes_spin_animation_active = false;
+    // A winning round's balance and stake from before it, shown until its result box is closed,
+    // so that the new balance appears together with the payout sound.
+    std::optional<std::int64_t> _hs_deferred_ui_balance;
+    std::optional<std::int64_t> _hs_deferred_ui_stake;
 };
 
 }  // namespace quelvar::app::state
