@@ -73,6 +73,9 @@ class QWidget;
 namespace quelvar::config {
 class Config;
 }
+namespace quelvar::ui::profile {
+class ProfileBlock;
+}
 
 namespace quelvar::app {
 
@@ -830,7 +833,37 @@ public:
     bool record_coop_tournament_standings(std::string_view preset_id, const ordered_json& rows);
 
     // ---------------------------------------------------------------- player profile: file, grants, nickname
-    // (the profile wiring declares its operations here)
+    // The record `data.local_profile` may lag its normalised form: readers normalise it every
+    // time; writers assign a changed copy and call save_local_profile.
+    ordered_json get_default_local_profile() const;
+    static std::string normalize_leaderboard_avatar_source(const ordered_json& value);
+    ordered_json normalize_local_profile(const ordered_json& stored = nullptr) const;
+    // The avatar fields of the player's competition records, from `profile_record` when it is a
+    // non-empty object, else from the current profile.
+    ordered_json get_public_leaderboard_avatar_metadata(const ordered_json& profile_record = nullptr) const;
+    // Reads (or, on a first launch, seeds from the game's driver name), normalises and writes back.
+    ordered_json load_local_profile() const;
+    void save_local_profile();
+    // Never empty, at most 30 characters.
+    std::string get_local_nickname() const;
+    std::string get_local_profile_channel_title() const;
+    void set_overlay_setup_completed(bool completed);
+    ordered_json load_local_grants() const;
+    void bump_save_seq();
+    // After the profile's nickname changed: the solo preset records and the live tournament take
+    // the new one where they held the previous nickname, the previous channel title or nothing.
+    // Does not save.
+    void sync_local_nickname_to_presets(const std::string& previous_nickname,
+                                        const ordered_json& previous_channel_title = nullptr);
+    bool should_replace_name(const ordered_json& name) const;
+    // The competition channel into the profile (saved only when it changed); the block redraws.
+    void sync_local_profile_channel(const ordered_json& channel_id, const ordered_json& channel_title);
+    void refresh_competition_state(bool force = false);
+    // The shipped avatars, scanned afresh until the start-up cache is filled.
+    std::vector<std::string> get_profile_avatar_ids() const;
+    // Neighbours the synchronisations call (their own subsystems complete them).
+    bool is_coop_nickname_locked() const;
+    void refresh_competition_leaderboard(bool force = false);
 
     // ---------------------------------------------------------------- player profile: images and insignia
     // Avatars and insignia as pictures. Every loader answers with a picture: a missing file falls
@@ -905,20 +938,31 @@ public:
     void queue_achievement_insignia_notification(std::string_view tier, std::string_view mode);
 
     // ---------------------------------------------------------------- player profile: block and edit dialog
-    // (the profile block and its dialog declare their operations here)
+    // The main window's profile panel, built into `parent` and kept in profile.profile_block_frame.
+    ui::profile::ProfileBlock* build_profile_block(QWidget* parent);
+    // The one redraw of the panel after anything it shows changed; batched during start-up.
+    void update_profile_block();
+    // At most one medal per slot, in slot order: {"slot", "tier", "icon_id"}.
+    ordered_json get_profile_medal_specs();
+    // The four medals (or their empty icons) with their tooltips in the current language.
+    void render_profile_medal_strip();
+    // The editor over the main window, or the open one brought forward; nothing while a spin runs.
+    void open_profile_edit_dialog();
+    // The editor's choices: an option (the channel icon is refused while not usable), Save
+    // (profile, renaming, panel, career, in that order; a blank nickname is refused) and the
+    // close that discards the edits.
+    void select_profile_avatar(const std::string& slot_key);
+    void save_profile_changes(const std::string& opened_avatar_id);
+    void close_profile_edit_dialog();
 
     // ---------------------------------------------------------------- awaiting their work items
     // Least behaviour for the start-up and the shutdown (listed in AWAITING.md); each is replaced
     // by its subsystem.
     void set_supabase_diagnostic_logger();
     void scan_unclassified_mods();
-    ordered_json load_local_profile() const;
-    ordered_json load_local_grants() const;
-    std::string get_local_nickname() const;
     ordered_json get_default_preset_progress() const;
     void load_tournament();
     void save_tournament();
-    void update_profile_block();
     void load_trusted_channels();
     void refresh_leaderboard();
     void ensure_startup_runtime_ready();
