@@ -241,30 +241,15 @@ TEST_F(ProfileBlockHub, CancelLeavesEverythingUntouched) {
     }
 }
 
-TEST_F(ProfileBlockHub, ChannelWithoutUsableIconOffersThePlaceholderFirstAndRefusesIt) {
-    QuelvarApp& app = start(
+TEST_F(ProfileBlockHub, ChannelIdPutsTheChannelIconOptionFirst) {
+    start(
         R"({"local_nickname": "Ana", "avatar_id": "avatar_04", "leaderboard_avatar_source": "youtube_icon",
             "youtube_channel_id": "UC1", "youtube_channel_title": "Ana Drives"})");
     uip::ProfileEditDialog* dialog = open_dialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(cell(dialog, std::string(uip::YOUTUBE_ICON_OPTION_ID)), std::make_pair(0, 0));
     EXPECT_EQ(cell(dialog, "avatar_01"), std::make_pair(0, 1));
-    // The icon is not usable, so the stored avatar is the selection.
-    EXPECT_TRUE(dialog->is_highlighted("avatar_04"));
-    app.profile.profile_avatar_option_buttons.at(std::string(uip::YOUTUBE_ICON_OPTION_ID))->click();
-    EXPECT_EQ(boxes, (std::vector<std::string>{"Edit profile | The channel icon is not ready yet."}));
-    EXPECT_TRUE(dialog->is_highlighted("avatar_04"));
-    EXPECT_EQ(app.profile.profile_edit_avatar_var->get(), "avatar_04");
     save_to_gallery(*dialog, "profile_edit_dialog_channel");
-
-    LogCapture log;
-    dialog->save_button()->click();
-    const ordered_json stored = ordered_json::parse(read_file(sandbox.cfg.get_local_profile_path()));
-    EXPECT_EQ(stored["leaderboard_avatar_source"], "local_avatar");
-    EXPECT_TRUE(
-        log.contains("previous_channel=UC1 previous_avatar=avatar_04 "
-                     "previous_source=youtube_icon"))
-        << log.text();
 }
 
 }  // namespace

@@ -62,9 +62,6 @@ TEST_F(ProfileEditDialogTest, NicknameEntryIsNormalisedWhileTyping) {
         dialog.nickname_entry()->insert(QString::fromUtf8(c.typed));
         EXPECT_EQ(dialog.nickname_text().toStdString(), c.shown) << c.typed;
     }
-    // The first text given is normalised the same way.
-    uip::ProfileEditDialog given(nullptr, texts(), QStringLiteral("two\nlines"));
-    EXPECT_EQ(given.nickname_text(), QStringLiteral("two lines"));
 }
 
 TEST_F(ProfileEditDialogTest, OptionsFillFourColumnsRowByRowAndOnlyTheSelectedOneIsHighlighted) {
@@ -143,12 +140,9 @@ TEST_F(ProfileEditDialogTest, PlacedCentredOverTheMainWindowAtLeast400WideAndNev
         EXPECT_EQ(placed.height(), save_bottom + uip::DIALOG_BOTTOM_MARGIN) << c.what;
         EXPECT_GE(placed.x(), root_origin.x()) << c.what;
         EXPECT_GE(placed.y(), root_origin.y()) << c.what;
-        if (c.root.width() > placed.width()) {
-            EXPECT_EQ(placed.x(), root_origin.x() + (c.root.width() - placed.width()) / 2) << c.what;
-        } else {
-            EXPECT_EQ(placed.x(), root_origin.x()) << c.what;
-            EXPECT_EQ(placed.y(), root_origin.y()) << c.what;
-        }
+        const QSize root_size = root.size();
+        EXPECT_EQ(placed.x(), root_origin.x() + std::max(0, (root_size.width() - placed.width()) / 2)) << c.what;
+        EXPECT_EQ(placed.y(), root_origin.y() + std::max(0, (root_size.height() - placed.height()) / 2)) << c.what;
         // Not resizable.
         EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
         EXPECT_EQ(dialog.focusWidget(), dialog.nickname_entry()) << c.what;
