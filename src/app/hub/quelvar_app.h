@@ -61,6 +61,7 @@
 #include "services/session/csp_status.h"
 #include "services/whitelist/content_issues.h"
 #include "ui/dialogs/elevation/elevation_frame.h"
+#include "ui/profile/profile_images.h"
 
 class QFrame;
 class QLabel;
@@ -71,6 +72,9 @@ class QWidget;
 
 namespace quelvar::config {
 class Config;
+}
+namespace quelvar::ui::profile {
+class ProfileBlock;
 }
 
 namespace quelvar::app {
@@ -831,26 +835,136 @@ public:
     bool record_coop_tournament_standings(std::string_view preset_id, const ordered_json& rows);
 
     // ---------------------------------------------------------------- player profile: file, grants, nickname
-    // (the profile wiring declares its operations here)
+    // The record `data.local_profile` may lag its normalised form: readers normalise it every
+    // time; writers assign a changed copy and call save_local_profile.
+    ordered_json get_default_local_profile() const;
+    static std::string normalize_leaderboard_avatar_source(const ordered_json& value);
+    ordered_json normalize_local_profile(const ordered_json& stored = nullptr) const;
+    // The avatar fields of the player's competition records, from `profile_record` when it is a
+    // non-empty object, else from the current profile.
+    ordered_json get_public_leaderboard_avatar_metadata(const ordered_json& profile_record = nullptr) const;
+    // Reads (or, on a first launch, seeds from the game's driver name), normalises and writes back.
+    ordered_json load_local_profile() const;
+    void save_local_profile();
+    // Never empty, at most 30 characters.
+    std::string get_local_nickname() const;
+    std::string get_local_profile_channel_title() const;
+    void set_overlay_setup_completed(bool completed);
+    ordered_json load_local_grants() const;
+    void bump_save_seq();
+    // After the profile's nickname changed: the solo preset records and the live tournament take
+    // the new one where they held the previous nickname, the previous channel title or nothing.
+    // Does not save.
+    void sync_local_nickname_to_presets(const std::string& previous_nickname,
+                                        const ordered_json& previous_channel_title = nullptr);
+    bool should_replace_name(const ordered_json& name) const;
+    // The competition channel into the profile (saved only when it changed); the block redraws.
+    void sync_local_profile_channel(const ordered_json& channel_id, const ordered_json& channel_title);
+    void refresh_competition_state(bool force = false);
+    // The shipped avatars, scanned afresh until the start-up cache is filled.
+    std::vector<std::string> get_profile_avatar_ids() const;
+    // Neighbours the synchronisations call (their own subsystems complete them).
+    bool is_coop_nickname_locked() const;
+    void refresh_competition_leaderboard(bool force = false);
 
     // ---------------------------------------------------------------- player profile: images and insignia
-    // (the images and insignia declare their operations here)
+    // Avatars and insignia as pictures. Every loader answers with a picture: a missing file falls
+    // back to the default avatar or a placeholder badge, an unreadable one is logged once
+    // ("Failed to load ...") and replaced; nothing is cached, each call reads its file again.
+    // Photos are plain pixels (optionally shrunk by `subsample`, 0 or 1 keeping the native size);
+    // themed images keep their native pixels with a logical display size.
+    QPixmap load_avatar_photo(std::string_view avatar_id, int subsample = 2) const;
+    QPixmap load_photo_image_file(std::string_view path, std::string_view fallback_avatar_id = {},
+                                  int subsample = 2) const;
+    // The profile's picture: its cached channel icon, else its avatar. Only an absent record or
+    // path is looked up; a missing cached icon is handed to the download queue.
+    QPixmap load_profile_avatar_photo(const ordered_json& profile = nullptr,
+                                      const std::optional<ordered_json>& youtube_avatar_record = std::nullopt,
+                                      const std::optional<std::string>& youtube_avatar_path = std::nullopt,
+                                      int subsample = 2);
+    // "youtube_icon:<channel>:<icon key>" or "local_avatar:<avatar id>"; makes no look-up of its own.
+    std::string get_profile_avatar_cache_id(const ordered_json& profile = nullptr,
+                                            const std::optional<ordered_json>& youtube_avatar_record = std::nullopt,
+                                            const std::optional<std::string>& youtube_avatar_path = std::nullopt) const;
+    ui::profile::ThemedImage load_avatar_ctk_image(std::string_view avatar_id, QSize size = QSize(64, 64),
+                                                   double corner_radius = 0) const;
+    ui::profile::ThemedImage load_ctk_image_file(std::string_view path, std::string_view fallback_avatar_id = {},
+                                                 QSize size = QSize(64, 64), double corner_radius = 0) const;
+    // The source with its corners rounded in the alpha channel, the radius in logical units.
+    static QImage _round_ctk_source(const QImage& source, QSize size, double corner_radius);
+    ui::profile::ThemedImage load_insignia_ctk_image(std::string_view insignia_id, QSize size = QSize(28, 28)) const;
+
+    // The channel icon as the profile's avatar.
+    std::optional<ordered_json> get_profile_youtube_avatar_record(const ordered_json& profile = nullptr) const;
+    bool is_youtube_icon_avatar_available() const;
+    // Once per profile: the first accepted record of the player's channel carrying an icon switches
+    // the profile to the icon; that record (in `records`) is marked as showing it. Whether it switched.
+    bool maybe_auto_select_youtube_icon_from_records(ordered_json& records);
+
+    // What the channel icon needs of the competition's records and icon cache.
+    bool should_use_competition_record_youtube_avatar(const ordered_json& record) const;
+    std::string get_competition_record_youtube_avatar_cache_key(const ordered_json& record) const;
+    std::optional<std::string> get_competition_record_youtube_avatar_path_if_cached(const ordered_json& record) const;
+    void queue_youtube_avatar_downloads_for_records(const ordered_json& records);
+    std::optional<ordered_json> get_competition_submission_record() const;
+
+    // Insignia, derived on every call from the modes' progress records and the grants.
+    int get_profile_academy_graduation_tier() const;
+    bool has_profile_academy_gold() const;
+    bool get_profile_high_stakes_silver_unlocked() const;
+    bool get_profile_high_stakes_gold_unlocked() const;
+    bool get_profile_knockout_silver_unlocked() const;
+    bool get_profile_knockout_gold_unlocked() const;
+    bool get_profile_achievements_silver_unlocked();
+    // The preset whose silver progress opened the gold layer of "high_stakes" or "knockout"
+    // (any other mode reads knockout), or nothing while gold is closed.
+    std::optional<std::string> gold_unlock_source_preset(std::string_view mode, std::string_view preset_id) const;
+    bool is_gold_unlocked_for_preset(std::string_view mode, std::string_view preset_id) const;
+    // Achievements are queued behind their popups; the other slots get a celebration box at once.
+    void show_silver_insignia_unlocked_message(std::string_view insignia_key);
+    void show_gold_insignia_unlocked_message(std::string_view insignia_key);
+
+    // The modes' progress records as the insignia read them.
+    ordered_json get_current_knockout_silver_progress() const;
+    ordered_json get_current_knockout_gold_progress() const;
+    ordered_json get_current_high_stakes_silver_progress() const;
+    ordered_json get_current_high_stakes_gold_progress() const;
+    // The one high-stakes record, whatever the preset.
+    ordered_json get_high_stakes_progress_for_preset(std::string_view preset_id) const;
+    std::optional<ordered_json> get_academy_diploma_lesson() const;
+    bool is_academy_lesson_completed(std::string_view lesson_id) const;
+    std::optional<ordered_json> get_academy_lesson_result(std::string_view lesson_id) const;
+    ordered_json get_current_academy_insignia_progress() const;
+    ordered_json get_current_achievements_progress();
+    ordered_json get_normalized_achievements_rewards_progress(const ordered_json& rewards) const;
+    void queue_achievement_insignia_notification(std::string_view tier, std::string_view mode);
 
     // ---------------------------------------------------------------- player profile: block and edit dialog
-    // (the profile block and its dialog declare their operations here)
+    // The main window's profile panel, built into `parent` and kept in profile.profile_block_frame.
+    ui::profile::ProfileBlock* build_profile_block(QWidget* parent);
+    // The one redraw of the panel after anything it shows changed; batched during start-up.
+    void update_profile_block();
+    // At most one medal per slot, in slot order: {"slot", "tier", "icon_id"}.
+    ordered_json get_profile_medal_specs();
+    // The four medals (or their empty icons) with their tooltips in the current language.
+    void render_profile_medal_strip();
+    // The editor over the main window, or the open one brought forward; nothing while a spin runs.
+    void open_profile_edit_dialog();
+    // The editor's choices: an option (the channel icon is refused while not usable), Save
+    // (profile, renaming, panel, career, in that order; a blank nickname is refused) and the
+    // close that discards the edits.
+    void select_profile_avatar(const std::string& slot_key);
+    void save_profile_changes(const std::string& opened_avatar_id);
+    void close_profile_edit_dialog();
 
     // ---------------------------------------------------------------- awaiting their work items
     // Least behaviour for the start-up and the shutdown (listed in AWAITING.md); each is replaced
     // by its subsystem.
     void set_supabase_diagnostic_logger();
     void scan_unclassified_mods();
-    ordered_json load_local_profile() const;
-    ordered_json load_local_grants() const;
-    std::string get_local_nickname() const;
     ordered_json get_default_preset_progress() const;
     void load_tournament();
     void save_tournament();
-    void update_profile_block();
     void load_trusted_channels();
     void refresh_leaderboard();
     void ensure_startup_runtime_ready();

@@ -36,33 +36,6 @@ void QuelvarApp::on_achievement_notifications_drained() {
 
 // ---------------------------------------------------------------- game session and AI mods
 
-// ---------------------------------------------------------------- player profile
-
-ordered_json QuelvarApp::load_local_profile() const {
-    // awaiting profile: an empty profile (the default nickname)
-    return ordered_json::object();
-}
-
-ordered_json QuelvarApp::load_local_grants() const {
-    // awaiting profile: no grants
-    return ordered_json::object();
-}
-
-std::string QuelvarApp::get_local_nickname() const {
-    // awaiting profile: the loaded profile's trimmed nickname, else the default player name
-    const auto it = data.local_profile.find("nickname");
-    if (it != data.local_profile.end() && it->is_string()) {
-        std::string nickname = values::trim(it->get<std::string>());
-        if (!nickname.empty()) return nickname;
-    }
-    return std::string(config::DEFAULT_PLAYER_NAME);
-}
-
-void QuelvarApp::update_profile_block() {
-    if (defer_startup_refresh("update_profile_block")) return;
-    // awaiting profile: nothing after the start-up batching; there is no profile panel
-}
-
 // ---------------------------------------------------------------- content list and overlay set-up
 
 void QuelvarApp::update_weather_mode_buttons() {

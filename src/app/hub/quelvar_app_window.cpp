@@ -26,6 +26,7 @@
 #include "core/values.h"
 #include "ui/foundation/fonts.h"
 #include "ui/foundation/theme.h"
+#include "ui/profile/profile_block.h"
 
 namespace quelvar::app {
 namespace {
@@ -146,7 +147,7 @@ std::string UIMixin::tr(std::string_view key, const std::map<std::string, std::s
 }
 
 void UIMixin::setup_ui() {
-    // awaiting main_window: builds the status block only (version and update line)
+    // awaiting main_window: builds the profile panel and the status block only (version and update line)
     QuelvarApp& app = self();
     QMainWindow* root = app.threads.root.data();
     auto* central = new QWidget(root);
@@ -154,6 +155,10 @@ void UIMixin::setup_ui() {
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(theme::scale(theme::PAD_LG), theme::scale(theme::PAD_LG), theme::scale(theme::PAD_LG),
                                theme::scale(theme::PAD_LG));
+    auto* profile_row = new QHBoxLayout();
+    profile_row->addWidget(app.build_profile_block(central));
+    profile_row->addStretch(1);
+    layout->addLayout(profile_row);
     layout->addStretch(1);
 
     auto* frame = new QFrame(central);
@@ -179,8 +184,9 @@ void UIMixin::setup_ui() {
 }
 
 void UIMixin::apply_localization() {
-    // awaiting main_window: re-texts the status block, all there is
+    // awaiting main_window: re-texts the status block and the medal tooltips, all there is
     self().refresh_update_status_block();
+    self().render_profile_medal_strip();
 }
 
 QWidget* UIMixin::show_startup_cover() {

@@ -204,6 +204,13 @@ bool save_local_profile(const fs::path& path, ordered_json& profile,
 
 // ---------------------------------------------------------------- nickname and channel
 
+std::string normalize_player_name(std::string_view text) {
+    std::string name(text);
+    std::replace(name.begin(), name.end(), '\r', ' ');
+    std::replace(name.begin(), name.end(), '\n', ' ');
+    return values::truncate_code_points(name, config::MAX_NICKNAME_LENGTH);
+}
+
 std::string normalize_name_for_comparison(const ordered_json& value) {
     return progress::effective_player_name(text_of(value));
 }

@@ -70,6 +70,10 @@ bool save_local_profile(const fs::path& path, ordered_json& profile,
 
 // ---------------------------------------------------------------- nickname and channel
 
+// A nickname as an entry keeps it while the player types: every CR and LF turned into a blank,
+// cut to its first 30 characters. Not trimmed: blanks at either end go only when it is stored.
+std::string normalize_player_name(std::string_view text);
+
 // A name as it is compared with the profile's: line breaks turned into blanks, cut to 30
 // characters, trimmed. Empty stays empty.
 std::string normalize_name_for_comparison(const ordered_json& value);

@@ -1,7 +1,9 @@
 #pragma once
-// The profile block and its edit dialog.
+// The profile block and its edit dialog, and the names one nickname change replaces.
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,21 +11,36 @@
 #include <QPointer>
 
 #include "app/hub/observable.h"
+#include "services/profile/local_profile.h"
 
 class QWidget;
+class QAbstractButton;
+
+namespace quelvar::ui::profile {
+class ProfileBlock;
+}
 
 namespace quelvar::app::state {
 
 struct ProfileView {
-    QPixmap profile_avatar_photo;
+    // The main window's profile panel; absent until the window builds it.
+    QPointer<ui::profile::ProfileBlock> profile_block_frame;
     QPixmap profile_avatar_ctk_image;
+    // The strip's images, kept while shown.
     std::vector<QPixmap> profile_medal_images;
-    std::map<std::string, QPointer<QWidget>> profile_medal_tooltips;
+    // Registered by the academy and competition screens; each refreshes only while its screen
+    // is the visible one. Empty slots are skipped.
+    std::function<void()> refresh_visible_academy_progress_canvas;
+    std::function<void()> refresh_visible_competition_leaderboard;
+
+    // The open edit dialog and its selection; absent while no dialog is open.
     QPointer<QWidget> profile_edit_dialog;
     std::shared_ptr<Observable<std::string>> profile_edit_avatar_var;
-    std::shared_ptr<Observable<std::string>> profile_edit_owner_token_var;
     std::map<std::string, QPixmap> profile_avatar_option_images;
-    std::map<std::string, QPointer<QWidget>> profile_avatar_option_buttons;
+    std::map<std::string, QPointer<QAbstractButton>> profile_avatar_option_buttons;
+
+    // The profile's own previous names during the last nickname synchronisation.
+    std::optional<profile::ReplaceableNames> replaceable_names;
 };
 
 }  // namespace quelvar::app::state

@@ -1,0 +1,285 @@
+// The profile's pictures: shipped avatars, image files, the cached channel icon and insignia,
+// as photos and as themed images; and the channel icon as the profile's avatar.
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <tuple>
+
+#include <QColor>
+#include <QString>
+
+#include "app/hub/quelvar_app.h"
+#include "config/config.h"
+#include "config/constants.h"
+#include "core/values.h"
+#include "services/profile/channel_icon.h"
+#include "services/profile/local_profile.h"
+#include "ui/foundation/theme.h"
+
+namespace quelvar::app {
+
+namespace fs = std::filesystem;
+namespace images = ui::profile;
+
+namespace {
+
+QString qt_path(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+bool path_exists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::exists(fs::path(path), ec);
+}
+
+std::string fallback_or_default(std::string_view fallback_avatar_id) {
+    return fallback_avatar_id.empty() ? std::string(config::DEFAULT_AVATAR_ID) : std::string(fallback_avatar_id);
+}
+
+bool is_empty_record(const ordered_json& value) { return value.is_null() || (value.is_object() && value.empty()); }
+
+// Tk's subsample keeps every n-th pixel, so the last partial step still counts.
+QImage plain_subsample(const QImage& image, int subsample) {
+    if (subsample <= 1 || image.isNull()) return image;
+    const int width = std::max(1, (image.width() + subsample - 1) / subsample);
+    const int height = std::max(1, (image.height() + subsample - 1) / subsample);
+    return image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+QPixmap blank_photo() {
+    QPixmap blank(1, 1);
+    blank.fill(Qt::transparent);
+    return blank;
+}
+
+QColor theme_colour(std::string_view token) { return QColor(QString::fromUtf8(token.data(), token.size())); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- the profile as these pictures read it
+
+namespace {
+
+// The profile a picture operation reads: the given one, or the current one when it is absent or
+// empty, always normalised.
+ordered_json picture_profile(const QuelvarApp& app, const ordered_json& profile) {
+    const ordered_json& source = is_empty_record(profile) ? app.data.local_profile : profile;
+    return profile::normalize_local_profile(source, app.data.available_avatar_ids);
+}
+
+std::string fallback_avatar_id_of(const ordered_json& normalized_profile) {
+    const std::string id = profile::record_text(normalized_profile, "avatar_id");
+    return id.empty() ? std::string(config::DEFAULT_AVATAR_ID) : id;
+}
+
+// The file of a shipped avatar, the default avatar's when the id has none.
+fs::path avatar_file(const config::Config& cfg, std::string_view avatar_id) {
+    const fs::path path = cfg.get_avatar_asset_path(avatar_id);
+    std::error_code ec;
+    if (fs::exists(path, ec)) return path;
+    return cfg.get_avatar_asset_path(config::DEFAULT_AVATAR_ID);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- photos
+
+QPixmap QuelvarApp::load_avatar_photo(std::string_view avatar_id, int subsample) const {
+    const QString path = qt_path(avatar_file(cfg(), avatar_id));
+    images::DecodedImage decoded = images::decode_rgba(path);
+    if (decoded.image) return QPixmap::fromImage(images::shrink_by_subsample(*decoded.image, subsample));
+    // The plain loader reads a few files the careful one refuses (a wrong name ending, a
+    // truncated tail); its shrinking is the plain one.
+    QImage plain;
+    if (plain.load(path)) return QPixmap::fromImage(plain_subsample(plain, subsample));
+    log_event("Failed to load avatar image " + std::string(avatar_id) + ": " + decoded.error);
+    return blank_photo();
+}
+
+QPixmap QuelvarApp::load_photo_image_file(std::string_view path, std::string_view fallback_avatar_id,
+                                          int subsample) const {
+    const std::string trimmed = values::trim(path);
+    const std::string fallback = fallback_or_default(fallback_avatar_id);
+    if (!path_exists(trimmed)) return load_avatar_photo(fallback, subsample);
+    images::DecodedImage decoded = images::decode_rgba(QString::fromStdString(trimmed));
+    if (!decoded.image) {
+        log_event("Failed to load avatar image file " + trimmed + ": " + decoded.error);
+        return load_avatar_photo(fallback, subsample);
+    }
+    return QPixmap::fromImage(images::shrink_by_subsample(*decoded.image, subsample));
+}
+
+QPixmap QuelvarApp::load_profile_avatar_photo(const ordered_json& profile,
+                                              const std::optional<ordered_json>& youtube_avatar_record,
+                                              const std::optional<std::string>& youtube_avatar_path, int subsample) {
+    const ordered_json normalized = picture_profile(*this, profile);
+    const std::string fallback = fallback_avatar_id_of(normalized);
+    std::optional<ordered_json> record = youtube_avatar_record;
+    if (!youtube_avatar_record) record = get_profile_youtube_avatar_record(normalized);
+    std::optional<std::string> path = youtube_avatar_path;
+    if (!youtube_avatar_path && record) path = get_competition_record_youtube_avatar_path_if_cached(*record);
+
+    if (path && !path->empty()) return load_photo_image_file(*path, fallback, subsample);
+    if (record && !is_empty_record(*record)) {
+        // Once the icon is downloaded the profile block is rebuilt and finds the cached file.
+        queue_youtube_avatar_downloads_for_records(ordered_json::array({*record}));
+    }
+    return load_avatar_photo(fallback, subsample);
+}
+
+std::string QuelvarApp::get_profile_avatar_cache_id(const ordered_json& profile,
+                                                    const std::optional<ordered_json>& youtube_avatar_record,
+                                                    const std::optional<std::string>& youtube_avatar_path) const {
+    const ordered_json normalized = picture_profile(*this, profile);
+    if (youtube_avatar_record && !is_empty_record(*youtube_avatar_record) && youtube_avatar_path &&
+        !youtube_avatar_path->empty()) {
+        const std::string channel = profile::record_text(*youtube_avatar_record, "youtube_channel_id");
+        const std::string key = get_competition_record_youtube_avatar_cache_key(*youtube_avatar_record);
+        if (!channel.empty() && !key.empty()) return "youtube_icon:" + channel + ":" + key;
+    }
+    return "local_avatar:" + fallback_avatar_id_of(normalized);
+}
+
+// ---------------------------------------------------------------- themed images
+
+ui::profile::ThemedImage QuelvarApp::load_avatar_ctk_image(std::string_view avatar_id, QSize size,
+                                                           double corner_radius) const {
+    images::DecodedImage decoded = images::decode_rgba(qt_path(avatar_file(cfg(), avatar_id)));
+    QImage source;
+    if (decoded.image) {
+        source = *decoded.image;
+    } else {
+        log_event("Failed to load CTk avatar image " + std::string(avatar_id) + ": " + decoded.error);
+        source = images::transparent_image(size);
+    }
+    return {_round_ctk_source(source, size, corner_radius), size};
+}
+
+ui::profile::ThemedImage QuelvarApp::load_ctk_image_file(std::string_view path, std::string_view fallback_avatar_id,
+                                                         QSize size, double corner_radius) const {
+    const std::string trimmed = values::trim(path);
+    const std::string fallback = fallback_or_default(fallback_avatar_id);
+    if (!path_exists(trimmed)) return load_avatar_ctk_image(fallback, size, corner_radius);
+    images::DecodedImage decoded = images::decode_rgba(QString::fromStdString(trimmed));
+    if (!decoded.image) {
+        log_event("Failed to load CTk image file " + trimmed + ": " + decoded.error);
+        return load_avatar_ctk_image(fallback, size, corner_radius);
+    }
+    return {_round_ctk_source(*decoded.image, size, corner_radius), size};
+}
+
+QImage QuelvarApp::_round_ctk_source(const QImage& source, QSize size, double corner_radius) {
+    return images::round_corners(source, size, corner_radius);
+}
+
+ui::profile::ThemedImage QuelvarApp::load_insignia_ctk_image(std::string_view insignia_id, QSize size) const {
+    const std::string key = values::trim_lower(insignia_id);
+    const fs::path path = cfg().get_insignia_asset_path(key);
+    std::error_code ec;
+    if (path.empty() || !fs::exists(path, ec)) {
+        if (size.width() <= 0 || size.height() <= 0) {
+            log_event("Failed to load CTk insignia image " + key + ": the badge size is empty");
+            return {images::transparent_image(size), size};
+        }
+        return {images::placeholder_badge(size, theme_colour(ui::theme::BADGE_PLACEHOLDER),
+                                          theme_colour(ui::theme::BADGE_OUTLINE)),
+                size};
+    }
+    images::DecodedImage decoded = images::decode_rgba(qt_path(path));
+    if (!decoded.image) {
+        log_event("Failed to load CTk insignia image " + key + ": " + decoded.error);
+        return {images::transparent_image(size), size};
+    }
+    return {*decoded.image, size};
+}
+
+// ---------------------------------------------------------------- the channel icon as the avatar
+
+std::optional<ordered_json> QuelvarApp::get_profile_youtube_avatar_record(const ordered_json& profile) const {
+    const ordered_json normalized = picture_profile(*this, profile);
+    const ordered_json submission = get_competition_submission_record().value_or(ordered_json::object());
+    return profile::profile_youtube_avatar_record(
+        normalized, competition.competition_public_records, submission, [this](const ordered_json& record) {
+            return get_competition_record_youtube_avatar_path_if_cached(record).has_value();
+        });
+}
+
+bool QuelvarApp::is_youtube_icon_avatar_available() const {
+    const ordered_json normalized = picture_profile(*this, nullptr);
+    const ordered_json submission = get_competition_submission_record().value_or(ordered_json::object());
+    return profile::youtube_icon_avatar_available(
+        normalized, competition.competition_public_records, submission, [this](const ordered_json& record) {
+            return get_competition_record_youtube_avatar_path_if_cached(record).has_value();
+        });
+}
+
+bool QuelvarApp::maybe_auto_select_youtube_icon_from_records(ordered_json& records) {
+    ordered_json normalized = picture_profile(*this, nullptr);
+    const std::optional<std::size_t> match = profile::auto_select_youtube_icon_record(normalized, records);
+    if (!match) return false;
+
+    normalized["leaderboard_avatar_source"] = "youtube_icon";
+    normalized["youtube_icon_auto_selected_once"] = true;
+    // The caller's own record: its leaderboard row and icon download now treat it as the icon.
+    ordered_json& matched = records[*match];
+    if (!matched.is_object()) matched = ordered_json::object();
+    matched["public_avatar_source"] = "youtube_icon";
+
+    data.local_profile = normalized;
+    std::ignore =
+        profile::save_local_profile(cfg().get_local_profile_path(), data.local_profile, data.available_avatar_ids,
+                                    [this](const std::string& line) { log_event(line); });
+    const std::string channel = profile::record_text(normalized, "youtube_channel_id");
+    const std::string avatar_id = profile::record_text(normalized, "avatar_id");
+    log_event("YouTube icon avatar auto-selected channel=" + channel +
+              " fallback_avatar=" + (avatar_id.empty() ? std::string("-") : avatar_id));
+    return true;
+}
+
+// ---------------------------------------------------------------- the competition's icon records and cache
+
+bool QuelvarApp::should_use_competition_record_youtube_avatar(const ordered_json& record) const {
+    return profile::should_use_competition_record_youtube_avatar(record);
+}
+
+std::string QuelvarApp::get_competition_record_youtube_avatar_cache_key(const ordered_json& record) const {
+    return profile::youtube_avatar_cache_key(record);
+}
+
+std::optional<std::string> QuelvarApp::get_competition_record_youtube_avatar_path_if_cached(
+    const ordered_json& record) const {
+    // awaiting competition: the icon file "<cache key>.png" in the "youtube_channel_avatars" cache folder
+    if (!record.is_object()) return std::nullopt;
+    const ordered_json source = record.contains("public_avatar_source") ? record["public_avatar_source"] : nullptr;
+    if (profile::normalize_leaderboard_avatar_source(source) != "youtube_icon") return std::nullopt;
+    if (profile::record_text(record, "youtube_channel_id").empty()) return std::nullopt;
+    const std::string key = get_competition_record_youtube_avatar_cache_key(record);
+    if (key.empty()) return std::nullopt;
+    const fs::path path = cfg().get_cache_path({"youtube_channel_avatars", key + ".png"});
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    return path.string();
+}
+
+void QuelvarApp::queue_youtube_avatar_downloads_for_records(const ordered_json& records) {
+    // awaiting competition: the icons' cache keys are queued once each; nothing is downloaded
+    if (!records.is_array()) return;
+    for (const ordered_json& record : records) {
+        if (!should_use_competition_record_youtube_avatar(record)) continue;
+        if (get_competition_record_youtube_avatar_path_if_cached(record)) continue;
+        const std::string key = get_competition_record_youtube_avatar_cache_key(record);
+        auto& queue = competition.youtube_avatar_download_queue;
+        if (key.empty() || competition.youtube_avatar_downloads_in_progress.contains(key) ||
+            std::find(queue.begin(), queue.end(), key) != queue.end()) {
+            continue;
+        }
+        queue.push_back(key);
+    }
+}
+
+std::optional<ordered_json> QuelvarApp::get_competition_submission_record() const {
+    // awaiting competition: the stored last submission when it is a non-empty record; no per-preset tracking
+    const ordered_json& stored = progress.last_competition_submission;
+    if (!stored.is_object() || stored.empty()) return std::nullopt;
+    return stored;
+}
+
+}  // namespace quelvar::app

@@ -1,0 +1,150 @@
+#include "ui/profile/profile_block.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include "ui/foundation/fonts.h"
+#include "ui/foundation/theme.h"
+#include "ui/foundation/tooltip.h"
+
+namespace quelvar::ui::profile {
+namespace {
+
+QColor colour(std::string_view token) {
+    return QColor(QString::fromUtf8(token.data(), static_cast<qsizetype>(token.size())));
+}
+
+QString text_colour_sheet(std::string_view token) {
+    return QStringLiteral("color: %1; background: transparent;").arg(colour(token).name());
+}
+
+TooltipOptions medal_tooltip_options() {
+    TooltipOptions options;
+    options.delay = 0.2;
+    options.follow = true;
+    options.always_on_top = false;
+    options.bg_color = colour(theme::PANEL_ALT);
+    options.border_width = 1;
+    options.border_color = colour(theme::BORDER);
+    options.corner_radius = 6;
+    options.text_color = colour(theme::TEXT);
+    options.font = to_qfont(theme::font_xs());
+    options.padding_x = 10;
+    options.padding_y = 4;
+    options.justify = Qt::AlignLeft;
+    return options;
+}
+
+}  // namespace
+
+ProfileBlock::ProfileBlock(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("profile_block_frame"));
+    setStyleSheet(QStringLiteral("QFrame#profile_block_frame { background: %1; border-radius: %2px; }")
+                      .arg(colour(theme::PANEL).name())
+                      .arg(theme::scale(theme::PANEL_RADIUS)));
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(theme::scale(theme::PAD_MD), theme::scale(theme::PAD_MD), theme::scale(theme::PAD_MD),
+                                0);
+    layout_->setSpacing(0);
+
+    avatar_ = new QLabel(this);
+    avatar_->setObjectName(QStringLiteral("lbl_profile_avatar"));
+    avatar_->setFixedSize(theme::scale(AVATAR_SIZE), theme::scale(AVATAR_SIZE));
+    avatar_->setAlignment(Qt::AlignCenter);
+    layout_->addWidget(avatar_, 0, Qt::AlignHCenter);
+
+    nickname_ = new QLabel(this);
+    nickname_->setObjectName(QStringLiteral("lbl_profile_nickname"));
+    nickname_->setFont(to_qfont(theme::font_md(true)));
+    nickname_->setStyleSheet(text_colour_sheet(theme::TEXT));
+    nickname_->setAlignment(Qt::AlignCenter);
+    nickname_->setTextFormat(Qt::PlainText);
+    layout_->addSpacing(theme::scale(theme::PAD_SM));
+    layout_->addWidget(nickname_, 0, Qt::AlignHCenter);
+
+    channel_ = new QLabel(this);
+    channel_->setObjectName(QStringLiteral("lbl_profile_channel"));
+    channel_->setFont(to_qfont(theme::font_xs()));
+    channel_->setStyleSheet(text_colour_sheet(theme::SUBTLE_TEXT));
+    channel_->setAlignment(Qt::AlignCenter);
+    channel_->setTextFormat(Qt::PlainText);
+    channel_->setContentsMargins(0, theme::scale(2), 0, 0);
+    // Kept in its place between the nickname and the medals; hidden while there is no title.
+    layout_->addWidget(channel_, 0, Qt::AlignHCenter);
+    channel_->hide();
+
+    // The strip keeps its size whatever it holds, so the panel does not jump when medals change.
+    medals_ = new QFrame(this);
+    medals_->setObjectName(QStringLiteral("profile_medals_frame"));
+    medals_->setFixedSize(theme::scale(MEDAL_STRIP_WIDTH), theme::scale(MEDAL_CELL));
+    auto* cells = new QHBoxLayout(medals_);
+    cells->setContentsMargins(0, 0, 0, 0);
+    cells->setSpacing(0);
+    for (const std::string_view slot : MEDAL_SLOTS) {
+        auto* label = new QLabel(medals_);
+        label->setObjectName(QStringLiteral("profile_medal_") + QString::fromUtf8(slot.data(), slot.size()));
+        label->setFixedSize(theme::scale(MEDAL_CELL), theme::scale(MEDAL_CELL));
+        label->setAlignment(Qt::AlignCenter);
+        cells->addWidget(label);
+        medal_labels_.emplace(std::string(slot), label);
+    }
+    cells->addStretch(1);
+    layout_->addSpacing(theme::scale(8));
+    layout_->addWidget(medals_, 0, Qt::AlignHCenter);
+    layout_->addSpacing(theme::scale(12));
+
+    for (QLabel* clickable : {avatar_, nickname_, channel_}) {
+        clickable->setCursor(Qt::PointingHandCursor);
+        clickable->installEventFilter(this);
+    }
+}
+
+void ProfileBlock::set_avatar(const QPixmap& avatar) { avatar_->setPixmap(avatar); }
+
+void ProfileBlock::set_nickname(const QString& nickname) { nickname_->setText(nickname); }
+
+void ProfileBlock::set_channel_title(const QString& title) {
+    channel_->setText(title);
+    channel_shown_ = !title.isEmpty();
+    channel_->setVisible(channel_shown_);
+}
+
+void ProfileBlock::set_medal(std::string_view slot, const QPixmap& image, const QString& tooltip) {
+    QLabel* label = medal_label(slot);
+    if (!label) return;
+    if (image.isNull()) {
+        label->clear();
+    } else {
+        label->setPixmap(image);
+    }
+    const auto found = medal_tooltips_.find(slot);
+    if (found != medal_tooltips_.end() && found->second) {
+        found->second->configure(tooltip);
+        return;
+    }
+    medal_tooltips_[std::string(slot)] = new Tooltip(label, tooltip, medal_tooltip_options());
+}
+
+QLabel* ProfileBlock::medal_label(std::string_view slot) const {
+    const auto found = medal_labels_.find(slot);
+    return found == medal_labels_.end() ? nullptr : found->second;
+}
+
+Tooltip* ProfileBlock::medal_tooltip(std::string_view slot) const {
+    const auto found = medal_tooltips_.find(slot);
+    return found == medal_tooltips_.end() ? nullptr : found->second.data();
+}
+
+bool ProfileBlock::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        (watched == avatar_ || watched == nickname_ || watched == channel_)) {
+        if (on_open_editor_) on_open_editor_();
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+}  // namespace quelvar::ui::profile

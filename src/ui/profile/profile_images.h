@@ -1,0 +1,53 @@
+#pragma once
+// Picture work for avatars and insignia: decoding to RGBA, shrinking, rounded corners baked into
+// the alpha channel, the placeholder badge. Pure image operations on QImage, safe without a
+// screen; the application object decides which file to read and what to log.
+#include <optional>
+#include <string>
+
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+namespace quelvar::ui::profile {
+
+// A picture for the themed widgets: its native pixels (used for the light and the dark look
+// alike) and the logical size it is shown at; the widget scales it to the UI scale itself, so
+// a high-resolution picture keeps its sharpness on a dense display.
+struct ThemedImage {
+    QImage image;
+    QSize size;
+    // The picture at the logical size times `scale`, for a display of `device_pixel_ratio`.
+    QPixmap pixmap(double scale = 1.0, double device_pixel_ratio = 1.0) const;
+};
+
+// The decoded picture in 8-bit RGBA at its native size, or the reader's error text.
+struct DecodedImage {
+    std::optional<QImage> image;
+    std::string error;
+};
+DecodedImage decode_rgba(const QString& path);
+
+// The picture shrunk by an integer factor (each side the larger of 1 and side / factor, cut to
+// an integer) with smooth resampling; a factor of 1 or less keeps it as it is.
+QImage shrink_by_subsample(const QImage& image, int subsample);
+
+// A corner radius in logical units turned into native pixels by the width ratio alone, halves
+// going to the even integer.
+int native_corner_radius(double corner_radius, int native_width, int logical_width);
+
+// The source with rounded corners: an anti-aliased rounded-rectangle mask (drawn at 4x4
+// super-sampling and shrunk) multiplied into its alpha, so that already transparent pixels stay
+// so. The source itself comes back when the radius, the logical width or the picture is empty.
+QImage round_corners(const QImage& source, QSize logical_size, double corner_radius);
+
+// A transparent RGBA image of `size` holding a rounded rectangle (radius 6 pixels) filled with
+// `fill` and outlined 1 pixel wide with `outline`: the stand-in for a missing insignia.
+QImage placeholder_badge(QSize size, const QColor& fill, const QColor& outline);
+
+// A fully transparent RGBA image of `size` (at least 1 by 1).
+QImage transparent_image(QSize size);
+
+}  // namespace quelvar::ui::profile
