@@ -92,6 +92,15 @@ TEST_F(ProfileImages, TransparentAreasStayTransparentInsideTheRoundedShape) {
     EXPECT_EQ(alpha_at(rounded, 30, 30), 255);
 }
 
+TEST_F(ProfileImages, AHugePictureIsRoundedWithLessSuperSampling) {
+    // Sixteen times this picture would be a mask of 70 million pixels.
+    const QImage rounded = images::round_corners(opaque(2100, 2100), QSize(100, 100), 6);
+    ASSERT_EQ(rounded.size(), QSize(2100, 2100));
+    EXPECT_EQ(alpha_at(rounded, 0, 0), 0);
+    EXPECT_EQ(alpha_at(rounded, 2099, 2099), 0);
+    EXPECT_EQ(alpha_at(rounded, 1050, 0), 255);
+}
+
 TEST_F(ProfileImages, PlaceholderBadgeIsARoundedOutlinedRectangleOfTheLogicalSize) {
     const QColor fill("#777777");
     const QColor outline("#101010");
