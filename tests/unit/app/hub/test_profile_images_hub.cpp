@@ -124,6 +124,15 @@ TEST_F(ProfileImagesHub, PhotoFilesFallBackToTheCallersAvatar) {
     EXPECT_TRUE(log.contains("Failed to load avatar image file " + broken_file().string() + ": ")) << log.text();
 }
 
+TEST_F(ProfileImagesHub, ABrokenFileFallingBackToABrokenDefaultAvatarLogsBoth) {
+    write_file(avatars() / "avatar_01.png", "\x89PNG\r\n\x1a\nbroken too");
+    LogCapture log;
+    EXPECT_EQ(app().load_photo_image_file(broken_file().string()).size(), QSize(1, 1));
+    EXPECT_EQ(log.count("Failed to load"), 2u) << log.text();
+    EXPECT_TRUE(log.contains("Failed to load avatar image file " + broken_file().string() + ": "));
+    EXPECT_TRUE(log.contains("Failed to load avatar image avatar_01: "));
+}
+
 TEST_F(ProfileImagesHub, ThemedAvatarsKeepTheirPixelsAndBakeTheCorners) {
     LogCapture log;
     save_png(sandbox.box.root / "icons" / "big.png", {200, 200}, kGreen);
