@@ -195,8 +195,7 @@ ordered_json QuelvarApp::get_normalized_achievements_rewards_progress(const orde
 }
 
 void QuelvarApp::queue_achievement_insignia_notification(std::string_view tier, std::string_view mode) {
-    // awaiting modes/achievements: the insignia item queued once per key and a flush scheduled; the item carries only
-    // its keys
+    // awaiting modes/achievements: the insignia item queued once per key, then a flush
     const std::string tier_key = values::trim_lower(tier);
     const std::string mode_key = values::trim_lower(mode);
     if ((tier_key != "silver" && tier_key != "gold") || mode_key != "achievements") return;

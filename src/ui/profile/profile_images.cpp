@@ -14,6 +14,15 @@ namespace quelvar::ui::profile {
 namespace {
 
 constexpr int SUPERSAMPLING = 4;
+// The largest rounding mask drawn (8-bit pixels): a huge downloaded picture would otherwise ask
+// for sixteen times its own pixel count; it is then drawn with less super-sampling.
+constexpr qint64 MAX_MASK_PIXELS = qint64(16) * 1024 * 1024;
+
+int supersampling_for(int w, int h) {
+    int factor = SUPERSAMPLING;
+    while (factor > 1 && qint64(w) * h * factor * factor > MAX_MASK_PIXELS) --factor;
+    return factor;
+}
 constexpr int BADGE_CORNER_RADIUS = 6;
 
 }  // namespace
@@ -65,20 +74,23 @@ QImage round_corners(const QImage& source, QSize logical_size, double corner_rad
     const int radius = native_corner_radius(corner_radius, w, logical_size.width());
     if (radius <= 0) return source;
 
-    QImage mask(w * SUPERSAMPLING, h * SUPERSAMPLING, QImage::Format_Grayscale8);
+    const int factor = supersampling_for(w, h);
+    QImage mask(w * factor, h * factor, QImage::Format_Grayscale8);
+    if (mask.isNull()) return source;
     mask.fill(0);
     {
         QPainter painter(&mask);
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(255, 255, 255));
-        const double big_radius = static_cast<double>(radius) * SUPERSAMPLING;
+        const double big_radius = static_cast<double>(radius) * factor;
         painter.drawRoundedRect(QRectF(0, 0, mask.width(), mask.height()), big_radius, big_radius);
     }
     const QImage small =
         mask.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_Grayscale8);
 
     QImage out = source.convertToFormat(QImage::Format_RGBA8888);
+    if (small.size() != source.size() || out.isNull()) return source;
     for (int y = 0; y < h; ++y) {
         const uchar* mask_line = small.constScanLine(y);
         uchar* line = out.scanLine(y);

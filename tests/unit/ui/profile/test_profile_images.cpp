@@ -1,0 +1,162 @@
+// The picture work behind avatars and insignia: corner radii scaled to native pixels, rounded
+// corners baked into the alpha channel (transparent corners, untouched source, holes kept),
+// the placeholder badge's shape and colours, shrinking by a factor, and decoding failures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <QColor>
+#include <QImage>
+
+#include "fixtures/qt_app.h"
+#include "fixtures/temp_dir.h"
+#include "ui/profile/profile_images.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace images = quelvar::ui::profile;
+
+QImage opaque(int w, int h, QColor colour = QColor(200, 40, 40)) {
+    QImage image(w, h, QImage::Format_RGBA8888);
+    image.fill(colour);
+    return image;
+}
+
+int alpha_at(const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)); }
+
+class ProfileImages : public ::testing::Test {
+protected:
+    void SetUp() override { quelvar::testing::ensure_qapplication(); }
+};
+
+TEST_F(ProfileImages, CornerRadiusFollowsTheWidthRatioAndRoundsHalvesToEven) {
+    struct Case {
+        double radius;
+        int native_width;
+        int logical_width;
+        int expected;
+    };
+    const Case cases[] = {
+        {6, 200, 100, 12},   // a 2x picture doubles the radius
+        {5, 50, 100, 2},     // 2.5 goes to the even 2
+        {7.5, 100, 100, 8},  // 7.5 goes to the even 8
+        {0.2, 200, 100, 0},  // 0.4 rounds to nothing
+        {0, 200, 100, 0},   {-3, 200, 100, 0}, {6, 200, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(images::native_corner_radius(c.radius, c.native_width, c.logical_width), c.expected)
+            << c.radius << " " << c.native_width << "/" << c.logical_width;
+    }
+}
+
+TEST_F(ProfileImages, RoundedCornersAreTransparentAndTheSourceIsLeftAlone) {
+    const QImage source = opaque(200, 200);
+    const QImage rounded = images::round_corners(source, QSize(100, 100), 6);
+    ASSERT_EQ(rounded.size(), QSize(200, 200));
+    for (const auto& [x, y] : {std::pair{0, 0}, {199, 0}, {0, 199}, {199, 199}}) {
+        EXPECT_EQ(alpha_at(rounded, x, y), 0) << x << "," << y;
+    }
+    // Edges between the corners and the middle stay fully opaque.
+    for (const auto& [x, y] : {std::pair{100, 0}, {0, 100}, {199, 100}, {100, 199}, {100, 100}, {12, 12}}) {
+        EXPECT_EQ(alpha_at(rounded, x, y), 255) << x << "," << y;
+    }
+    // The colour is untouched, and so is the source.
+    EXPECT_EQ(QColor(rounded.pixel(100, 100)).rgb(), QColor(200, 40, 40).rgb());
+    EXPECT_EQ(alpha_at(source, 0, 0), 255);
+}
+
+TEST_F(ProfileImages, NoRadiusOrNoWidthGivesTheSourceBack) {
+    const QImage source = opaque(50, 40);
+    for (const auto& [size, radius] : {std::pair{QSize(100, 100), 0.0},
+                                       {QSize(100, 100), -2.0},
+                                       {QSize(100, 100), 0.2},
+                                       {QSize(0, 100), 6.0},
+                                       {QSize(), 6.0}}) {
+        const QImage out = images::round_corners(source, size, radius);
+        EXPECT_EQ(out, source) << size.width() << " " << radius;
+        EXPECT_EQ(alpha_at(out, 0, 0), 255);
+    }
+}
+
+TEST_F(ProfileImages, TransparentAreasStayTransparentInsideTheRoundedShape) {
+    QImage source = opaque(100, 100);
+    for (int y = 40; y < 60; ++y)
+        for (int x = 40; x < 60; ++x) source.setPixelColor(x, y, QColor(0, 0, 0, 0));
+    source.setPixelColor(20, 20, QColor(10, 10, 10, 128));
+    const QImage rounded = images::round_corners(source, QSize(100, 100), 10);
+    EXPECT_EQ(alpha_at(rounded, 50, 50), 0);
+    EXPECT_EQ(alpha_at(rounded, 20, 20), 128);
+    EXPECT_EQ(alpha_at(rounded, 0, 0), 0);
+    EXPECT_EQ(alpha_at(rounded, 30, 30), 255);
+}
+
+TEST_F(ProfileImages, AHugePictureIsRoundedWithLessSuperSampling) {
+    // Sixteen times this picture would be a mask of 70 million pixels.
+    const QImage rounded = images::round_corners(opaque(2100, 2100), QSize(100, 100), 6);
+    ASSERT_EQ(rounded.size(), QSize(2100, 2100));
+    EXPECT_EQ(alpha_at(rounded, 0, 0), 0);
+    EXPECT_EQ(alpha_at(rounded, 2099, 2099), 0);
+    EXPECT_EQ(alpha_at(rounded, 1050, 0), 255);
+}
+
+TEST_F(ProfileImages, PlaceholderBadgeIsARoundedOutlinedRectangleOfTheLogicalSize) {
+    const QColor fill("#777777");
+    const QColor outline("#101010");
+    const QImage badge = images::placeholder_badge(QSize(28, 28), fill, outline);
+    ASSERT_EQ(badge.size(), QSize(28, 28));
+    EXPECT_TRUE(badge.hasAlphaChannel());
+    // Rounded corners leave the very corners empty.
+    for (const auto& [x, y] : {std::pair{0, 0}, {27, 0}, {0, 27}, {27, 27}}) EXPECT_EQ(alpha_at(badge, x, y), 0);
+    // The outline runs along all four edges, both ends inclusive; the inside is filled.
+    for (const auto& [x, y] : {std::pair{14, 0}, {0, 14}, {27, 14}, {14, 27}}) {
+        EXPECT_EQ(QColor(badge.pixel(x, y)).rgb(), outline.rgb()) << x << "," << y;
+        EXPECT_EQ(alpha_at(badge, x, y), 255);
+    }
+    EXPECT_EQ(QColor(badge.pixel(14, 14)).rgb(), fill.rgb());
+}
+
+TEST_F(ProfileImages, SubsampleShrinksByAnIntegerFactor) {
+    struct Case {
+        QSize native;
+        int subsample;
+        QSize expected;
+    };
+    const Case cases[] = {{{100, 100}, 2, {50, 50}}, {{100, 100}, 3, {33, 33}}, {{1, 1}, 2, {1, 1}},
+                          {{100, 60}, 1, {100, 60}}, {{100, 60}, 0, {100, 60}}, {{5, 100}, 10, {1, 10}}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(images::shrink_by_subsample(opaque(c.native.width(), c.native.height()), c.subsample).size(),
+                  c.expected)
+            << c.native.width() << "x" << c.native.height() << " / " << c.subsample;
+    }
+}
+
+TEST_F(ProfileImages, DecodingGivesRgbaOrTheReadersError) {
+    quelvar::testing::TempDir dir;
+    const fs::path good = dir.path() / "good.png";
+    ASSERT_TRUE(opaque(7, 5).convertToFormat(QImage::Format_RGB32).save(QString::fromStdString(good.string())));
+    const fs::path broken = dir.path() / "broken.png";
+    quelvar::testing::write_file(broken, "\x89PNG\r\n\x1a\nnot really a picture");
+
+    const images::DecodedImage decoded = images::decode_rgba(QString::fromStdString(good.string()));
+    ASSERT_TRUE(decoded.image);
+    EXPECT_EQ(decoded.image->format(), QImage::Format_RGBA8888);
+    EXPECT_EQ(decoded.image->size(), QSize(7, 5));
+
+    for (const fs::path& path : {broken, dir.path() / "missing.png"}) {
+        const images::DecodedImage failed = images::decode_rgba(QString::fromStdString(path.string()));
+        EXPECT_FALSE(failed.image) << path;
+        EXPECT_FALSE(failed.error.empty()) << path;
+    }
+}
+
+TEST_F(ProfileImages, ThemedPixmapIsTheLogicalSizeAtTheScale) {
+    const images::ThemedImage themed{opaque(200, 200), QSize(100, 100)};
+    EXPECT_EQ(themed.pixmap(1.0).size(), QSize(100, 100));
+    const QPixmap dense = themed.pixmap(1.5, 2.0);
+    EXPECT_EQ(dense.size(), QSize(300, 300));
+    EXPECT_DOUBLE_EQ(dense.devicePixelRatio(), 2.0);
+}
+
+}  // namespace
