@@ -89,7 +89,9 @@ QPixmap QuelvarApp::load_avatar_photo(std::string_view avatar_id, int subsample)
     // The plain loader reads a few files the careful one refuses (a wrong name ending, a
     // truncated tail); its shrinking is the plain one.
     QImage plain;
-    if (plain.load(path)) return QPixmap::fromImage(plain_subsample(plain, subsample));
+    std::error_code ec;
+    if (fs::is_regular_file(avatar_file(cfg(), avatar_id), ec) && plain.load(path))
+        return QPixmap::fromImage(plain_subsample(plain, subsample));
     log_event("Failed to load avatar image " + std::string(avatar_id) + ": " + decoded.error);
     return blank_photo();
 }
@@ -224,9 +226,7 @@ bool QuelvarApp::maybe_auto_select_youtube_icon_from_records(ordered_json& recor
     matched["public_avatar_source"] = "youtube_icon";
 
     data.local_profile = normalized;
-    std::ignore =
-        profile::save_local_profile(cfg().get_local_profile_path(), data.local_profile, data.available_avatar_ids,
-                                    [this](const std::string& line) { log_event(line); });
+    save_local_profile();
     const std::string channel = profile::record_text(normalized, "youtube_channel_id");
     const std::string avatar_id = profile::record_text(normalized, "avatar_id");
     log_event("YouTube icon avatar auto-selected channel=" + channel +

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <filesystem>
+
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
@@ -39,6 +41,19 @@ QPixmap ThemedImage::pixmap(double scale, double device_pixel_ratio) const {
 }
 
 DecodedImage decode_rgba(const QString& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(path.toStdString()), ec)) {
+        return {std::nullopt, "No such file: " + path.toStdString()};
+    }
+    // The shipped pictures are PNG files: read as such, guessing the format from the content
+    // would load every image plugin installed on the way to the first window.
+    if (path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
+        QImageReader png(path, "png");
+        png.setAutoDetectImageFormat(false);
+        png.setAutoTransform(false);
+        const QImage image = png.read();
+        if (!image.isNull()) return {image.convertToFormat(QImage::Format_RGBA8888), {}};
+    }
     QImageReader reader(path);
     // The picture as it is stored: no rotation from camera metadata.
     reader.setAutoTransform(false);

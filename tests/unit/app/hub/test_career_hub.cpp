@@ -143,7 +143,12 @@ protected:
         coop_record["coop_progress"] = {{"role", "organizer"}, {"session_id", "s-1"}, {"phase", "racing"}};
         app.progress.preset_progress["_coop_pro"] = app.get_normalized_preset_progress(coop_record);
         app.progress.academy_progress = {{"version", 1}, {"lessons", {{"lesson_1", {{"stars", 3}}}}}};
-        app.progress.achievements_progress = {{"version", 1}, {"stats", {{"races", 48}}}};
+        // As the program stores it: every read of the record (the profile's medals at start-up
+        // among them) puts its rewards into their normalised form.
+        app.progress.achievements_progress = {
+            {"version", 1},
+            {"stats", {{"races", 48}}},
+            {"rewards", {{"silver_insignia_unlocked", true}, {"gold_insignia_unlocked", false}}}};
         app.progress.high_stakes_progress = {{"silver", {{"stake_value", 0}, {"balance", 500}}}};
         app.progress.knockout_progress = {{"gold", {{"stage", 3}}}};
         app.progress.coop_progress = {{"role", "participant"}, {"session_id", "s-2"}, {"phase", "setup"}};

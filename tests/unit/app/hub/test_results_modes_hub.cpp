@@ -243,7 +243,7 @@ TEST_F(ResultsModesHub, OrganizerNameFallsBackToTheLocalNickname) {
     for (const ordered_json& base : sessions) {
         SCOPED_TRACE(base.dump());
         start_hub();
-        app().data.local_profile = {{"nickname", " Kite "}};
+        app().data.local_profile = {{"local_nickname", " Kite "}};
         ordered_json session = base;
         session["stage_count"] = 3;
         session["current_stage"] = 1;
