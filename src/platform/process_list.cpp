@@ -14,6 +14,7 @@
 
 #include "core/log/logger.h"
 #include "core/values.h"
+#include "platform/test_hooks.h"
 
 namespace quelvar::platform {
 
@@ -87,12 +88,23 @@ bool exe_matches(const fs::path& dir, const std::string& target) {
     return name_matches(after_last_separator(first, "\\/"), target);
 }
 
+// Whether the process's program or working folder lies inside `root` (a resolved path).
+bool lies_inside(const fs::path& dir, const std::string& root) {
+    for (const char* link : {"exe", "cwd"}) {
+        std::error_code ec;
+        const std::string target = fs::read_symlink(dir / link, ec).string();
+        if (!ec && target.size() > root.size() && target.starts_with(root) && target[root.size()] == '/') return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<std::int64_t> find_pids_by_exe_name(std::string_view exe_name, const fs::path& proc_root) {
     std::vector<std::int64_t> pids;
     const std::string target = values::to_lower(exe_name);
     if (target.empty()) return pids;
+    const std::string narrowed_to = proc_root == "/proc" ? test_process_root().string() : std::string();
     std::error_code ec;
     fs::directory_iterator it(proc_root, ec);
     if (ec) {
@@ -104,7 +116,9 @@ std::vector<std::int64_t> find_pids_by_exe_name(std::string_view exe_name, const
         const auto pid = pid_of(it->path().filename().string());
         if (!pid) continue;
         const fs::path dir = it->path();
-        if (exe_matches(dir, target) && still_running(dir)) pids.push_back(*pid);
+        if (!exe_matches(dir, target) || !still_running(dir)) continue;
+        if (!narrowed_to.empty() && !lies_inside(dir, narrowed_to)) continue;
+        pids.push_back(*pid);
     }
     if (ec)
         logging::logger()->debug("[{} PID] process scan of {} failed: {}", exe_name, proc_root.string(), ec.message());

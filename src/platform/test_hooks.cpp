@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::string_view TIME_SCALE_ENV = "QUELVAR_TEST_TIME_SCALE";
 constexpr std::string_view EXIT_STATUS_DIR_ENV = "QUELVAR_TEST_EXIT_STATUS_DIR";
+constexpr std::string_view PROCESS_ROOT_ENV = "QUELVAR_TEST_PROCESS_ROOT";
 
 // The file's text, or nothing when it does not exist (yet) or cannot be read.
 std::optional<std::string> read_small_file(const std::filesystem::path& path) {
@@ -59,6 +60,16 @@ std::filesystem::path exit_status_dir() {
     if (!QUELVAR_TEST_HOOKS) return {};
     const auto dir = process_env(EXIT_STATUS_DIR_ENV);
     return dir ? std::filesystem::path(*dir) : std::filesystem::path();
+}
+
+std::filesystem::path test_process_root() {
+    if (!QUELVAR_TEST_HOOKS) return {};
+    const auto dir = process_env(PROCESS_ROOT_ENV);
+    if (!dir || dir->empty()) return {};
+    // The kernel names programs and working folders by their resolved paths.
+    std::error_code ec;
+    const auto canonical = std::filesystem::canonical(*dir, ec);
+    return ec ? std::filesystem::path(*dir) : canonical;
 }
 
 std::optional<std::int64_t> read_exit_status_stand_in(std::int64_t pid, std::chrono::milliseconds patience) {

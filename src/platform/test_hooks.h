@@ -24,4 +24,10 @@ std::filesystem::path exit_status_dir();
 // comes, the text is no whole number, or this is not a test build.
 std::optional<std::int64_t> read_exit_status_stand_in(std::int64_t pid, std::chrono::milliseconds patience);
 
+// "QUELVAR_TEST_PROCESS_ROOT": a folder; the enumeration of the running processes then counts
+// only those whose program or working folder lies inside it, so that a whole program under test
+// sees its own sandbox's game and Steam and not those of tests running beside it. Empty when
+// unset or not a test build.
+std::filesystem::path test_process_root();
+
 }  // namespace quelvar::platform

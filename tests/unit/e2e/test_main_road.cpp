@@ -1,0 +1,357 @@
+// The main road as a player drives it, on the whole program over a fixture game folder and a
+// fake Documents folder: the content list, the tournament's start, the spin and its reveal, the
+// start button, the game (a real process playing a scenario), the overlay's signed result, the
+// stage booked and saved, and a second start of the program that finds it. Nothing of ours is
+// replaced: the program is pointed at the sandbox through its configuration inputs and its
+// environment alone, the way the README's demo points it at a demo game.
+//
+// Every case ends with the same proof: the player's game files are byte for byte what they
+// were, no game process or unreaped child is left, and the log holds no CRITICAL line.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QPointer>
+#include <QTextEdit>
+#include <QTimer>
+#include <spdlog/sinks/basic_file_sink.h>
+
+#include "fixtures/app_sandbox.h"
+#include "fixtures/fake_world.h"
+#include "fixtures/game_folder.h"
+#include "fixtures/program_runs.h"
+#include "services/race_config/race_ini.h"
+#include "ui/foundation/messagebox.h"
+#include "unit/services/session/launch_support.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace quelvar::testing::app;
+using nlohmann::json;
+using nlohmann::ordered_json;
+using quelvar::testing::describe_differences;
+using quelvar::testing::FakeWorld;
+using quelvar::testing::FileSnapshot;
+using quelvar::testing::ListRow;
+using quelvar::testing::read_file;
+using quelvar::testing::TempDir;
+using quelvar::testing::write_file;
+
+// Set in the program started by the kill case: the root of the road it plays on.
+constexpr const char* kPlayerRootEnv = "QUELVAR_ROAD_PLAYER_ROOT";
+constexpr const char* kPlayerTest = "MainRoad.DISABLED_PlayerUntilKilled";
+
+// The files of the road that only this program writes: the race.ini of the race (its identity
+// is checked apart) and the overlay's own folder.
+FileSnapshot players_files(FileSnapshot snapshot) {
+    std::erase_if(snapshot, [](const auto& entry) {
+        return entry.first == "cfg/race.ini" || entry.first.starts_with("game/apps/lua/Quelvar/");
+    });
+    return snapshot;
+}
+
+// The player's identity as race.ini holds it ([CAR_0] DRIVER_NAME, NATIONALITY, NATION_CODE).
+std::string race_ini_identity(const fs::path& cfg_dir) {
+    const auto identity = quelvar::race_config::read_player_profile_from_race_ini(cfg_dir);
+    return identity.driver_name + " | " + identity.nationality + " | " + identity.nation_code;
+}
+
+// Ended children of this process that nobody collected.
+std::vector<pid_t> own_zombies() {
+    std::vector<pid_t> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = read_file(entry.path() / "stat");
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos || close + 4 >= stat.size()) continue;
+        const char state = stat[close + 2];
+        const long parent = std::strtol(stat.c_str() + close + 4, nullptr, 10);
+        if (state == 'Z' && parent == ::getpid()) found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return found;
+}
+
+// Where a road lies, all below one root, so that a second process finds the same folders.
+struct RoadFolders {
+    fs::path root;
+    fs::path world() const { return root / "world"; }
+    fs::path home() const { return root / "home"; }
+    fs::path install() const { return root / "install"; }
+    fs::path assets() const { return root / "assets"; }
+    fs::path on_track_marker() const { return root / "on_track"; }
+    fs::path player_log() const { return root / "player.log"; }
+};
+
+// The configuration the program builds for that root (the game's folders come from the world's
+// layout: game/, and the overlay's folder in it).
+quelvar::config::Config road_config(const RoadFolders& folders) {
+    quelvar::config::ConfigInputs in;
+    in.env["HOME"] = folders.home().string();
+    in.home = folders.home();
+    in.cwd = folders.home();
+    in.app_base_dir = folders.install();
+    quelvar::config::Config cfg = quelvar::config::Config::build(in);
+    cfg.APP_ASSETS_DIR = folders.assets();
+    cfg.AC_PATH = folders.world() / "game";
+    cfg.MOD_DIR = cfg.AC_PATH / "apps" / "lua" / "Quelvar";
+    cfg.MOD_SETTINGS = cfg.MOD_DIR / "settings.ini";
+    cfg.RESULTS_FILE = cfg.MOD_DIR / "results.txt";
+    cfg.PUBLIC_BUILD_CONFIG.updates_enabled = false;
+    cfg.PUBLIC_BUILD_CONFIG.update_manifest_url.clear();
+    cfg.PUBLIC_BUILD_CONFIG.release_page_url.clear();
+    return cfg;
+}
+
+// A race that runs until it is closed, the overlay reporting the start after 300 ms and, when
+// given, its result line; the game ends on its own 8 s in unless closed first.
+json race(json result = nullptr) {
+    json overlay = {{"race_started_after_ms", 300}};
+    if (!result.is_null()) overlay["result"] = std::move(result);
+    return {{"overlay", overlay}, {"end", {{"after_ms", 8000}, {"how", "exit"}, {"code", 0}}}};
+}
+json finished_first() {
+    return {{"after_ms", 700}, {"signature", "good"}, {"fields", {{"reason", "FINISHED"}, {"position", "1"}}}};
+}
+
+class MainRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
+        if (const char* root = std::getenv(kPlayerRootEnv)) {
+            // The player's own process of the kill case: the road is there already.
+            folders.root = root;
+            cfg = road_config(folders);
+            return;
+        }
+        if (is_player_test()) GTEST_SKIP() << "started only by the kill case";
+        own_root.emplace();
+        folders.root = own_root->path();
+        build_road();
+        cfg = road_config(folders);
+        write_content_list({"abarth500"});
+        write_file(cfg.USER_DATA_DIR / "app_settings.json",
+                   json({{"locale", "en"},
+                         {"whitelist_mode", "custom"},
+                         {"slot_animation_durations", {{"Time", 150}, {"Weather", 150}, {"Track", 150}, {"Car", 150}}}})
+                       .dump());
+        steam = world().start_steam();
+        ASSERT_TRUE(world().wait_for_event("steam", "logged_in"));
+        before = players_files(world().snapshot_files());
+        identity_before = race_ini_identity(world().cfg_dir());
+    }
+
+    void TearDown() override {
+        hub.reset();
+        quelvar::ui::set_box_answerer({});
+        quelvar::ui::drain_dialog_queue_on_teardown();
+    }
+
+    static bool is_player_test() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        return std::string(info->test_suite_name()) + "." + info->name() == kPlayerTest;
+    }
+
+    // The player's machine: the game with its content, its documents with the player's own
+    // settings and AI apps, Steam, and the environment that points the program at them.
+    void build_road() {
+        world_ = std::make_unique<FakeWorld>(folders.world());
+        install = quelvar::testing::build_small_install(world().game());
+        world().write_dwrite_dll({0, 3, 0, 0});
+        namespace session = quelvar::testing::session;
+        write_file(world().cfg_dir() / "assists.ini", session::kPlayerAssists);
+        write_file(world().cfg_dir() / "extension" / "general.ini", session::kGeneralIni);
+        write_file(world().game_folder() / "steam_appid.txt", "244210");
+        const fs::path lua = world().game_folder() / "apps" / "lua";
+        write_file(lua / "SmartAI" / "manifest.ini", "[ABOUT]\nNAME=Smart\n");
+        write_file(lua / "SmartAI" / "SmartAI.lua", "physics.teleportCarTo(1, ac.SpawnSet.Pits)\n");
+        write_file(lua / "Harmless" / "manifest.ini", "[ABOUT]\nNAME=Harmless\n");
+        write_file(lua / "Harmless" / "Harmless.lua", "print(1)\n");
+        for (const char* name : {"balance_settings.json", "localization.json"}) {
+            fs::create_directories(folders.assets());
+            fs::copy_file(fs::path(QUELVAR_SOURCE_DIR) / "assets" / name, folders.assets() / name);
+        }
+        write_file(world().registry_file(),
+                   json({{"HKCU\\Software\\Valve\\Steam", {{"SteamExe", world().steam_exe().string()}}}}).dump());
+        // Every process of ours runs unelevated.
+        write_file(folders.root / "integrity.json", json({{"self", "medium"}, {"others", "medium"}}).dump());
+
+        clear_locale_env(env);
+        env.set("QUELVAR_TEST_TIME_SCALE", "0.25");
+        env.set("HOME", world().documents().documents().parent_path().string());
+        env.set("XDG_DOCUMENTS_DIR", std::nullopt);
+        for (const auto& [name, value] : world().variables()) env.set(name, value);
+        env.set("QUELVAR_TEST_INTEGRITY_FILE", (folders.root / "integrity.json").string());
+        // Other tests run games and Steams of their own beside this one.
+        env.set("QUELVAR_TEST_PROCESS_ROOT", folders.world().string());
+    }
+
+    // The custom content list: these cars, Spa and a clear weather of each kind (the player's
+    // Pure LCS setting draws the Sol one).
+    void write_content_list(const std::vector<std::string>& cars) const {
+        std::vector<ListRow> rows;
+        for (const ListRow& row : install.rows) {
+            const bool car = row.type == "car" && std::find(cars.begin(), cars.end(), row.id) != cars.end();
+            if (row.type == "track" && row.id == "spa") {
+                rows.push_back(row);
+                rows.back().pitboxes = "30";  // as its ui_track.json says
+            }
+            if (car || (row.type == "weather" && (row.id == "3_clear" || row.id == "sol_01_clear")))
+                rows.push_back(row);
+        }
+        write_file(cfg.get_custom_whitelist_file_path(), quelvar::testing::list_csv(rows));
+    }
+
+    // ------------------------------------------------------------ the player's steps
+
+    // Starts the program (again): a new application object over the same folders.
+    void start_program() {
+        hub.reset();
+        quelvar::ui::set_box_answerer([this](quelvar::ui::MessageDialog& box) {
+            boxes.push_back(box.windowTitle().toStdString() + " | " + box.body()->toPlainText().toStdString());
+            QPointer<quelvar::ui::MessageDialog> target(&box);
+            QTimer::singleShot(0, [target] {
+                if (target) target->close_box();
+            });
+        });
+        hub = std::make_unique<HubHarness>(cfg);
+        hub->root()->show();
+        // The start-up's own steps run before the player's first click.
+        pump_events(400);
+    }
+
+    void load_the_content_list() {
+        app().load_whitelist_data();
+        ASSERT_FALSE(app().tournament.pool.json().value("car", ordered_json::array()).empty()) << log.text();
+    }
+
+    void start_a_tournament() {
+        app().start_tournament();
+        ASSERT_TRUE(app().tournament.tournament_started) << boxes_text() << log.text();
+        ASSERT_EQ(app().vars.stage.get(), 1);
+    }
+
+    // The roll button, then the reveal to its end; answers the drawn race.
+    ordered_json spin() {
+        app().spin_gacha();
+        EXPECT_TRUE(app().tournament.spin_animation_active) << boxes_text() << log.text();
+        EXPECT_TRUE(pump_until([this] { return !app().tournament.spin_animation_active; }, 15000));
+        const ordered_json drawn = app().tournament.current_selection;
+        for (const char* slot : {"car", "track", "weather"})
+            EXPECT_TRUE(drawn.contains(slot) && drawn[slot].is_object()) << slot << ": " << drawn.dump();
+        return drawn;
+    }
+
+    // The start button with the game playing `runs` (one per game start).
+    void press_start(const json& runs) {
+        world().write_scenario({{"steam", {{"login_delay_ms", 0}}}, {"game", {{"runs", runs}}}});
+        games_started = world().events("game", "start").size();
+        app().launch_ac();
+        ASSERT_TRUE(pump_until([&] { return world().events("game", "start").size() > games_started; }, 20000))
+            << boxes_text() << log.text();
+    }
+
+    // Waits for the box titled `title` and answers its text.
+    std::string box_titled(const std::string& title, int ms = 20000) {
+        std::string found;
+        pump_until(
+            [&] {
+                for (const std::string& box : boxes) {
+                    if (box.starts_with(title + " | ")) found = box;
+                }
+                return !found.empty();
+            },
+            ms);
+        EXPECT_FALSE(found.empty()) << "no box \"" << title << "\"; boxes:\n" << boxes_text() << log.text();
+        return found;
+    }
+
+    void wait_until_the_race_is_over() {
+        EXPECT_TRUE(pump_until(
+            [&] { return !app().is_launch_under_way() && world().finder()("acs.exe").empty(); },
+            20000))
+            << log.text();
+    }
+
+    // ------------------------------------------------------------ the proof after every case
+
+    void expect_the_road_left_nothing_behind() {
+        // The restores follow the game's exit on the main thread.
+        pump_until([&] { return describe_differences(before, players_files(world().snapshot_files())).empty(); },
+                   10000);
+        EXPECT_EQ(describe_differences(before, players_files(world().snapshot_files())), "");
+        EXPECT_EQ(race_ini_identity(world().cfg_dir()), identity_before);
+        EXPECT_TRUE(world().finder()("acs.exe").empty());
+        EXPECT_TRUE(world().zombies().empty());
+        EXPECT_TRUE(pump_until([] { return own_zombies().empty(); }, 5000));
+        for (const auto& line : log.lines()) EXPECT_NE(line.level, spdlog::level::critical) << line.text;
+    }
+
+    // ------------------------------------------------------------ what the player would look at
+
+    quelvar::app::QuelvarApp& app() { return hub->app(); }
+    FakeWorld& world() { return *world_; }
+    const ordered_json& stage_results() { return app().progress.stage_results; }
+    std::string boxes_text() const {
+        std::string all;
+        for (const std::string& box : boxes) all += box + "\n";
+        return all;
+    }
+    int points() { return app().vars.points.get(); }
+
+    std::optional<TempDir> own_root;
+    RoadFolders folders;
+    ScopedEnv env;
+    std::unique_ptr<FakeWorld> world_;
+    quelvar::testing::SmallInstall install;
+    quelvar::config::Config cfg;
+    LogCapture log;
+    std::shared_ptr<quelvar::platform::ChildProcess> steam;
+    std::unique_ptr<HubHarness> hub;
+    std::vector<std::string> boxes;
+    FileSnapshot before;
+    std::string identity_before;
+    std::size_t games_started = 0;
+};
+
+TEST_F(MainRoad, CleanWinOfTheFirstStageIsScoredSavedAndSeenAfterARestart) {
+    start_program();
+    load_the_content_list();
+    start_a_tournament();
+    const ordered_json drawn = spin();
+    press_start(json::array({race(finished_first())}));
+
+    EXPECT_NE(box_titled("Stage finished").find("Position: 1"), std::string::npos);
+    EXPECT_EQ(points(), 15);
+    ASSERT_EQ(stage_results().size(), 1u);
+    EXPECT_EQ(stage_results()[0]["position"], 1);
+    EXPECT_EQ(app().vars.stage.get(), 2);
+    wait_until_the_race_is_over();
+    // Scored, so the program closed the game rather than waiting for its end.
+    EXPECT_FALSE(world().events("game", "sigterm").empty());
+
+    start_program();
+    ASSERT_EQ(stage_results().size(), 1u) << log.text();
+    EXPECT_EQ(stage_results()[0]["position"], 1);
+    EXPECT_EQ(stage_results()[0]["car_id"], drawn["car"]["ID"]);
+    EXPECT_EQ(points(), 15);
+    EXPECT_EQ(app().vars.stage.get(), 2);
+    expect_the_road_left_nothing_behind();
+}
+
+}  // namespace
