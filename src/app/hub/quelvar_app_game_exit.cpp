@@ -171,6 +171,9 @@ void QuelvarApp::_on_ac_kernel_exit(std::optional<std::int64_t> exit_code) {
 void QuelvarApp::_handle_standard_race_kernel_exit(std::optional<std::int64_t> exit_code) {
     // The code read at the moment of the exit beats anything the monitor could ask later.
     if (launch.crash_monitor && exit_code) launch.crash_monitor->set_process_exit_code(*exit_code);
+    // The record only knows whether a game still runs; the exit's own code is the one to report.
+    if (launch.ac_process && exit_code)
+        launch.ac_process->poll = [code = *exit_code]() -> std::optional<std::int64_t> { return code; };
     after_cancel(launch._results_check_after_id);
     if (tournament.awaiting_race_result || launch.pending_stage_start) check_for_new_results(true);
     launch._ac_exit_handled = true;

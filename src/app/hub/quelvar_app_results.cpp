@@ -92,6 +92,13 @@ void QuelvarApp::check_for_new_results(bool from_kernel_exit) {
             rearm();
             return;
         }
+        // The overlay reports the race on track between two looks: a game left or crashed
+        // within a look of the start has still raced, and its end is booked as such.
+        if (race_config::read_race_started(cfg().MOD_SETTINGS)) {
+            mark_stage_started();
+            _handle_ac_exit_without_valid_result();
+            return;
+        }
         std::string exit_text = "N/A";
         if (launch.ac_process) {
             const std::optional<std::int64_t> status =

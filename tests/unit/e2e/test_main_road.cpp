@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <spdlog/sinks/basic_file_sink.h>
 #include <QPointer>
 #include <QTextEdit>
 #include <QTimer>
-#include <spdlog/sinks/basic_file_sink.h>
 
 #include "fixtures/app_sandbox.h"
 #include "fixtures/fake_world.h"
@@ -118,15 +119,18 @@ quelvar::config::Config road_config(const RoadFolders& folders) {
     return cfg;
 }
 
-// A race that runs until it is closed, the overlay reporting the start after 300 ms and, when
-// given, its result line; the game ends on its own 8 s in unless closed first.
-json race(json result = nullptr) {
+// A race on track 300 ms after the game's start, the overlay appending `result` when given;
+// the player leaves the game `end_ms` in unless it was closed first.
+json race(json result = nullptr, int end_ms = 8000) {
     json overlay = {{"race_started_after_ms", 300}};
     if (!result.is_null()) overlay["result"] = std::move(result);
-    return {{"overlay", overlay}, {"end", {{"after_ms", 8000}, {"how", "exit"}, {"code", 0}}}};
+    return {{"overlay", overlay}, {"end", {{"after_ms", end_ms}, {"how", "exit"}, {"code", 0}}}};
 }
-json finished_first() {
-    return {{"after_ms", 700}, {"signature", "good"}, {"fields", {{"reason", "FINISHED"}, {"position", "1"}}}};
+// The overlay's line for a race won, signed with this session's key unless `changes` say otherwise.
+json finished_first(json changes = json::object()) {
+    json result = {{"after_ms", 700}, {"signature", "good"}, {"fields", {{"reason", "FINISHED"}, {"position", "1"}}}};
+    result.update(changes);
+    return result;
 }
 
 class MainRoad : public ::testing::Test {
@@ -241,6 +245,9 @@ protected:
     }
 
     void start_a_tournament() {
+        // The main menu's tournament tile: its screen is not built yet, so the mode is set
+        // where its click sets it.
+        app().tournament.main_menu_mode = "tournament";
         app().start_tournament();
         ASSERT_TRUE(app().tournament.tournament_started) << boxes_text() << log.text();
         ASSERT_EQ(app().vars.stage.get(), 1);
@@ -282,9 +289,8 @@ protected:
     }
 
     void wait_until_the_race_is_over() {
-        EXPECT_TRUE(pump_until(
-            [&] { return !app().is_launch_under_way() && world().finder()("acs.exe").empty(); },
-            20000))
+        EXPECT_TRUE(
+            pump_until([&] { return !app().is_launch_under_way() && world().finder()("acs.exe").empty(); }, 20000))
             << log.text();
     }
 
@@ -352,6 +358,275 @@ TEST_F(MainRoad, CleanWinOfTheFirstStageIsScoredSavedAndSeenAfterARestart) {
     EXPECT_EQ(points(), 15);
     EXPECT_EQ(app().vars.stage.get(), 2);
     expect_the_road_left_nothing_behind();
+}
+
+TEST_F(MainRoad, WholeTournamentEndsInItsLeaderboardRecord) {
+    start_program();
+    load_the_content_list();
+    start_a_tournament();
+    const auto stages = app().get_tournament_stage_count();
+    ASSERT_GE(stages, 2);
+    for (std::int64_t stage = 1; stage <= stages; ++stage) {
+        SCOPED_TRACE("stage " + std::to_string(stage));
+        boxes.clear();
+        spin();
+        press_start(json::array({race(finished_first())}));
+        box_titled("Stage finished");
+        wait_until_the_race_is_over();
+    }
+    box_titled("Tournament finished");
+    // The tournament is over: its record is on the board, the career starts afresh.
+    const json board = json::parse(read_file(cfg.get_leaderboard_file_path()));
+    ASSERT_TRUE(board.is_object()) << board.dump();
+    EXPECT_NE(board.dump().find("\"score\":" + std::to_string(15 * stages)), std::string::npos) << board.dump();
+    EXPECT_EQ(stage_results().size(), 0u);
+    EXPECT_FALSE(app().tournament.tournament_started);
+
+    start_program();
+    const ordered_json records =
+        app().get_leaderboard_records(app().get_active_tournament_preset(), app().tournament.spin_mode);
+    ASSERT_EQ(records.size(), 1u) << records.dump() << "\n" << board.dump();
+    EXPECT_EQ(records[0]["score"], 15 * stages);
+    EXPECT_EQ(records[0]["restarts"], 0);
+    expect_the_road_left_nothing_behind();
+}
+
+// Left on track without a result: one stage not finished, whether the player stayed a while
+// or left before the program's first look at the race.
+TEST_F(MainRoad, GameQuitWithoutAResultBooksTheStageAsNotFinished) {
+    const std::vector<std::pair<const char*, json>> cases = {
+        {"after a while", race(nullptr, 2000)},
+        {"right after the start",
+         {{"overlay", {{"race_started_after_ms", 100}}}, {"end", {{"after_ms", 400}, {"how", "exit"}, {"code", 0}}}}},
+    };
+    start_program();
+    load_the_content_list();
+    for (const auto& [name, run] : cases) {
+        SCOPED_TRACE(name);
+        boxes.clear();
+        start_a_tournament();
+        spin();
+        press_start(json::array({run}));
+
+        box_titled("Stage finished");
+        ASSERT_EQ(stage_results().size(), 1u);
+        EXPECT_EQ(stage_results()[0]["position"], 0);
+        EXPECT_TRUE(stage_results()[0].contains("abandoned"));
+        EXPECT_EQ(points(), 0);
+        EXPECT_EQ(app().vars.stage.get(), 2);
+        wait_until_the_race_is_over();
+        // Left by the player, not closed by us.
+        EXPECT_TRUE(world().events("game", "sigterm").empty());
+    }
+
+    start_program();
+    ASSERT_EQ(stage_results().size(), 1u);
+    EXPECT_TRUE(stage_results()[0].contains("abandoned"));
+    expect_the_road_left_nothing_behind();
+}
+
+TEST_F(MainRoad, CrashWithEvidenceRollsTheStageBackWithoutBookingIt) {
+    start_program();
+    load_the_content_list();
+    start_a_tournament();
+    spin();
+    press_start(json::array(
+        {{{"overlay", {{"race_started_after_ms", 300}}},
+          {"end",
+           {{"after_ms", 1500}, {"how", "crash"}, {"evidence", json::array({"dump", "crash_txt", "log_text"})}}}}}));
+    ASSERT_TRUE(world().wait_for_event("game", "crashing"));
+    wait_until_the_race_is_over();
+    pump_events(500);
+
+    EXPECT_EQ(stage_results().size(), 0u) << boxes_text();
+    EXPECT_EQ(app().vars.stage.get(), 1);
+    EXPECT_EQ(points(), 0);
+    EXPECT_TRUE(log.contains("[RACE CRASH DETECTED]")) << log.text();
+
+    start_program();
+    EXPECT_EQ(stage_results().size(), 0u);
+    EXPECT_EQ(app().vars.stage.get(), 1);
+    expect_the_road_left_nothing_behind();
+}
+
+TEST_F(MainRoad, TornWriteOfTheResultLineIsScoredOnceWhole) {
+    start_program();
+    load_the_content_list();
+    start_a_tournament();
+    spin();
+    press_start(json::array({race(finished_first({{"torn", true}}))}));
+
+    box_titled("Stage finished");
+    ASSERT_TRUE(world().wait_for_event("game", "result_written"));
+    EXPECT_TRUE(world().events("game", "result_written").back().value("torn", false));
+    ASSERT_EQ(stage_results().size(), 1u);
+    EXPECT_EQ(stage_results()[0]["position"], 1);
+    EXPECT_EQ(points(), 15);
+    wait_until_the_race_is_over();
+
+    start_program();
+    EXPECT_EQ(points(), 15);
+    expect_the_road_left_nothing_behind();
+}
+
+// A line the overlay did not sign with this race's key is no result: the stage waits for the
+// game's end and is booked as not finished.
+TEST_F(MainRoad, ForgedOrStaleResultIsRefusedAndTheExitBooksNotFinished) {
+    const std::vector<std::pair<const char*, json>> cases = {
+        {"a forged signature", finished_first({{"signature", "bad"}})},
+        {"a stale session key", finished_first({{"key", "stale"}})},
+    };
+    start_program();
+    load_the_content_list();
+    for (const auto& [name, result] : cases) {
+        SCOPED_TRACE(name);
+        boxes.clear();
+        start_a_tournament();
+        spin();
+        const std::size_t sigterms = world().events("game", "sigterm").size();
+        press_start(json::array({race(result, 2500)}));
+        ASSERT_TRUE(world().wait_for_event("game", "result_written", world().events("game", "result_written").size()));
+
+        box_titled("Stage finished");
+        ASSERT_EQ(stage_results().size(), 1u);
+        EXPECT_EQ(stage_results()[0]["position"], 0);
+        EXPECT_TRUE(stage_results()[0].contains("abandoned"));
+        EXPECT_EQ(points(), 0);
+        EXPECT_EQ(world().events("game", "sigterm").size(), sigterms) << "the refused line closed the game";
+        EXPECT_TRUE(log.contains("signature") || log.contains("session key")) << log.text();
+        wait_until_the_race_is_over();
+    }
+    start_program();
+    ASSERT_EQ(stage_results().size(), 1u);
+    EXPECT_EQ(points(), 0);
+    expect_the_road_left_nothing_behind();
+}
+
+TEST_F(MainRoad, GameRelaunchedThroughSteamIsAdoptedAndScored) {
+    start_program();
+    load_the_content_list();
+    start_a_tournament();
+    spin();
+    press_start(json::array({{{"relaunch", {{"mode", "now"}}}}, race(finished_first())}));
+
+    box_titled("Stage finished");
+    const auto starts = world().events("game", "start");
+    ASSERT_EQ(starts.size(), 2u);
+    // The replacement came from Steam, not from us, and it is the one that was closed.
+    EXPECT_EQ(starts[1]["ppid"], world().events("steam", "start").front()["pid"]);
+    const auto results = world().events("game", "result_written");
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0]["pid"], starts[1]["pid"]);
+    ASSERT_EQ(stage_results().size(), 1u);
+    EXPECT_EQ(stage_results()[0]["position"], 1);
+    EXPECT_EQ(points(), 15);
+    wait_until_the_race_is_over();
+
+    start_program();
+    EXPECT_EQ(points(), 15);
+    expect_the_road_left_nothing_behind();
+}
+
+TEST_F(MainRoad, ExclusionRequestFromTheOverlayExcludesTheRowAndRepairsTheDraw) {
+    write_content_list({"abarth500", "ks_porsche_911_gt3_r_2016"});
+    start_program();
+    load_the_content_list();
+    start_a_tournament();
+    const ordered_json drawn = spin();
+    const std::string car = drawn["car"]["ID"].get<std::string>();
+    const std::string other = car == "abarth500" ? "ks_porsche_911_gt3_r_2016" : "abarth500";
+    const int spins_left = app().tournament.remaining_spins;
+    press_start(json::array({race(finished_first(
+        {{"fields", {{"reason", "QUELVAR_EXCLUDE: type=car id=" + car + " flags=Exclude"}, {"position", "1"}}}}))}));
+
+    // The row is excluded in the list on disk, the draw lost its car and the spin came back.
+    ASSERT_TRUE(pump_until(
+        [&] {
+            return read_file(cfg.get_custom_whitelist_file_path()).find(car + ",") != std::string::npos &&
+                   !app().tournament.current_selection["car"].is_object();
+        },
+        20000))
+        << log.text();
+    std::string row;
+    for (std::istringstream lines(read_file(cfg.get_custom_whitelist_file_path())); std::getline(lines, row);) {
+        if (row.starts_with("car," + car + ",")) break;
+    }
+    EXPECT_NE(row.find(",TRUE"), std::string::npos) << row;
+    EXPECT_EQ(app().tournament.remaining_spins, spins_left + 1);
+    wait_until_the_race_is_over();
+    // Nothing was scored and no box announced a stage.
+    EXPECT_EQ(stage_results().size(), 0u);
+    EXPECT_EQ(app().vars.stage.get(), 1);
+    EXPECT_EQ(boxes_text().find("Stage finished"), std::string::npos) << boxes_text();
+
+    // The next spin can only draw the car that is left.
+    EXPECT_EQ(spin()["car"]["ID"], other);
+    start_program();
+    EXPECT_EQ(stage_results().size(), 0u);
+    load_the_content_list();
+    for (const ordered_json& row_left : app().tournament.pool.json()["car"]) EXPECT_NE(row_left["ID"], car);
+    expect_the_road_left_nothing_behind();
+}
+
+// ---------------------------------------------------------------- our own process killed mid-race
+
+// The program's session of the kill case, started as a process of its own by the case below:
+// it plays up to the race on track, says so, and waits to be killed.
+TEST_F(MainRoad, DISABLED_PlayerUntilKilled) {
+    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(folders.player_log().string());
+    quelvar::logging::logger()->sinks().push_back(sink);
+    quelvar::logging::logger()->flush_on(spdlog::level::trace);
+    start_program();
+    load_the_content_list();
+    start_a_tournament();
+    spin();
+    app().launch_ac();
+    ASSERT_TRUE(pump_until([&] { return app().tournament.awaiting_race_result; }, 30000)) << log.text();
+    write_file(folders.on_track_marker(), "on track");
+    pump_events(120000);
+    FAIL() << "the case that started this session did not kill it";
+}
+
+TEST_F(MainRoad, OurProcessKilledMidRaceBooksTheStageAtTheNextStart) {
+    // The game outlives the session that started it; it becomes ours to collect.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    world().write_scenario(
+        {{"steam", {{"login_delay_ms", 0}}}, {"game", {{"runs", json::array({race(nullptr, 60000)})}}}});
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+    environment.push_back(std::string(kPlayerRootEnv) + "=" + folders.root.string());
+    namespace entry = quelvar::testing::entry;
+    entry::Child player = entry::start(
+        {"/proc/self/exe", std::string("--gtest_filter=") + kPlayerTest, "--gtest_also_run_disabled_tests"},
+        environment, folders.root / "player_output.txt");
+    ASSERT_TRUE(entry::eventually([&] { return fs::exists(folders.on_track_marker()) || !player.running(); }, 60s));
+    ASSERT_TRUE(fs::exists(folders.on_track_marker())) << player.output();
+
+    // Mid-race the player's files carry the race's changes.
+    EXPECT_NE(describe_differences(before, players_files(world().snapshot_files())), "");
+    ASSERT_EQ(world().finder()("acs.exe").size(), 1u);
+    const auto game = static_cast<pid_t>(world().finder()("acs.exe").front());
+    player.kill();
+
+    // The player leaves the game, then starts the program again.
+    ::kill(game, SIGTERM);
+    int status = 0;
+    EXPECT_EQ(::waitpid(game, &status, 0), game);
+    start_program();
+    // The new start repaired the game's files before anything else, then booked the race.
+    EXPECT_TRUE(log.contains("Found lingering assists backup with no acs.exe running; restoring")) << log.text();
+    EXPECT_TRUE(log.contains("Restored 1 AI mod(s): SmartAI")) << log.text();
+    EXPECT_EQ(describe_differences(before, players_files(world().snapshot_files())), "");
+    box_titled("Stage finished");
+    ASSERT_EQ(stage_results().size(), 1u) << log.text();
+    EXPECT_EQ(stage_results()[0]["position"], 0);
+    EXPECT_TRUE(stage_results()[0].contains("abandoned"));
+    EXPECT_EQ(app().vars.stage.get(), 2);
+    EXPECT_FALSE(app().tournament.awaiting_race_result);
+    // What the killed session wrote holds no CRITICAL line either.
+    EXPECT_EQ(read_file(folders.player_log()).find("[critical]"), std::string::npos);
+    expect_the_road_left_nothing_behind();
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 }  // namespace
