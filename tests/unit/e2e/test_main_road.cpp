@@ -425,23 +425,43 @@ TEST_F(MainRoad, GameQuitWithoutAResultBooksTheStageAsNotFinished) {
     expect_the_road_left_nothing_behind();
 }
 
+// A game that crashes leaves its dump and crash report: the stage is given back with its draw,
+// not booked, whether the race was on track or still loading.
 TEST_F(MainRoad, CrashWithEvidenceRollsTheStageBackWithoutBookingIt) {
+    const json evidence = json::array({"dump", "crash_txt", "log_text"});
+    struct Case {
+        const char* name;
+        json run;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"on track",
+         {{"overlay", {{"race_started_after_ms", 300}}},
+          {"end", {{"after_ms", 3500}, {"how", "crash"}, {"evidence", evidence}}}},
+         "[RACE CRASH DETECTED]"},
+        {"while loading",
+         {{"end", {{"after_ms", 500}, {"how", "crash"}, {"evidence", evidence}}}},
+         "[ACS EXIT] Exit code: 3221225477"},
+    };
     start_program();
     load_the_content_list();
     start_a_tournament();
-    spin();
-    press_start(json::array(
-        {{{"overlay", {{"race_started_after_ms", 300}}},
-          {"end",
-           {{"after_ms", 1500}, {"how", "crash"}, {"evidence", json::array({"dump", "crash_txt", "log_text"})}}}}}));
-    ASSERT_TRUE(world().wait_for_event("game", "crashing"));
-    wait_until_the_race_is_over();
-    pump_events(500);
+    const ordered_json drawn = spin();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t crashes = world().events("game", "crashing").size();
+        press_start(json::array({c.run}));
+        ASSERT_TRUE(world().wait_for_event("game", "crashing", crashes + 1));
+        wait_until_the_race_is_over();
+        pump_events(500);
 
-    EXPECT_EQ(stage_results().size(), 0u) << boxes_text();
-    EXPECT_EQ(app().vars.stage.get(), 1);
-    EXPECT_EQ(points(), 0);
-    EXPECT_TRUE(log.contains("[RACE CRASH DETECTED]")) << log.text();
+        EXPECT_TRUE(log.contains(c.logged)) << log.text();
+        EXPECT_EQ(stage_results().size(), 0u) << boxes_text();
+        EXPECT_EQ(app().vars.stage.get(), 1);
+        EXPECT_EQ(points(), 0);
+        EXPECT_EQ(app().tournament.current_selection["car"], drawn["car"]);
+        EXPECT_EQ(boxes_text().find("Stage finished"), std::string::npos) << boxes_text();
+    }
 
     start_program();
     EXPECT_EQ(stage_results().size(), 0u);
