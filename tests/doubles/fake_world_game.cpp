@@ -330,7 +330,8 @@ void write_result(const json& result, const fs::path& settings_path, const fs::p
         // A writer caught half-way: what a reader polling the file must not take for a line.
         const std::size_t half = line.size() / 2;
         ok = ::write(fd, line.data(), half) == static_cast<ssize_t>(half);
-        std::this_thread::sleep_for(200ms);
+        const json& pause = member(result, "torn_pause_ms");
+        std::this_thread::sleep_for(pause.is_number_integer() ? std::chrono::milliseconds(pause.get<int>()) : 200ms);
         ok = ::write(fd, line.data() + half, line.size() - half) == static_cast<ssize_t>(line.size() - half) && ok;
     } else {
         ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());

@@ -376,7 +376,7 @@ TEST_F(MainRoad, WholeTournamentEndsInItsLeaderboardRecord) {
     }
     box_titled("Tournament finished");
     // The tournament is over: its record is on the board, the career starts afresh.
-    const json board = json::parse(read_file(cfg.get_leaderboard_file_path()));
+    const json board = json::parse(read_file(cfg.get_leaderboard_file_path()), nullptr, false);
     ASSERT_TRUE(board.is_object()) << board.dump();
     EXPECT_NE(board.dump().find("\"score\":" + std::to_string(15 * stages)), std::string::npos) << board.dump();
     EXPECT_EQ(stage_results().size(), 0u);
@@ -474,7 +474,8 @@ TEST_F(MainRoad, TornWriteOfTheResultLineIsScoredOnceWhole) {
     load_the_content_list();
     start_a_tournament();
     spin();
-    press_start(json::array({race(finished_first({{"torn", true}}))}));
+    // Half the line stays in the file for longer than the program waits between two looks.
+    press_start(json::array({race(finished_first({{"torn", true}, {"torn_pause_ms", 2000}}))}));
 
     box_titled("Stage finished");
     ASSERT_TRUE(world().wait_for_event("game", "result_written"));
@@ -560,20 +561,15 @@ TEST_F(MainRoad, ExclusionRequestFromTheOverlayExcludesTheRowAndRepairsTheDraw) 
         {{"fields", {{"reason", "QUELVAR_EXCLUDE: type=car id=" + car + " flags=Exclude"}, {"position", "1"}}}}))}));
 
     // The row is excluded in the list on disk, the draw lost its car and the spin came back.
-    ASSERT_TRUE(pump_until(
-        [&] {
-            return read_file(cfg.get_custom_whitelist_file_path()).find(car + ",") != std::string::npos &&
-                   !app().tournament.current_selection["car"].is_object();
-        },
-        20000))
-        << log.text();
+    wait_until_the_race_is_over();
     std::string row;
     for (std::istringstream lines(read_file(cfg.get_custom_whitelist_file_path())); std::getline(lines, row);) {
         if (row.starts_with("car," + car + ",")) break;
     }
     EXPECT_NE(row.find(",TRUE"), std::string::npos) << row;
+    EXPECT_FALSE(app().tournament.current_selection["car"].is_object());
     EXPECT_EQ(app().tournament.remaining_spins, spins_left + 1);
-    wait_until_the_race_is_over();
+    EXPECT_FALSE(world().events("game", "sigterm").empty()) << "the game was not closed after the request";
     // Nothing was scored and no box announced a stage.
     EXPECT_EQ(stage_results().size(), 0u);
     EXPECT_EQ(app().vars.stage.get(), 1);
