@@ -89,7 +89,8 @@ TEST(SpawnHub, StartsTheGameAndFollowsItFromTheHub) {
     EXPECT_TRUE(verdict.evidence.empty()) << verdict.evidence;
     write_file(logs / "dmp-new.dmp", "this run's dump\n");
     EXPECT_EQ(app.launch.crash_monitor->is_crash_detected().evidence, logs / "dmp-new.dmp");
-    EXPECT_EQ(app.launch.ac_process->poll(), std::optional<std::int64_t>(0));
+    // The record reports the game's own end, as the exit log line shows it.
+    EXPECT_EQ(app.launch.ac_process->poll(), std::optional<std::int64_t>(3221225477));
 }
 
 // The game relaunches itself through Steam after the launcher has settled on it: the report of
