@@ -302,7 +302,10 @@ protected:
                    10000);
         EXPECT_EQ(describe_differences(before, players_files(world().snapshot_files())), "");
         EXPECT_EQ(race_ini_identity(world().cfg_dir()), identity_before);
-        EXPECT_TRUE(world().finder()("acs.exe").empty());
+        // Of the sandbox's processes only the Steam the player had open is left.
+        EXPECT_TRUE(
+            pump_until([&] { return world().leftover_processes() == std::vector<std::int64_t>{steam->pid()}; }, 5000))
+            << world().leftover_processes().size() << " processes left";
         EXPECT_TRUE(world().zombies().empty());
         EXPECT_TRUE(pump_until([] { return own_zombies().empty(); }, 5000));
         for (const auto& line : log.lines()) EXPECT_NE(line.level, spdlog::level::critical) << line.text;
@@ -640,7 +643,9 @@ TEST_F(MainRoad, OurProcessKilledMidRaceBooksTheStageAtTheNextStart) {
     EXPECT_EQ(app().vars.stage.get(), 2);
     EXPECT_FALSE(app().tournament.awaiting_race_result);
     // What the killed session wrote holds no CRITICAL line either.
-    EXPECT_EQ(read_file(folders.player_log()).find("[critical]"), std::string::npos);
+    const std::string player_log = read_file(folders.player_log());
+    EXPECT_NE(player_log.find("Simulator launched successfully"), std::string::npos) << player_log;
+    EXPECT_EQ(player_log.find("[critical]"), std::string::npos) << player_log;
     expect_the_road_left_nothing_behind();
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
