@@ -294,6 +294,21 @@ protected:
             << log.text();
     }
 
+    // Stage 1 won: its box, 15 points and the next stage up, and the same after a restart.
+    void expect_stage_one_won_and_kept() {
+        box_titled("Stage finished");
+        ASSERT_EQ(stage_results().size(), 1u);
+        EXPECT_EQ(stage_results()[0]["position"], 1);
+        EXPECT_EQ(points(), 15);
+        EXPECT_EQ(app().vars.stage.get(), 2);
+        wait_until_the_race_is_over();
+        start_program();
+        ASSERT_EQ(stage_results().size(), 1u) << log.text();
+        EXPECT_EQ(stage_results()[0]["position"], 1);
+        EXPECT_EQ(points(), 15);
+        EXPECT_EQ(app().vars.stage.get(), 2);
+    }
+
     // ------------------------------------------------------------ the proof after every case
 
     void expect_the_road_left_nothing_behind() {
@@ -346,20 +361,11 @@ TEST_F(MainRoad, CleanWinOfTheFirstStageIsScoredSavedAndSeenAfterARestart) {
     press_start(json::array({race(finished_first())}));
 
     EXPECT_NE(box_titled("Stage finished").find("Position: 1"), std::string::npos);
-    EXPECT_EQ(points(), 15);
-    ASSERT_EQ(stage_results().size(), 1u);
-    EXPECT_EQ(stage_results()[0]["position"], 1);
-    EXPECT_EQ(app().vars.stage.get(), 2);
-    wait_until_the_race_is_over();
-    // Scored, so the program closed the game rather than waiting for its end.
-    EXPECT_FALSE(world().events("game", "sigterm").empty());
-
-    start_program();
-    ASSERT_EQ(stage_results().size(), 1u) << log.text();
-    EXPECT_EQ(stage_results()[0]["position"], 1);
+    expect_stage_one_won_and_kept();
     EXPECT_EQ(stage_results()[0]["car_id"], drawn["car"]["ID"]);
-    EXPECT_EQ(points(), 15);
-    EXPECT_EQ(app().vars.stage.get(), 2);
+    EXPECT_EQ(stage_results()[0]["track_id"], drawn["track"]["ID"]);
+    // Scored, so the program closed the game rather than waiting for its end.
+    EXPECT_EQ(world().events("game", "sigterm").size(), 1u);
     expect_the_road_left_nothing_behind();
 }
 
@@ -480,36 +486,37 @@ TEST_F(MainRoad, TornWriteOfTheResultLineIsScoredOnceWhole) {
     // Half the line stays in the file for longer than the program waits between two looks.
     press_start(json::array({race(finished_first({{"torn", true}, {"torn_pause_ms", 2000}}))}));
 
-    box_titled("Stage finished");
-    ASSERT_TRUE(world().wait_for_event("game", "result_written"));
-    EXPECT_TRUE(world().events("game", "result_written").back().value("torn", false));
-    ASSERT_EQ(stage_results().size(), 1u);
-    EXPECT_EQ(stage_results()[0]["position"], 1);
-    EXPECT_EQ(points(), 15);
-    wait_until_the_race_is_over();
-
-    start_program();
-    EXPECT_EQ(points(), 15);
+    expect_stage_one_won_and_kept();
+    const auto written = world().events("game", "result_written");
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_TRUE(written[0].value("torn", false));
     expect_the_road_left_nothing_behind();
 }
 
 // A line the overlay did not sign with this race's key is no result: the stage waits for the
 // game's end and is booked as not finished.
 TEST_F(MainRoad, ForgedOrStaleResultIsRefusedAndTheExitBooksNotFinished) {
-    const std::vector<std::pair<const char*, json>> cases = {
-        {"a forged signature", finished_first({{"signature", "bad"}})},
-        {"a stale session key", finished_first({{"key", "stale"}})},
+    struct Case {
+        const char* name;
+        json result;
+        const char* refusal;
+    };
+    const std::vector<Case> cases = {
+        {"a forged signature", finished_first({{"signature", "bad"}}),
+         "Result line rejected: bad or missing signature"},
+        {"a stale session key", finished_first({{"key", "stale"}}), "Result line rejected: session key mismatch"},
     };
     start_program();
     load_the_content_list();
-    for (const auto& [name, result] : cases) {
-        SCOPED_TRACE(name);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         boxes.clear();
         start_a_tournament();
         spin();
         const std::size_t sigterms = world().events("game", "sigterm").size();
-        press_start(json::array({race(result, 2500)}));
-        ASSERT_TRUE(world().wait_for_event("game", "result_written", world().events("game", "result_written").size()));
+        const std::size_t lines = world().events("game", "result_written").size();
+        press_start(json::array({race(c.result, 2500)}));
+        ASSERT_TRUE(world().wait_for_event("game", "result_written", lines + 1));
 
         box_titled("Stage finished");
         ASSERT_EQ(stage_results().size(), 1u);
@@ -517,7 +524,7 @@ TEST_F(MainRoad, ForgedOrStaleResultIsRefusedAndTheExitBooksNotFinished) {
         EXPECT_TRUE(stage_results()[0].contains("abandoned"));
         EXPECT_EQ(points(), 0);
         EXPECT_EQ(world().events("game", "sigterm").size(), sigterms) << "the refused line closed the game";
-        EXPECT_TRUE(log.contains("signature") || log.contains("session key")) << log.text();
+        EXPECT_EQ(log.count(c.refusal), 1u) << log.text();
         wait_until_the_race_is_over();
     }
     start_program();
@@ -533,21 +540,17 @@ TEST_F(MainRoad, GameRelaunchedThroughSteamIsAdoptedAndScored) {
     spin();
     press_start(json::array({{{"relaunch", {{"mode", "now"}}}}, race(finished_first())}));
 
-    box_titled("Stage finished");
+    expect_stage_one_won_and_kept();
     const auto starts = world().events("game", "start");
     ASSERT_EQ(starts.size(), 2u);
-    // The replacement came from Steam, not from us, and it is the one that was closed.
+    // The replacement came from Steam, not from us; it wrote the line and it was the one closed.
     EXPECT_EQ(starts[1]["ppid"], world().events("steam", "start").front()["pid"]);
     const auto results = world().events("game", "result_written");
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0]["pid"], starts[1]["pid"]);
-    ASSERT_EQ(stage_results().size(), 1u);
-    EXPECT_EQ(stage_results()[0]["position"], 1);
-    EXPECT_EQ(points(), 15);
-    wait_until_the_race_is_over();
-
-    start_program();
-    EXPECT_EQ(points(), 15);
+    const auto closes = world().events("game", "sigterm");
+    ASSERT_EQ(closes.size(), 1u);
+    EXPECT_EQ(closes[0]["pid"], starts[1]["pid"]);
     expect_the_road_left_nothing_behind();
 }
 
