@@ -96,50 +96,42 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"AnyMixOfCase", {kShell, kGame, running("90", "/opt/AC/ACS.EXE", "x\0"s)}, "Acs.Exe", {90, 4242}},
         ScanCase{"UnicodeCase", {running("5", "/opt/ÄRGER.exe", "a\0"s)}, "ärger.EXE", {5}},
         ScanCase{"WindowsPathAsFirstArgument", {kShell, kProtonGame}, "ACS.EXE", {777}},
-        ScanCase{"WindowsPathWithForwardSlashes",
-                 {running("12", "/usr/bin/wine", "C:/Games/AC/Acs.exe\0"s)},
-                 "acs.exe",
-                 {12}},
+        ScanCase{"WindowsPathWithForwardSlashes", {running("12", "/usr/bin/wine", "C:/Games/AC/Acs.exe\0"s)},
+                 "acs.exe", {12}},
         ScanCase{"BareFirstArgument", {running("13", nullptr, "acs.exe\0--x\0"s)}, "acs.exe", {13}},
         ScanCase{"LaterArgumentsDoNotCount",
-                 {running("14", "/usr/bin/python3", "/usr/bin/python3\0acs.exe\0"s, "acs.exe")},
-                 "acs.exe",
-                 {}},
+                 {running("14", "/usr/bin/python3", "/usr/bin/python3\0acs.exe\0"s, "acs.exe")}, "acs.exe", {}},
         ScanCase{"NamesLongerThanTheShortName",
                  {running("321", "/usr/bin/wine64-preloader", "C:\\Program Files\\CM\\Content Manager.exe\0"s,
                           "Content Manage"),
                   running("322", "/usr/bin/true", "true\0"s, "Content Manager.exe")},
-                 "content manager.exe",
-                 {321}},
-        ScanCase{
-            "ShortNameAloneNeverMatches", {running("400", "/usr/bin/sleep", "sleep\0"s, "acs.exe")}, "acs.exe", {}},
+                 "content manager.exe", {321}},
+        ScanCase{"ShortNameAloneNeverMatches", {running("400", "/usr/bin/sleep", "sleep\0"s, "acs.exe")},
+                 "acs.exe", {}},
         ScanCase{"ZombiesAreNotRunning",
                  {kGame, ProcEntry{"4243", "/opt/ac/acs.exe", "", true, 'Z', "acs.exe"},
                   ProcEntry{"4244", nullptr, "", true, 'Z', "a) R (b"}},
-                 "acs.exe",
-                 {4242}},
+                 "acs.exe", {4242}},
         ScanCase{"StateReadAfterAParenthesisInTheName",
                  {ProcEntry{"60", "/opt/acs.exe", "acs.exe\0"s, true, 'Z', "x) S (y"},
                   ProcEntry{"61", "/opt/acs.exe", "acs.exe\0"s, true, 'R', "x) Z (y"}},
-                 "acs.exe",
-                 {61}},
-        ScanCase{
-            "UnreadableLinkFallsBackToTheFirstArgument", {running("70", nullptr, "/srv/acs.exe\0"s)}, "acs.exe", {70}},
+                 "acs.exe", {61}},
+        ScanCase{"UnreadableLinkFallsBackToTheFirstArgument", {running("70", nullptr, "/srv/acs.exe\0"s)}, "acs.exe",
+                 {70}},
         ScanCase{"UnreadableCommandLineStillMatchesByTheLink",
                  {ProcEntry{"71", "/srv/acs.exe", "", false, 'S'}, ProcEntry{"72", nullptr, "", false, 'S'}},
-                 "acs.exe",
-                 {71}},
+                 "acs.exe", {71}},
         ScanCase{"VanishedProcessIsSkipped", {ProcEntry{"80", nullptr, "", false, 0}, kGame}, "acs.exe", {4242}},
-        ScanCase{"ReplacedExecutableStillRuns", {running("81", "/opt/ac/acs.exe (deleted)", "\0"s)}, "acs.exe", {81}},
+        ScanCase{"ReplacedExecutableStillRuns", {running("81", "/opt/ac/acs.exe (deleted)", "\0"s)}, "acs.exe",
+                 {81}},
         ScanCase{"OtherFoldersAreNoProcesses",
                  {running("self", "/opt/acs.exe", "acs.exe\0"s), running("0", "/opt/acs.exe", "acs.exe\0"s),
                   running("12a", "/opt/acs.exe", "acs.exe\0"s), kGame},
-                 "acs.exe",
-                 {4242}},
+                 "acs.exe", {4242}},
         ScanCase{"InAscendingOrder",
-                 {running("900", "/a/acs.exe", ""), running("30", "/b/acs.exe", ""), running("4000", "/c/acs.exe", "")},
-                 "acs.exe",
-                 {30, 900, 4000}},
+                 {running("900", "/a/acs.exe", ""), running("30", "/b/acs.exe", ""),
+                  running("4000", "/c/acs.exe", "")},
+                 "acs.exe", {30, 900, 4000}},
         ScanCase{"WithoutTheExtensionNothing", {kGame, kProtonGame}, "acs", {}},
         ScanCase{"TrailingBlankMatchesNothing", {kGame, kProtonGame}, "acs.exe ", {}},
         ScanCase{"EmptyNameMatchesNothing", {running("3", nullptr, ""), running("4", "/", "/\0"s)}, "", {}}),
@@ -153,7 +145,8 @@ TEST(PlatformProcessScanRoot, MissingRootFindsNothingAndSaysWhyInTheDebugLog) {
     const auto lines = log.lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].level, spdlog::level::debug);
-    EXPECT_EQ(lines[0].text.rfind("[Acs.exe PID] process scan of " + (dir / "no-proc").string() + " failed: ", 0), 0u)
+    EXPECT_EQ(lines[0].text.rfind("[Acs.exe PID] process scan of " + (dir / "no-proc").string() + " failed: ", 0),
+              0u)
         << lines[0].text;
 }
 
@@ -181,18 +174,18 @@ TEST_P(PlatformExitCode, MapsTheWayAProcessEnded) {
 
 constexpr int kCoreDumped = 0x80;
 
-INSTANTIATE_TEST_SUITE_P(Platform, PlatformExitCode,
-                         ::testing::Values(StatusCase{"CleanExit", W_EXITCODE(0, 0), 0},
-                                           StatusCase{"ExitOne", W_EXITCODE(1, 0), 1},
-                                           StatusCase{"ExitCodeAsIs", W_EXITCODE(255, 0), 255},
-                                           StatusCase{"Segfault", SIGSEGV, 0xC0000005LL},
-                                           StatusCase{"SegfaultWithCore", SIGSEGV | kCoreDumped, 3221225477LL},
-                                           StatusCase{"BusError", SIGBUS | kCoreDumped, 0xC0000005LL},
-                                           StatusCase{"IllegalInstruction", SIGILL, 0xC000001DLL},
-                                           StatusCase{"FloatingPointOrDivide", SIGFPE, 0xC0000094LL},
-                                           StatusCase{"Abort", SIGABRT | kCoreDumped, 0xC0000409LL},
-                                           StatusCase{"ForcedKill", SIGKILL, 1}, StatusCase{"PoliteTerm", SIGTERM, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Platform, PlatformExitCode,
+    ::testing::Values(StatusCase{"CleanExit", W_EXITCODE(0, 0), 0}, StatusCase{"ExitOne", W_EXITCODE(1, 0), 1},
+                      StatusCase{"ExitCodeAsIs", W_EXITCODE(255, 0), 255},
+                      StatusCase{"Segfault", SIGSEGV, 0xC0000005LL},
+                      StatusCase{"SegfaultWithCore", SIGSEGV | kCoreDumped, 3221225477LL},
+                      StatusCase{"BusError", SIGBUS | kCoreDumped, 0xC0000005LL},
+                      StatusCase{"IllegalInstruction", SIGILL, 0xC000001DLL},
+                      StatusCase{"FloatingPointOrDivide", SIGFPE, 0xC0000094LL},
+                      StatusCase{"Abort", SIGABRT | kCoreDumped, 0xC0000409LL},
+                      StatusCase{"ForcedKill", SIGKILL, 1}, StatusCase{"PoliteTerm", SIGTERM, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A copy of sleep under a name far past the 15 characters of the kernel's short name, started
 // with a Windows path as its first argument, the way a game under Proton looks.
