@@ -336,6 +336,11 @@ int run_content_manager(const json& scenario) {
 
 }  // namespace quelvar::fake
 
+// A fake sent SIGSEGV from outside (a game "crashing") must die of the signal, as the real one
+// would; in a sanitizer build the sanitizer's handler would report it and end the process with
+// an ordinary exit code. Read by the sanitizer as it starts, before main; unused otherwise.
+extern "C" const char* __asan_default_options() { return "handle_segv=0"; }
+
 int main(int argc, char** argv) {
     using namespace quelvar::fake;
     // First of all, so that a close request arriving while we start is served, not fatal.

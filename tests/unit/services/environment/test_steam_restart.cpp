@@ -176,7 +176,9 @@ protected:
     void SetUp() override {
         if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
         for (const auto& [name, value] : world.variables()) env.set(name, value);
-        env.set("QUELVAR_TEST_TIME_SCALE", "0.1");
+        // Not shorter: the fake's "-shutdown" is a whole process start, and on a loaded machine
+        // (a sanitizer build, every job busy) a tenth of the command's wait did not cover it.
+        env.set("QUELVAR_TEST_TIME_SCALE", "0.25");
         env.set("QUELVAR_TEST_INTEGRITY_FILE", integrity_file().string());
         env.set("HOME", (world.root() / "home").string());
     }
