@@ -412,9 +412,16 @@ TEST(FakeSteam, RelaunchModesSetWhenTheGameAsksAndHowLongSteamTakes) {
         const auto steam = world.start_steam();
         ASSERT_TRUE(world.wait_for_event("steam", "start"));
         ASSERT_EQ(run_to_end(world), 0);
-        const json start = only(world.events("game", "start"), "start");
-        const json asked = only(world.events("game", "relaunch_requested"), "requested");
-        EXPECT_GE(asked["mono_ms"].get<std::int64_t>() - start["mono_ms"].get<std::int64_t>(), c.asks_after_ms);
+        const auto asks = world.events("game", "relaunch_requested");
+        ASSERT_EQ(asks.size(), 1u);
+        // The replacement journals a start of its own, once Steam has started it.
+        const auto starts = world.events("game", "start");
+        const auto start = std::find_if(starts.begin(), starts.end(), [&](const json& fact) {
+            return fact.value("pid", 0) == asks[0].value("pid", -1);
+        });
+        ASSERT_NE(start, starts.end()) << "no start of the game that asked";
+        EXPECT_GE(asks[0].value("mono_ms", std::int64_t{0}) - start->value("mono_ms", std::int64_t{0}),
+                  c.asks_after_ms);
         ASSERT_TRUE(world.wait_for_event("steam", "applaunch_accepted"));
         EXPECT_EQ(only(world.events("steam", "applaunch_accepted"), "accepted")["delay_ms"], c.steam_delay_ms);
     }
