@@ -133,16 +133,11 @@ bool is_process_running_by_name(std::string_view exe_name, const fs::path& proc_
 std::int64_t exit_code_from_signal(int signo) {
     switch (signo) {
         case SIGSEGV:
-        case SIGBUS:
-            return EXIT_CODE_ACCESS_VIOLATION;
-        case SIGILL:
-            return EXIT_CODE_ILLEGAL_INSTRUCTION;
-        case SIGFPE:
-            return EXIT_CODE_INTEGER_DIVIDE_BY_ZERO;
-        case SIGABRT:
-            return EXIT_CODE_STACK_BUFFER_OVERRUN;
-        default:
-            return EXIT_CODE_TERMINATED;
+        case SIGBUS: return EXIT_CODE_ACCESS_VIOLATION;
+        case SIGILL: return EXIT_CODE_ILLEGAL_INSTRUCTION;
+        case SIGFPE: return EXIT_CODE_INTEGER_DIVIDE_BY_ZERO;
+        case SIGABRT: return EXIT_CODE_STACK_BUFFER_OVERRUN;
+        default: return EXIT_CODE_TERMINATED;
     }
 }
 
