@@ -2,7 +2,8 @@
 # Configures, builds and runs every test. Usage: scripts/test.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/step.sh
 build="${1:-build}"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build"
-QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+step configure cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+step build cmake --build "$build"
+QT_QPA_PLATFORM=offscreen step test ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
