@@ -12,9 +12,15 @@ set(QUELVAR_PCH_BASE
 set(QUELVAR_PCH_WIDGETS <QApplication> <QLabel> <QPointer> <QPushButton> <QTimer> <QWidget>)
 set(QUELVAR_PCH_TESTS <gtest/gtest.h> <gmock/gmock.h>)
 
-# quelvar_precompile(target [WIDGETS] [TESTS])
+# quelvar_precompile(target [WIDGETS] [TESTS] [REUSE_FROM other])
+# REUSE_FROM takes another target's header as it is (same list, same compile options): one
+# header for the layers below the widgets and one for the two widget layers, not one a layer.
 function(quelvar_precompile target)
-  cmake_parse_arguments(_pch "WIDGETS;TESTS" "" "" ${ARGN})
+  cmake_parse_arguments(_pch "WIDGETS;TESTS" "REUSE_FROM" "" ${ARGN})
+  if(_pch_REUSE_FROM)
+    target_precompile_headers(${target} REUSE_FROM ${_pch_REUSE_FROM})
+    return()
+  endif()
   set(_headers ${QUELVAR_PCH_BASE})
   if(_pch_WIDGETS)
     list(APPEND _headers ${QUELVAR_PCH_WIDGETS})

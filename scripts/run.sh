@@ -63,7 +63,8 @@ fi
 build="${QUELVAR_BUILD_DIR:-build}"
 targets=(quelvar)
 if [ "$demo" = 1 ]; then targets+=(quelvar-demo-game); fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# A player's build keeps full debug information, also in a folder scripts/test.sh built lean.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELVAR_LEAN_DEBUG_INFO=OFF
 cmake --build "$build" --target "${targets[@]}"
 program="${QUELVAR_PROGRAM:-$build/quelvar}"
 

@@ -8,6 +8,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "core/build_paths.h"
 #include "core/values.h"
 #include "platform/game_fs.h"
 
@@ -133,7 +134,7 @@ ConfigInputs ConfigInputs::from_process() {
     std::error_code ec;
     in.cwd = fs::current_path(ec);
     in.is_frozen_build = QUELVAR_PACKAGED;
-    in.app_base_dir = in.is_frozen_build ? executable_dir() : absolute_form(QUELVAR_SOURCE_DIR, in.cwd);
+    in.app_base_dir = in.is_frozen_build ? executable_dir() : absolute_form(build_paths::source_dir(), in.cwd);
     return in;
 }
 

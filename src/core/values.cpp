@@ -23,7 +23,6 @@ namespace quelvar::values {
 
 namespace {
 
-
 // A mark at the start is text like any other here: QString::fromUtf8 would drop it, and a trim
 // or a lower-casing must never take away what is not white space.
 QString to_qstring(std::string_view text) {
@@ -653,6 +652,24 @@ std::uint64_t Mt19937::below(std::uint64_t n) {
         }
         if (value < n) return value;
     }
+}
+
+const ordered_json& member(const ordered_json& record, std::string_view key) {
+    static const ordered_json none;
+    const ordered_json* found = find_member(record, key);
+    return found ? *found : none;
+}
+
+const ordered_json* find_member(const ordered_json& record, std::string_view key) {
+    if (!record.is_object()) return nullptr;
+    const auto it = record.find(key);
+    return it == record.end() ? nullptr : &*it;
+}
+
+std::optional<double> to_finite_real(const ordered_json& value) {
+    const auto real = to_real(value);
+    if (!real || !std::isfinite(*real)) return std::nullopt;
+    return real;
 }
 
 }  // namespace quelvar::values

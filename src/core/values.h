@@ -31,6 +31,8 @@ std::optional<std::int64_t> parse_int(std::string_view text);
 
 // Real from a json value: numbers as they are, booleans 1/0, texts through parse_real.
 std::optional<double> to_real(const ordered_json& value);
+// to_real, but only a finite number.
+std::optional<double> to_finite_real(const ordered_json& value);
 // Decimal real text ("1", "-2.5", ".5", "1e3"), white space around it allowed;
 // inf, nan and hex forms are refused.
 std::optional<double> parse_real(std::string_view text);
@@ -146,5 +148,10 @@ private:
 // The text form used for every JSON file the program writes: `indent` spaces per level,
 // non-ASCII kept, invalid UTF-8 replaced rather than thrown on, no trailing line break.
 std::string dump_json(const ordered_json& value, int indent = 4);
+
+// The member `key` of an object: a null value when `record` is not an object or lacks it.
+const ordered_json& member(const ordered_json& record, std::string_view key);
+// The member `key` of an object, or nullptr when `record` is not an object or lacks it.
+const ordered_json* find_member(const ordered_json& record, std::string_view key);
 
 }  // namespace quelvar::values

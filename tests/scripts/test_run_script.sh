@@ -102,7 +102,7 @@ run "" DISPLAY=:0 -- --flag "two words"
 before=$failures
 check "ends well" [ "$rc" -eq 0 ]
 check "never calls apt-get" lacks "$journal" apt-get
-check "configures" has_line "$journal" "cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo"
+check "configures" has_line "$journal" "cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELVAR_LEAN_DEBUG_INFO=OFF"
 check "builds the program only" has_line "$journal" "cmake --build $build --target quelvar"
 check "passes the arguments" [ "$(cat "$sandbox/program.args")" = "--flag
 two words" ]

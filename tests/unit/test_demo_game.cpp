@@ -9,6 +9,7 @@
 
 #include "fixtures/program_runs.h"
 #include "fixtures/temp_dir.h"
+#include "fixtures/test_paths.h"
 
 namespace fs = std::filesystem;
 using namespace quelvar::testing::entry;
@@ -24,7 +25,7 @@ struct DemoRun {
 };
 
 DemoRun write_demo(const TempDir& home, const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {QUELVAR_DEMO_GAME};
+    std::vector<std::string> argv = {quelvar::test_paths::demo_game()};
     argv.insert(argv.end(), args.begin(), args.end());
     Child writer = start(argv, program_env(home.path()), home / "demo-output.txt");
     DemoRun run;
@@ -91,7 +92,7 @@ TEST(DemoGame, TheProgramStartsOnTheDemoAndMarksItsSteamAppId) {
     ASSERT_EQ(write_demo(home, {root.string()}).status, 0);
     const fs::path game = root / "steamapps/common/assettocorsa";
 
-    Child program = start({QUELVAR_EXECUTABLE}, program_env(home.path(), {"QUELVAR_AC_PATH=" + game.string()}),
+    Child program = start({quelvar::test_paths::executable()}, program_env(home.path(), {"QUELVAR_AC_PATH=" + game.string()}),
                           home / "output.txt");
     const fs::path log = program_log(home.path());
     EXPECT_TRUE(eventually([&] { return slurp(log).find("Overlay folder:") != std::string::npos; }))

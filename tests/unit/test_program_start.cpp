@@ -5,6 +5,7 @@
 
 #include "fixtures/program_runs.h"
 #include "fixtures/temp_dir.h"
+#include "fixtures/test_paths.h"
 
 namespace fs = std::filesystem;
 using namespace quelvar::testing::entry;
@@ -15,7 +16,7 @@ namespace {
 
 // Starts the program with `extra` environment, waits until its log holds `wanted`, stops it.
 std::string run_until_logged(const TempDir& home, const std::vector<std::string>& extra, const std::string& wanted) {
-    Child program = start({QUELVAR_EXECUTABLE}, program_env(home.path(), extra), home / "output.txt");
+    Child program = start({quelvar::test_paths::executable()}, program_env(home.path(), extra), home / "output.txt");
     const fs::path log = program_log(home.path());
     const bool seen = eventually([&] { return slurp(log).find(wanted) != std::string::npos; });
     EXPECT_TRUE(seen) << "log:\n" << slurp(log) << "\noutput:\n" << program.output();
@@ -56,7 +57,7 @@ TEST(ProgramStart, ToldToExitWhenIdleItShowsItsWindowAndEndsWithZero) {
     if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
     TempDir home;
     Child program =
-        start({QUELVAR_EXECUTABLE}, program_env(home.path(), {"QUELVAR_EXIT_WHEN_IDLE=1"}), home / "output.txt");
+        start({quelvar::test_paths::executable()}, program_env(home.path(), {"QUELVAR_EXIT_WHEN_IDLE=1"}), home / "output.txt");
     // Zero only when the window was up: the run went through the whole start, not around it.
     EXPECT_EQ(program.wait(60s), 0) << program.output();
     const std::string log = slurp(program_log(home.path()));
@@ -71,7 +72,7 @@ TEST(ProgramStart, TheStartLoadsNoHttpLibraryAndNoImagePlugin) {
     // The dynamic loader names every file it loads; the update check opens its library later, on
     // its worker, and the window icon is read without asking the plugins.
     const auto env = program_env(home.path(), {"QUELVAR_EXIT_WHEN_IDLE=1", "LD_DEBUG=files"});
-    Child program = start({QUELVAR_EXECUTABLE}, env, home / "output.txt");
+    Child program = start({quelvar::test_paths::executable()}, env, home / "output.txt");
     ASSERT_EQ(program.wait(60s), 0);
     const std::string output = program.output();
     ASSERT_NE(output.find("file=libQt6Widgets.so.6 "), std::string::npos) << "the loader named no file";

@@ -33,12 +33,7 @@ ordered_json object_or_empty(const ordered_json& value) {
     return value.is_object() && !value.empty() ? value : ordered_json::object();
 }
 
-const ordered_json& member(const ordered_json& document, const char* key) {
-    static const ordered_json kNull;
-    if (!document.is_object()) return kNull;
-    const auto it = document.find(key);
-    return it == document.end() ? kNull : *it;
-}
+using values::member;
 
 // A stored choice as lower-case trimmed text, `fallback` when missing or empty, or not one of `allowed`.
 std::string stored_choice(const ordered_json& document, const char* key, const std::string& current,

@@ -20,12 +20,7 @@ namespace quelvar::app {
 
 namespace {
 
-const ordered_json& member(const ordered_json& record, std::string_view key) {
-    static const ordered_json none;
-    if (!record.is_object()) return none;
-    const auto found = record.find(key);
-    return found != record.end() ? *found : none;
-}
+using values::member;
 
 ordered_json record_or_empty(const ordered_json& value) { return value.is_object() ? value : ordered_json::object(); }
 ordered_json list_or_empty(const ordered_json& value) { return value.is_array() ? value : ordered_json::array(); }

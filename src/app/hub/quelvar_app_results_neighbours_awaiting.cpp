@@ -13,12 +13,7 @@ namespace quelvar::app {
 
 namespace {
 
-const ordered_json& member(const ordered_json& record, std::string_view key) {
-    static const ordered_json none;
-    if (!record.is_object()) return none;
-    const auto found = record.find(key);
-    return found != record.end() ? *found : none;
-}
+using values::member;
 
 std::string nickname_of(const ordered_json& participant) {
     const ordered_json& nickname = participant.is_object() ? member(participant, "nickname") : participant;

@@ -23,12 +23,7 @@ namespace quelvar::app {
 
 namespace {
 
-const ordered_json& member(const ordered_json& object, std::string_view key) {
-    static const ordered_json null_value;
-    if (!object.is_object()) return null_value;
-    const auto it = object.find(std::string(key));
-    return it == object.end() ? null_value : *it;
-}
+using values::member;
 
 bool is_spin_mode(std::string_view mode) { return config::find_spin_mode(mode) != nullptr; }
 

@@ -33,12 +33,7 @@ std::string first_text(std::initializer_list<ordered_json> candidates) {
     return {};
 }
 
-const ordered_json& member(const ordered_json& object, std::string_view key) {
-    static const ordered_json null_value;
-    if (!object.is_object()) return null_value;
-    const auto it = object.find(std::string(key));
-    return it == object.end() ? null_value : *it;
-}
+using values::member;
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "core/log/logger.h"
 #include "core/values.h"
 #include "platform/game_fs.h"
+#include "services/ai_guard/guard_log.h"
 #include "services/race_config/cfg_folder.h"
 
 namespace quelvar::ai_guard {
@@ -27,10 +28,6 @@ namespace {
 constexpr std::uintmax_t kMaxIniBytes = 16 * 1024 * 1024;
 // What a "created" note holds when the sanitizer also made the extension folder.
 constexpr std::string_view kMadeFolder = "folder";
-
-void log_info(const std::string& text) { logging::logger()->info(text); }
-void log_warning(const std::string& text) { logging::logger()->warn(text); }
-void log_error(const std::string& text) { logging::logger()->error(text); }
 
 std::string system_words(int err) { return std::strerror(err); }
 

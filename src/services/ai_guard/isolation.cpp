@@ -19,6 +19,7 @@
 #include "core/values.h"
 #include "platform/game_fs.h"
 #include "services/ai_guard/conflicts.h"
+#include "services/ai_guard/guard_log.h"
 #include "services/race_config/cfg_folder.h"
 
 namespace quelvar::ai_guard {
@@ -47,10 +48,6 @@ std::atomic<int>& launches() {
 struct FileError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-void log_info(const std::string& text) { logging::logger()->info(text); }
-void log_warning(const std::string& text) { logging::logger()->warn(text); }
-void log_error(const std::string& text) { logging::logger()->error(text); }
 
 std::string join(const std::vector<std::string>& items) {
     std::string out;

@@ -13,6 +13,7 @@
 #include "core/log/logger.h"
 #include "core/values.h"
 #include "platform/game_fs.h"
+#include "services/ai_guard/guard_log.h"
 #include "services/progress/crypto.h"
 
 namespace quelvar::ai_guard {
@@ -26,10 +27,6 @@ constexpr const char* USER_REGISTRY_FILE = "user_ai_mod_registry.json";
 // Far above any registry or script a person writes; a bigger file is refused rather than read.
 constexpr std::uintmax_t MAX_REGISTRY_BYTES = 64ull * 1024 * 1024;
 constexpr std::uintmax_t MAX_LUA_FILE_BYTES = 64ull * 1024 * 1024;
-
-void log_info(const std::string& text) { logging::logger()->info("{}", text); }
-void log_warning(const std::string& text) { logging::logger()->warn("{}", text); }
-void log_error(const std::string& text) { logging::logger()->error("{}", text); }
 
 // The shipped registry tells a conflicting call by its last name alone; the extension's live
 // settings rewrite keeps its whole name, which is what tells it apart.

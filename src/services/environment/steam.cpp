@@ -40,26 +40,21 @@ fs::path normalised(std::string text) {
     return fs::path(text).lexically_normal();
 }
 
-bool is_file(const fs::path& path) {
-    std::error_code ec;
-    return fs::is_regular_file(path, ec);
-}
-
 }  // namespace
 
 std::optional<fs::path> get_steam_executable_path(const fs::path& registry) {
     // Without "SteamExe" the user key is not trusted for "SteamPath" either.
     if (const auto exe = registry_text(STEAM_USER_KEY, "SteamExe", registry)) {
-        if (!exe->empty() && is_file(normalised(*exe))) return normalised(*exe);
+        if (!exe->empty() && platform::is_regular_file(normalised(*exe))) return normalised(*exe);
         if (const auto folder = registry_text(STEAM_USER_KEY, "SteamPath", registry); folder && !folder->empty()) {
             const auto candidate = (normalised(*folder) / STEAM_EXE_NAME).lexically_normal();
-            if (is_file(candidate)) return candidate;
+            if (platform::is_regular_file(candidate)) return candidate;
         }
     }
     for (const auto key : STEAM_MACHINE_KEYS) {
         if (const auto folder = registry_text(key, "InstallPath", registry); folder && !folder->empty()) {
             const auto candidate = (normalised(*folder) / STEAM_EXE_NAME).lexically_normal();
-            if (is_file(candidate)) return candidate;
+            if (platform::is_regular_file(candidate)) return candidate;
         }
     }
     // The fixed fallbacks are Steam's own folders on Linux. A "steam.exe" there is what a
@@ -68,7 +63,7 @@ std::optional<fs::path> get_steam_executable_path(const fs::path& registry) {
     if (const char* home = std::getenv("HOME"); home && *home) {
         for (const auto* folder : {".steam/steam", ".local/share/Steam"}) {
             const auto candidate = fs::path(home) / folder / STEAM_EXE_NAME;
-            if (is_file(candidate)) return candidate;
+            if (platform::is_regular_file(candidate)) return candidate;
         }
     }
     if (const char* path = std::getenv("PATH"); path && *path) {
@@ -79,7 +74,7 @@ std::optional<fs::path> get_steam_executable_path(const fs::path& registry) {
             rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
             if (entry.empty()) continue;
             const auto candidate = fs::path(entry) / "steam";
-            if (is_file(candidate) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+            if (platform::is_regular_file(candidate) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
         }
     }
     return std::nullopt;

@@ -16,6 +16,7 @@
 
 #include "core/log/logger.h"
 #include "platform/child_process.h"
+#include "platform/game_fs.h"
 #include "platform/test_hooks.h"
 #include "platform/url_opener.h"
 #include "services/environment/elevation.h"
@@ -76,11 +77,6 @@ std::optional<std::string> open_url_error(const std::string& url) {
     }
 }
 
-bool is_file(const fs::path& path) {
-    std::error_code ec;
-    return fs::is_regular_file(path, ec);
-}
-
 // Runs "<steam> -shutdown" to its end; the error's words when it did not run to its end.
 std::optional<std::string> run_shutdown_command(const fs::path& steam) {
     const auto child = platform::spawn_child(steam, {steam.string(), "-shutdown"}, steam.parent_path(),
@@ -115,7 +111,7 @@ bool restart(double timeout, double check_interval, const SteamStatusCallback& s
     log->info("[STEAM SERVICE] Initiating clean Steam shutdown (executable: " + (steam ? steam->string() : "None") +
               ")...");
     bool request_sent = false;
-    if (steam && is_file(*steam)) {
+    if (steam && platform::is_regular_file(*steam)) {
         if (const auto error = run_shutdown_command(*steam)) {
             log->debug("[STEAM SERVICE] steam.exe -shutdown invocation failed: " + *error);
         } else {
@@ -144,7 +140,7 @@ bool restart(double timeout, double check_interval, const SteamStatusCallback& s
     } else {
         started = true;
     }
-    if (!started && steam && is_file(*steam)) {
+    if (!started && steam && platform::is_regular_file(*steam)) {
         const auto child =
             platform::spawn_child(*steam, {steam->string()}, steam->parent_path(), platform::current_environment());
         if (child) {

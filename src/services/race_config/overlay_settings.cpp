@@ -49,12 +49,6 @@ std::string text_of(const ordered_json& value) {
 // A whole number in decimal: cut toward zero, any size, never "-0".
 std::string whole_text(double value) { return values::fixed_decimals(std::trunc(value) + 0.0, 0); }
 
-std::optional<double> finite_real(const ordered_json& value) {
-    const auto real = values::to_real(value);
-    if (!real || !std::isfinite(*real)) return std::nullopt;
-    return real;
-}
-
 const ordered_json& empty_object() {
     static const ordered_json empty = ordered_json::object();
     return empty;
@@ -68,7 +62,7 @@ std::string column_text(const ordered_json& row, const char* column) {
     return text_of(*it);
 }
 
-const ordered_json& row_of(const ordered_json& selection, const char* name) {
+const ordered_json& given_row(const ordered_json& selection, const char* name) {
     if (!selection.is_object()) return empty_object();
     const auto it = selection.find(name);
     if (it == selection.end() || !values::is_truthy(*it)) return empty_object();
@@ -151,9 +145,9 @@ LuaSettingsBuild build_lua_settings_content(const LuaSettingsArgs& args) {
     const long long overtake =
         resolve_overtake_duration(args.selection, args.overtake_duration, args.session_mode, args.balance_settings);
 
-    const ordered_json& track = row_of(args.selection, "track");
-    const ordered_json& car = row_of(args.selection, "car");
-    const ordered_json& weather = row_of(args.selection, "weather");
+    const ordered_json& track = given_row(args.selection, "track");
+    const ordered_json& car = given_row(args.selection, "car");
+    const ordered_json& weather = given_row(args.selection, "weather");
     const ordered_json& preset = args.selected_preset.is_object() ? args.selected_preset : empty_object();
 
     const std::string car_id = values::trim(column_text(car, "ID"));
@@ -180,10 +174,11 @@ LuaSettingsBuild build_lua_settings_content(const LuaSettingsArgs& args) {
 
     const TrackLimitsLines limits = derive_track_limits(args, track, track_id, layout_id);
 
-    const auto time_mult = finite_real(args.time_mult);
-    const auto weather_type = finite_real(args.weather_type);
+    const auto time_mult = values::to_finite_real(args.time_mult);
+    const auto weather_type = values::to_finite_real(args.weather_type);
     const auto shifter_it = preset.find("AUTO_SHIFTER");
-    const auto auto_shifter = shifter_it != preset.end() ? finite_real(*shifter_it) : std::optional<double>(0.0);
+    const auto auto_shifter =
+        shifter_it != preset.end() ? values::to_finite_real(*shifter_it) : std::optional<double>(0.0);
     const auto ai_level_it = preset.find("AI_LEVEL");
 
     const auto layout = [&](std::string_view key) {

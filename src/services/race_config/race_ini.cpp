@@ -20,8 +20,7 @@ const std::vector<FixedRaceIniSection> DEFAULT_RACE_INI_SECTIONS = {
     {"OPTIONS", {{"USE_MPH", "0"}}},
     {"EXE", {{"WAIT_FOR_GAMES", "0"}}},
     {"BENCHMARK", {{"ACTIVE", "0"}}},
-    {"DYNAMIC_TRACK",
-     {{"SESSION_START", "100"}, {"SESSION_TRANSFER", "50"}, {"RANDOMNESS", "0"}, {"LAP_GAIN", "1"}}},
+    {"DYNAMIC_TRACK", {{"SESSION_START", "100"}, {"SESSION_TRANSFER", "50"}, {"RANDOMNESS", "0"}, {"LAP_GAIN", "1"}}},
     {"GROOVE", {{"VIRTUAL_LAPS", "10"}, {"MAX_LAPS", "30"}, {"STARTING_LAPS", "0"}}},
     {"LAP_INVALIDATOR", {{"ALLOWED_TYRES_OUT", "-1"}}},
     {"REPLAY", {{"ACTIVE", "0"}}},
@@ -52,17 +51,13 @@ const ordered_json& empty_record() {
 }
 
 // The value under `key`, or nothing when the record is no object or lacks the key.
-const ordered_json* member(const ordered_json& record, std::string_view key) {
-    if (!record.is_object()) return nullptr;
-    const auto it = record.find(key);
-    return it == record.end() ? nullptr : &*it;
-}
+using values::find_member;
 
 bool is_given(const ordered_json* value) { return value != nullptr && !value->is_null(); }
 
 // A nested record the context carries; anything but an object reads as an empty one.
 const ordered_json& record_at(const ordered_json& context, std::string_view key) {
-    const ordered_json* value = member(context, key);
+    const ordered_json* value = find_member(context, key);
     return value != nullptr && value->is_object() ? *value : empty_record();
 }
 
@@ -86,7 +81,7 @@ struct WholeNumber {
 // A count or level the context holds: its default when the key is absent, an error when the key
 // holds anything that is not a whole number (a null included).
 WholeNumber whole_number_at(const ordered_json& context, std::string_view key, std::int64_t fallback) {
-    const ordered_json* value = member(context, key);
+    const ordered_json* value = find_member(context, key);
     if (value == nullptr) return {fallback, {}};
     if (const auto number = values::to_int(*value)) return {*number, {}};
     return {0, std::string(key) + " is not a whole number: " + quoted(*value)};
@@ -182,11 +177,11 @@ std::optional<std::int64_t> parse_date(std::string_view text) {
 }
 
 std::string date_value(const ordered_json& context) {
-    const ordered_json* timestamp = member(context, "date_timestamp");
-    const ordered_json* chosen = timestamp != nullptr && values::is_truthy(*timestamp) ? timestamp
-                                                                                       : member(context, "__CM_DATE");
+    const ordered_json* timestamp = find_member(context, "date_timestamp");
+    const ordered_json* chosen =
+        timestamp != nullptr && values::is_truthy(*timestamp) ? timestamp : find_member(context, "__CM_DATE");
     if (is_given(chosen)) return text_form(*chosen);
-    const ordered_json* date = member(context, "date");
+    const ordered_json* date = find_member(context, "date");
     if (date == nullptr || !values::is_truthy(*date)) return std::string(kDefaultDate);
     if (const auto seconds = parse_date(text_form(*date))) return std::to_string(*seconds);
     return std::string(kDefaultDate);
@@ -195,16 +190,16 @@ std::string date_value(const ordered_json& context) {
 // What orders the opponents: a tournament stage, an academy lesson or an explicit seed. Zero
 // and empty text are keys too; only a missing or null value is none.
 std::optional<std::string> seed_key(const ordered_json& context) {
-    const ordered_json* tournament_seed = member(context, "tournament_seed");
-    const ordered_json* stage = member(context, "stage_index");
-    if (stage == nullptr) stage = member(context, "stage");
+    const ordered_json* tournament_seed = find_member(context, "tournament_seed");
+    const ordered_json* stage = find_member(context, "stage_index");
+    if (stage == nullptr) stage = find_member(context, "stage");
     if (is_given(tournament_seed) && is_given(stage)) {
         return values::to_text(*tournament_seed) + "_" + values::to_text(*stage);
     }
-    if (const ordered_json* lesson = member(context, "lesson_id"); is_given(lesson)) {
+    if (const ordered_json* lesson = find_member(context, "lesson_id"); is_given(lesson)) {
         return "academy_" + values::to_text(*lesson);
     }
-    if (const ordered_json* seed = member(context, "seed"); is_given(seed)) return values::to_text(*seed);
+    if (const ordered_json* seed = find_member(context, "seed"); is_given(seed)) return values::to_text(*seed);
     return std::nullopt;
 }
 
@@ -213,24 +208,25 @@ bool ends_with(std::string_view text, std::string_view suffix) {
 }
 
 bool is_practice_session(const ordered_json& context) {
-    if (const ordered_json* flag = member(context, "is_practice"); flag != nullptr && values::is_truthy(*flag)) {
+    if (const ordered_json* flag = find_member(context, "is_practice"); flag != nullptr && values::is_truthy(*flag)) {
         return true;
     }
-    if (const ordered_json* mode = member(context, "session_mode");
+    if (const ordered_json* mode = find_member(context, "session_mode");
         mode != nullptr && mode->is_string() && mode->get_ref<const std::string&>() == "check_overlay") {
         return true;
     }
-    if (const ordered_json* cm_mode = member(context, "cm_mode"); cm_mode != nullptr && values::is_truthy(*cm_mode)) {
+    if (const ordered_json* cm_mode = find_member(context, "cm_mode");
+        cm_mode != nullptr && values::is_truthy(*cm_mode)) {
         if (ends_with(values::to_lower(values::to_text(*cm_mode)), "practice.xaml")) return true;
     }
-    if (const ordered_json* type = member(context, "session_type"); type != nullptr && values::is_truthy(*type)) {
+    if (const ordered_json* type = find_member(context, "session_type"); type != nullptr && values::is_truthy(*type)) {
         if (values::to_lower(values::to_text(*type)) == "practice") return true;
     }
     return false;
 }
 
 std::optional<fs::path> path_at(const ordered_json& context, std::string_view key) {
-    const ordered_json* value = member(context, key);
+    const ordered_json* value = find_member(context, key);
     if (value == nullptr || !values::is_truthy(*value)) return std::nullopt;
     return fs::path(values::to_text(*value));
 }
@@ -337,10 +333,11 @@ RaceIniOutcome generate_race_ini(const ordered_json& race_context, const ordered
     const ordered_json& track_row = record_at(context, "track");
     const ordered_json& mode_data = record_at(context, "cm_mode_data");
 
-    const std::string car_model = first_true_text({member(context, "car_id"), member(car_row, "ID")}, "");
-    const std::string track = first_true_text({member(context, "track_id"), member(track_row, "ID")}, "");
+    const std::string car_model = first_true_text({find_member(context, "car_id"), find_member(car_row, "ID")}, "");
+    const std::string track = first_true_text({find_member(context, "track_id"), find_member(track_row, "ID")}, "");
     const std::string layout = first_true_text(
-        {member(context, "track_layout"), member(context, "layout_id"), member(track_row, "ID_layout")}, "");
+        {find_member(context, "track_layout"), find_member(context, "layout_id"), find_member(track_row, "ID_layout")},
+        "");
 
     const WholeNumber opponents = whole_number_at(context, "opponent_count", 0);
     if (!opponents.error.empty()) return {std::nullopt, opponents.error};
@@ -353,7 +350,7 @@ RaceIniOutcome generate_race_ini(const ordered_json& race_context, const ordered
 
     const auto ac_path = path_at(context, "ac_path");
     const std::vector<std::string> skins = get_car_skins(car_model, ac_path);
-    const std::string requested_skin = first_true_text({member(context, "skin")}, "");
+    const std::string requested_skin = first_true_text({find_member(context, "skin")}, "");
     std::string player_skin;
     if (!requested_skin.empty() &&
         (skins.empty() || std::find(skins.begin(), skins.end(), requested_skin) != skins.end())) {
@@ -375,7 +372,7 @@ RaceIniOutcome generate_race_ini(const ordered_json& race_context, const ordered
     const PlayerProfile stored =
         read_player_profile_from_race_ini(path_at(context, "cfg_dir"), ac_path.value_or(fs::path{}));
     auto identity = [&](std::string_view key, const std::string& stored_value, const std::string& fallback) {
-        std::string value = first_true_text({member(context, key)}, stored_value);
+        std::string value = first_true_text({find_member(context, key)}, stored_value);
         value = values::trim(value);
         return value.empty() ? fallback : value;
     };
@@ -385,26 +382,26 @@ RaceIniOutcome generate_race_ini(const ordered_json& race_context, const ordered
     const std::string player_nation_code =
         identity("player_nation_code", stored.nation_code, DEFAULT_PLAYER_PROFILE.nation_code);
 
-    const ordered_json* time_str = member(context, "time_str");
-    const ordered_json* time_secs = member(context, "time_secs");
+    const ordered_json* time_str = find_member(context, "time_str");
+    const ordered_json* time_secs = find_member(context, "time_secs");
     const auto time = calculate_race_time_params(time_str != nullptr ? *time_str : ordered_json(),
                                                  time_secs != nullptr ? *time_secs : ordered_json());
     if (!time.ok()) return {std::nullopt, time.error};
-    const ordered_json* sun_angle_given = member(context, "sun_angle");
+    const ordered_json* sun_angle_given = find_member(context, "sun_angle");
     const std::string sun_angle =
         is_given(sun_angle_given) ? text_form(*sun_angle_given) : values::fixed_decimals(time.sun_angle, 2);
 
     const std::string weather_name =
-        first_true_text({member(context, "race_weather_name"), member(context, "weather_name")}, "3_clear");
+        first_true_text({find_member(context, "race_weather_name"), find_member(context, "weather_name")}, "3_clear");
     const std::string weather_type =
-        first_true_text({member(context, "weather_type"), member(context, "__CM_WEATHER_TYPE")}, "16");
-    const std::string weather_controller =
-        first_true_text({member(context, "weather_controller"), member(context, "__CM_WEATHER_CONTROLLER")}, "base");
-    const std::string time_mult = first_true_text({member(context, "time_mult")}, "1.0");
-    const std::string cloud_speed = first_true_text({member(context, "cloud_speed")}, "0.200");
+        first_true_text({find_member(context, "weather_type"), find_member(context, "__CM_WEATHER_TYPE")}, "16");
+    const std::string weather_controller = first_true_text(
+        {find_member(context, "weather_controller"), find_member(context, "__CM_WEATHER_CONTROLLER")}, "base");
+    const std::string time_mult = first_true_text({find_member(context, "time_mult")}, "1.0");
+    const std::string cloud_speed = first_true_text({find_member(context, "cloud_speed")}, "0.200");
     const std::string date = date_value(context);
-    const std::string ambient = first_true_text({member(context, "ambient_temperature")}, "25");
-    const std::string road = first_true_text({member(context, "road_temperature")}, "30");
+    const std::string ambient = first_true_text({find_member(context, "ambient_temperature")}, "25");
+    const std::string road = first_true_text({find_member(context, "road_temperature")}, "30");
 
     std::vector<std::size_t> order(OPPONENT_DRIVER_POOL.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -417,7 +414,8 @@ RaceIniOutcome generate_race_ini(const ordered_json& race_context, const ordered
     std::int64_t laps = 0;
     std::string spawn_set = "START";
     if (practice) {
-        spawn_set = first_true_text({member(context, "spawn_set"), member(mode_data, "StartType")}, "HOTLAP_START");
+        spawn_set =
+            first_true_text({find_member(context, "spawn_set"), find_member(mode_data, "StartType")}, "HOTLAP_START");
     } else {
         const auto converted = values::to_int(race_laps);
         if (!converted) return {std::nullopt, "race_laps is not a whole number: " + quoted(race_laps)};

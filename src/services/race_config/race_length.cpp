@@ -27,12 +27,6 @@ const ordered_json& default_verdict_durations() {
 }
 
 // A finite number from a number or a numeric text.
-std::optional<double> finite_real(const ordered_json& value) {
-    const auto real = values::to_real(value);
-    if (!real || !std::isfinite(*real)) return std::nullopt;
-    return real;
-}
-
 // Cut toward zero; kept inside the range a window length can be answered in.
 long long whole_seconds(double value) {
     constexpr double limit = 9.2e18;
@@ -46,7 +40,7 @@ std::string column_key(const ordered_json& row, const char* column) {
     return values::trim_lower(values::to_text(*it));
 }
 
-const ordered_json& row_of(const ordered_json& selection, const char* name) {
+const ordered_json& object_row(const ordered_json& selection, const char* name) {
     static const ordered_json empty = ordered_json::object();
     if (!selection.is_object()) return empty;
     const auto it = selection.find(name);
@@ -95,13 +89,13 @@ long long resolve_overtake_duration(const ordered_json& selection, const ordered
                                     const ordered_json& session_mode, const ordered_json& balance_settings) {
     long long base_dur = 0;
     if (values::is_truthy(base_overtake_duration)) {
-        if (const auto base = finite_real(base_overtake_duration)) base_dur = whole_seconds(*base);
+        if (const auto base = values::to_finite_real(base_overtake_duration)) base_dur = whole_seconds(*base);
     }
     const std::string mode = session_mode.is_null() ? std::string() : values::trim_lower(values::to_text(session_mode));
     if (base_dur <= 0 || mode == "academy" || mode == "check_overlay") return base_dur;
 
-    const ordered_json& track = row_of(selection, "track");
-    const ordered_json& car = row_of(selection, "car");
+    const ordered_json& track = object_row(selection, "track");
+    const ordered_json& car = object_row(selection, "car");
     const std::string track_key = column_key(track, "ID");
     const std::string layout_key = column_key(track, "ID_layout");
     if (track_key.empty()) return base_dur;
@@ -114,15 +108,14 @@ long long resolve_overtake_duration(const ordered_json& selection, const ordered
     if (!extended) return base_dur;
 
     const auto given = balance.find("start_overtake_verdict_durations");
-    const ordered_json& durations =
-        given != balance.end() && given->is_object() ? *given : default_verdict_durations();
+    const ordered_json& durations = given != balance.end() && given->is_object() ? *given : default_verdict_durations();
     const auto verdict_it = car.find("verdict");
     const std::string verdict = verdict_it != car.end() && values::is_truthy(*verdict_it)
                                     ? values::trim_lower(values::to_text(*verdict_it))
                                     : std::string();
     const auto duration = durations.find(verdict);
     if (duration == durations.end() || duration->is_null()) return base_dur;
-    const auto seconds = finite_real(*duration);
+    const auto seconds = values::to_finite_real(*duration);
     if (!seconds) return base_dur;
     return std::max(base_dur, whole_seconds(*seconds));
 }

@@ -13,7 +13,7 @@ namespace quelvar::results {
 
 namespace {
 
-void write_log(const IntegrityLog& log, const std::string& line) {
+void write_integrity_log(const IntegrityLog& log, const std::string& line) {
     if (!log) return;
     try {
         log(line);
@@ -47,20 +47,20 @@ Outcome check_script(const std::filesystem::path& path, const std::string& refer
     try {
         digest = content::calculate_file_sha256(path);
     } catch (const std::exception& error) {
-        write_log(log, std::string(labels.read_failed) + error.what());
+        write_integrity_log(log, std::string(labels.read_failed) + error.what());
         return Outcome::ReadFailed;
     }
     if (!digest.ok()) {
-        write_log(log, labels.read_failed + digest.error);
+        write_integrity_log(log, labels.read_failed + digest.error);
         return Outcome::ReadFailed;
     }
     if (digest.digest.empty()) {
-        write_log(log, labels.missing + path.string() + ")");
+        write_integrity_log(log, labels.missing + path.string() + ")");
         return Outcome::Missing;
     }
     const std::string actual = values::to_lower(digest.digest);
     if (!progress::constant_time_equal(actual, reference)) {
-        write_log(log, labels.mismatch + path.string() + " (actual=" + actual + ", ref=" + reference + ")");
+        write_integrity_log(log, labels.mismatch + path.string() + " (actual=" + actual + ", ref=" + reference + ")");
         return Outcome::Mismatch;
     }
     return Outcome::Match;

@@ -22,11 +22,7 @@ bool is_spin_mode(const ordered_json& value) {
     return value.is_string() && config::find_spin_mode(value.get_ref<const std::string&>()) != nullptr;
 }
 
-const ordered_json& member(const ordered_json& object, std::string_view key) {
-    if (!object.is_object()) return kNull;
-    const auto it = object.find(std::string(key));
-    return it == object.end() ? kNull : *it;
-}
+using values::member;
 
 ordered_json balance(const PresetProgressSources& sources, std::string_view key) {
     return sources.balance_value ? sources.balance_value(key) : compiled_balance_value(key);

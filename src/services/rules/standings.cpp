@@ -12,12 +12,7 @@ namespace {
 
 constexpr const char* kMissingMark = "\u2014";
 
-const ordered_json& member(const ordered_json& object, std::string_view key) {
-    static const ordered_json null_value;
-    if (!object.is_object()) return null_value;
-    const auto it = object.find(std::string(key));
-    return it == object.end() ? null_value : *it;
-}
+using values::member;
 
 std::string text_or(const ordered_json& value, const std::string& otherwise) {
     if (!values::is_truthy(value)) return otherwise;

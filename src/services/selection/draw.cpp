@@ -20,11 +20,7 @@ RowRefs rows_of(const ordered_json* pool, std::string_view kind) {
     return it == pool->end() ? RowRefs{} : row_refs(*it);
 }
 
-const ordered_json& member(const ordered_json& record, std::string_view key) {
-    if (!record.is_object()) return kNull;
-    const auto it = record.find(std::string(key));
-    return it == record.end() ? kNull : *it;
-}
+using values::member;
 
 bool is_row(const ordered_json& value) { return value.is_object() && !value.empty(); }
 

@@ -34,11 +34,7 @@ const WhitelistRow* first_by_id(std::vector<const WhitelistRow*> rows) {
     return rows.front();
 }
 
-ordered_json member(const ordered_json& record, std::string_view key) {
-    if (!record.is_object()) return nullptr;
-    const auto it = record.find(key);
-    return it == record.end() ? ordered_json() : *it;
-}
+using values::member;
 
 bool holds_weather(const ordered_json& draw) { return draw.is_object() && values::is_truthy(member(draw, "weather")); }
 
@@ -70,8 +66,8 @@ WeatherMigration migrate_weather_selection(const WhitelistRow& weather_row, std:
 
     const std::string active_mode = content::normalize_weather_mode(target_weather_mode);
     static const ordered_json kNoStockTypes = ordered_json::object();
-    const bool current_stock = content::is_kunos_weather(weather_row, dlc_labels,
-                                                         kunos_weather_types ? *kunos_weather_types : kNoStockTypes);
+    const bool current_stock =
+        content::is_kunos_weather(weather_row, dlc_labels, kunos_weather_types ? *kunos_weather_types : kNoStockTypes);
     const bool target_stock = active_mode == "default";
     if (current_stock == target_stock) return {weather_row, std::nullopt, false, "already_compatible"};
 
@@ -112,10 +108,9 @@ DrawMigration migrate_stored_draw(ordered_json& selection, const DrawMigrationCo
     const ordered_json track = member(selection, "track");
     const ordered_json car = member(selection, "car");
     static const std::vector<WhitelistRow> kNoRows;
-    const std::vector<WhitelistRow> pool =
-        filter_weather_pool(context.weather_rows ? *context.weather_rows : kNoRows, context.target_mode,
-                            context.dlc_labels, context.classify_weather, track.is_null() ? nullptr : &track,
-                            car.is_null() ? nullptr : &car);
+    const std::vector<WhitelistRow> pool = filter_weather_pool(
+        context.weather_rows ? *context.weather_rows : kNoRows, context.target_mode, context.dlc_labels,
+        context.classify_weather, track.is_null() ? nullptr : &track, car.is_null() ? nullptr : &car);
     if (pool.empty()) return {false, "Weather migration skipped: empty compatible weather pool"};
 
     const WeatherMigration result =
@@ -134,8 +129,8 @@ DrawMigration migrate_stored_draw(ordered_json& selection, const DrawMigrationCo
 StoredDrawsMigrated migrate_stored_draws(const StoredDraws& draws,
                                          const std::function<bool(ordered_json&)>& try_migrate) {
     StoredDrawsMigrated flags;
-    ordered_json* presets = draws.preset_progress && draws.preset_progress->is_object() ? draws.preset_progress
-                                                                                         : nullptr;
+    ordered_json* presets =
+        draws.preset_progress && draws.preset_progress->is_object() ? draws.preset_progress : nullptr;
     if (draws.current_selection && draws.current_selection->is_object() && try_migrate(*draws.current_selection)) {
         flags.tournament = true;
         if (presets) {

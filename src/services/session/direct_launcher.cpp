@@ -34,10 +34,6 @@ constexpr std::chrono::milliseconds kRelaunchSlice{50};
 // DirectLauncherExitMonitor of the log and of a debugger's thread list.
 constexpr const char* kMonitorThreadName = "DLExitMonitor";
 
-std::chrono::milliseconds seconds_ms(double seconds) {
-    return std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000.0));
-}
-
 // A text member of the context when it is a non-empty text.
 std::string context_text(const ordered_json& context, const char* name) {
     const auto it = context.find(name);

@@ -1,6 +1,7 @@
 #pragma once
 // The direct launcher's tracked race, shared by the launch, the exit watcher and the
 // termination. Internal to the launcher.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,10 @@
 #include "services/session/direct_launcher.h"
 
 namespace quelvar::session {
+
+inline std::chrono::milliseconds seconds_ms(double seconds) {
+    return std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000.0));
+}
 
 // Keeps every other restore off one launch's AI-mod isolation from just before the isolation
 // until that launch's race is over, and knows which isolation is the launch's own.

@@ -14,19 +14,7 @@ namespace quelvar::session {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string current_error_text() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void preflight_recovery(const fs::path& ac_path, const fs::path& cfg_dir, const LauncherDeps& deps) {
     const auto log = logging::logger();
@@ -42,7 +30,8 @@ void preflight_recovery(const fs::path& ac_path, const fs::path& cfg_dir, const 
             if (!physics.ok())
                 log->warn("[DIRECT LAUNCHER] Pre-flight failed to configure extended physics: " + physics.error);
         } catch (...) {
-            log->warn("[DIRECT LAUNCHER] Pre-flight failed to configure extended physics: " + current_error_text());
+            log->warn("[DIRECT LAUNCHER] Pre-flight failed to configure extended physics: " +
+                      logging::exception_text(std::current_exception()));
         }
         // While the game runs the backup may belong to its race.
         if (platform::is_regular_file(cfg / ASSISTS_BACKUP_FILENAME) &&
@@ -74,7 +63,8 @@ void preflight_recovery(const fs::path& ac_path, const fs::path& cfg_dir, const 
         const auto cfg_text = cfg.empty() ? std::nullopt : std::optional<std::string>(cfg.string());
         std::ignore = ai_guard::restore_conflicting_ai_mods(game_folder, cfg_text, deps.guard);
     } catch (...) {
-        log->warn("[DIRECT LAUNCHER] Pre-flight failed to restore AI mods: " + current_error_text());
+        log->warn("[DIRECT LAUNCHER] Pre-flight failed to restore AI mods: " +
+                  logging::exception_text(std::current_exception()));
     }
 }
 

@@ -23,20 +23,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kReplacementPoll{100};
 constexpr std::chrono::milliseconds kClosePoll{50};
 
-std::chrono::milliseconds seconds_ms(double seconds) {
-    return std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000.0));
-}
-
-std::string current_error_text() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
 bool is_listed(const platform::ProcessFinder& finder, std::int64_t pid) {
     const auto pids = platform::find_pids(finder, ACS_EXE_NAME);
     return std::find(pids.begin(), pids.end(), pid) != pids.end();
@@ -86,7 +72,7 @@ void _monitor_ac_exit(const std::shared_ptr<DirectLauncher::State>& state, std::
                         on_started(*replacement);
                     } catch (...) {
                         log->error("[DIRECT LAUNCHER] on_started callback error on replacement PID: " +
-                                   current_error_text());
+                                   logging::exception_text(std::current_exception()));
                     }
                 }
                 exit_code = _wait_for_process_exit(*replacement, finder);
@@ -94,7 +80,8 @@ void _monitor_ac_exit(const std::shared_ptr<DirectLauncher::State>& state, std::
             }
         }
     } catch (...) {
-        log->error("[DIRECT LAUNCHER] Exception in simulator exit monitor: " + current_error_text());
+        log->error("[DIRECT LAUNCHER] Exception in simulator exit monitor: " +
+                   logging::exception_text(std::current_exception()));
     }
 
     // The newer race's assists backup and isolation are its own: its watcher restores them.
@@ -102,13 +89,15 @@ void _monitor_ac_exit(const std::shared_ptr<DirectLauncher::State>& state, std::
     try {
         if (!newer_race) std::ignore = restore_assists_config(cfg_dir);
     } catch (...) {
-        log->error("[DIRECT LAUNCHER] Exception in simulator exit monitor: " + current_error_text());
+        log->error("[DIRECT LAUNCHER] Exception in simulator exit monitor: " +
+                   logging::exception_text(std::current_exception()));
     }
     if (!ac_path.empty() && !newer_race) {
         try {
             restore_race_ai_mods(ac_path, cfg_dir, guard, hold.get());
         } catch (...) {
-            log->error("[DIRECT LAUNCHER] Failed to restore AI mods on exit: " + current_error_text());
+            log->error("[DIRECT LAUNCHER] Failed to restore AI mods on exit: " +
+                       logging::exception_text(std::current_exception()));
         }
     }
     // Also without a game folder to restore in, the race no longer needs its hold.
@@ -128,7 +117,8 @@ void _monitor_ac_exit(const std::shared_ptr<DirectLauncher::State>& state, std::
         try {
             on_exit(exit_code);
         } catch (...) {
-            log->error("[DIRECT LAUNCHER] Error executing on_exit callback: " + current_error_text());
+            log->error("[DIRECT LAUNCHER] Error executing on_exit callback: " +
+                       logging::exception_text(std::current_exception()));
         }
     }
 }
@@ -158,7 +148,7 @@ TerminationOutcome DirectLauncher::terminate_active_race() {
                 }
             }
         } catch (...) {
-            return current_error_text();
+            return logging::exception_text(std::current_exception());
         }
         return std::string();
     };
@@ -181,7 +171,7 @@ TerminationOutcome DirectLauncher::terminate_active_race() {
             std::ignore = platform::force_process_end(*pid);
         }
     } catch (...) {
-        return TerminationOutcome{true, current_error_text()};
+        return TerminationOutcome{true, logging::exception_text(std::current_exception())};
     }
 
     if (std::string error = restore(); !error.empty()) return TerminationOutcome{true, error};

@@ -12,12 +12,7 @@ namespace {
 constexpr std::string_view COOP_PREFIX = "_coop_";
 constexpr const char* LAYER_IDS[] = {"silver", "gold"};
 
-const ordered_json& member(const ordered_json& record, const char* key) {
-    static const ordered_json none;
-    if (!record.is_object()) return none;
-    const auto found = record.find(key);
-    return found == record.end() ? none : *found;
-}
+using values::member;
 
 // The value as text; unset (absent or null) is the empty text.
 std::string text_of(const ordered_json& value) { return value.is_null() ? std::string() : values::to_text(value); }

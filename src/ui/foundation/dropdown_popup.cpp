@@ -13,6 +13,7 @@
 
 #include "core/log/logger.h"
 #include "core/values.h"
+#include "ui/foundation/qt_text.h"
 #include "ui/foundation/theme.h"
 #include "ui/foundation/tooltip.h"
 #include "ui/widgets/themed_button.h"
@@ -34,9 +35,6 @@ constexpr int kScrollBarWidth = 12;
 constexpr int kGapBelowMenu = 5;
 constexpr double kOpacity = 0.97;
 constexpr double kRowTooltipDelay = 0.4;
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-QString px(int value) { return QString::number(value) + QStringLiteral("px"); }
 
 QString popup_style() {
     return QStringLiteral(

@@ -21,6 +21,7 @@
 
 #include "core/log/logger.h"
 #include "ui/foundation/messagebox_markup.h"
+#include "ui/foundation/qt_text.h"
 #include "ui/foundation/sound.h"
 #include "ui/foundation/theme.h"
 #include "ui/widgets/themed_button.h"
@@ -29,9 +30,6 @@ namespace quelvar::ui {
 namespace {
 
 namespace theme = quelvar::ui::theme;
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-QString px(int value) { return QString::number(value) + QStringLiteral("px"); }
 
 std::mutex g_translator_mutex;
 Translator g_translator;

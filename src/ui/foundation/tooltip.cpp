@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "ui/foundation/qt_text.h"
 #include "ui/foundation/theme.h"
 
 namespace quelvar::ui {
@@ -23,8 +24,6 @@ namespace theme = quelvar::ui::theme;
 QColor colour(std::string_view token) {
     return QColor(QString::fromUtf8(token.data(), static_cast<qsizetype>(token.size())));
 }
-
-QString px(int value) { return QString::number(value) + QStringLiteral("px"); }
 
 }  // namespace
 

@@ -24,11 +24,11 @@ namespace {
 
 namespace theme = quelvar::ui::theme;
 
-QString colour(std::string_view token) {
+QString colour_name(std::string_view token) {
     return QColor(QString::fromUtf8(token.data(), static_cast<qsizetype>(token.size()))).name();
 }
 
-QString px(int unscaled) { return QString::number(theme::scale(unscaled)) + QStringLiteral("px"); }
+QString scaled_px(int unscaled) { return QString::number(theme::scale(unscaled)) + QStringLiteral("px"); }
 
 QFont family_font(int size, bool bold = false) { return to_qfont(theme::font(size, bold)); }
 
@@ -48,7 +48,7 @@ QPushButton* action_button(QWidget* parent, const QString& text, std::string_vie
     button->setDefault(false);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: %3; "
                                          "padding: %4 0; } QPushButton:hover { background: %2; }")
-                              .arg(colour(fill), colour(hover), px(theme::RADIUS_MD), px(6)));
+                              .arg(colour_name(fill), colour_name(hover), scaled_px(theme::RADIUS_MD), scaled_px(6)));
     return button;
 }
 
@@ -59,7 +59,7 @@ QString option_style(bool selected) {
     return QStringLiteral(
                "QPushButton { background: %1; border: %4 solid %3; border-radius: %5; } "
                "QPushButton:hover { background: %2; }")
-        .arg(colour(fill), colour(hover), colour(border), px(2), px(theme::RADIUS_MD));
+        .arg(colour_name(fill), colour_name(hover), colour_name(border), scaled_px(2), scaled_px(theme::RADIUS_MD));
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ ProfileEditDialog::ProfileEditDialog(QWidget* parent, const ProfileEditTexts& te
     : QDialog(parent) {
     setWindowTitle(texts.title);
     setObjectName(QStringLiteral("profile_edit_dialog"));
-    setStyleSheet(QStringLiteral("QDialog#profile_edit_dialog { background: %1; }").arg(colour(theme::BG)));
+    setStyleSheet(QStringLiteral("QDialog#profile_edit_dialog { background: %1; }").arg(colour_name(theme::BG)));
     // The main window takes no input while the editor is up.
     setWindowModality(Qt::WindowModal);
 
@@ -92,7 +92,8 @@ ProfileEditDialog::ProfileEditDialog(QWidget* parent, const ProfileEditTexts& te
     nickname_entry_->setStyleSheet(
         QStringLiteral("QLineEdit { background: %1; color: white; border: %3 solid %2; border-radius: %4; "
                        "padding: 0 %5; }")
-            .arg(colour(theme::PANEL), colour(theme::BORDER), px(2), px(theme::RADIUS_SM), px(6)));
+            .arg(colour_name(theme::PANEL), colour_name(theme::BORDER), scaled_px(2), scaled_px(theme::RADIUS_SM),
+                 scaled_px(6)));
     nickname_entry_->setText(nickname);
     column->addSpacing(theme::scale(6));
     column->addWidget(nickname_entry_);

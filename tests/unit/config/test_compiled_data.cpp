@@ -11,6 +11,8 @@
 #include "config/config.h"
 #include "core/values.h"
 #include "fixtures/config_fixture.h"
+#include "core/build_paths.h"
+#include "fixtures/test_paths.h"
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
@@ -22,7 +24,7 @@ using quelvar::testing::write_file;
 
 namespace {
 
-const fs::path kAssets = fs::path(QUELVAR_SOURCE_DIR) / "assets";
+const fs::path kAssets = fs::path(quelvar::build_paths::source_dir()) / "assets";
 
 std::string sha256_hex(const std::string& bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -102,7 +104,7 @@ TEST(CompiledData, ReferenceDigestsEqualTheShippedFiles) {
         fs::path file;
         std::optional<std::string> digest;
     };
-    const fs::path overlay = fs::path(QUELVAR_SOURCE_DIR) / "overlay";
+    const fs::path overlay = fs::path(quelvar::build_paths::source_dir()) / "overlay";
     const std::vector<Reference> references = {
         {overlay / "Quelvar.lua", quelvar::config::get_mod_integrity().first},
         {overlay / "overlay_localization.lua", quelvar::config::get_overlay_localization_integrity()},
@@ -126,13 +128,13 @@ TEST(CompiledData, ReferenceDigestsEqualTheShippedFiles) {
 
 TEST(CompiledData, BuildStepRecordsDigestsOfTheFilesItFinds) {
     quelvar::testing::TempDir dir;
-    const std::string script = (fs::path(QUELVAR_SOURCE_DIR) / "cmake/GenerateCompiledData.cmake").string();
+    const std::string script = (fs::path(quelvar::build_paths::source_dir()) / "cmake/GenerateCompiledData.cmake").string();
     const std::string balance = R"({"points": {"1": 15}, "time_mult": 24.0})";
     write_file(dir / "assets/balance_settings.json", balance);
     write_file(dir / "assets/whitelist.csv", "Car,Track\nabarth,monza\n");
     write_file(dir / "overlay/Quelvar.lua", "-- overlay\n");
     const fs::path output = dir / "generated.cpp";
-    const std::string command = std::string("'") + QUELVAR_CMAKE_COMMAND + "' -DASSETS_DIR='" +
+    const std::string command = std::string("'") + quelvar::test_paths::cmake_command() + "' -DASSETS_DIR='" +
                                 (dir / "assets").string() + "' -DOVERLAY_DIR='" + (dir / "overlay").string() +
                                 "' -DOUTPUT='" + output.string() + "' -P '" + script + "' > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);

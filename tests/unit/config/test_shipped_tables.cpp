@@ -9,13 +9,14 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "core/build_paths.h"
 
 namespace {
 
 using nlohmann::ordered_json;
 
 ordered_json loadAsset(const std::string& name) {
-    std::ifstream in(std::string(QUELVAR_SOURCE_DIR "/assets/") + name, std::ios::binary);
+    std::ifstream in(std::string(quelvar::build_paths::source_dir()) + "/assets/" + name, std::ios::binary);
     EXPECT_TRUE(in.is_open()) << "cannot open assets/" << name;
     if (!in.is_open()) return ordered_json::object();
     return ordered_json::parse(in);

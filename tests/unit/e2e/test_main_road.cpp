@@ -35,6 +35,7 @@
 #include "services/race_config/race_ini.h"
 #include "ui/foundation/messagebox.h"
 #include "unit/services/session/launch_support.h"
+#include "core/build_paths.h"
 
 extern char** environ;
 
@@ -188,7 +189,7 @@ protected:
         write_file(lua / "Harmless" / "Harmless.lua", "print(1)\n");
         for (const char* name : {"balance_settings.json", "localization.json"}) {
             fs::create_directories(folders.assets());
-            fs::copy_file(fs::path(QUELVAR_SOURCE_DIR) / "assets" / name, folders.assets() / name);
+            fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / name, folders.assets() / name);
         }
         write_file(world().registry_file(),
                    json({{"HKCU\\Software\\Valve\\Steam", {{"SteamExe", world().steam_exe().string()}}}}).dump());

@@ -27,15 +27,15 @@ std::string status_with(const std::string& uid_line) {
            "Gid:\t1000\t1000\t1000\t1000\nGroups:\t1000\n";
 }
 
-struct StatusCase {
+struct TokenStatusCase {
     const char* name;
     std::optional<std::string> status;  // nothing: the process has no folder
     std::optional<bool> expected;
 };
 
-void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TokenStatusCase& c, std::ostream* os) { *os << c.name; }
 
-class PlatformProcessElevation : public ::testing::TestWithParam<StatusCase> {};
+class PlatformProcessElevation : public ::testing::TestWithParam<TokenStatusCase> {};
 
 TEST_P(PlatformProcessElevation, FollowsTheEffectiveUserId) {
     const auto& c = GetParam();
@@ -49,16 +49,16 @@ TEST_P(PlatformProcessElevation, FollowsTheEffectiveUserId) {
 
 INSTANTIATE_TEST_SUITE_P(
     Platform, PlatformProcessElevation,
-    ::testing::Values(StatusCase{"Root", status_with("Uid:\t0\t0\t0\t0\n"), true},
-                      StatusCase{"User", status_with("Uid:\t1000\t1000\t1000\t1000\n"), false},
+    ::testing::Values(TokenStatusCase{"Root", status_with("Uid:\t0\t0\t0\t0\n"), true},
+                      TokenStatusCase{"User", status_with("Uid:\t1000\t1000\t1000\t1000\n"), false},
                       // A set-user-id program: the effective id decides, not the real one.
-                      StatusCase{"EffectiveRoot", status_with("Uid:\t1000\t0\t0\t0\n"), true},
-                      StatusCase{"RealRootOnly", status_with("Uid:\t0\t1000\t1000\t1000\n"), false},
-                      StatusCase{"NoUidLine", status_with(""), std::nullopt},
-                      StatusCase{"OneFieldOnly", status_with("Uid:\t0\n"), std::nullopt},
-                      StatusCase{"NotANumber", status_with("Uid:\t0\tzero\t0\t0\n"), std::nullopt},
-                      StatusCase{"UidOnTheFirstLine", "Uid:\t5\t5\t5\t5\n", false},
-                      StatusCase{"Empty", "", std::nullopt}, StatusCase{"NoSuchProcess", std::nullopt, std::nullopt}),
+                      TokenStatusCase{"EffectiveRoot", status_with("Uid:\t1000\t0\t0\t0\n"), true},
+                      TokenStatusCase{"RealRootOnly", status_with("Uid:\t0\t1000\t1000\t1000\n"), false},
+                      TokenStatusCase{"NoUidLine", status_with(""), std::nullopt},
+                      TokenStatusCase{"OneFieldOnly", status_with("Uid:\t0\n"), std::nullopt},
+                      TokenStatusCase{"NotANumber", status_with("Uid:\t0\tzero\t0\t0\n"), std::nullopt},
+                      TokenStatusCase{"UidOnTheFirstLine", "Uid:\t5\t5\t5\t5\n", false},
+                      TokenStatusCase{"Empty", "", std::nullopt}, TokenStatusCase{"NoSuchProcess", std::nullopt, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlatformProcessElevation, AStatusThatIsNoFileIsUnreadable) {

@@ -17,6 +17,7 @@
 #include "fixtures/program_runs.h"
 #include "fixtures/temp_dir.h"
 #include "platform/process.h"
+#include "fixtures/test_paths.h"
 
 namespace fs = std::filesystem;
 namespace platform = quelvar::platform;
@@ -27,19 +28,22 @@ using quelvar::testing::TempDir;
 
 namespace {
 
-struct WaitCase {
+struct ProcessWaitCase {
     const char* name;
     const char* sleep_seconds;  // nullptr: no child, `pid` is used
     std::int64_t pid;
     std::chrono::milliseconds timeout;
     WaitOutcome outcome;
     double at_least;
+    // Well under what the wrong answer would cost: half the timeout, or half the sleeper's life
+    // when the timeout is what must end the wait. The timeouts are long so that the two lie
+    // seconds apart, whatever the load on the machine.
     double at_most;
 };
 
-void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ProcessWaitCase& c, std::ostream* os) { *os << c.name; }
 
-class PlatformProcessWait : public ::testing::TestWithParam<WaitCase> {};
+class PlatformProcessWait : public ::testing::TestWithParam<ProcessWaitCase> {};
 
 TEST_P(PlatformProcessWait, EndsTimesOutOrFindsNothing) {
     const auto& c = GetParam();
@@ -59,12 +63,13 @@ TEST_P(PlatformProcessWait, EndsTimesOutOrFindsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Platform, PlatformProcessWait,
-    ::testing::Values(WaitCase{"EndsBeforeTheTimeout", "0.3", 0, 5000ms, WaitOutcome::ended, 0.25, 2.0},
-                      WaitCase{"OutlivesTheTimeout", "30", 0, 300ms, WaitOutcome::timed_out, 0.29, 1.0},
-                      WaitCase{"NoSuchProcess", nullptr, 0x3ffffff0, 5000ms, WaitOutcome::not_found, 0.0, 0.1},
-                      WaitCase{"ZeroIsNoProcess", nullptr, 0, 5000ms, WaitOutcome::not_found, 0.0, 0.1},
-                      WaitCase{"NegativeIsNoProcess", nullptr, -1, 5000ms, WaitOutcome::not_found, 0.0, 0.1},
-                      WaitCase{"BeyondThePidRange", nullptr, 1LL << 40, 5000ms, WaitOutcome::not_found, 0.0, 0.1}),
+    ::testing::Values(ProcessWaitCase{"EndsBeforeTheTimeout", "0.3", 0, 20000ms, WaitOutcome::ended, 0.25, 10.0},
+                      ProcessWaitCase{"OutlivesTheTimeout", "30", 0, 300ms, WaitOutcome::timed_out, 0.29, 15.0},
+                      ProcessWaitCase{"NoSuchProcess", nullptr, 0x3ffffff0, 20000ms, WaitOutcome::not_found, 0.0, 10.0},
+                      ProcessWaitCase{"ZeroIsNoProcess", nullptr, 0, 20000ms, WaitOutcome::not_found, 0.0, 10.0},
+                      ProcessWaitCase{"NegativeIsNoProcess", nullptr, -1, 20000ms, WaitOutcome::not_found, 0.0, 10.0},
+                      ProcessWaitCase{"BeyondThePidRange", nullptr, 1LL << 40, 20000ms, WaitOutcome::not_found, 0.0,
+                                      10.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlatformProcess, ZombieChildCountsAsEndedAndIsLeftForItsParent) {
@@ -100,7 +105,7 @@ TEST_F(PlatformProcessSpawn, StartsDetachedInItsFolderWithTheArgumentsAsGivenAnd
     const int leaked = ::open((dir / "ours.txt").c_str(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(leaked, 0);
     const std::vector<std::string> argv = {"recorder-zero", "a b", "", "ünï", "--wait-for-pid", "12", "\"quoted\" \\"};
-    const auto started = platform::spawn_detached(QUELVAR_ARGV_RECORDER, argv, work);
+    const auto started = platform::spawn_detached(quelvar::test_paths::argv_recorder(), argv, work);
     ::close(leaked);
     ASSERT_TRUE(started) << started.error;
     EXPECT_EQ(reap(started.pid), 0);
@@ -115,7 +120,7 @@ TEST_F(PlatformProcessSpawn, StartsDetachedInItsFolderWithTheArgumentsAsGivenAnd
 }
 
 TEST_F(PlatformProcessSpawn, EmptyFolderKeepsOurs) {
-    const auto started = platform::spawn_detached(QUELVAR_ARGV_RECORDER, {"r"}, {});
+    const auto started = platform::spawn_detached(quelvar::test_paths::argv_recorder(), {"r"}, {});
     ASSERT_TRUE(started) << started.error;
     reap(started.pid);
     std::error_code ec;
@@ -126,7 +131,7 @@ TEST_F(PlatformProcessSpawn, MissingProgramOrFolderIsAnErrorOfTheCall) {
     const auto missing = platform::spawn_detached(dir / "no-such-program", {"x"}, dir.path());
     EXPECT_FALSE(missing);
     EXPECT_NE(missing.error.find("No such file"), std::string::npos) << missing.error;
-    const auto no_folder = platform::spawn_detached(QUELVAR_ARGV_RECORDER, {"x"}, dir / "gone");
+    const auto no_folder = platform::spawn_detached(quelvar::test_paths::argv_recorder(), {"x"}, dir / "gone");
     EXPECT_FALSE(no_folder);
     EXPECT_FALSE(no_folder.error.empty());
     EXPECT_FALSE(platform::spawn_detached({}, {"x"}, dir.path()));

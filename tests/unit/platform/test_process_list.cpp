@@ -158,15 +158,15 @@ TEST(PlatformProcessScanRoot, SuccessfulScanWritesNothing) {
     EXPECT_TRUE(log.lines().empty());
 }
 
-struct StatusCase {
+struct ExitStatusCase {
     const char* name;
     int status;
     std::int64_t code;
 };
 
-void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ExitStatusCase& c, std::ostream* os) { *os << c.name; }
 
-class PlatformExitCode : public ::testing::TestWithParam<StatusCase> {};
+class PlatformExitCode : public ::testing::TestWithParam<ExitStatusCase> {};
 
 TEST_P(PlatformExitCode, MapsTheWayAProcessEnded) {
     EXPECT_EQ(platform::exit_code_from_wait_status(GetParam().status), GetParam().code);
@@ -176,15 +176,15 @@ constexpr int kCoreDumped = 0x80;
 
 INSTANTIATE_TEST_SUITE_P(
     Platform, PlatformExitCode,
-    ::testing::Values(StatusCase{"CleanExit", W_EXITCODE(0, 0), 0}, StatusCase{"ExitOne", W_EXITCODE(1, 0), 1},
-                      StatusCase{"ExitCodeAsIs", W_EXITCODE(255, 0), 255},
-                      StatusCase{"Segfault", SIGSEGV, 0xC0000005LL},
-                      StatusCase{"SegfaultWithCore", SIGSEGV | kCoreDumped, 3221225477LL},
-                      StatusCase{"BusError", SIGBUS | kCoreDumped, 0xC0000005LL},
-                      StatusCase{"IllegalInstruction", SIGILL, 0xC000001DLL},
-                      StatusCase{"FloatingPointOrDivide", SIGFPE, 0xC0000094LL},
-                      StatusCase{"Abort", SIGABRT | kCoreDumped, 0xC0000409LL},
-                      StatusCase{"ForcedKill", SIGKILL, 1}, StatusCase{"PoliteTerm", SIGTERM, 1}),
+    ::testing::Values(ExitStatusCase{"CleanExit", W_EXITCODE(0, 0), 0}, ExitStatusCase{"ExitOne", W_EXITCODE(1, 0), 1},
+                      ExitStatusCase{"ExitCodeAsIs", W_EXITCODE(255, 0), 255},
+                      ExitStatusCase{"Segfault", SIGSEGV, 0xC0000005LL},
+                      ExitStatusCase{"SegfaultWithCore", SIGSEGV | kCoreDumped, 3221225477LL},
+                      ExitStatusCase{"BusError", SIGBUS | kCoreDumped, 0xC0000005LL},
+                      ExitStatusCase{"IllegalInstruction", SIGILL, 0xC000001DLL},
+                      ExitStatusCase{"FloatingPointOrDivide", SIGFPE, 0xC0000094LL},
+                      ExitStatusCase{"Abort", SIGABRT | kCoreDumped, 0xC0000409LL},
+                      ExitStatusCase{"ForcedKill", SIGKILL, 1}, ExitStatusCase{"PoliteTerm", SIGTERM, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A copy of sleep under a name far past the 15 characters of the kernel's short name, started

@@ -17,6 +17,7 @@
 #include "core/values.h"
 #include "services/net/update_check.h"
 #include "ui/foundation/dialog_utils.h"
+#include "ui/foundation/qt_text.h"
 #include "ui/foundation/theme.h"
 #include "ui/widgets/themed_button.h"
 
@@ -33,9 +34,6 @@ constexpr std::array<const char*, MISSING_CONTENT_COLUMNS> HEADER_KEYS = {
     "missing_content_col_issue", "missing_content_col_version", "missing_content_col_download"};
 // The measuring and cell font: the theme family at the size of the layouts' body text.
 constexpr int CELL_FONT_PX = 13;
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-QString px(int value) { return QStringLiteral("%1px").arg(value); }
 
 // "car" -> "Car", " track layout " -> "Track Layout": each letter after a non-letter upper-cased.
 std::string title_case(std::string_view text) {

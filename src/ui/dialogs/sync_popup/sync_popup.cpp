@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "ui/foundation/fonts.h"
+#include "ui/foundation/qt_text.h"
 #include "ui/foundation/theme.h"
 #include "ui/widgets/themed_button.h"
 
@@ -23,9 +24,6 @@ namespace {
 using theme::scale;
 
 constexpr int BAR_STEPS = 1000;
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-QString px(int value) { return QStringLiteral("%1px").arg(value); }
 
 // A row of the popup with room above and below, so that hiding it takes its room with it.
 QWidget* padded_row(QWidget* parent, QWidget* content, int pad_x, int pad_top, int pad_bottom) {

@@ -12,6 +12,7 @@
 #include "fixtures/app_sandbox.h"
 #include "fixtures/program_runs.h"
 #include "services/ai_guard/isolation.h"
+#include "fixtures/test_paths.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ using quelvar::testing::TempDir;
 using quelvar::testing::write_file;
 
 // An isolation as a race leaves it: SmartAI's manifest and script renamed, the marker naming them.
-void plant_isolation(const fs::path& game, const fs::path& marker_path) {
+void plant_restorable_isolation(const fs::path& game, const fs::path& marker_path) {
     const fs::path mod = make_dir(game / "apps/lua/SmartAI");
     write_file(mod / "manifest.ini.quelvar_disabled", "[ABOUT]\n");
     write_file(mod / "smartai.lua.quelvar_disabled", "ac.setAI()\n");
@@ -72,7 +73,7 @@ TEST(AiGuardHub, RestorePutsBackWhatTheMarkerRecords) {
     ScopedEnv env{{"HOME", sandbox.box.home.string()}, {"XDG_DOCUMENTS_DIR", std::nullopt}};
     sandbox.cfg.AC_PATH = sandbox.box.root / "game";
     HubHarness hub(sandbox.cfg);
-    plant_isolation(sandbox.cfg.AC_PATH, guard::get_marker_file_path(sandbox.cfg));
+    plant_restorable_isolation(sandbox.cfg.AC_PATH, guard::get_marker_file_path(sandbox.cfg));
     ASSERT_EQ(mod_files(sandbox.cfg.AC_PATH), kIsolated);
 
     EXPECT_EQ(hub.app().restore_conflicting_ai_mods(), std::vector<std::string>{"SmartAI"});
@@ -87,17 +88,17 @@ TEST(AiGuardHubProgram, ASecondInstanceTurnedAwayLeavesTheFirstInstancesIsolatio
     const fs::path marker = guard::get_marker_file_path(program_config(home.path()));
     const auto env = program_env(home.path(), {"QUELVAR_AC_PATH=" + game.string(), "QUELVAR_AUTO_CLOSE_BOXES=1"});
 
-    Child first = start({QUELVAR_EXECUTABLE}, env, home / "first.txt");
+    Child first = start({quelvar::test_paths::executable()}, env, home / "first.txt");
     const fs::path log = program_log(home.path());
     // Up past its start-up repair, which puts back what an earlier run left isolated.
     ASSERT_TRUE(eventually([&] {
         return slurp(log).find("Weather mode detected from AC configs: ") != std::string::npos;
     })) << first.output();
     // The first instance's race is under way.
-    plant_isolation(game, marker);
+    plant_restorable_isolation(game, marker);
     const std::string marker_text = read_file(marker);
 
-    Child second = start({QUELVAR_EXECUTABLE}, env, home / "second.txt");
+    Child second = start({quelvar::test_paths::executable()}, env, home / "second.txt");
     EXPECT_EQ(second.wait(20s), 0);
     EXPECT_NE(second.output().find("already running"), std::string::npos) << second.output();
     EXPECT_EQ(mod_files(game), kIsolated);
@@ -109,7 +110,7 @@ TEST(AiGuardHubProgram, ASecondInstanceTurnedAwayLeavesTheFirstInstancesIsolatio
     if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
     auto idle_env = env;
     idle_env.push_back("QUELVAR_EXIT_WHEN_IDLE=1");
-    Child third = start({QUELVAR_EXECUTABLE}, idle_env, home / "third.txt");
+    Child third = start({quelvar::test_paths::executable()}, idle_env, home / "third.txt");
     EXPECT_EQ(third.wait(60s), 0) << third.output();
     EXPECT_EQ(mod_files(game), kRestored);
     EXPECT_FALSE(fs::exists(marker));

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include "fixtures/temp_dir.h"
+#include "fixtures/test_paths.h"
 
 namespace {
 
@@ -236,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- the program's own sources and list --------------------------------------------------------
 
 TEST(AppAwaitingList, EveryMarkedBodyIsListedAndEveryListedNameIsMarked) {
-    const fs::path root = QUELVAR_APP_SOURCE_DIR;
+    const fs::path root = quelvar::test_paths::app_source_dir();
     ASSERT_TRUE(fs::is_regular_file(root / "hub" / "AWAITING.md")) << root;
     Findings code;
     std::size_t files = 0;

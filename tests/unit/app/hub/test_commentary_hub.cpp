@@ -10,6 +10,7 @@
 
 #include "fixtures/app_sandbox.h"
 #include "services/selection/commentary.h"
+#include "core/build_paths.h"
 
 namespace {
 
@@ -45,11 +46,11 @@ class CommentaryHub : public ::testing::Test {
 protected:
     void SetUp() override {
         clear_locale_env(env);
-        fs::copy_file(fs::path(QUELVAR_SOURCE_DIR) / "assets" / "balance_settings.json",
+        fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / "balance_settings.json",
                       sandbox.assets / "balance_settings.json");
         // English and German on offer.
         ordered_json texts = *quelvar::values::read_json_file(
-            fs::path(QUELVAR_SOURCE_DIR) / "assets" / "localization.json", quelvar::values::Bom::Allow);
+            fs::path(quelvar::build_paths::source_dir()) / "assets" / "localization.json", quelvar::values::Bom::Allow);
         texts["de"] = {{"msgbox_error_title", "Fehler"}};
         sandbox.write_localization(texts.dump());
         quelvar::testing::write_file(sandbox.assets / "gacha_comments.json", comments_document().dump());

@@ -18,6 +18,7 @@
 #include "services/whitelist/update.h"
 #include "ui/foundation/messagebox.h"
 #include "ui/foundation/messagebox_dialog.h"
+#include "core/build_paths.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ protected:
     void SetUp() override {
         clear_locale_env(env);
         for (const char* name : {"balance_settings.json", "localization.json"})
-            fs::copy_file(fs::path(QUELVAR_SOURCE_DIR) / "assets" / name, sandbox.assets / name);
+            fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / name, sandbox.assets / name);
         write_file(sandbox.settings_file(), R"({"locale": "en", "whitelist_mode": "custom"})");
         write_file(custom(), kCustom);
         quelvar::ui::set_box_answerer([this](quelvar::ui::MessageDialog& box) {

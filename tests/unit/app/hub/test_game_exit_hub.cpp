@@ -18,6 +18,7 @@
 
 #include "core/values.h"
 #include "unit/app/hub/launch_hub_support.h"
+#include "core/build_paths.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ protected:
     void SetUp() override {
         clear_locale_env(env);
         // A stage that ends here is booked with the shipped balance (its DNF time and penalty).
-        fs::copy_file(fs::path(QUELVAR_SOURCE_DIR) / "assets" / "balance_settings.json",
+        fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / "balance_settings.json",
                       sandbox.assets / "balance_settings.json");
         hub = std::make_unique<HubHarness>(sandbox.cfg);
         app().game_session.find_pids = [](std::string_view) { return std::vector<std::int64_t>{}; };

@@ -16,6 +16,7 @@
 #include "services/profile/insignia.h"
 #include "ui/foundation/messagebox.h"
 #include "ui/foundation/messagebox_dialog.h"
+#include "core/build_paths.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class InsigniaHub : public ::testing::Test {
 protected:
     void SetUp() override {
         clear_locale_env(env);
-        fs::copy_file(fs::path(QUELVAR_SOURCE_DIR) / "assets" / "localization.json",
+        fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / "localization.json",
                       sandbox.assets / "localization.json");
         quelvar::ui::set_box_answerer([this](quelvar::ui::MessageDialog& box) {
             boxes.push_back(box.windowTitle().toStdString() + " | " + box.body()->toPlainText().toStdString());

@@ -26,6 +26,7 @@
 #include "ui/dialogs/elevation/steam_uac_dialog.h"
 #include "ui/foundation/messagebox.h"
 #include "unit/services/session/launch_support.h"
+#include "core/build_paths.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ protected:
         if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
         clear_locale_env(env);
         for (const char* name : {"balance_settings.json", "localization.json"})
-            fs::copy_file(fs::path(QUELVAR_SOURCE_DIR) / "assets" / name, sandbox.assets / name);
+            fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / name, sandbox.assets / name);
         write_file(sandbox.settings_file(), R"({"locale": "en"})");
         env.set("HOME", world().documents().documents().parent_path().string());
         env.set("XDG_DOCUMENTS_DIR", std::nullopt);

@@ -10,6 +10,7 @@
 #include "core/values.h"
 #include "fixtures/app_sandbox.h"
 #include "services/results/leaderboard_file.h"
+#include "core/build_paths.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ protected:
     void SetUp() override {
         clear_locale_env(env);
         for (const char* name : {"balance_settings.json", "localization.json"})
-            fs::copy_file(fs::path(QUELVAR_SOURCE_DIR) / "assets" / name, sandbox.assets / name);
+            fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / name, sandbox.assets / name);
         write_file(sandbox.settings_file(), R"({"locale": "en"})");
         hub = std::make_unique<HubHarness>(sandbox.cfg);
     }

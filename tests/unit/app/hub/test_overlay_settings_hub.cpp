@@ -22,6 +22,7 @@
 #include "fixtures/write_failures.h"
 #include "ui/foundation/messagebox.h"
 #include "ui/foundation/messagebox_dialog.h"
+#include "core/build_paths.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ using nlohmann::ordered_json;
 using quelvar::testing::read_file;
 using quelvar::testing::write_file;
 using namespace quelvar::testing::app;
-using Args = quelvar::app::QuelvarApp::OverlaySettingsArgs;
+using SettingsArgs = quelvar::app::QuelvarApp::OverlaySettingsArgs;
 
 // The lines split at `separator`, as key -> value in their order.
 std::vector<std::pair<std::string, std::string>> entries_of(const std::string& text,
@@ -63,7 +64,7 @@ protected:
     void SetUp() override {
         clear_locale_env(env);
         for (const char* name : {"balance_settings.json", "localization.json"})
-            fs::copy_file(fs::path(QUELVAR_SOURCE_DIR) / "assets" / name, sandbox.assets / name);
+            fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / name, sandbox.assets / name);
         hub = std::make_unique<HubHarness>(sandbox.cfg);
         quelvar::ui::set_box_answerer([this](quelvar::ui::MessageDialog& box) {
             boxes.push_back(box.windowTitle().toStdString() + " | " + box.body()->toPlainText().toStdString());
@@ -144,7 +145,7 @@ TEST_F(OverlaySettingsHub, ALaunchWritesTheWholeFileInCrLfAndKeepsTheOverlaysLay
 TEST_F(OverlaySettingsHub, TheStartOvertakeWindowAndItsLogLine) {
     struct Case {
         const char* what;
-        Args args;
+        SettingsArgs args;
         const char* overtake;
         const char* extension;  // nullptr: no extension line
     };

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "fixtures/app_sandbox.h"
+#include "core/build_paths.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ class ProfileImagesHub : public ::testing::Test {
 protected:
     void SetUp() override {
         clear_locale_env(env);
-        fs::copy_file(fs::path(QUELVAR_SOURCE_DIR) / "assets" / "localization.json",
+        fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / "localization.json",
                       sandbox.assets / "localization.json");
         save_png(avatars() / "avatar_01.png", {100, 100}, kRed);
         save_png(avatars() / "avatar_02.png", {100, 100}, kBlue);

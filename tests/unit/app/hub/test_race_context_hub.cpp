@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixtures/app_sandbox.h"
+#include "core/build_paths.h"
 
 namespace {
 
@@ -16,20 +17,20 @@ namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 using namespace quelvar::testing::app;
 using quelvar::testing::write_file;
-using Args = quelvar::app::QuelvarApp::RaceContextArgs;
+using ContextArgs = quelvar::app::QuelvarApp::RaceContextArgs;
 
 class RaceContextHub : public ::testing::Test {
 protected:
     void SetUp() override {
         clear_locale_env(env);
         for (const char* name : {"balance_settings.json", "localization.json"})
-            fs::copy_file(fs::path(QUELVAR_SOURCE_DIR) / "assets" / name, sandbox.assets / name);
+            fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / name, sandbox.assets / name);
         hub = std::make_unique<HubHarness>(sandbox.cfg);
     }
     void TearDown() override { hub.reset(); }
     quelvar::app::QuelvarApp& app() { return hub->app(); }
 
-    ordered_json context(const Args& args) {
+    ordered_json context(const ContextArgs& args) {
         const auto built = app().get_current_race_context(args);
         EXPECT_TRUE(built) << built.error;
         return built.context.value_or(ordered_json::object());
@@ -74,7 +75,7 @@ TEST_F(RaceContextHub, TheLaunchPathsValuesWinOverTheHubs) {
     app().progress.selected_preset = "beginner";
     struct Case {
         const char* what;
-        Args args;
+        ContextArgs args;
         const char* key;
         ordered_json expected;
     };
@@ -126,12 +127,12 @@ TEST_F(RaceContextHub, TheBalanceIsAskedOnlyForWhatTheLaunchPathLeftOut) {
     fs::remove(sandbox.assets / "balance_settings.json");
     hub = std::make_unique<HubHarness>(sandbox.cfg);
     auto& bare = *hub;
-    const Args given{.assists_data = {{"AI_LEVEL", 90}}, .opponent_count = 0, .time_mult = 1, .ai_aggression = 50};
+    const ContextArgs given{.assists_data = {{"AI_LEVEL", 90}}, .opponent_count = 0, .time_mult = 1, .ai_aggression = 50};
     const auto complete = bare.app().get_current_race_context(given);
     ASSERT_TRUE(complete) << complete.error;
     EXPECT_EQ(complete.context->at("opponent_count"), 0);
 
-    Args left_out = given;
+    ContextArgs left_out = given;
     left_out.opponent_count = nullptr;
     const auto missing = bare.app().get_current_race_context(left_out);
     EXPECT_FALSE(missing);

@@ -16,6 +16,7 @@
 #include "services/progress/result_signature.h"
 #include "ui/foundation/messagebox.h"
 #include "ui/foundation/messagebox_dialog.h"
+#include "core/build_paths.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ protected:
     void SetUp() override {
         clear_locale_env(env);
         for (const char* name : {"balance_settings.json"})
-            fs::copy_file(fs::path(QUELVAR_SOURCE_DIR) / "assets" / name, sandbox.assets / name);
+            fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / name, sandbox.assets / name);
         write_file(sandbox.settings_file(), R"({"locale": "en", "whitelist_mode": "custom"})");
         write_file(sandbox.cfg.get_custom_whitelist_file_path(), kCustom);
         sandbox.cfg.RESULTS_FILE = sandbox.overlay / "results.txt";

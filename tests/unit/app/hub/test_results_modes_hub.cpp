@@ -15,6 +15,7 @@
 #include "services/progress/storage.h"
 #include "services/results/result_values.h"
 #include "ui/foundation/sound.h"
+#include "core/build_paths.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ protected:
     void SetUp() override {
         clear_locale_env(env);
         // Places 1..10 worth 15, 12, 9, 7, ...; ten-minute stages, a 10 s penalty, five stages.
-        fs::copy_file(fs::path(QUELVAR_SOURCE_DIR) / "assets" / "balance_settings.json",
+        fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / "balance_settings.json",
                       sandbox.assets / "balance_settings.json");
         sandbox.write_localization(kTexts);
         write_file(sandbox.settings_file(), R"({"locale": "en"})");

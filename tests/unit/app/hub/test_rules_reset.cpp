@@ -44,7 +44,7 @@ protected:
     std::vector<std::string> titles;
 };
 
-ordered_json finished(std::int64_t score, const char* mode) {
+ordered_json finished_record(std::int64_t score, const char* mode) {
     return {{"season_id", "default"},
             {"preset_id", "pro"},
             {"mode_id", mode},
@@ -58,7 +58,7 @@ TEST_F(RulesReset, ConfirmedResetStartsAgainAndKeepsTheHistory) {
     HubHarness hub(sandbox.cfg);
     auto& app = hub.app();
     app.progress.selected_preset = "pro";
-    app.set_completed_tournament_for_preset("pro", finished(40, "joker"));
+    app.set_completed_tournament_for_preset("pro", finished_record(40, "joker"));
     app.progress.preset_progress["_coop_pro"] = {{"points", 12}, {"coop_progress", {{"phase", "racing"}}}};
     app.tournament.tournament_started = true;
     app.tournament.spin_mode = "joker";

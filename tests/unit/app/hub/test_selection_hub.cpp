@@ -14,6 +14,7 @@
 #include "fixtures/app_sandbox.h"
 #include "ui/foundation/messagebox.h"
 #include "ui/foundation/messagebox_dialog.h"
+#include "core/build_paths.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ protected:
         clear_locale_env(env);
         // The shipped balance (the grid size) and texts.
         for (const char* name : {"balance_settings.json", "localization.json"})
-            fs::copy_file(fs::path(QUELVAR_SOURCE_DIR) / "assets" / name, sandbox.assets / name);
+            fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / name, sandbox.assets / name);
         hub = std::make_unique<HubHarness>(sandbox.cfg);
         app().tournament.pool = small_pool();
         app().selection.rng = values::Mt19937::from_text_key("hub draw");

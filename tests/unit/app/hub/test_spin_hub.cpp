@@ -20,6 +20,7 @@
 #include "ui/foundation/messagebox.h"
 #include "ui/foundation/messagebox_dialog.h"
 #include "ui/foundation/sound.h"
+#include "core/build_paths.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ protected:
     void SetUp() override {
         clear_locale_env(env);
         for (const char* name : {"balance_settings.json", "localization.json"})
-            fs::copy_file(fs::path(QUELVAR_SOURCE_DIR) / "assets" / name, sandbox.assets / name);
+            fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / name, sandbox.assets / name);
         sandbox.cfg.AC_PATH = game.root();
         install = quelvar::testing::build_small_install(game);
         quelvar::testing::write_file(game.root() / "dwrite.dll", quelvar::testing::make_pe_with_version(0, 3, 0, 0));

@@ -21,6 +21,7 @@
 #include "services/race_config/game_ini.h"
 #include "ui/foundation/messagebox.h"
 #include "ui/foundation/messagebox_dialog.h"
+#include "core/build_paths.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ protected:
         env.set("HOME", sandbox.box.home.string());
         env.set("XDG_DOCUMENTS_DIR", documents().string());
         for (const char* name : {"OneDrive", "OneDriveConsumer", "OneDriveCommercial"}) env.set(name, std::nullopt);
-        fs::copy_file(fs::path(QUELVAR_SOURCE_DIR) / "assets" / "localization.json",
+        fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / "localization.json",
                       sandbox.assets / "localization.json");
         write_file(sandbox.settings_file(), R"({"locale": "en"})");
         sandbox.cfg.AC_PATH = sandbox.box.root / "game";

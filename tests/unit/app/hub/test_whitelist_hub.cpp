@@ -17,6 +17,7 @@
 #include "services/content/targets.h"
 #include "ui/foundation/messagebox.h"
 #include "ui/foundation/messagebox_dialog.h"
+#include "core/build_paths.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ using namespace quelvar::testing::app;
 
 const std::string kBom = "\xEF\xBB\xBF";
 const std::string kHeader = "Type,ID,Name,ID_layout,Exclude\r\n";
-const std::string kShipped =
+const std::string kShippedList =
     kBom + kHeader + "car,abarth500,Abarth,,\r\ntrack,spa,Spa,,\r\nweather,3_clear,Clear,,\r\n";
 const std::string kDelta = kBom + kHeader + "car,ABARTH500,dup,,\r\ncar,bmw_1m,BMW,,\r\ntrack,spa,Spa,,TRUE\r\n";
 const std::string kCustom = kBom + kHeader + "car,mod_gt3,GT3,,\r\ntrack,mod_ring,Ring,gp,\r\nweather,sol_01,Sol,,\r\n";
@@ -104,7 +105,7 @@ TEST_F(WhitelistHub, EachListModeWithAndWithoutItsFiles) {
         fs::remove(shipped());
         fs::remove(delta());
         fs::remove(custom());
-        if (c.shipped) write_file(shipped(), kShipped);
+        if (c.shipped) write_file(shipped(), kShippedList);
         if (c.delta) write_file(delta(), kDelta);
         if (c.custom) write_file(custom(), kCustom);
         HubHarness hub(sandbox.cfg);
@@ -124,7 +125,7 @@ TEST_F(WhitelistHub, EachListModeWithAndWithoutItsFiles) {
 }
 
 TEST_F(WhitelistHub, TheWeatherModeFollowsTheInstalledExtension) {
-    write_file(shipped(), kShipped);
+    write_file(shipped(), kShippedList);
     const quelvar::testing::GameFolder game(sandbox.cfg.AC_PATH);
     game.add_pure();
     game.add_sol_preset("sol_01_clear", "15");
@@ -197,7 +198,7 @@ TEST_F(WhitelistHub, ADevelopmentBuildRefusesOnlyAMissingCustomList) {
 
 // The shipped lists of the source tree carry the digests this build recorded.
 TEST_F(WhitelistHub, APackagedBuildChecksTheShippedListsForEachMode) {
-    const fs::path source_assets = fs::path(QUELVAR_SOURCE_DIR) / "assets";
+    const fs::path source_assets = fs::path(quelvar::build_paths::source_dir()) / "assets";
     sandbox.cfg.IS_FROZEN_BUILD = true;
     const auto install = [&] {
         fs::copy_file(source_assets / "whitelist.csv", shipped(), fs::copy_options::overwrite_existing);
@@ -292,7 +293,7 @@ TEST_F(WhitelistHub, APackagedBuildChecksTheShippedListsForEachMode) {
 }
 
 TEST_F(WhitelistHub, RowLookupsAndCoopEligibilityFollowTheLoadedLists) {
-    write_file(shipped(), kShipped);
+    write_file(shipped(), kShippedList);
     write_file(custom(), kCustom);
     HubHarness hub(sandbox.cfg);
     auto& app = hub.app();

@@ -27,6 +27,7 @@
 
 #include "app/shell/entry_native_box.h"
 #include "core/csv.h"
+#include "fixtures/qt_app.h"
 #include "fixtures/app_sandbox.h"
 #include "fixtures/game_folder.h"
 #include "services/content/pool.h"
@@ -35,6 +36,7 @@
 #include "ui/foundation/messagebox.h"
 #include "ui/foundation/messagebox_dialog.h"
 #include "ui/foundation/sound.h"
+#include "core/build_paths.h"
 
 namespace {
 
@@ -85,11 +87,7 @@ std::string expected_summary(const std::string& header, const fs::path& list) {
     return text;
 }
 
-void press_escape(QWidget& widget) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &press);
-}
-
+using quelvar::testing::press_escape;
 // Paint events that reach the sync popup.
 struct PopupPaints : QObject {
     int count = 0;
@@ -112,7 +110,7 @@ protected:
         clear_locale_env(env);
         write_file(sandbox.settings_file(), R"({"locale": "en"})");
         sandbox.write_localization(kLocalization);
-        fs::copy_file(fs::path(QUELVAR_SOURCE_DIR) / "assets" / "balance_settings.json",
+        fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / "balance_settings.json",
                       sandbox.assets / "balance_settings.json");
         write_file(sandbox.assets / "whitelist.csv",
                    quelvar::testing::list_csv({{"car", "tiny_car", "Tiny", "", "Someone", "0", "1.0", "", "FALSE"}}));
@@ -330,7 +328,7 @@ TEST_F(WhitelistSyncHub, AFailedBuildIsShownInThePopupInItsOwnWords) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         fs::remove_all(custom());
-        fs::copy_file(fs::path(QUELVAR_SOURCE_DIR) / "assets" / "balance_settings.json",
+        fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / "balance_settings.json",
                       sandbox.assets / "balance_settings.json", fs::copy_options::overwrite_existing);
         const std::string shipped_before = read_file(shipped());
         switch (c.arrange) {

@@ -82,15 +82,15 @@ INSTANTIATE_TEST_SUITE_P(
                       DescribeCase{"Nothing", std::exception_ptr(), "Error", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct ReportCase {
+struct CrashReportCase {
     const char* name;
     const char* version;
     const char* first_line;
 };
 
-void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CrashReportCase& c, std::ostream* os) { *os << c.name; }
 
-class AppCrashReport : public ::testing::TestWithParam<ReportCase> {};
+class AppCrashReport : public ::testing::TestWithParam<CrashReportCase> {};
 
 TEST_P(AppCrashReport, SevenLinesNoLineFeedAfterTheLast) {
     const auto& c = GetParam();
@@ -102,9 +102,9 @@ TEST_P(AppCrashReport, SevenLinesNoLineFeedAfterTheLast) {
 }
 
 INSTANTIATE_TEST_SUITE_P(App, AppCrashReport,
-                         ::testing::Values(ReportCase{"Version", "v0.9.5", "# Quelvar - Application Error (v0.9.5)"},
-                                           ReportCase{"VersionWithoutV", "1.2", "# Quelvar - Application Error (v1.2)"},
-                                           ReportCase{"NoVersion", "", "# Quelvar - Application Error"}),
+                         ::testing::Values(CrashReportCase{"Version", "v0.9.5", "# Quelvar - Application Error (v0.9.5)"},
+                                           CrashReportCase{"VersionWithoutV", "1.2", "# Quelvar - Application Error (v1.2)"},
+                                           CrashReportCase{"NoVersion", "", "# Quelvar - Application Error"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AppCrashReportFile, WrittenIntoTheLogsFolderReplacingAnOlderOne) {
@@ -124,7 +124,7 @@ struct TextsCase {
 
 void PrintTo(const TextsCase& c, std::ostream* os) { *os << c.name; }
 
-constexpr const char* kDoc = R"json({
+constexpr const char* kCrashTexts = R"json({
   "en": {"crash_dialog_title": "Error (en)", "crash_dialog_btn_close": "Close (en)"},
   "de": {"crash_dialog_title": "Fehler", "crash_dialog_header": "Ein schwerer Fehler"}
 })json";
@@ -148,17 +148,17 @@ TEST_P(AppCrashTexts, LocaleThenEnglishThenBuiltIn) {
 INSTANTIATE_TEST_SUITE_P(App, AppCrashTexts,
                          ::testing::Values(TextsCase{"German",
                                                      R"({"locale": "de"})",
-                                                     kDoc,
+                                                     kCrashTexts,
                                                      {"Fehler", "Ein schwerer Fehler", "Open Log Folder",
                                                       "Copy Report to Clipboard", "Close (en)"}},
                                            TextsCase{"GermanBehindAByteOrderMark",
                                                      "\xEF\xBB\xBF{\"locale\": \"de\"}",
-                                                     kDoc,
+                                                     kCrashTexts,
                                                      {"Fehler", "Ein schwerer Fehler", "Open Log Folder",
                                                       "Copy Report to Clipboard", "Close (en)"}},
                                            TextsCase{"English",
                                                      nullptr,
-                                                     kDoc,
+                                                     kCrashTexts,
                                                      {"Error (en)", "A critical error occurred in Quelvar",
                                                       "Open Log Folder", "Copy Report to Clipboard", "Close (en)"}},
                                            TextsCase{"NoDocument", R"({"locale": "de"})", nullptr, kBuiltIn}),
@@ -377,7 +377,7 @@ TEST_F(AppCrashDialog, SwitchOfTheProcessGivesThePlainBox) {
 
 TEST_F(AppCrashDialog, TextsFollowTheUsersLocale) {
     ConfigSandbox box;
-    const auto cfg = quelvar::testing::entry::config_with_texts(box, kDoc, "\xEF\xBB\xBF{\"locale\": \"de\"}");
+    const auto cfg = quelvar::testing::entry::config_with_texts(box, kCrashTexts, "\xEF\xBB\xBF{\"locale\": \"de\"}");
     answer_with("Close (en)");
     app::show_native_crash_dialog(crash, &cfg);
     EXPECT_EQ(title, "Fehler");
@@ -386,7 +386,7 @@ TEST_F(AppCrashDialog, TextsFollowTheUsersLocale) {
 
 TEST_F(AppCrashDialog, ReportFileIsInTheDialogsWordsNextToTheLog) {
     ConfigSandbox box;
-    const auto cfg = quelvar::testing::entry::config_with_texts(box, kDoc, R"({"locale": "de"})");
+    const auto cfg = quelvar::testing::entry::config_with_texts(box, kCrashTexts, R"({"locale": "de"})");
     write_file(cfg.LOGS_DIR / "crash_report.md", "# an older crash");
     EXPECT_EQ(app::write_crash_report(crash, &cfg), cfg.LOGS_DIR / "crash_report.md");
     EXPECT_EQ(read_file(cfg.LOGS_DIR / "crash_report.md"),

@@ -156,18 +156,21 @@ TEST(AppEntryHandover, AbsoluteArgumentZeroIsKeptAsItIs) {
     EXPECT_EQ(command.argv, (Args{"/opt/quelvar/quelvar", "x", "--wait-for-pid", "0"}));
 }
 
-struct WaitCase {
+struct HandoverWaitCase {
     const char* name;
     std::function<std::int64_t(std::optional<Child>&, const fs::path&)> pid;  // may start a child
     std::chrono::milliseconds timeout;
     std::chrono::milliseconds settle;
     double at_least;
+    // Half of what the wrong behaviour would cost: the pause or the timeout that must not be
+    // taken, or the life of a process that must not be waited out. What must not be waited
+    // for is long, so that the right and the wrong answer lie seconds apart on any machine.
     double at_most;
 };
 
-void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HandoverWaitCase& c, std::ostream* os) { *os << c.name; }
 
-class AppEntryHandoverWait : public ::testing::TestWithParam<WaitCase> {};
+class AppEntryHandoverWait : public ::testing::TestWithParam<HandoverWaitCase> {};
 
 TEST_P(AppEntryHandoverWait, WaitsThenPauses) {
     const auto& c = GetParam();
@@ -188,22 +191,22 @@ std::int64_t sleeper(std::optional<Child>& child, const fs::path& dir, const cha
 
 INSTANTIATE_TEST_SUITE_P(
     App, AppEntryHandoverWait,
-    ::testing::Values(WaitCase{"ZeroReturnsAtOnce",
-                               [](std::optional<Child>&, const fs::path&) { return std::int64_t{0}; }, 5000ms, 200ms,
-                               0.0, 0.05},
-                      WaitCase{"NegativeReturnsAtOnceWithoutPause",
-                               [](std::optional<Child>&, const fs::path&) { return std::int64_t{-7}; }, 5000ms, 200ms,
-                               0.0, 0.05},
-                      WaitCase{"GoneProcessStillPauses",
-                               [](std::optional<Child>&, const fs::path&) { return std::int64_t{0x3ffffff0}; }, 5000ms,
-                               100ms, 0.095, 0.5},
+    ::testing::Values(HandoverWaitCase{"ZeroReturnsAtOnce",
+                                       [](std::optional<Child>&, const fs::path&) { return std::int64_t{0}; }, 20000ms,
+                                       10000ms, 0.0, 5.0},
+                      HandoverWaitCase{"NegativeReturnsAtOnceWithoutPause",
+                                       [](std::optional<Child>&, const fs::path&) { return std::int64_t{-7}; }, 20000ms,
+                                       10000ms, 0.0, 5.0},
+                      HandoverWaitCase{"GoneProcessStillPauses",
+                                       [](std::optional<Child>&, const fs::path&) { return std::int64_t{0x3ffffff0}; },
+                                       20000ms, 100ms, 0.095, 10.0},
                       // Returns long before the time is up: when the process ends, plus the pause.
-                      WaitCase{"EndingProcessReturnsWhenItEnds",
-                               [](std::optional<Child>& c, const fs::path& d) { return sleeper(c, d, "0.2"); }, 5000ms,
-                               50ms, 0.2, 2.0},
-                      WaitCase{"LivingProcessTimesOut",
-                               [](std::optional<Child>& c, const fs::path& d) { return sleeper(c, d, "30"); }, 150ms,
-                               50ms, 0.195, 1.0}),
+                      HandoverWaitCase{"EndingProcessReturnsWhenItEnds",
+                                       [](std::optional<Child>& c, const fs::path& d) { return sleeper(c, d, "0.2"); },
+                                       20000ms, 50ms, 0.2, 10.0},
+                      HandoverWaitCase{"LivingProcessTimesOut",
+                                       [](std::optional<Child>& c, const fs::path& d) { return sleeper(c, d, "30"); },
+                                       150ms, 50ms, 0.195, 15.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AppEntryHandover, TheLongestWaitCanOnlyBeShortened) {

@@ -53,22 +53,37 @@ TEST(AppEntryInstance, HeldLockIsTriedElevenTimesATenthOfASecondApart) {
     // Ten pauses, none after the last try.
     EXPECT_GE(elapsed, 0.99);
     EXPECT_LT(elapsed, 1.09 + 0.5);
+
+    // A pause after the last try would add only a tenth to the above, too little to tell from a
+    // busy machine's delays. A single try with a long pause set shows it plainly: none is taken.
+    const auto once = std::chrono::steady_clock::now();
+    auto single = app::ensure_single_instance(dir / "q.lock", 0, 10s);
+    EXPECT_TRUE(single.another_instance_running);
+    EXPECT_EQ(single.attempts, 1);
+    EXPECT_LT(seconds_since(once), 5.0);
 }
 
 TEST(AppEntryInstance, LockLetGoDuringTheTriesIsTaken) {
     TempDir dir;
     auto other = platform::try_lock_file(dir / "q.lock");
     ASSERT_EQ(other.state, platform::LockState::acquired);
+    // Let go half-way through the second the tries last, so that either thread may be kept
+    // from the processor for long on a busy machine without the release missing the tries.
+    std::chrono::steady_clock::time_point released;
     std::thread predecessor([&] {
-        std::this_thread::sleep_for(250ms);
+        std::this_thread::sleep_for(500ms);
         other.lock.release();
+        released = std::chrono::steady_clock::now();
     });
+    const auto started = std::chrono::steady_clock::now();
     auto guard = app::ensure_single_instance(dir / "q.lock");
     predecessor.join();
     EXPECT_FALSE(guard.another_instance_running);
     EXPECT_TRUE(guard.lock.held());
-    EXPECT_GE(guard.attempts, 3);
-    EXPECT_LE(guard.attempts, 6);
+    // Refused at least once, then taken. The tries that were refused came before the release,
+    // a tenth of a second apart at least: no more of them fit in than the time allows.
+    EXPECT_GE(guard.attempts, 2);
+    EXPECT_LE(guard.attempts - 2, (released - started) / 100ms);
 }
 
 TEST(AppEntryInstance, LockThatCannotBeMadeLetsTheProgramRunUnguarded) {
@@ -97,7 +112,7 @@ struct MessageCase {
 
 void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
 
-constexpr const char* kDoc = R"json({
+constexpr const char* kInstanceTexts = R"json({
   "en": {"msgbox_app_already_running": "Already running (en)"},
   "de": {"msgbox_app_already_running": "Läuft bereits"},
   "fr": {"other_key": "x"},
@@ -115,18 +130,18 @@ TEST_P(AppEntryInstanceMessage, FollowsTheSettingsFileLocale) {
 
 INSTANTIATE_TEST_SUITE_P(
     App, AppEntryInstanceMessage,
-    ::testing::Values(MessageCase{"NoSettingsIsEnglish", nullptr, kDoc, "Already running (en)"},
-                      MessageCase{"German", R"({"locale": "de"})", kDoc, "Läuft bereits"},
-                      MessageCase{"BlanksAroundTheCode", R"({"locale": "  de  "})", kDoc, "Läuft bereits"},
-                      MessageCase{"ByteOrderMarkIsAccepted", "\xEF\xBB\xBF{\"locale\": \"de\"}", kDoc, "Läuft bereits"},
-                      MessageCase{"UnsupportedLocaleIsEnglish", R"({"locale": "xx"})", kDoc, "Already running (en)"},
-                      MessageCase{"KeyMissingInTheTableIsEnglish", R"({"locale": "fr"})", kDoc, "Already running (en)"},
-                      MessageCase{"EmptyTableIsEnglish", R"({"locale": "it"})", kDoc, "Already running (en)"},
-                      MessageCase{"NullLocaleIsEnglish", R"({"locale": null})", kDoc, "Already running (en)"},
-                      MessageCase{"FalseLocaleIsEnglish", R"({"locale": false})", kDoc, "Already running (en)"},
-                      MessageCase{"CaseMatters", R"({"locale": "DE"})", kDoc, "Already running (en)"},
-                      MessageCase{"SettingsAsAListIsEnglish", R"(["de"])", kDoc, "Already running (en)"},
-                      MessageCase{"BrokenSettingsIsEnglish", R"({"locale": )", kDoc, "Already running (en)"},
+    ::testing::Values(MessageCase{"NoSettingsIsEnglish", nullptr, kInstanceTexts, "Already running (en)"},
+                      MessageCase{"German", R"({"locale": "de"})", kInstanceTexts, "Läuft bereits"},
+                      MessageCase{"BlanksAroundTheCode", R"({"locale": "  de  "})", kInstanceTexts, "Läuft bereits"},
+                      MessageCase{"ByteOrderMarkIsAccepted", "\xEF\xBB\xBF{\"locale\": \"de\"}", kInstanceTexts, "Läuft bereits"},
+                      MessageCase{"UnsupportedLocaleIsEnglish", R"({"locale": "xx"})", kInstanceTexts, "Already running (en)"},
+                      MessageCase{"KeyMissingInTheTableIsEnglish", R"({"locale": "fr"})", kInstanceTexts, "Already running (en)"},
+                      MessageCase{"EmptyTableIsEnglish", R"({"locale": "it"})", kInstanceTexts, "Already running (en)"},
+                      MessageCase{"NullLocaleIsEnglish", R"({"locale": null})", kInstanceTexts, "Already running (en)"},
+                      MessageCase{"FalseLocaleIsEnglish", R"({"locale": false})", kInstanceTexts, "Already running (en)"},
+                      MessageCase{"CaseMatters", R"({"locale": "DE"})", kInstanceTexts, "Already running (en)"},
+                      MessageCase{"SettingsAsAListIsEnglish", R"(["de"])", kInstanceTexts, "Already running (en)"},
+                      MessageCase{"BrokenSettingsIsEnglish", R"({"locale": )", kInstanceTexts, "Already running (en)"},
                       MessageCase{"NoDocumentIsTheBuiltInText", R"({"locale": "de"})", nullptr,
                                   "App is already running."},
                       MessageCase{"EmptyEnglishTextIsTheBuiltInText", nullptr,

@@ -11,6 +11,7 @@
 #include "fixtures/program_runs.h"
 #include "fixtures/temp_dir.h"
 #include "platform/single_instance.h"
+#include "fixtures/test_paths.h"
 
 namespace fs = std::filesystem;
 namespace app = quelvar::app;
@@ -26,7 +27,7 @@ constexpr const char* kSuppress = "QUELVAR_SUPPRESS_CRASH_DIALOG=1";
 constexpr const char* kCrashTitleLine = "Quelvar - Application Error: A critical error occurred in Quelvar";
 
 std::vector<std::string> program(std::vector<std::string> args = {}) {
-    args.insert(args.begin(), QUELVAR_EXECUTABLE);
+    args.insert(args.begin(), quelvar::test_paths::executable());
     return args;
 }
 
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(App, AppEntryProgramTwoInstances,
                                  "InTheCrashDialog", {"--debug-crash-messagebox"}, "UNHANDLED EXCEPTION"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct WaitCase {
+struct ProgramWaitCase {
     const char* name;
     const char* predecessor_seconds;
     std::vector<std::string> env;
@@ -120,9 +121,9 @@ struct WaitCase {
     double at_most;
 };
 
-void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ProgramWaitCase& c, std::ostream* os) { *os << c.name; }
 
-class AppEntryProgramWait : public ::testing::TestWithParam<WaitCase> {};
+class AppEntryProgramWait : public ::testing::TestWithParam<ProgramWaitCase> {};
 
 TEST_P(AppEntryProgramWait, WaitsForThePredecessorAtMostTheLongestWaitThenPauses) {
     const auto& c = GetParam();
@@ -148,9 +149,9 @@ INSTANTIATE_TEST_SUITE_P(App, AppEntryProgramWait,
                          ::testing::Values(
                              // ends after 0.3 s, long before the 5 s are up: the wait returns then,
                              // plus the 0.2 s pause
-                             WaitCase{"EndsSoon", "0.3", {}, 0.45, 4.0},
+                             ProgramWaitCase{"EndsSoon", "0.3", {}, 0.45, 4.0},
                              // outlives the wait, here shortened to 0.3 s: the pause, then the start goes on
-                             WaitCase{"OutlivesTheWait", "30", {"QUELVAR_HANDOVER_WAIT_MS=300"}, 0.45, 3.0}),
+                             ProgramWaitCase{"OutlivesTheWait", "30", {"QUELVAR_HANDOVER_WAIT_MS=300"}, 0.45, 3.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AppEntryProgram, DebugCrashMainLogsCriticalAndEndsWithOneBeforeTouchingTheGame) {

@@ -21,6 +21,7 @@
 #include "fixtures/program_runs.h"
 #include "fixtures/qt_app.h"
 #include "fixtures/temp_dir.h"
+#include "fixtures/test_paths.h"
 
 namespace fs = std::filesystem;
 namespace app = quelvar::app;
@@ -96,7 +97,7 @@ TEST_F(AppEntryRestart, FlushesThenStartsTheSuccessorThenEndsTheLoopWithZero) {
     app::set_before_restart([this] { order.push_back("flush"); });
     const auto env =
         environment({"/old/quelvar", "--wait-for-pid", "abc", "a b", "", "--debug-fill-log", "ünï", "--wait-for-pid"},
-                    QUELVAR_ARGV_RECORDER);
+                    quelvar::test_paths::argv_recorder());
     EXPECT_EQ(restart_in_loop(root.get(), env), 0);
     EXPECT_EQ(order, (Args{"flush", "spawn"}));
     EXPECT_FALSE(root->isVisible());
@@ -104,7 +105,7 @@ TEST_F(AppEntryRestart, FlushesThenStartsTheSuccessorThenEndsTheLoopWithZero) {
     ASSERT_TRUE(eventually([&] { return fs::exists(dir / "record.json"); }));
     const auto record = nlohmann::json::parse(slurp(dir / "record.json"));
     EXPECT_EQ(record["argv"].get<Args>(),
-              (Args{QUELVAR_ARGV_RECORDER, "a b", "", "--debug-fill-log", "ünï", "--wait-for-pid", "4242"}));
+              (Args{quelvar::test_paths::argv_recorder(), "a b", "", "--debug-fill-log", "ünï", "--wait-for-pid", "4242"}));
     EXPECT_EQ(record["cwd"], (dir / "install folder").string());
     EXPECT_TRUE(record["session_leader"].get<bool>());
     EXPECT_EQ(record["fds"].size(), 3u);
@@ -113,7 +114,7 @@ TEST_F(AppEntryRestart, FlushesThenStartsTheSuccessorThenEndsTheLoopWithZero) {
 }
 
 TEST_F(AppEntryRestart, WithoutAWindowTheSuccessorStillStartsAndTheLoopEnds) {
-    EXPECT_EQ(restart_in_loop(nullptr, environment({"q"}, QUELVAR_ARGV_RECORDER)), 0);
+    EXPECT_EQ(restart_in_loop(nullptr, environment({"q"}, quelvar::test_paths::argv_recorder())), 0);
     EXPECT_EQ(order, (Args{"spawn"}));
     EXPECT_TRUE(eventually([&] { return fs::exists(dir / "record.json"); }));
 }
@@ -131,7 +132,7 @@ TEST_F(AppEntryRestart, SuccessorThatCannotStartLeavesTheProgramRunning) {
 TEST_F(AppEntryRestart, FailedFlushStopsTheRestartBeforeAnythingStarts) {
     app::set_before_restart([] { throw std::runtime_error("disk full"); });
     std::string failure;
-    EXPECT_EQ(restart_in_loop(root.get(), environment({"q"}, QUELVAR_ARGV_RECORDER), &failure), 42);
+    EXPECT_EQ(restart_in_loop(root.get(), environment({"q"}, quelvar::test_paths::argv_recorder()), &failure), 42);
     EXPECT_EQ(failure, "disk full");
     EXPECT_TRUE(order.empty());
     EXPECT_TRUE(root->isVisible());

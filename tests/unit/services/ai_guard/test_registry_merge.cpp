@@ -15,6 +15,7 @@
 #include "fixtures/temp_dir.h"
 #include "fixtures/write_failures.h"
 #include "services/ai_guard/registry.h"
+#include "core/build_paths.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ TEST(RegistryMerge, FolderThatCannotBeMadeIsAnError) {
 // ---------------------------------------------------------------- the shipped registry
 
 TEST(RegistryMerge, ShippedRegistryIsLaidOutAsTheProgramWritesIt) {
-    const fs::path shipped = fs::path(QUELVAR_SOURCE_DIR) / "assets" / "ai_mod_registry.json";
+    const fs::path shipped = fs::path(quelvar::build_paths::source_dir()) / "assets" / "ai_mod_registry.json";
     const std::string original = read_file(shipped);
     ASSERT_FALSE(original.empty());
     TempDir dir;

@@ -12,6 +12,7 @@
 #include "fixtures/log_capture.h"
 #include "fixtures/temp_dir.h"
 #include "services/ai_guard/registry.h"
+#include "core/build_paths.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST(RegistryView, RecordsPassThroughAsFoundAndNamesKeepTheirCase) {
 }
 
 TEST(RegistryView, ShippedRegistryReadsCleanAndNamesTheKnownConflictingMods) {
-    const fs::path shipped = fs::path(QUELVAR_SOURCE_DIR) / "assets" / "ai_mod_registry.json";
+    const fs::path shipped = fs::path(quelvar::build_paths::source_dir()) / "assets" / "ai_mod_registry.json";
     LogCapture log;
     const auto view = load_combined_registry({shipped, {}});
     EXPECT_TRUE(log.texts().empty()) << log.text();

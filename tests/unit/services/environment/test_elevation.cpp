@@ -26,7 +26,7 @@ using quelvar::testing::write_file;
 
 namespace {
 
-constexpr std::int64_t kUnreadable = 999999998;  // beyond any pid_max: no status to read
+constexpr std::int64_t kUnreadableCmPid = 999999998;  // beyond any pid_max: no status to read
 
 struct StubFinder {
     std::vector<std::int64_t> pids;
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SteamCase{
                           "ElevatedSecondSteam",
                           "medium",
-                          {101, 102, kUnreadable},
+                          {101, 102, kUnreadableCmPid},
                           "steam",
                           true,
                           {"[warning] [Steam UAC] Steam (PID 102) is elevated (IL=0x3000) while Quelvar is standard "
@@ -107,11 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
                            kSteamConflict}},
                       SteamCase{"UnreadableSteam",
                                 "medium",
-                                {101, kUnreadable, 102},
+                                {101, kUnreadableCmPid, 102},
                                 "steam",
                                 true,
                                 {"[warning] [Steam UAC] Cannot read Steam token for PID " +
-                                     std::to_string(kUnreadable) + " (likely elevated). Mismatch detected.",
+                                     std::to_string(kUnreadableCmPid) + " (likely elevated). Mismatch detected.",
                                  kSteamConflict}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -136,7 +136,7 @@ TEST(EnvironmentSteamElevation, LevelsReadFromTheStandIn) {
     EXPECT_EQ(environment::get_process_integrity_level(), environment::SECURITY_MANDATORY_MEDIUM_RID);
     EXPECT_EQ(environment::get_process_integrity_level(101), environment::SECURITY_MANDATORY_MEDIUM_RID);
     EXPECT_EQ(environment::get_process_integrity_level(102), environment::SECURITY_MANDATORY_HIGH_RID);
-    EXPECT_EQ(environment::get_process_integrity_level(kUnreadable), std::nullopt);
+    EXPECT_EQ(environment::get_process_integrity_level(kUnreadableCmPid), std::nullopt);
 }
 
 // Steam as a Linux machine runs it (the native client) counts as well as "steam.exe"; a

@@ -166,7 +166,7 @@ TEST(EnvironmentSteamRunning, SeesARealSteamProcessComeAndGo) {
     EXPECT_FALSE(environment::is_steam_running(ours));
 }
 
-constexpr std::int64_t kUnreadable = 999999999;  // beyond any pid_max: no status to read
+constexpr std::int64_t kUnreadablePid = 999999999;  // beyond any pid_max: no status to read
 
 struct MismatchCase {
     const char* name;
@@ -203,7 +203,7 @@ TEST_P(EnvironmentCmUacMismatch, OnlyAnElevatedContentManagerUnderAStandardProgr
 }
 
 const std::string kUnreadableWarning = "[warning] [Content Manager UAC] Cannot read Content Manager token for PID " +
-                                       std::to_string(kUnreadable) + " (likely elevated). Mismatch detected.";
+                                       std::to_string(kUnreadablePid) + " (likely elevated). Mismatch detected.";
 
 INSTANTIATE_TEST_SUITE_P(
     Environment, EnvironmentCmUacMismatch,
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "Quelvar is standard (IL=0x2000). Mismatch detected."}},
         MismatchCase{"UnreadableCountsAsElevated",
                      "medium",
-                     std::vector<std::int64_t>{101, kUnreadable, 102},
+                     std::vector<std::int64_t>{101, kUnreadablePid, 102},
                      {},
                      true,
                      false,

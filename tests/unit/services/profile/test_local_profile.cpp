@@ -40,7 +40,7 @@ const std::vector<std::string> kTableKeys = {"profile_version",
                                              "overlay_setup_completed",
                                              "public_insignia_by_channel"};
 
-struct Logged {
+struct ProfileLog {
     std::vector<std::string> lines;
     profile::LogLine sink() {
         return [this](const std::string& line) { lines.push_back(line); };
@@ -170,7 +170,7 @@ TEST(LocalProfile, ParsesIsoDateTimes) {
 struct ProfileFile {
     TempDir dir;
     fs::path path = dir / "user" / "local_profile.json";
-    Logged log;
+    ProfileLog log;
     int race_ini_asks = 0;
     std::string driver_name = "Player 1";
     ordered_json load() {

@@ -34,7 +34,7 @@ CareerCopy ok(std::int64_t seq, std::int64_t tombstone = 0) {
 CareerCopy grave(std::int64_t seq) { return {CopyStatus::ok, progress::make_tombstone_record(seq), {}}; }
 const CareerCopy kMissing{CopyStatus::missing, nullptr, {}};
 const CareerCopy kTampered{CopyStatus::tampered, nullptr, {}};
-const CareerCopy kUnreadable{CopyStatus::unreadable, nullptr, "cannot read: Input/output error"};
+const CareerCopy kUnreadableCopy{CopyStatus::unreadable, nullptr, "cannot read: Input/output error"};
 
 std::vector<Kind> kinds(const progress::RecoveryPlan& plan) {
     std::vector<Kind> out;
@@ -131,7 +131,7 @@ TEST(CareerRecoveryDecision, EveryRowOfTheTableAndTheMendedOnes) {
          {},
          true},
         {"(mended) an unreadable live file is neither quarantined nor written over",
-         kUnreadable,
+         kUnreadableCopy,
          ok(4),
          ok(5),
          "B",
@@ -144,7 +144,7 @@ TEST(CareerRecoveryDecision, EveryRowOfTheTableAndTheMendedOnes) {
         {"(mended) an unreadable shadow is not written over",
          ok(5),
          ok(4),
-         kUnreadable,
+         kUnreadableCopy,
          "C2",
          CareerSource::live,
          {L},
@@ -153,7 +153,7 @@ TEST(CareerRecoveryDecision, EveryRowOfTheTableAndTheMendedOnes) {
          false,
          true},
         {"(mended) nothing readable is not a lost career",
-         kUnreadable,
+         kUnreadableCopy,
          kMissing,
          kMissing,
          "U",
@@ -165,7 +165,7 @@ TEST(CareerRecoveryDecision, EveryRowOfTheTableAndTheMendedOnes) {
          true},
         {"(mended) an unreadable backup does not make the career lost",
          kTampered,
-         kUnreadable,
+         kUnreadableCopy,
          kMissing,
          "U",
          CareerSource::none,

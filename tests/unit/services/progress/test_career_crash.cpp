@@ -15,6 +15,7 @@
 #include "fixtures/looping_program.h"
 #include "fixtures/temp_dir.h"
 #include "services/progress/career.h"
+#include "fixtures/test_paths.h"
 
 namespace {
 
@@ -25,8 +26,9 @@ using quelvar::testing::LoopingProgram;
 using quelvar::testing::TempDir;
 
 TEST(CareerSaveCrash, EveryKillLeavesTheLastOrTheInFlightCareerToLoad) {
-    constexpr int kKills = 300;
-    constexpr auto kBudget = 40s;
+    // A fixed number of kills, however long they take: a slow or busy machine makes the test
+    // slower, never weaker.
+    constexpr int kKills = 200;
     TempDir dir;
     const fs::path user = quelvar::testing::make_dir(dir / "user");
     const fs::path roaming = quelvar::testing::make_dir(dir / "roaming");
@@ -42,9 +44,8 @@ TEST(CareerSaveCrash, EveryKillLeavesTheLastOrTheInFlightCareerToLoad) {
     long long loaded = 1;
     int kills = 0;
     std::vector<std::string> rows_seen;
-    const auto deadline = std::chrono::steady_clock::now() + kBudget;
-    while (kills < kKills && std::chrono::steady_clock::now() < deadline) {
-        LoopingProgram loop(QUELVAR_CAREER_SAVE_LOOP, {user.string(), roaming.string(), std::to_string(loaded + 1)});
+    while (kills < kKills) {
+        LoopingProgram loop(quelvar::test_paths::career_save_loop(), {user.string(), roaming.string(), std::to_string(loaded + 1)});
         ASSERT_TRUE(loop.started());
         ASSERT_NE(loop.read_output("ready\n", 10s).find("ready\n"), std::string::npos) << "the save loop did not start";
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
@@ -69,7 +70,6 @@ TEST(CareerSaveCrash, EveryKillLeavesTheLastOrTheInFlightCareerToLoad) {
     std::string rows;
     for (const auto& row : rows_seen) rows += " " + row;
     std::cout << "[          ] " << kills << " kills, " << loaded - 1 << " saves, recovery rows:" << rows << "\n";
-    EXPECT_GE(kills, 200) << "too few kills within the time budget";
 }
 
 }  // namespace

@@ -517,7 +517,7 @@ ordered_json valid_final() {
     return record;
 }
 
-const double kInf = std::numeric_limits<double>::infinity();
+const double kInfiniteCount = std::numeric_limits<double>::infinity();
 
 std::string upper_case(std::string text) {
     for (char& c : text) {
@@ -595,7 +595,7 @@ TEST(CoopPayloadChecks, Invite) {
         {"1.9 truncates to 1", "player_count", 1.9, false},
         {"5.0", "player_count", 5.0, false},
         {"true is 1", "player_count", true, false},
-        {"infinite", "player_count", kInf, false},
+        {"infinite", "player_count", kInfiniteCount, false},
         {"list", "player_count", ordered_json::array({3}), false},
         {"object", "player_count", ordered_json{{"n", 3}}, false},
         {"number", "organizer", 7, true},
@@ -708,7 +708,7 @@ TEST(CoopPayloadChecks, ResultCode) {
         {"empty text", "restarts", "", false},
         {"empty list", "restarts", ordered_json::array(), false},
         {"empty object", "restarts", ordered_json::object(), false},
-        {"infinite", "restarts", kInf, false},
+        {"infinite", "restarts", kInfiniteCount, false},
         {"blanks only", "participant", " ", false},
         {"missing", "participant", std::nullopt, false},
     };

@@ -20,7 +20,7 @@ namespace {
 using nlohmann::ordered_json;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kInfiniteTime = std::numeric_limits<double>::infinity();
 
 std::string today() { return QDate::currentDate().toString(Qt::ISODate).toStdString(); }
 
@@ -67,7 +67,7 @@ TEST(LeaderboardSafeConversions, IntReadsLooseValuesAndFallsBackOnBrokenOnes) {
         {"word", "abc", -99},
         {"blank text", "  ", -99},
         {"nan", kNaN, -99},
-        {"infinity", kInf, -99},
+        {"infinity", kInfiniteTime, -99},
         {"list with content", ordered_json::array({1}), -99},
         {"object with content", ordered_json{{"a", 1}}, -99},
     };
@@ -96,7 +96,7 @@ TEST(LeaderboardSafeConversions, FloatReadsLooseValuesAndFallsBackOnBrokenOnes) 
         {"word", "abc", -1.5},
         {"infinity text", "inf", -1.5},
         {"nan", kNaN, -1.5},
-        {"infinity", kInf, -1.5},
+        {"infinity", kInfiniteTime, -1.5},
         {"list with content", ordered_json::array({1.0}), -1.5},
     };
     for (const auto& c : cases) {

@@ -11,6 +11,7 @@
 
 #include "fixtures/temp_dir.h"
 #include "services/progress/result_signature.h"
+#include "fixtures/test_paths.h"
 
 namespace progress = quelvar::progress;
 
@@ -103,7 +104,7 @@ std::string shell_quote(const std::string& text) {
 }
 
 int run_signer(const std::string& arguments) {
-    const int status = std::system((shell_quote(QUELVAR_SIGN_RESULT_LINE) + " " + arguments + " 2>/dev/null").c_str());
+    const int status = std::system((shell_quote(quelvar::test_paths::sign_result_line()) + " " + arguments + " 2>/dev/null").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

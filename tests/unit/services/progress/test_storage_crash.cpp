@@ -17,6 +17,7 @@
 #include "fixtures/looping_program.h"
 #include "fixtures/temp_dir.h"
 #include "services/progress/storage.h"
+#include "fixtures/test_paths.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ std::set<std::string> folder_names(const fs::path& folder) {
 class SaveLoop : public quelvar::testing::LoopingProgram {
 public:
     SaveLoop(const fs::path& save_file, long long first)
-        : LoopingProgram(QUELVAR_SAVE_LOOP, {save_file.string(), std::to_string(first)}) {}
+        : LoopingProgram(quelvar::test_paths::save_loop(), {save_file.string(), std::to_string(first)}) {}
 };
 
 std::optional<long long> last_reported(const std::string& output) {
@@ -52,8 +53,9 @@ std::optional<long long> last_reported(const std::string& output) {
 }
 
 TEST(ProgressStorageCrash, AKilledBackedUpSaveAlwaysLeavesALiveFile) {
-    constexpr int kKills = 400;
-    constexpr auto kBudget = 25s;
+    // A fixed number of kills, however long they take: a slow or busy machine makes the test
+    // slower, never weaker.
+    constexpr int kKills = 300;
     TempDir dir;
     const fs::path file = dir / "career.dat";
     // Two saves before: from the start there is a backup to look at as well.
@@ -70,8 +72,7 @@ TEST(ProgressStorageCrash, AKilledBackedUpSaveAlwaysLeavesALiveFile) {
     long long on_disk = 2;
     int kills = 0;
     int live_missing = 0;
-    const auto deadline = std::chrono::steady_clock::now() + kBudget;
-    while (kills < kKills && std::chrono::steady_clock::now() < deadline) {
+    while (kills < kKills) {
         SaveLoop loop(file, on_disk + 1);
         ASSERT_TRUE(loop.started());
         ASSERT_NE(loop.read_output("ready\n", 10s).find("ready\n"), std::string::npos) << "the save loop did not start";
@@ -95,7 +96,6 @@ TEST(ProgressStorageCrash, AKilledBackedUpSaveAlwaysLeavesALiveFile) {
         on_disk = *live;
     }
     std::cout << "[          ] " << kills << " kills, " << on_disk - 2 << " saves\n";
-    EXPECT_GE(kills, 300) << "too few kills within the time budget";
     EXPECT_EQ(live_missing, 0) << "the live file was missing after " << live_missing << " of " << kills << " kills";
     // Whatever the last kill left half done, the next whole save tidies it away.
     ASSERT_TRUE(progress::write_protected_json(file, {{"number", on_disk + 1}}, true).ok);

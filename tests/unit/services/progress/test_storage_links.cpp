@@ -21,33 +21,33 @@ using quelvar::testing::TempDir;
 using quelvar::testing::write_file;
 using Status = progress::ProtectedReadStatus;
 
-struct Writer {
+struct LinkWriter {
     std::string name;
     std::function<quelvar::files::WriteOutcome(const fs::path&, const ordered_json&)> write;
     std::function<std::optional<ordered_json>(const fs::path&)> read;
 };
 
-std::optional<ordered_json> read_protected(const fs::path& path) {
+std::optional<ordered_json> read_linked_protected(const fs::path& path) {
     auto read = progress::read_protected_json(path);
     return read.status == Status::ok ? read.data : std::nullopt;
 }
 
 TEST(ProgressStorageLinks, AWriteNeverGoesThroughALinkToAnotherFile) {
-    const std::vector<Writer> writers = {
+    const std::vector<LinkWriter> writers = {
         {"plain JSON", [](const fs::path& p, const ordered_json& d) { return progress::write_json_file(p, d); },
          [](const fs::path& p) { return progress::read_json_file(p).data; }},
         {"protected", [](const fs::path& p, const ordered_json& d) { return progress::write_protected_json(p, d); },
-         read_protected},
+         read_linked_protected},
         {"protected with backup",
          [](const fs::path& p, const ordered_json& d) { return progress::write_protected_json(p, d, true); },
-         read_protected},
+         read_linked_protected},
         {"shadow copy", [](const fs::path& p, const ordered_json& d) { return progress::write_pipeline_shadow(p, d); },
-         read_protected},
+         read_linked_protected},
     };
     const std::vector<std::string> link_places = {"career.dat.tmp", "career.dat"};
     const std::string victim_bytes = "someone else's file\r\n";
     const ordered_json career = {{"nickname", "Jürgen Øster"}, {"round", 3}};
-    for (const Writer& writer : writers) {
+    for (const LinkWriter& writer : writers) {
         for (const std::string& place : link_places) {
             SCOPED_TRACE(writer.name + ", link at " + place);
             TempDir dir;

@@ -26,30 +26,30 @@ using Status = progress::ProtectedReadStatus;
 // The writer's failure in its own words; empty when it wrote.
 std::string error_of(const quelvar::files::WriteOutcome& written) { return written ? std::string() : written.error; }
 
-struct Writer {
+struct FailingWriter {
     std::string name;
     std::function<std::string(const fs::path&, const ordered_json&)> write;
     // How the writer's file reads back; nothing for a writer without a reader of its own.
     std::function<std::optional<ordered_json>(const fs::path&)> read;
 };
 
-std::optional<ordered_json> read_protected(const fs::path& path) {
+std::optional<ordered_json> read_protected_copy(const fs::path& path) {
     const auto read = progress::read_protected_json(path);
     if (read.status != Status::ok) return std::nullopt;
     return read.data;
 }
 
-const std::vector<Writer>& writers() {
-    static const std::vector<Writer> all = {
+const std::vector<FailingWriter>& writers() {
+    static const std::vector<FailingWriter> all = {
         {"plain JSON",
          [](const fs::path& p, const ordered_json& d) { return error_of(progress::write_json_file(p, d)); },
          [](const fs::path& p) { return progress::read_json_file(p).data; }},
         {"protected",
          [](const fs::path& p, const ordered_json& d) { return error_of(progress::write_protected_json(p, d, false)); },
-         read_protected},
+         read_protected_copy},
         {"protected with backup",
          [](const fs::path& p, const ordered_json& d) { return error_of(progress::write_protected_json(p, d, true)); },
-         read_protected},
+         read_protected_copy},
     };
     return all;
 }
@@ -59,7 +59,7 @@ ordered_json document(int generation) {
 }
 
 TEST(ProgressStorageWriteFailures, AFailedWriteLeavesTheOldFilesWholeAndNoTemporaryFile) {
-    for (const Writer& writer : writers()) {
+    for (const FailingWriter& writer : writers()) {
         TempDir dir;
         const fs::path file = dir / "career.dat";
         // Two saves before: the backed-up writer then holds a backup of the first as well.
@@ -79,7 +79,7 @@ TEST(ProgressStorageWriteFailures, AFailedWriteLeavesTheOldFilesWholeAndNoTempor
             EXPECT_EQ(folder_files(dir.path()), before);
             EXPECT_EQ(writer.read(file), document(2));
             if (before.count("career.dat.bak")) {
-                EXPECT_EQ(read_protected(dir / "career.dat.bak"), document(1));
+                EXPECT_EQ(read_protected_copy(dir / "career.dat.bak"), document(1));
             }
         }
     }

@@ -1,3 +1,4 @@
+#include "core/build_paths.h"
 #include "services/race_config/track_limits.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ using quelvar::testing::write_file;
 using Ranges = std::vector<std::pair<double, double>>;
 using Strict = std::vector<StrictSplineRange>;
 
-ordered_json json(const char* text) { return ordered_json::parse(text); }
+ordered_json limits_json(const char* text) { return ordered_json::parse(text); }
 
 // Resolves one layout against a table given in memory, the way the list build hands it over.
 TrackLimitsOverride resolve(const ordered_json& table, const ordered_json& track, const ordered_json& layout = nullptr,
@@ -112,7 +113,7 @@ TEST(TrackLimitsRange, IsCheckedPutInOrderAndRoundedToFourDecimals) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
-        EXPECT_EQ(_normalize_spline_interval(json(c.item)), c.expected);
+        EXPECT_EQ(_normalize_spline_interval(limits_json(c.item)), c.expected);
     }
 }
 
@@ -136,7 +137,7 @@ TEST(TrackLimitsRange, IgnoredRangesPutWrapAroundFirstThenMergeTheRest) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ranges);
-        ordered_json table = {{"trk", {{"ignored_spline_ranges", json(c.ranges)}}}};
+        ordered_json table = {{"trk", {{"ignored_spline_ranges", limits_json(c.ranges)}}}};
         const auto result = resolve(table, "trk");
         EXPECT_EQ(result.ignored_spline_ranges, c.expected);
         EXPECT_TRUE(result.strict_spline_ranges.empty());
@@ -171,7 +172,7 @@ TEST(TrackLimitsRange, StrictRangesMergeOnlyWithinTheirWheelThreshold) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ranges);
-        ordered_json table = {{"trk", {{"strict_spline_ranges", json(c.ranges)}}}};
+        ordered_json table = {{"trk", {{"strict_spline_ranges", limits_json(c.ranges)}}}};
         const auto result = resolve(table, "trk");
         EXPECT_EQ(result.strict_spline_ranges, c.expected);
         EXPECT_TRUE(result.ignored_spline_ranges.empty());
@@ -227,7 +228,7 @@ TEST(TrackLimitsResolve, EntryFieldsCountOnlyWithTheirOwnType) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
-        ordered_json table = {{"trk", json(c.entry)}};
+        ordered_json table = {{"trk", limits_json(c.entry)}};
         const auto result = resolve(table, "trk");
         EXPECT_EQ(result.mode, c.mode);
         EXPECT_EQ(result.disabled, c.disabled);
@@ -259,7 +260,7 @@ const char* const kLayeredTable = R"({
 })";
 
 TEST(TrackLimitsResolve, LayoutEntriesLayOverTheTrackEntry) {
-    const ordered_json table = json(kLayeredTable);
+    const ordered_json table = limits_json(kLayeredTable);
     struct Case {
         ordered_json track;
         ordered_json layout;
@@ -295,11 +296,11 @@ TEST(TrackLimitsResolve, LayoutEntriesLayOverTheTrackEntry) {
         // The custom list changes nothing while its row carries no mode of its own.
         EXPECT_EQ(resolve(table, c.track, c.layout, true, ""), c.expected);
     }
-    EXPECT_EQ(resolve(json("[1, 2]"), "trk"), TrackLimitsOverride{});
+    EXPECT_EQ(resolve(limits_json("[1, 2]"), "trk"), TrackLimitsOverride{});
 }
 
 TEST(TrackLimitsResolve, TheCustomListsOwnModeDecidesOnlyForTheCustomList) {
-    const ordered_json table = json(R"({
+    const ordered_json table = limits_json(R"({
         "off": {"disabled": true},
         "surf": {"mode": "surface", "allowed_surfaces": ["grass"], "strict_spline_ranges": [[0.1, 0.2]]}
     })");
@@ -337,7 +338,7 @@ TEST(TrackLimitsResolve, TheCustomListsOwnModeDecidesOnlyForTheCustomList) {
 }
 
 TEST(TrackLimitsMode, AnswersTheWordTheTableGivesALayout) {
-    const ordered_json table = json(R"({
+    const ordered_json table = limits_json(R"({
         "off": {"disabled": true},
         "off:free": {"disabled": false},
         "off:empty": {},
@@ -386,7 +387,7 @@ TEST(TrackLimitsMode, AnswersTheWordTheTableGivesALayout) {
         SCOPED_TRACE(c.track.dump() + " / " + c.layout.dump());
         EXPECT_EQ(get_override_limits_mode(c.track, c.layout, &table), c.expected);
     }
-    const ordered_json not_a_table = json(R"([{"off": {"disabled": true}}])");
+    const ordered_json not_a_table = limits_json(R"([{"off": {"disabled": true}}])");
     EXPECT_EQ(get_override_limits_mode("off", "", &not_a_table), "");
 }
 
@@ -394,7 +395,7 @@ TEST(TrackLimitsMode, AnswersTheWordTheTableGivesALayout) {
 struct Sources {
     TempDir dir;
     fs::path file = dir / "assets" / "track_limits_overrides.json";
-    ordered_json compiled = json(R"({
+    ordered_json compiled = limits_json(R"({
         "$schema_version": "1.1",
         "fonteny": {"disabled": true, "comment": "barriers"},
         "kept": {"mode": "surface"}
@@ -408,11 +409,11 @@ struct Sources {
 TEST(TrackLimitsLoad, TheFileReplacesCompiledEntriesOnlyForTheCustomList) {
     Sources s;
     const ordered_json empty_table = ordered_json::object();
-    const ordered_json not_a_table = json("[\"fonteny\"]");
-    const ordered_json file_table = json(Sources::kFileText);
+    const ordered_json not_a_table = limits_json("[\"fonteny\"]");
+    const ordered_json file_table = limits_json(Sources::kFileText);
     ordered_json merged = s.compiled;
-    merged["fonteny"] = json(R"({"mode": "surface"})");
-    merged["extra"] = json(R"({"disabled": true})");
+    merged["fonteny"] = limits_json(R"({"mode": "surface"})");
+    merged["extra"] = limits_json(R"({"disabled": true})");
     struct Case {
         const char* name;
         const ordered_json* compiled;
@@ -467,7 +468,7 @@ TEST(TrackLimitsLoad, AnUnusableFileCountsAsNoFile) {
         {"not UTF-8", "{\"fonteny\": {\"mode\": \"surf\xE9\"}}"},
         {"empty", ""},
     };
-    const ordered_json compiled = json(R"({"fonteny": {"disabled": true}})");
+    const ordered_json compiled = limits_json(R"({"fonteny": {"disabled": true}})");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
@@ -528,7 +529,7 @@ TEST(TrackLimitsLoad, TheRunningProgramReadsItsAssetsFolderAndItsCompiledTable) 
 TEST(TrackLimitsShipped, TheShippedTableAnswersItsTellingEntries) {
     ConfigSandbox box;
     const auto packaged = default_track_limits_sources(box.build(true));
-    const TrackLimitsSources shipped_file{fs::path(QUELVAR_SOURCE_DIR) / "assets" / "track_limits_overrides.json",
+    const TrackLimitsSources shipped_file{fs::path(quelvar::build_paths::source_dir()) / "assets" / "track_limits_overrides.json",
                                           nullptr};
     const TrackLimitsOverride road_course{"surface", false, 3, {}, {}, {}, {{0.6663, 0.7022, 2}}};
     const TrackLimitsOverride okutama_reverse{"spline", false, 3, {}, {}, {{0.5489, 0.6792}}, {}};

@@ -27,7 +27,7 @@ std::string digest_of(const std::string& bytes) {
     return progress::to_hex(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
 }
 
-struct Logged {
+struct IntegrityLines {
     std::vector<std::string> lines;
     results::IntegrityLog sink() {
         return [this](const std::string& line) { lines.push_back(line); };
@@ -45,7 +45,7 @@ results::ModIntegrityInputs packaged(const std::filesystem::path& mod_dir) {
 
 TEST(ModIntegrity, NotEnforcedWithoutAPackagedReference) {
     TempDir dir;  // an empty overlay folder
-    Logged log;
+    IntegrityLines log;
     auto development = packaged(dir.path());
     development.is_frozen_build = false;
     EXPECT_EQ(results::check_mod_integrity(development, log.sink()), (results::ModIntegrity{true, false}));
@@ -137,7 +137,7 @@ TEST(ModIntegrity, Verdicts) {
         if (c.localization_file) write_file(dir / "overlay_localization.lua", *c.localization_file);
         auto in = packaged(dir.path());
         if (!c.localization_reference) in.localization_reference.reset();
-        Logged log;
+        IntegrityLines log;
         EXPECT_EQ(results::check_mod_integrity(in, log.sink()), c.expected);
         std::string expected_log = c.log;
         if (const auto at = expected_log.find("{dir}"); at != std::string::npos)
@@ -150,7 +150,7 @@ TEST(ModIntegrity, Verdicts) {
 TEST(ModIntegrity, UnreadableScriptsFailWithoutCountingAsMissing) {
     TempDir dir;
     std::filesystem::create_directories(dir / "Quelvar.lua");  // a folder where the script should be
-    Logged log;
+    IntegrityLines log;
     EXPECT_EQ(results::check_mod_integrity(packaged(dir.path()), log.sink()), (results::ModIntegrity{false, false}));
     ASSERT_EQ(log.lines.size(), 1U);
     EXPECT_EQ(log.lines[0].rfind("Mod hash read failed: ", 0), 0U) << log.lines[0];
@@ -158,7 +158,7 @@ TEST(ModIntegrity, UnreadableScriptsFailWithoutCountingAsMissing) {
     TempDir second;
     write_file(second / "Quelvar.lua", kMain);
     std::filesystem::create_directories(second / "overlay_localization.lua");
-    Logged loc_log;
+    IntegrityLines loc_log;
     EXPECT_EQ(results::check_mod_integrity(packaged(second.path()), loc_log.sink()),
               (results::ModIntegrity{false, false}));
     ASSERT_EQ(loc_log.lines.size(), 1U);

@@ -14,6 +14,7 @@
 #include "services/progress/crypto.h"
 #include "services/progress/result_signature.h"
 #include "services/results/new_results.h"
+#include "fixtures/test_paths.h"
 
 namespace progress = quelvar::progress;
 namespace results = quelvar::results;
@@ -36,7 +37,7 @@ std::string signed_line(const std::string& message, const std::string& end = "\n
     return message + kSep + progress::compute_result_signature(message) + end;
 }
 
-struct Logged {
+struct ResultLog {
     std::vector<std::string> lines;
     results::LogLine sink() {
         return [this](const std::string& line) { lines.push_back(line); };
@@ -65,7 +66,7 @@ TEST(ResultsWatermark, CountAndRawReaderAgreeOnLineEnds) {
         TempDir dir;
         const auto file = dir / "results.txt";
         write_file(file, c.bytes);
-        Logged log;
+        ResultLog log;
         EXPECT_EQ(results::get_results_line_count(file, log.sink()), static_cast<std::int64_t>(c.raw.size()));
         EXPECT_EQ(results::read_new_result_lines_raw(file, 0, log.sink()), c.raw);
         EXPECT_TRUE(log.lines.empty());
@@ -76,7 +77,7 @@ TEST(ResultsWatermark, NewLinesStartAtTheWatermark) {
     TempDir dir;
     const auto file = dir / "results.txt";
     write_file(file, "a\nb\r\nc\rd\ne");
-    Logged log;
+    ResultLog log;
     const auto read = [&](std::int64_t mark) { return results::read_new_result_lines_raw(file, mark, log.sink()); };
     EXPECT_EQ(read(-4), (std::vector<std::string>{"a", "b\r", "c\rd"}));
     EXPECT_EQ(read(1), (std::vector<std::string>{"b\r", "c\rd"}));
@@ -93,7 +94,7 @@ TEST(ResultsWatermark, NewLinesStartAtTheWatermark) {
 
 TEST(ResultsWatermark, MissingAndUnreadableFiles) {
     TempDir dir;
-    Logged log;
+    ResultLog log;
     EXPECT_EQ(results::get_results_line_count(dir / "absent.txt", log.sink()), 0);
     EXPECT_TRUE(results::read_new_result_lines_raw(dir / "absent.txt", 0, log.sink()).empty());
     EXPECT_TRUE(log.lines.empty());
@@ -145,7 +146,7 @@ TEST(ResultsVerification, FourChecksInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Logged log;
+        ResultLog log;
         std::string raw = c.raw;
         if (!raw.empty() && raw.back() == '\n') raw.pop_back();  // the reader drops the LF
         const auto accepted = results::verify_result_lines({raw}, c.session_key, log.sink());
@@ -171,7 +172,7 @@ TEST(ResultsVerification, NewLinesFromTheFile) {
     const std::string old = signed_line(payload("1"));
     write_file(file, old + broken + "\r\n" + signed_line(second) + signed_line(third, "\r\n") +
                          signed_line(first).substr(0, 40));
-    Logged log;
+    ResultLog log;
     EXPECT_EQ(results::find_all_verified_new_results(file, 1, key, log.sink()),
               (std::vector<std::string>{second, third}));
     EXPECT_EQ(log.lines, std::vector<std::string>{"Result line rejected: bad or missing signature"});
@@ -188,7 +189,7 @@ std::string shell_quote(const std::string& text) {
 }
 
 int run_signer(const std::string& arguments) {
-    const int status = std::system((shell_quote(QUELVAR_SIGN_RESULT_LINE) + " " + arguments + " 2>/dev/null").c_str());
+    const int status = std::system((shell_quote(quelvar::test_paths::sign_result_line()) + " " + arguments + " 2>/dev/null").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -200,7 +201,7 @@ TEST(ResultsVerification, LinesFromTheSigningDouble) {
     const std::string crlf_line = payload(key, "Ørsted");
     ASSERT_EQ(run_signer(shell_quote(file.string()) + " " + shell_quote(lf_line)), 0);
     ASSERT_EQ(run_signer(shell_quote(file.string()) + " " + shell_quote(crlf_line) + " --crlf"), 0);
-    Logged log;
+    ResultLog log;
     EXPECT_EQ(results::find_all_verified_new_results(file, 0, key, log.sink()),
               (std::vector<std::string>{lf_line, crlf_line}));
     EXPECT_TRUE(log.lines.empty());
@@ -231,7 +232,7 @@ TEST(ResultsVerification, LinesFromTheSigningDouble) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         write_file(file, c.bytes);
-        Logged refused;
+        ResultLog refused;
         EXPECT_TRUE(results::find_all_verified_new_results(file, 0, c.key, refused.sink()).empty());
         EXPECT_EQ(refused.lines, std::vector<std::string>{c.log});
     }

@@ -28,7 +28,7 @@ rules::PresetProgressSources sources_with(ordered_json table, std::string name =
     return sources;
 }
 
-const rules::PresetProgressSources kShipped = sources_with({{"joker_max_charges", 3}, {"COOP_SPIN_CHARGES", 3}});
+const rules::PresetProgressSources kShippedSources = sources_with({{"joker_max_charges", 3}, {"COOP_SPIN_CHARGES", 3}});
 
 std::vector<std::string> keys_of(const ordered_json& object) {
     std::vector<std::string> keys;
@@ -68,7 +68,7 @@ const ordered_json kFullDraw = {{"car", {{"ID", "ks_abarth"}}},
                                 {"date", "2024-05-01"}};
 
 TEST(PresetProgressDefaults, HasTheTwentyFourKeysInOrderWithTheNicknameAndKindsKeptApart) {
-    const ordered_json record = rules::get_default_preset_progress(kShipped);
+    const ordered_json record = rules::get_default_preset_progress(kShippedSources);
     EXPECT_EQ(keys_of(record), kDefaultKeys);
     EXPECT_EQ(record["name"], "Ada");
     EXPECT_TRUE(record["total_time"].is_number_float());
@@ -181,7 +181,7 @@ TEST(PresetProgressNormalise, SpinsAndJokersFollowTheModeAndWhetherTheRunIsGoing
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const ordered_json record = rules::get_normalized_preset_progress(c.stored, kShipped);
+        const ordered_json record = rules::get_normalized_preset_progress(c.stored, kShippedSources);
         EXPECT_EQ(record["spin_mode"], c.spin_mode);
         EXPECT_EQ(record["remaining_spins"], c.remaining_spins);
         EXPECT_EQ(record["joker_remaining"], c.joker_remaining);
@@ -218,7 +218,7 @@ TEST(PresetProgressNormalise, KeepsKeyOrderAppendsUnknownKeysAndKeepsStoredValue
                                  {"total_time", 12},
                                  {"total_restarts", 2.5},
                                  {"whitelist_mode", "anything"}};
-    const ordered_json record = rules::get_normalized_preset_progress(stored, kShipped);
+    const ordered_json record = rules::get_normalized_preset_progress(stored, kShippedSources);
     std::vector<std::string> expected = kDefaultKeys;
     expected.push_back("zz_extra");
     expected.push_back("last_competition_submissions_by_mode");
@@ -234,7 +234,7 @@ TEST(PresetProgressNormalise, KeepsKeyOrderAppendsUnknownKeysAndKeepsStoredValue
     EXPECT_EQ(record["zz_extra"], (ordered_json{1, 2}));
     EXPECT_EQ(record["whitelist_mode"], "anything");
     // Normalising twice changes nothing more.
-    EXPECT_EQ(rules::get_normalized_preset_progress(record, kShipped).dump(), record.dump());
+    EXPECT_EQ(rules::get_normalized_preset_progress(record, kShippedSources).dump(), record.dump());
 }
 
 TEST(PresetProgressNormalise, CompletedTournamentsCommentAndCoopKeepOnlyMaps) {
@@ -249,7 +249,7 @@ TEST(PresetProgressNormalise, CompletedTournamentsCommentAndCoopKeepOnlyMaps) {
         {"coop_progress", "text"},
         {"stage_results", ordered_json::array({ordered_json{{"stage", 1}}})},
     };
-    const ordered_json record = rules::get_normalized_preset_progress(stored, kShipped);
+    const ordered_json record = rules::get_normalized_preset_progress(stored, kShippedSources);
     EXPECT_EQ(record["last_completed_tournaments_by_mode"], (ordered_json{{"triple", {{"score", 40}}}}));
     EXPECT_EQ(record["best_completed_tournaments_by_mode"], ordered_json::object());
     EXPECT_TRUE(record["best_completed_tournament"].is_null());
@@ -261,7 +261,7 @@ TEST(PresetProgressNormalise, CompletedTournamentsCommentAndCoopKeepOnlyMaps) {
     ordered_json running = stored;
     running["tournament_started"] = true;
     running["coop_progress"] = {{"phase", "racing"}};
-    const ordered_json live = rules::get_normalized_preset_progress(running, kShipped);
+    const ordered_json live = rules::get_normalized_preset_progress(running, kShippedSources);
     EXPECT_EQ(live["gacha_comment_entry"], (ordered_json{{"key", "line_1"}}));
     EXPECT_EQ(live["coop_progress"], (ordered_json{{"phase", "racing"}}));
 }
@@ -306,7 +306,7 @@ TEST(PresetProgressSelection, RowsLoseTheirListColumnsTimesArePaddedAndDatesCome
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(rules::get_normalized_progress_selection(c.stored, kShipped).dump(), c.expected.dump());
+        EXPECT_EQ(rules::get_normalized_progress_selection(c.stored, kShippedSources).dump(), c.expected.dump());
     }
     EXPECT_TRUE(rules::sanitize_progress_selection_row({1, 2}).is_null());
 }

@@ -11,13 +11,13 @@ namespace {
 
 using nlohmann::ordered_json;
 
-const rules::PointsMap kShipped = {{1, 15}, {2, 12}, {3, 9}, {4, 7}, {5, 6}, {6, 5}, {7, 4}, {8, 3}, {9, 2}, {10, 1}};
+const rules::PointsMap kStandingsPoints = {{1, 15}, {2, 12}, {3, 9}, {4, 7}, {5, 6}, {6, 5}, {7, 4}, {8, 3}, {9, 2}, {10, 1}};
 const char* const kDash = "\u2014";
 
 rules::StandingsInputs inputs(std::int64_t stages = 5) {
     rules::StandingsInputs in;
     in.stage_count = stages;
-    in.points = kShipped;
+    in.points = kStandingsPoints;
     in.labels = {"OK", "DNF", "LIVE", "TBD"};
     return in;
 }

@@ -12,6 +12,7 @@
 #include "core/values.h"
 #include "fixtures/weather_tables.h"
 #include "services/selection/commentary.h"
+#include "core/build_paths.h"
 
 namespace selection = quelvar::selection;
 namespace values = quelvar::values;
@@ -256,7 +257,7 @@ TEST(DrawCommentary, MalformedDocumentsGiveNoEntryAndLeaveTheHistory) {
 TEST(DrawCommentary, TheShippedCommentsSpeakForEveryBucketAndGrade) {
     Picker picker;
     picker.comments = *values::read_json_file(
-        std::filesystem::path(QUELVAR_SOURCE_DIR) / "assets" / "gacha_comments.json", values::Bom::Allow);
+        std::filesystem::path(quelvar::build_paths::source_dir()) / "assets" / "gacha_comments.json", values::Bom::Allow);
     for (const auto bucket : selection::GACHA_COMMENT_BUCKETS) {
         for (const auto grade : selection::GACHA_COMMENT_GRADES) {
             auto entry = picker.pick(bucket, grade);

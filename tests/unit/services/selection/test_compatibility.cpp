@@ -17,7 +17,7 @@ using quelvar::config::DLC_LABELS;
 namespace {
 
 // The weather's classes come from its ID: an ID naming rain rains, one naming snow snows.
-selection::WeatherFlags classify_by_id(const WhitelistRow& row) {
+selection::WeatherFlags flags_by_id(const WhitelistRow& row) {
     const std::string id = content::row_text(row, "ID");
     return {{"is_rain", id.find("rain") != std::string::npos}, {"is_snow", id.find("snow") != std::string::npos}};
 }
@@ -29,7 +29,7 @@ const ordered_json kRules = {
       {"snow", {{"date", "2026-02-09"}, {"night_chance", 0.2}, {"dawn_time", "08:50"}, {"dusk_time", "16:10"}}}}},
 };
 
-WhitelistRow weather(const char* id, const char* author) { return {{"ID", id}, {"Author", author}}; }
+WhitelistRow listed_weather(const char* id, const char* author) { return {{"ID", id}, {"Author", author}}; }
 
 WhitelistRow flagged(const char* id, std::initializer_list<const char*> set_flags) {
     WhitelistRow row = {{"ID", id}, {"no_night", "FALSE"}, {"no_rain", "FALSE"}, {"no_snow", "FALSE"}};
@@ -46,9 +46,9 @@ TEST(SelectionCompatibility, RulesInTheirOrderWithTheirKeys) {
     const std::string weather_key = "msgbox_no_compatible_weather";
     const std::string tracks_key = "msgbox_no_compatible_tracks";
     const std::string cars_key = "msgbox_no_compatible_cars";
-    const auto kunos_clear = weather("clear", "Kunos");
-    const auto kunos_rain = weather("rain", "Kunos");
-    const auto kunos_snow = weather("snow", "Kunos");
+    const auto kunos_clear = listed_weather("clear", "Kunos");
+    const auto kunos_rain = listed_weather("rain", "Kunos");
+    const auto kunos_snow = listed_weather("snow", "Kunos");
     struct Case {
         const char* label;
         ordered_json selection;
@@ -58,29 +58,29 @@ TEST(SelectionCompatibility, RulesInTheirOrderWithTheirKeys) {
     };
     const std::vector<Case> cases = {
         // Rule 1: stock weathers only in the default mode.
-        {"stock weather, blanks around Kunos", race(weather("clear", " Kunos "), "12:00"), "default", true,
+        {"stock weather, blanks around Kunos", race(listed_weather("clear", " Kunos "), "12:00"), "default", true,
          std::nullopt},
         {"stock weather by Origin", race({{"ID", "clear"}, {"Origin", "Kunos"}}, "12:00"), "default", true,
          std::nullopt},
-        {"pack weather in the default mode", race(weather("clear", "DLC2"), "12:00"), "default", true, weather_key},
-        {"mod weather in the default mode", race(weather("sol_clear", "Peter Boese"), "12:00"), "default", true,
+        {"pack weather in the default mode", race(listed_weather("clear", "DLC2"), "12:00"), "default", true, weather_key},
+        {"mod weather in the default mode", race(listed_weather("sol_clear", "Peter Boese"), "12:00"), "default", true,
          weather_key},
-        {"lower-case kunos is no stock author", race(weather("clear", "kunos"), "12:00"), "default", true,
+        {"lower-case kunos is no stock author", race(listed_weather("clear", "kunos"), "12:00"), "default", true,
          weather_key},
-        {"an unknown mode is the default mode", race(weather("sol_clear", "Peter Boese"), "12:00"), "sol", true,
+        {"an unknown mode is the default mode", race(listed_weather("sol_clear", "Peter Boese"), "12:00"), "sol", true,
          weather_key},
         {"no weather at all", {{"car", flagged("car", {})}, {"track", flagged("track", {})}, {"sun", "12:00"}},
          "default", true, weather_key},
         // Rule 2: mod weathers only in the Pure modes.
-        {"mod weather in pure", race(weather("sol_clear", "Peter Boese"), "12:00"), "pure", true, std::nullopt},
-        {"mod weather in pure_lcs", race(weather("sol_clear", "Peter Boese"), "12:00"), " PURE_LCS ", true,
+        {"mod weather in pure", race(listed_weather("sol_clear", "Peter Boese"), "12:00"), "pure", true, std::nullopt},
+        {"mod weather in pure_lcs", race(listed_weather("sol_clear", "Peter Boese"), "12:00"), " PURE_LCS ", true,
          std::nullopt},
         {"stock weather in pure", race(kunos_clear, "12:00"), "pure", true, weather_key},
-        {"pack weather in pure", race(weather("clear", "DLC11"), "12:00"), "pure_lcs", true, weather_key},
-        {"weather without author in pure", race(weather("clear", ""), "12:00"), "pure", true, weather_key},
+        {"pack weather in pure", race(listed_weather("clear", "DLC11"), "12:00"), "pure_lcs", true, weather_key},
+        {"weather without author in pure", race(listed_weather("clear", ""), "12:00"), "pure", true, weather_key},
         // Without the mode check any weather passes rules 1 and 2.
         {"stock weather in pure, mode not enforced", race(kunos_clear, "12:00"), "pure", false, std::nullopt},
-        {"mod weather in default, mode not enforced", race(weather("clear", "Mod"), "12:00"), "default", false,
+        {"mod weather in default, mode not enforced", race(listed_weather("clear", "Mod"), "12:00"), "default", false,
          std::nullopt},
         {"no weather, mode not enforced", {{"sun", "12:00"}}, "default", false, std::nullopt},
         // Rules 3 to 5: the track.
@@ -106,7 +106,7 @@ TEST(SelectionCompatibility, RulesInTheirOrderWithTheirKeys) {
         {"snow in a no_rain car", race(kunos_snow, "12:00", flagged("t", {}), flagged("c", {"no_rain"})), "default",
          true, std::nullopt},
         // The first failing rule decides.
-        {"weather before track", race(weather("clear", "DLC1"), "22:00", flagged("t", {"no_night"})), "default",
+        {"weather before track", race(listed_weather("clear", "DLC1"), "22:00", flagged("t", {"no_night"})), "default",
          true, weather_key},
         {"track before car at night",
          race(kunos_clear, "22:00", flagged("t", {"no_night"}), flagged("c", {"no_night"})), "default", true,
@@ -126,7 +126,7 @@ TEST(SelectionCompatibility, RulesInTheirOrderWithTheirKeys) {
     };
     for (const auto& c : cases) {
         const auto check = selection::validate_selection_compatibility(c.selection, c.mode, DLC_LABELS, kRules,
-                                                                       classify_by_id, c.enforce);
+                                                                       flags_by_id, c.enforce);
         EXPECT_EQ(check.error_key, c.key) << c.label;
         EXPECT_EQ(check.ok(), !c.key.has_value()) << c.label;
     }
@@ -164,10 +164,10 @@ TEST(SelectionCompatibility, WithTheShippedWeatherTables) {
 }
 
 TEST(SelectionCompatibility, LeavesTheSelectionAsItWas) {
-    const ordered_json selection = race(weather("rain", "Kunos"), "12:00", flagged("t", {"no_rain"}));
+    const ordered_json selection = race(listed_weather("rain", "Kunos"), "12:00", flagged("t", {"no_rain"}));
     const ordered_json copy = selection;
     EXPECT_FALSE(selection::validate_selection_compatibility(selection, "default", DLC_LABELS, kRules,
-                                                             classify_by_id)
+                                                             flags_by_id)
                      .ok());
     EXPECT_EQ(selection, copy);
 }

@@ -22,7 +22,7 @@ namespace {
 ordered_json window(std::string dawn, std::string dusk) { return {{"dawn_time", dawn}, {"dusk_time", dusk}}; }
 
 const ordered_json kLowVisibility = {{"is_low_visibility", true}};
-const ordered_json kNoNightCar = {{"ID", "vintage"}, {"no_night", " true "}};
+const ordered_json kNoNightCarSpaced = {{"ID", "vintage"}, {"no_night", " true "}};
 
 }  // namespace
 
@@ -279,20 +279,20 @@ TEST(SelectionStartTime, NoNightCarsGetSafeDaylightAndTheExclusionGivesWay) {
 
     // One safe minute: excluding it still gives it.
     const ordered_json narrow = window("10:00", "10:20");
-    EXPECT_EQ(selection::choose_time_for_season_profile(rules, narrow, rng, false, "10:00", kNoNightCar), "10:00");
+    EXPECT_EQ(selection::choose_time_for_season_profile(rules, narrow, rng, false, "10:00", kNoNightCarSpaced), "10:00");
 
     // Three safe minutes: the excluded one never comes, the others do.
     std::set<std::string> seen;
     for (int i = 0; i < 200; ++i) {
         seen.insert(*selection::choose_time_for_season_profile(rules, window("13:59", "14:21"), rng, false, "14:00",
-                                                               kNoNightCar));
+                                                               kNoNightCarSpaced));
     }
     EXPECT_EQ(seen, (std::set<std::string>{"13:59", "14:01"}));
     // A text no minute reads as excludes nothing.
     seen.clear();
     for (int i = 0; i < 200; ++i) {
         seen.insert(*selection::choose_time_for_season_profile(rules, window("13:59", "14:21"), rng, false, "14:0",
-                                                               kNoNightCar));
+                                                               kNoNightCarSpaced));
     }
     EXPECT_EQ(seen, (std::set<std::string>{"13:59", "14:00", "14:01"}));
 
@@ -301,7 +301,7 @@ TEST(SelectionStartTime, NoNightCarsGetSafeDaylightAndTheExclusionGivesWay) {
     snow["night_chance"] = 1.0;
     for (int i = 0; i < 300; ++i) {
         const auto time =
-            selection::choose_time_for_season_profile(rules, snow, rng, false, {}, kNoNightCar, kLowVisibility);
+            selection::choose_time_for_season_profile(rules, snow, rng, false, {}, kNoNightCarSpaced, kLowVisibility);
         ASSERT_TRUE(time.has_value());
         EXPECT_TRUE(selection::is_safe_daylight_for_car(*time, rules, snow, kLowVisibility)) << *time;
     }
@@ -310,7 +310,7 @@ TEST(SelectionStartTime, NoNightCarsGetSafeDaylightAndTheExclusionGivesWay) {
     auto twin = values::Mt19937::from_text_key("none");
     auto none_rng = values::Mt19937::from_text_key("none");
     EXPECT_FALSE(
-        selection::choose_time_for_season_profile(rules, window("10:00", "10:10"), none_rng, false, {}, kNoNightCar)
+        selection::choose_time_for_season_profile(rules, window("10:00", "10:10"), none_rng, false, {}, kNoNightCarSpaced)
             .has_value());
     EXPECT_EQ(none_rng.next_u32(), twin.next_u32());
 }
@@ -381,7 +381,7 @@ TEST(SelectionStartTime, ConsumesAtMostOneNumberAndOneChoice) {
             auto rng = values::Mt19937::from_text_key(key);
             auto twin = values::Mt19937::from_text_key(key);
             const auto time = selection::choose_time_for_season_profile(rules, window("13:59", "14:22"), rng, false,
-                                                                        "14:00", kNoNightCar);
+                                                                        "14:00", kNoNightCarSpaced);
             const std::vector<std::string> left = {"13:59", "14:01", "14:02"};
             EXPECT_EQ(time, left[twin.choice_index(left.size())]);
             EXPECT_EQ(rng.next_u32(), twin.next_u32());

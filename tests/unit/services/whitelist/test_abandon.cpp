@@ -11,7 +11,7 @@ using whitelist::ordered_json;
 
 namespace {
 
-std::string fake_tr(std::string_view key, const std::map<std::string, std::string>&) {
+std::string abandon_tr(std::string_view key, const std::map<std::string, std::string>&) {
     return "<" + std::string(key) + ">";
 }
 
@@ -111,7 +111,7 @@ TEST(ActiveRuns, LabelsComeInPresetOrderWithTheCoopLabelOnce) {
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto [any, labels] = whitelist::has_active_whitelist_run(c.records, normalize, fake_tr);
+        const auto [any, labels] = whitelist::has_active_whitelist_run(c.records, normalize, abandon_tr);
         EXPECT_EQ(labels, c.labels);
         EXPECT_EQ(any, !c.labels.empty());
     }
@@ -234,7 +234,7 @@ TEST(AbandonRuns, EveryModeIsStoppedAndNothingRunsAfterwards) {
         EXPECT_FALSE(whitelist::is_race_package_ready(records.high_stakes_progress[layer]["race_package"])) << layer;
     }
 
-    const auto [any, labels] = whitelist::has_active_whitelist_run(records, normalize, fake_tr);
+    const auto [any, labels] = whitelist::has_active_whitelist_run(records, normalize, abandon_tr);
     EXPECT_FALSE(any);
     EXPECT_TRUE(labels.empty());
 }

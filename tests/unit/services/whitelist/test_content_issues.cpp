@@ -7,6 +7,7 @@
 
 #include "config/constants.h"
 #include "services/whitelist/content_issues.h"
+#include "core/build_paths.h"
 
 namespace session = quelvar::session;
 namespace whitelist = quelvar::whitelist;
@@ -16,7 +17,7 @@ using whitelist::ContentIssueRecord;
 namespace {
 
 // "key" or "key{a=1,b=2}": the key and its fields, so that a test sees both.
-std::string fake_tr(std::string_view key, const std::map<std::string, std::string>& fields) {
+std::string issue_tr(std::string_view key, const std::map<std::string, std::string>& fields) {
     std::string text(key);
     if (fields.empty()) return text;
     text += "{";
@@ -61,7 +62,7 @@ TEST(ContentIssueTexts, IssueTextAndVersionCellFollowTheIssueKindAndAuthor) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.record.id);
-        EXPECT_EQ(whitelist::get_content_issue_display_text(c.record, fake_tr, DLC_LABELS), c.text);
+        EXPECT_EQ(whitelist::get_content_issue_display_text(c.record, issue_tr, DLC_LABELS), c.text);
         EXPECT_EQ(whitelist::get_content_issue_version_display(c.record), c.version);
     }
 }
@@ -91,7 +92,7 @@ TEST(ContentIssueTexts, IntroLinesComeOnceEachInTheirFixedOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(whitelist::get_missing_content_intro_lines(c.issues, fake_tr, DLC_LABELS), c.lines);
+        EXPECT_EQ(whitelist::get_missing_content_intro_lines(c.issues, issue_tr, DLC_LABELS), c.lines);
     }
 }
 
@@ -111,7 +112,7 @@ TEST(ContentIssueTexts, RequirementLinesNameAMissingPatchBeforeAnOutdatedOne) {
         {{true, "0.2.0", 4053, false, "manifest"}, {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(whitelist::collect_platform_requirement_issues(c.status, fake_tr), c.lines);
+        EXPECT_EQ(whitelist::collect_platform_requirement_issues(c.status, issue_tr), c.lines);
     }
 }
 
@@ -121,16 +122,16 @@ TEST(ContentIssueTexts, SummaryGroupsByKindAndLeavesOutEmptyGroupsAndOtherKinds)
         issue("weather", "rain", "Rain", "Kunos", "missing", "9.9"),
         issue("skin", "s", "Skin", "Maker", "missing"),
     };
-    EXPECT_EQ(whitelist::build_missing_content_message(issues, fake_tr),
+    EXPECT_EQ(whitelist::build_missing_content_message(issues, issue_tr),
               "content_scan_missing\n\ncontent_scan_cars_label\n- Car A (1.0 -> 1.2)\n\n"
               "content_scan_weather_label\n- Rain");
-    EXPECT_EQ(whitelist::build_missing_content_message({}, fake_tr), "content_scan_missing");
+    EXPECT_EQ(whitelist::build_missing_content_message({}, issue_tr), "content_scan_missing");
 }
 
 // Every key these texts, the dialog and the list-change box look up has an English text, and
 // the texts with fields name exactly the fields the code fills in.
 TEST(ContentIssueTexts, ShippedEnglishTextsExistWithTheirFields) {
-    std::ifstream in(QUELVAR_SOURCE_DIR "/assets/localization.json", std::ios::binary);
+    std::ifstream in(std::string(quelvar::build_paths::source_dir()) + "/assets/localization.json", std::ios::binary);
     ASSERT_TRUE(in.is_open());
     const auto en = nlohmann::ordered_json::parse(in).at("en");
     const std::map<std::string, std::vector<std::string>> keys = {

@@ -11,6 +11,7 @@
 #include "services/content/stock.h"
 #include "services/content/text.h"
 #include "services/whitelist/rows.h"
+#include "core/build_paths.h"
 
 namespace fs = std::filesystem;
 namespace whitelist = quelvar::whitelist;
@@ -221,7 +222,7 @@ TEST(WhitelistModes, MainMenuModesListDependenceAndPoolValidity) {
 // The lists shipped with the program: every stock item a new player can spin, written in the
 // form the program itself writes, and the digests the build carries match them.
 TEST(ShippedWhitelist, HoldsEveryStockItemInTheWrittenFormAndMatchesTheBuildDigests) {
-    const fs::path assets = fs::path(QUELVAR_SOURCE_DIR) / "assets";
+    const fs::path assets = fs::path(quelvar::build_paths::source_dir()) / "assets";
     const auto shipped = content::load_whitelist_pool(assets / "whitelist.csv");
     ASSERT_TRUE(shipped.ok());
     const auto& pool = *shipped.pool;

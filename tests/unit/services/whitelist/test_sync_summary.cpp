@@ -13,7 +13,7 @@ using quelvar::whitelist::compose_sync_summary;
 using quelvar::whitelist::sync_failure_text;
 
 // Texts that show which key was asked for and which fields were filled in.
-std::string fake_tr(std::string_view key, const std::map<std::string, std::string>& fields) {
+std::string summary_tr(std::string_view key, const std::map<std::string, std::string>& fields) {
     std::string text = "<" + std::string(key);
     for (const auto& [name, value] : fields) text += " " + name + "=" + value;
     return text + ">";
@@ -36,14 +36,14 @@ TEST(SyncSummary, HeaderAndOnlyTheLinesThatHaveSomethingToSay) {
          "<msgbox_sync_excluded_tracks count=4>"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(compose_sync_summary(fake_tr, c.custom, c.count, c.ignored, c.filtered), c.expected);
+        EXPECT_EQ(compose_sync_summary(summary_tr, c.custom, c.count, c.ignored, c.filtered), c.expected);
     }
 }
 
 TEST(SyncSummary, FailuresNameTheUnreadableCustomListOrKeepTheBuildsWords) {
-    EXPECT_EQ(sync_failure_text(fake_tr, true, "/home/u/custom_whitelist.csv", "Corrupt or unreadable ..."),
+    EXPECT_EQ(sync_failure_text(summary_tr, true, "/home/u/custom_whitelist.csv", "Corrupt or unreadable ..."),
               "<custom_whitelist_update_corrupt path=/home/u/custom_whitelist.csv>");
-    EXPECT_EQ(sync_failure_text(fake_tr, false, "/home/u/custom_whitelist.csv", "Permission denied"),
+    EXPECT_EQ(sync_failure_text(summary_tr, false, "/home/u/custom_whitelist.csv", "Permission denied"),
               "Error creating whitelist: Permission denied");
 }
 

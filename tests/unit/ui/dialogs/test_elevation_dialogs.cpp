@@ -39,8 +39,7 @@ namespace theme = quelvar::ui::theme;
 using quelvar::testing::pump_until;
 using quelvar::testing::save_to_gallery;
 
-QColor colour(std::string_view token) { return QColor(QString::fromUtf8(token.data(), token.size())); }
-
+using quelvar::testing::colour;
 // What the box shows, one piece per formatted fragment, line breaks as "\n" pieces.
 struct Shown {
     QString text;
@@ -68,11 +67,7 @@ std::vector<Shown> shown(const QTextEdit& box) {
     return out;
 }
 
-void press_escape(QWidget& widget) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &press);
-}
-
+using quelvar::testing::press_escape;
 void title_bar_close(QWidget& widget) {
     QCloseEvent event;
     QApplication::sendEvent(&widget, &event);

@@ -28,13 +28,8 @@ namespace theme = quelvar::ui::theme;
 
 const ui::SyncPopupTexts kTexts{"Building your content list", "Scanning the installed content…", "OK"};
 
-QColor colour(std::string_view token) { return QColor(QString::fromUtf8(token.data(), token.size())); }
-
-void press_escape(QWidget& widget) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &press);
-}
-
+using quelvar::testing::colour;
+using quelvar::testing::press_escape;
 class UiSyncPopup : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -34,8 +34,7 @@ using ui::ButtonStyle;
 
 namespace {
 
-QColor colour(std::string_view token) { return QColor(QString::fromUtf8(token.data(), token.size())); }
-
+using quelvar::testing::colour;
 using quelvar::testing::pump_until;
 
 // Saves the picture and returns it as read back from the file.

@@ -45,13 +45,7 @@ std::string text(BoxResult r) {
 std::string text(bool b) { return b ? "true" : "false"; }
 std::string text(std::optional<bool> b) { return b ? text(*b) : "none"; }
 
-void send_key(QWidget* target, int key, const QString& typed = {}) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);
-    QApplication::sendEvent(target, &release);
-}
-
+using quelvar::testing::send_key;
 QPushButton* button(MessageDialog& box, const char* label) {
     for (QPushButton* b : box.button_widgets())
         if (b->text() == QString::fromUtf8(label)) return b;
@@ -62,7 +56,7 @@ QPushButton* button(MessageDialog& box, const char* label) {
 bool on_main_thread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
 
 // Runs the main thread's events until `done` or the time is up.
-bool pump_until(const std::function<bool()>& done, int timeout_ms = 5000) {
+bool pump_queue_until(const std::function<bool()>& done, int timeout_ms = 5000) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
@@ -76,7 +70,7 @@ bool pump_until(const std::function<bool()>& done, int timeout_ms = 5000) {
 void pump_for(int ms) {
     QElapsedTimer clock;
     clock.start();
-    pump_until([&] { return clock.elapsed() >= ms; }, ms + 1000);
+    pump_queue_until([&] { return clock.elapsed() >= ms; }, ms + 1000);
 }
 
 // Runs `fn` on a thread of its own; the future holds its text answer.
@@ -303,7 +297,7 @@ TEST_F(UiBoxQueue, AWorkersBoxIsBuiltAndShownOnTheMainThread) {
         worker_was_main = on_main_thread();
         return text(ui::askyesno("From a worker", "Overwrite?"));
     });
-    ASSERT_TRUE(pump_until([&] { return ready(answer); }));
+    ASSERT_TRUE(pump_queue_until([&] { return ready(answer); }));
     EXPECT_EQ(answer.get(), "true");
     EXPECT_FALSE(worker_was_main.load());
     ASSERT_EQ(seen.size(), 1u);
@@ -338,7 +332,7 @@ TEST_F(UiBoxQueue, AWorkerWaitsBehindTheBoxOnScreen) {
     });
     EXPECT_EQ(text(ui::showinfo("on screen", "First")), "ok");
     ASSERT_TRUE(worker.has_value());
-    ASSERT_TRUE(pump_until([&] { return ready(*worker); }));
+    ASSERT_TRUE(pump_queue_until([&] { return ready(*worker); }));
     EXPECT_EQ(worker->get(), "false");
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].title, "behind");
@@ -386,12 +380,12 @@ TEST_F(UiBoxQueue, ClosingTheMainWindowReleasesWaitingWorkers) {
     ui::set_root_window(root.get());
     answer_with(nullptr);  // nobody answers
     auto first = on_worker([] { return text(ui::askyesno("shown", "M")); });
-    ASSERT_TRUE(pump_until([&] { return seen.size() == 1; }));
+    ASSERT_TRUE(pump_queue_until([&] { return seen.size() == 1; }));
     auto second = on_worker([] { return text(ui::askyesnocancel("waiting", "M")); });
-    ASSERT_TRUE(pump_until([] { return ui::is_dialog_active(); }));
+    ASSERT_TRUE(pump_queue_until([] { return ui::is_dialog_active(); }));
     pump_for(30);
     root.reset();
-    ASSERT_TRUE(pump_until([&] { return ready(first) && ready(second); }));
+    ASSERT_TRUE(pump_queue_until([&] { return ready(first) && ready(second); }));
     EXPECT_EQ(first.get(), "false");
     EXPECT_EQ(second.get(), "none");
     EXPECT_TRUE(seen[0].box.isNull()) << "the box went with its parent";
@@ -405,8 +399,15 @@ TEST_F(UiBoxQueue, ShutdownDrainWakesEveryCallerWithItsDefault) {
     ui::set_root_window(&root);
     answer_with(nullptr);  // boxes stay open
     auto first = on_worker([] { return text(ui::askyesno("worker one", "M")); });
-    ASSERT_TRUE(pump_until([&] { return seen.size() == 1; }));
-    auto second = on_worker([] { return text(ui::askyesnocancel("worker two", "M")); });
+    ASSERT_TRUE(pump_queue_until([&] { return seen.size() == 1; }));
+    auto second_asking = std::make_shared<std::atomic<bool>>(false);
+    auto second = on_worker([second_asking] {
+        *second_asking = true;
+        return text(ui::askyesnocancel("worker two", "M"));
+    });
+    // A new thread may wait a while for the processor: its request must have joined the queue
+    // before the drain, or it would open a box of its own afterwards.
+    ASSERT_TRUE(pump_queue_until([&] { return second_asking->load(); }));
     pump_for(50);  // its request has joined the queue
     std::atomic<bool> drained{false};
     // The main thread's own caller waits in its nested loop when the drain comes.
@@ -416,7 +417,7 @@ TEST_F(UiBoxQueue, ShutdownDrainWakesEveryCallerWithItsDefault) {
     });
     EXPECT_EQ(text(ui::showinfo("main", "M")), "ok");
     EXPECT_TRUE(drained.load());
-    ASSERT_TRUE(pump_until([&] { return ready(first) && ready(second); }));
+    ASSERT_TRUE(pump_queue_until([&] { return ready(first) && ready(second); }));
     EXPECT_EQ(first.get(), "false");
     EXPECT_EQ(second.get(), "none");
     EXPECT_FALSE(ui::is_dialog_active());
@@ -467,14 +468,16 @@ TEST_F(UiBoxQueue, EachShownBoxPlaysItsKindsSound) {
 }
 
 TEST_F(UiBoxQueue, CelebrationWaitsForThePayoutSound) {
-    // The payout sound started 1200 ms "ago": the celebration waits the 100 ms left, and a
-    // request that comes in meanwhile waits behind it.
+    // The payout sound started 800 ms "ago": the celebration waits the 500 ms left, and a
+    // request that comes in meanwhile waits behind it. Half a second left, not less: the
+    // set-up between the sound and the request, and the look 30 ms in, must both fall inside
+    // the hold-back even when this thread is kept waiting for the processor.
     auto shift = std::make_shared<std::atomic<std::int64_t>>(0);
     ui::install_app_sound(
         std::make_unique<ui::AppSound>(std::make_unique<ui::RecordingSoundBackend>(), "/nonexistent", "",
                                        [shift] { return ui::AppSound::steady_now_ms() + shift->load(); }));
     ui::play_app_sound(ui::PAYOUT_SOUND, ui::sound_alias::PAYOUT);
-    *shift = 1200;
+    *shift = ui::PAYOUT_SOUND_DURATION_MS - 500;
 
     QWidget root;
     ui::set_root_window(&root);
@@ -488,7 +491,7 @@ TEST_F(UiBoxQueue, CelebrationWaitsForThePayoutSound) {
     const qint64 asked_at = clock.elapsed();
     EXPECT_EQ(text(ui::showcelebration("prize", "M")), "ok");
     ASSERT_TRUE(behind.has_value());
-    ASSERT_TRUE(pump_until([&] { return ready(*behind); }));
+    ASSERT_TRUE(pump_queue_until([&] { return ready(*behind); }));
     EXPECT_EQ(behind->get(), "ok");
     EXPECT_TRUE(held_back_and_active);
     ASSERT_EQ(seen.size(), 2u);
@@ -502,10 +505,20 @@ TEST_F(UiBoxQueue, CelebrationWithoutARecentPayoutOpensAtOnce) {
     ui::install_app_sound(
         std::make_unique<ui::AppSound>(std::make_unique<ui::RecordingSoundBackend>(), "/nonexistent", ""));
     answer_with(escape());
-    const qint64 asked_at = clock.elapsed();
+    // Held back, the box would open only once the payout window (1.3 s) had passed. Timers fall
+    // due in the order of their deadlines, so a look due at half that window tells "at once"
+    // from "held back" however slowly this machine runs: the box must be open by then.
+    std::optional<std::size_t> shown_at_half_window;
+    QTimer half_window;
+    half_window.setSingleShot(true);
+    half_window.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&half_window, &QTimer::timeout, [&] { shown_at_half_window = seen.size(); });
+    half_window.start(ui::PAYOUT_SOUND_DURATION_MS / 2);
     EXPECT_EQ(text(ui::showcelebration("prize", "M")), "ok");
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_LT(seen[0].at_ms - asked_at, 1000);
+    if (shown_at_half_window) {
+        EXPECT_EQ(*shown_at_half_window, 1u) << "held back for a payout sound that never played";
+    }
 }
 
 }  // namespace

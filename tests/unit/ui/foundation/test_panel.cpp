@@ -27,7 +27,7 @@ protected:
     void TearDown() override { theme::reset_scale(); }
 };
 
-QColor colour(std::string_view token) { return ui::theme_color(token); }
+QColor theme_colour(std::string_view token) { return ui::theme_color(token); }
 
 TEST_F(UiPanel, RoleTextPicksTheLook) {
     EXPECT_EQ(ui::panel_role("card"), ui::PanelRole::Card);
@@ -104,16 +104,16 @@ TEST_F(UiPanel, PaintsItsFillBorderAndRoundCorners) {
     ui::Panel panel(nullptr, ui::PanelRole::Card);
     panel.resize(120, 60);
     QImage plain = panel.grab().toImage();
-    EXPECT_EQ(plain.pixelColor(60, 30).rgb(), colour(theme::CARD_FILL).rgb());
-    EXPECT_EQ(plain.pixelColor(60, 0).rgb(), colour(theme::CARD_FILL).rgb());  // no border without an accent
-    EXPECT_NE(plain.pixelColor(0, 0).rgb(), colour(theme::CARD_FILL).rgb());   // the corner is rounded off
+    EXPECT_EQ(plain.pixelColor(60, 30).rgb(), theme_colour(theme::CARD_FILL).rgb());
+    EXPECT_EQ(plain.pixelColor(60, 0).rgb(), theme_colour(theme::CARD_FILL).rgb());  // no border without an accent
+    EXPECT_NE(plain.pixelColor(0, 0).rgb(), theme_colour(theme::CARD_FILL).rgb());   // the corner is rounded off
 
     panel.set_border_accent(theme::GOLD_PANEL_BORDER);
     QImage accented = panel.grab().toImage();
-    EXPECT_EQ(accented.pixelColor(60, 0).rgb(), colour(theme::GOLD_PANEL_BORDER).rgb());
-    EXPECT_EQ(accented.pixelColor(0, 30).rgb(), colour(theme::GOLD_PANEL_BORDER).rgb());
-    EXPECT_EQ(accented.pixelColor(60, 1).rgb(), colour(theme::CARD_FILL).rgb());
-    EXPECT_EQ(accented.pixelColor(60, 30).rgb(), colour(theme::CARD_FILL).rgb());
+    EXPECT_EQ(accented.pixelColor(60, 0).rgb(), theme_colour(theme::GOLD_PANEL_BORDER).rgb());
+    EXPECT_EQ(accented.pixelColor(0, 30).rgb(), theme_colour(theme::GOLD_PANEL_BORDER).rgb());
+    EXPECT_EQ(accented.pixelColor(60, 1).rgb(), theme_colour(theme::CARD_FILL).rgb());
+    EXPECT_EQ(accented.pixelColor(60, 30).rgb(), theme_colour(theme::CARD_FILL).rgb());
 }
 
 TEST_F(UiPanel, WarnButtonIsBuiltHiddenWithItsLook) {
@@ -207,12 +207,12 @@ TEST_F(UiPanel, GalleryPanelAndCardWithWarningButton) {
     ASSERT_FALSE(shot.isNull());
     const QPoint warn_centre = warn->mapTo(&window, warn->rect().center());
     const QPoint warn_edge = warn->mapTo(&window, QPoint(warn->width() / 2, 2));
-    EXPECT_EQ(shot.pixelColor(warn_edge).rgb(), colour(theme::BTN_WARN).rgb());
-    EXPECT_NE(shot.pixelColor(warn_centre).rgb(), colour(theme::PANEL).rgb());
+    EXPECT_EQ(shot.pixelColor(warn_edge).rgb(), theme_colour(theme::BTN_WARN).rgb());
+    EXPECT_NE(shot.pixelColor(warn_centre).rgb(), theme_colour(theme::PANEL).rgb());
     const QPoint card_top = card->mapTo(&window, QPoint(card->width() / 2, 0));
-    EXPECT_EQ(shot.pixelColor(card_top).rgb(), colour(theme::GOLD_PANEL_BORDER).rgb());
+    EXPECT_EQ(shot.pixelColor(card_top).rgb(), theme_colour(theme::GOLD_PANEL_BORDER).rgb());
     const QPoint panel_inside = panel->mapTo(&window, QPoint(panel->width() - 4, panel->height() / 2));
-    EXPECT_EQ(shot.pixelColor(panel_inside).rgb(), colour(theme::PANEL).rgb());
+    EXPECT_EQ(shot.pixelColor(panel_inside).rgb(), theme_colour(theme::PANEL).rgb());
 }
 
 }  // namespace

@@ -27,8 +27,7 @@ using Status = ui::Tooltip::Status;
 
 namespace {
 
-QColor colour(std::string_view token) { return QColor(QString::fromUtf8(token.data(), token.size())); }
-
+using quelvar::testing::colour;
 using quelvar::testing::pump_until;
 
 // Pumps for `ms`, failing the test if `never` becomes true meanwhile.

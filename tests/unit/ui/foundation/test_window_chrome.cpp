@@ -13,6 +13,7 @@
 #include "ui/foundation/dialog_utils.h"
 #include "ui/foundation/theme.h"
 #include "ui/foundation/window_chrome.h"
+#include "core/build_paths.h"
 
 namespace fs = std::filesystem;
 namespace theme = quelvar::ui::theme;
@@ -20,7 +21,7 @@ namespace ui = quelvar::ui;
 
 namespace {
 
-const fs::path kIcon = fs::path(QUELVAR_SOURCE_DIR) / "assets" / "app_icon.png";
+const fs::path kIcon = fs::path(quelvar::build_paths::source_dir()) / "assets" / "app_icon.png";
 
 class UiChrome : public ::testing::Test {
 protected:

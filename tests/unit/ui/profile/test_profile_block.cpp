@@ -25,12 +25,7 @@ QPixmap filled(int side, Qt::GlobalColor colour) {
     return pixmap;
 }
 
-void left_press(QWidget* widget, Qt::MouseButton button = Qt::LeftButton) {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)), button, button,
-                      Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-}
-
+using quelvar::testing::left_press;
 class ProfileBlockTest : public ::testing::Test {
 protected:
     void SetUp() override {

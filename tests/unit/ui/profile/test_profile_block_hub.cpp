@@ -46,12 +46,7 @@ void write_png(const fs::path& path, QColor colour, int side) {
     ASSERT_TRUE(image.save(QString::fromStdString(path.string())));
 }
 
-void left_press(QWidget* widget) {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-}
-
+using quelvar::testing::left_press;
 class ProfileBlockHub : public ::testing::Test {
 protected:
     void SetUp() override {
