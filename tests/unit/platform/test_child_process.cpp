@@ -40,8 +40,9 @@ using quelvar::testing::entry::seconds_since;
 namespace {
 
 const platform::Environment kPlainEnv = {"PATH=/usr/bin:/bin"};
-// How long anything here may take to settle before the test calls it a fault.
-constexpr auto kSettle = 2000ms;
+// How long anything here may take to settle before the test calls it a fault: what is waited
+// for comes in milliseconds, and the rest is room for a machine busy with other work.
+constexpr auto kSettle = 10000ms;
 
 // Ends a child a failing test left running, so that it does not outlive the test.
 class Started {
@@ -93,7 +94,7 @@ TEST_P(ChildProcessEnd, ReportsTheCodeTheCrashRulesCompareToEveryoneWhoAsks) {
     TempDir dir;
     Started child = start_shell(c.script, dir.path());
     ASSERT_TRUE(child) << child.error();
-    EXPECT_EQ(child->wait_for(2000ms), c.code);
+    EXPECT_EQ(child->wait_for(kSettle), c.code);
     EXPECT_EQ(child->exit_code(), c.code);
     EXPECT_EQ(child->wait(), c.code);
     // Collected by its reaper already: the answer must come from there, not from a second wait.
@@ -141,7 +142,7 @@ TEST_P(ChildProcessSignal, ClosesPolitelyOrForcesTheEnd) {
     ASSERT_TRUE(eventually([&] { return fs::exists(dir / "ready"); }, kSettle));
     EXPECT_EQ(child->wait_for(100ms), std::nullopt);
     EXPECT_TRUE(c.send(child->pid()));
-    EXPECT_EQ(child->wait_for(2000ms), c.code);
+    EXPECT_EQ(child->wait_for(kSettle), c.code);
     // Once it has been collected, there is nothing left to signal.
     EXPECT_FALSE(c.send(child->pid()));
 }
@@ -171,7 +172,7 @@ TEST(ChildProcess, StartsWithSignalsAtTheirDefaultsWhateverOursAre) {
     ASSERT_TRUE(child) << child.error();
 
     EXPECT_TRUE(platform::request_process_close(child->pid()));
-    EXPECT_EQ(child->wait_for(2000ms), platform::EXIT_CODE_TERMINATED);
+    EXPECT_EQ(child->wait_for(kSettle), platform::EXIT_CODE_TERMINATED);
 }
 
 std::vector<std::string> split_at_nul(const std::string& bytes) {
@@ -251,7 +252,7 @@ TEST(ChildProcess, TimedWaitAndWatchSeeARunningChildThenItsEnd) {
     EXPECT_EQ(child->wait_for(200ms), std::nullopt);
     const double waited = seconds_since(started);
     EXPECT_GE(waited, 0.19);
-    EXPECT_LE(waited, 1.0);
+    EXPECT_LE(waited, 15.0);  // well under the 30 s a wait for the child itself would take
     EXPECT_EQ(child->exit_code(), std::nullopt);
     EXPECT_FALSE(watch->has_ended());
     EXPECT_EQ(watch->exit_code(), std::nullopt);
@@ -268,7 +269,7 @@ std::int64_t start_orphan(const TempDir& dir, const char* seconds) {
     Started shell = start_shell(std::string("sleep ") + seconds + " & echo $! > orphan.pid", dir.path());
     EXPECT_TRUE(shell) << shell.error();
     if (!shell) return -1;
-    EXPECT_EQ(shell->wait_for(2000ms), 0);
+    EXPECT_EQ(shell->wait_for(kSettle), 0);
     const auto pid = quelvar::values::parse_int(read_file(dir / "orphan.pid"));
     EXPECT_TRUE(pid.has_value());
     return pid.value_or(-1);
@@ -345,7 +346,9 @@ TEST(ChildProcess, NoProcessNoWaitNoWatch) {
         SCOPED_TRACE(pid);
         const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(platform::wait_for_process_exit_code(pid), std::nullopt);
-        EXPECT_LT(seconds_since(started), 0.1);
+        // No wait: well under the 1.5 s the stand-in is given, the one wait on this path with
+        // an end (a wait on the process itself would have none).
+        EXPECT_LT(seconds_since(started), 0.75);
         EXPECT_EQ(platform::open_process_watch(pid), nullptr);
         EXPECT_EQ(platform::find_child(pid), nullptr);
     }

@@ -6,9 +6,11 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "fixtures/scoped_env.h"
 #include "fixtures/temp_dir.h"
@@ -93,7 +95,10 @@ TEST_P(TestHooksStandIn, ReadsTheWholeNumberWrittenForThatProcess) {
     if (c.text) write_file(dir / std::to_string(c.file_pid), c.text);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(platform::read_exit_status_stand_in(4242, 0ms), kHooks ? c.code : std::nullopt);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 200ms) << "no patience was asked for";
+    // No patience was asked for: one look, then the answer. The reader has no wait of its own
+    // to measure against (all its patience is the caller's), so the bound only allows for a
+    // busy machine's delays; a reader that went on waiting for the file would overrun it.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << "no patience was asked for";
 }
 
 INSTANTIATE_TEST_SUITE_P(Platform, TestHooksStandIn,
@@ -113,8 +118,15 @@ TEST(TestHooks, StandInWaitsForALateFileOnlyAsLongAsAsked) {
     TempDir dir;
     ScopedEnv env{{"QUELVAR_TEST_EXIT_STATUS_DIR", dir.path().string()}};
     const fs::path file = dir / "4242";
-    // The file is created empty first, as a writer that opens before it writes leaves it.
-    std::thread writer([&] {
+    // The patience of the long look: one that sat it out instead of answering when the number
+    // came would take seconds longer than one that answered.
+    constexpr auto kPatience = 10000ms;
+    // The writer starts once the short look is over, so that a slow machine cannot hand it the
+    // number; a short look that overstays its 50 ms by a second still meets it. The file is
+    // created empty first, as a writer that opens before it writes leaves it.
+    std::promise<void> short_look_over;
+    std::thread writer([&, over = short_look_over.get_future()] {
+        std::ignore = over.wait_for(1s);
         std::this_thread::sleep_for(100ms);
         write_file(file, "");
         std::this_thread::sleep_for(100ms);
@@ -122,12 +134,13 @@ TEST(TestHooks, StandInWaitsForALateFileOnlyAsLongAsAsked) {
     });
     EXPECT_EQ(platform::read_exit_status_stand_in(4242, 50ms), std::nullopt);
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(platform::read_exit_status_stand_in(4242, 1000ms),
+    short_look_over.set_value();
+    EXPECT_EQ(platform::read_exit_status_stand_in(4242, kPatience),
               kHooks ? std::optional<std::int64_t>(11) : std::nullopt);
     const auto waited = std::chrono::steady_clock::now() - started;
     if (kHooks) {
         EXPECT_GE(waited, 100ms);
-        EXPECT_LT(waited, 700ms);
+        EXPECT_LT(waited, kPatience / 2);
     }
     writer.join();
 }

@@ -349,6 +349,12 @@ protected:
 
 TEST_F(PumpEventsHub, RunsTheEventLoopUntilTheDeadline) {
     auto& app = hub->app();
+    // A pump that ran past its deadline is stopped 10 s on, as the window's close would stop
+    // it, rather than holding the test up for good: it then answers false, and late.
+    QTimer window_closed;
+    window_closed.setSingleShot(true);
+    QObject::connect(&window_closed, &QTimer::timeout, [&app] { app.launch._abort_launch_in_progress = true; });
+    window_closed.start(10000);
     arm_probe();
     EXPECT_TRUE(app._pump_events(0.0));
     EXPECT_EQ(fired, 1);
@@ -357,7 +363,7 @@ TEST_F(PumpEventsHub, RunsTheEventLoopUntilTheDeadline) {
     clock.start();
     EXPECT_TRUE(app._pump_events(0.3));
     EXPECT_GE(clock.elapsed(), 290);
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), 5000);
 }
 
 TEST_F(PumpEventsHub, AnswersFalseOnceTheLaunchIsToBeAbandoned) {
@@ -368,13 +374,14 @@ TEST_F(PumpEventsHub, AnswersFalseOnceTheLaunchIsToBeAbandoned) {
     EXPECT_FALSE(app._pump_events(0.2));
     EXPECT_EQ(fired, 0);
 
-    // Set while pumping (the window's close): the pump stops long before its deadline.
+    // Set while pumping (the window's close): the pump stops long before its deadline, here
+    // far enough out that stopping and running on lie seconds apart.
     app.launch._abort_launch_in_progress = false;
     QTimer::singleShot(100, hub->root(), [&app] { app.launch._abort_launch_in_progress = true; });
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(app._pump_events(5.0));
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_FALSE(app._pump_events(20.0));
+    EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_EQ(fired, 1);
 
     // The window is gone.

@@ -51,6 +51,10 @@ TEST(ProcessWait, AnswersTheExitCodeOfOurGameAndZeroForOneThatIsGone) {
 
 struct CmCloseCase {
     const char* name;
+    // For the 5 s wait: the whole of it where it must not be sat out, so that sitting it out
+    // would cost seconds more than the close or the abandon looked for; a twentieth where it
+    // must run out.
+    const char* time_scale;
     bool running;
     json on_sigterm;
     bool pump_aborts;
@@ -67,7 +71,7 @@ class ContentManagerClose : public ::testing::TestWithParam<CmCloseCase> {};
 TEST_P(ContentManagerClose, AnswersWhetherItIsGone) {
     if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
     const CmCloseCase& c = GetParam();
-    LaunchBox box("0.05");
+    LaunchBox box(c.time_scale);
     box.world.write_scenario({{"content_manager", {{"on_sigterm", c.on_sigterm}}}});
     std::shared_ptr<quelvar::platform::ChildProcess> cm;
     if (c.running) {
@@ -86,7 +90,9 @@ TEST_P(ContentManagerClose, AnswersWhetherItIsGone) {
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(session::close_external_content_manager(5.0, pump, box.world.finder()), c.expected);
     const auto spent = std::chrono::steady_clock::now() - started;
-    EXPECT_LT(spent, 3s);
+    // Half the 5 s: where it runs out, the wait is cut to a twentieth; elsewhere it must end
+    // long before it runs out.
+    EXPECT_LT(spent, 2500ms);
 
     auto lines = c.log_lines;
     if (c.running) {
@@ -106,8 +112,9 @@ TEST_P(ContentManagerClose, AnswersWhetherItIsGone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Session, ContentManagerClose,
-    ::testing::Values(CmCloseCase{"NotRunning", false, json::object(), false, true, {}, {}, false},
+    ::testing::Values(CmCloseCase{"NotRunning", "1", false, json::object(), false, true, {}, {}, false},
                       CmCloseCase{"ClosesWhenAsked",
+                                  "1",
                                   true,
                                   {{"close_after_ms", 100}},
                                   false,
@@ -116,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"did not terminate"},
                                   false},
                       CmCloseCase{"IgnoresTheRequest",
+                                  "0.05",
                                   true,
                                   "ignore",
                                   false,
@@ -124,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"closed cleanly"},
                                   true},
                       CmCloseCase{"WindowClosingAbandonsTheWait",
+                                  "1",
                                   true,
                                   "ignore",
                                   true,
