@@ -36,6 +36,8 @@ endfunction()
 
 bracket("${TEST_PROGRAM}" program)
 bracket("${ENVIRONMENT}" environment)
+# A filter that matches no case would pass without testing anything.
+set(nothing_ran "FAIL_REGULAR_EXPRESSION [==[Running 0 tests from 0 test suites]==]")
 
 string(LENGTH "${SOURCE_DIR}/" prefix_length)
 string(JSON suite_count LENGTH "${listing}" testsuites)
@@ -69,13 +71,14 @@ foreach(i RANGE ${last_suite})
       endif()
     endif()
     bracket("${full}" name)
+    bracket("--gtest_filter=${full}" only)
     if(full MATCHES "(^|[./])DISABLED_")
       # Run by hand only; listed so that the count of what did not run shows them.
-      string(APPEND script "add_test(${name} ${program} --gtest_filter=${name} --gtest_also_run_disabled_tests)\n"
+      string(APPEND script "add_test(${name} ${program} ${only} --gtest_also_run_disabled_tests)\n"
                            "set_tests_properties(${name} PROPERTIES DISABLED TRUE)\n")
     elseif(per_case_${key})
-      string(APPEND script "add_test(${name} ${program} --gtest_filter=${name})\n"
-                           "set_tests_properties(${name} PROPERTIES ENVIRONMENT ${environment}"
+      string(APPEND script "add_test(${name} ${program} ${only})\n"
+                           "set_tests_properties(${name} PROPERTIES ENVIRONMENT ${environment} ${nothing_ran}"
                            " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==])\n")
     else()
       if(NOT DEFINED cases_${key})
@@ -96,7 +99,7 @@ foreach(file IN LISTS files)
   bracket("${label}" label)
   bracket("--gtest_filter=${filter}" filter)
   string(APPEND script "add_test(${label} ${program} ${filter})\n"
-                       "set_tests_properties(${label} PROPERTIES ENVIRONMENT ${environment})\n")
+                       "set_tests_properties(${label} PROPERTIES ENVIRONMENT ${environment} ${nothing_ran})\n")
 endforeach()
 
 file(WRITE "${OUTPUT}" "${script}")
