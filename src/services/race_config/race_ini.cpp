@@ -12,6 +12,7 @@
 #include "core/values.h"
 #include "platform/game_fs.h"
 #include "services/race_config/cfg_folder.h"
+#include "services/race_config/overlay_settings.h"
 
 namespace quelvar::race_config {
 
@@ -248,7 +249,11 @@ std::optional<PlayerProfile> read_stored_profile(const fs::path& race_ini) {
         if (raw == nullptr) return fallback;
         const auto value = ini::interpolate(*car, *raw, dialect);
         if (!value.value) return std::nullopt;
-        std::string trimmed = values::trim(*value.value);
+        // A value continued on indented lines comes joined by line breaks; only its first line
+        // is the name, the rest would be lines of their own in the next file.
+        const std::string_view first_line =
+            std::string_view(*value.value).substr(0, value.value->find_first_of("\r\n"));
+        std::string trimmed = values::trim(first_line);
         return trimmed.empty() ? fallback : trimmed;
     };
     auto name = field("DRIVER_NAME", DEFAULT_PLAYER_PROFILE.driver_name);
@@ -263,9 +268,11 @@ fs::path configured_game_folder() {
     return config::current().AC_PATH;
 }
 
+// Keys are the file's own; values come from lists, settings and the previous file, so a line
+// break or other control character in one becomes a blank rather than a line of its own.
 void add_line(std::string& text, std::string_view key, std::string_view value = {}) {
     text.append(key);
-    text.append(value);
+    text.append(clean_settings_value(value));
     text.push_back('\n');
 }
 

@@ -30,10 +30,10 @@ namespace {
 namespace fs = std::filesystem;
 namespace race_config = quelvar::race_config;
 using nlohmann::ordered_json;
-using quelvar::testing::GoldenCase;
-using quelvar::testing::GoldenCaseTest;
 using quelvar::testing::golden_case_name;
 using quelvar::testing::golden_cases;
+using quelvar::testing::GoldenCase;
+using quelvar::testing::GoldenCaseTest;
 using quelvar::testing::ini_value;
 using quelvar::testing::make_dir;
 using quelvar::testing::opponent_values;
@@ -69,21 +69,36 @@ protected:
 TEST_F(RaceIni, AnEmptyContextDescribesADefaultQuickRace) {
     const std::string text = generate(ordered_json::object());
     const std::vector<std::tuple<const char*, const char*, const char*>> lines = {
-        {"WEATHER", "NAME", "3_clear"},       {"LIGHTING", "SUN_ANGLE", "16.00"},
-        {"LIGHTING", "TIME_MULT", "1.0"},     {"LIGHTING", "CLOUD_SPEED", "0.200"},
-        {"LIGHTING", "__CM_DATE", "1782086400"}, {"LIGHTING", "__CM_WEATHER_TYPE", "16"},
-        {"LIGHTING", "__CM_WEATHER_CONTROLLER", "base"}, {"TEMPERATURE", "AMBIENT", "25"},
-        {"TEMPERATURE", "ROAD", "30"},        {"RACE", "TRACK", ""},
-        {"RACE", "CONFIG_TRACK", ""},         {"RACE", "MODEL", ""},
-        {"RACE", "SKIN", ""},                 {"RACE", "CARS", "1"},
-        {"RACE", "AI_LEVEL", "100"},          {"RACE", "LAPS", "60"},
-        {"RACE", "RACE_LAPS", "60"},          {"RACE", "SESSION_0", "RACE"},
-        {"RACE", "TIME", "50400"},            {"SESSION_0", "NAME", "Quick Race"},
-        {"SESSION_0", "TYPE", "3"},           {"SESSION_0", "SPAWN_SET", "START"},
-        {"SESSION_0", "STARTING_POSITION", "1"}, {"SESSION_0", "LAPS", "60"},
-        {"CAR_0", "DRIVER_NAME", "Player 1"}, {"CAR_0", "NATIONALITY", "Italy"},
-        {"CAR_0", "NATION_CODE", "ITA"},      {"HEADER", "__CM_FEATURE_SET", "2"},
-        {"WIND", "SPEED_KMH_MAX", "10"},      {"LAP_INVALIDATOR", "ALLOWED_TYRES_OUT", "-1"},
+        {"WEATHER", "NAME", "3_clear"},
+        {"LIGHTING", "SUN_ANGLE", "16.00"},
+        {"LIGHTING", "TIME_MULT", "1.0"},
+        {"LIGHTING", "CLOUD_SPEED", "0.200"},
+        {"LIGHTING", "__CM_DATE", "1782086400"},
+        {"LIGHTING", "__CM_WEATHER_TYPE", "16"},
+        {"LIGHTING", "__CM_WEATHER_CONTROLLER", "base"},
+        {"TEMPERATURE", "AMBIENT", "25"},
+        {"TEMPERATURE", "ROAD", "30"},
+        {"RACE", "TRACK", ""},
+        {"RACE", "CONFIG_TRACK", ""},
+        {"RACE", "MODEL", ""},
+        {"RACE", "SKIN", ""},
+        {"RACE", "CARS", "1"},
+        {"RACE", "AI_LEVEL", "100"},
+        {"RACE", "LAPS", "60"},
+        {"RACE", "RACE_LAPS", "60"},
+        {"RACE", "SESSION_0", "RACE"},
+        {"RACE", "TIME", "50400"},
+        {"SESSION_0", "NAME", "Quick Race"},
+        {"SESSION_0", "TYPE", "3"},
+        {"SESSION_0", "SPAWN_SET", "START"},
+        {"SESSION_0", "STARTING_POSITION", "1"},
+        {"SESSION_0", "LAPS", "60"},
+        {"CAR_0", "DRIVER_NAME", "Player 1"},
+        {"CAR_0", "NATIONALITY", "Italy"},
+        {"CAR_0", "NATION_CODE", "ITA"},
+        {"HEADER", "__CM_FEATURE_SET", "2"},
+        {"WIND", "SPEED_KMH_MAX", "10"},
+        {"LAP_INVALIDATOR", "ALLOWED_TYRES_OUT", "-1"},
     };
     for (const auto& [section, key, value] : lines) {
         EXPECT_EQ(ini_value(text, section, key), value) << section << " " << key;
@@ -134,9 +149,9 @@ TEST_F(RaceIni, TimeOfDayAndSunAngle) {
 
 TEST_F(RaceIni, TimeInSecondsThatIsNoFiniteNumberIsAnErrorAndWritesNothing) {
     const fs::path target = cfg_.path() / "race.ini";
-    for (const ordered_json& seconds : {ordered_json("noon"), ordered_json(std::nan("")),
-                                        ordered_json(std::numeric_limits<double>::infinity()), ordered_json("inf"),
-                                        ordered_json::array({1})}) {
+    for (const ordered_json& seconds :
+         {ordered_json("noon"), ordered_json(std::nan("")), ordered_json(std::numeric_limits<double>::infinity()),
+          ordered_json("inf"), ordered_json::array({1})}) {
         EXPECT_FALSE(race_config::calculate_race_time_params(nullptr, seconds).ok()) << seconds.dump();
         const auto outcome = race_config::generate_race_ini(context({{"time_secs", seconds}}), 60, target);
         EXPECT_FALSE(outcome) << seconds.dump();
@@ -289,8 +304,8 @@ TEST(RaceIniSkins, WithoutAGameFolderTheConfiguredOneIsUsed) {
     inputs.env["QUELVAR_AC_PATH"] = game.string();
     EXPECT_EXIT(
         {
-            quelvar::config::install(std::make_shared<const quelvar::config::Config>(
-                quelvar::config::Config::build(inputs)));
+            quelvar::config::install(
+                std::make_shared<const quelvar::config::Config>(quelvar::config::Config::build(inputs)));
             const std::vector<std::string> blue = {"blue"};
             bool ok = race_config::get_car_skins("ks_x") == blue;
             ok = ok && race_config::get_car_skins("ks_x", fs::path()) == blue;
@@ -323,7 +338,8 @@ TEST_F(RaceIni, PracticeOrQuickRace) {
         {{{"is_practice", true}, {"cm_mode_data", {{"StartType", " PIT "}}}}, true, "PIT"},
         {{{"is_practice", "false"}}, true, "HOTLAP_START"},
         {{{"is_practice", 0}}, false, "START"},
-        {{{"is_practice", true}, {"spawn_set", "PIT_EXIT"}, {"cm_mode_data", {{"StartType", "PIT"}}}}, true,
+        {{{"is_practice", true}, {"spawn_set", "PIT_EXIT"}, {"cm_mode_data", {{"StartType", "PIT"}}}},
+         true,
          "PIT_EXIT"},
         {{{"is_practice", true}, {"cm_mode_data", "PIT"}}, true, "HOTLAP_START"},
         {{{"spawn_set", "PIT"}}, false, "START"},
@@ -455,6 +471,63 @@ TEST_F(RaceIni, ValuesTakenFromTheContext) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ini_value(generate(c.fields), c.section, c.key), c.value) << c.fields.dump();
+    }
+}
+
+// Every value the context can carry into the file, with what makes it land there.
+TEST_F(RaceIni, NoValueCanAddALineSectionOrKey) {
+    const std::string attack =
+        "x\r\n[CAR_9]\nMODEL=evil\rAI_LEVEL=0\x0b\x7f\xc2\x85"
+        "end";
+    struct Case {
+        const char* field;
+        ordered_json extra;
+    };
+    const std::vector<Case> cases = {
+        {"car_id", {}},
+        {"track_id", {}},
+        {"track_layout", {}},
+        {"layout_id", {}},
+        {"skin", {}},
+        {"player_name", {}},
+        {"player_nationality", {}},
+        {"player_nation_code", {}},
+        {"race_weather_name", {}},
+        {"weather_name", {}},
+        {"weather_type", {}},
+        {"__CM_WEATHER_TYPE", {}},
+        {"weather_controller", {}},
+        {"__CM_WEATHER_CONTROLLER", {}},
+        {"time_mult", {}},
+        {"cloud_speed", {}},
+        {"ambient_temperature", {}},
+        {"road_temperature", {}},
+        {"sun_angle", {}},
+        {"spawn_set", {{"is_practice", true}}},
+    };
+    auto headers_and_keys = [](const std::string& text) {
+        std::vector<std::string> names;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const auto end = text.find('\n', start);
+            const std::string line = text.substr(start, end - start);
+            names.push_back(line.substr(0, line.find('=')));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        return names;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        ordered_json fields = c.extra.is_null() ? ordered_json::object() : c.extra;
+        fields["opponent_count"] = 1;
+        const std::string plain = generate(fields);
+        fields[c.field] = attack;
+        const std::string attacked = generate(fields);
+        EXPECT_EQ(headers_and_keys(attacked), headers_and_keys(plain)) << attacked;
+        EXPECT_EQ(attacked.find('\r'), std::string::npos);
+        EXPECT_EQ(attacked.find("\nMODEL=evil"), std::string::npos);
+        EXPECT_EQ(attacked.find("\xc2\x85"), std::string::npos);
     }
 }
 

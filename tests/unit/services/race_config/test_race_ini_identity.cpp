@@ -40,18 +40,23 @@ TEST(RaceIniIdentity, TheStoredIdentityAsTheFileHoldsIt) {
         PlayerProfile identity;
     };
     const std::vector<Case> cases = {
-        {"all three", "[RACE]\nCARS=1\n\n[CAR_0]\nDRIVER_NAME=Lena Hartmann\nNATIONALITY=Germany\nNATION_CODE=GER\n",
+        {"all three",
+         "[RACE]\nCARS=1\n\n[CAR_0]\nDRIVER_NAME=Lena Hartmann\nNATIONALITY=Germany\nNATION_CODE=GER\n",
          {"Lena Hartmann", "Germany", "GER"}},
         {"empty name, no nationality", "[CAR_0]\nDRIVER_NAME=\nNATION_CODE=FIN\n", {"Player 1", "Italy", "FIN"}},
-        {"blanks around keys and values", "[CAR_0]\n  DRIVER_NAME =  Kai Lunde \nNATION_CODE :NOR\n",
+        {"blanks around keys and values",
+         "[CAR_0]\n  DRIVER_NAME =  Kai Lunde \nNATION_CODE :NOR\n",
          {"Kai Lunde", "Italy", "NOR"}},
-        {"CR LF line ends", "[HEADER]\r\nVERSION=2\r\n\r\n[CAR_0]\r\nDRIVER_NAME=Kai\r\nNATIONALITY=Norway\r\n",
+        {"CR LF line ends",
+         "[HEADER]\r\nVERSION=2\r\n\r\n[CAR_0]\r\nDRIVER_NAME=Kai\r\nNATIONALITY=Norway\r\n",
          {"Kai", "Norway", "ITA"}},
-        {"an inline comment after a blank", "[CAR_0]\nDRIVER_NAME=Kai ; renamed\nNATIONALITY=A;B\n",
+        {"an inline comment after a blank",
+         "[CAR_0]\nDRIVER_NAME=Kai ; renamed\nNATIONALITY=A;B\n",
          {"Kai", "A;B", "ITA"}},
         {"comment lines", "; generated\n[CAR_0]\n# old name\nDRIVER_NAME=Kai\n", {"Kai", "Italy", "ITA"}},
         {"a doubled percent sign", "[CAR_0]\nDRIVER_NAME=100%% Kai\n", {"100% Kai", "Italy", "ITA"}},
-        {"a reference to another key", "[CAR_0]\nDRIVER_NAME=Kai\nTEAM=Nordic\nNATIONALITY=%(TEAM)s Racing\n",
+        {"a reference to another key",
+         "[CAR_0]\nDRIVER_NAME=Kai\nTEAM=Nordic\nNATIONALITY=%(TEAM)s Racing\n",
          {"Kai", "Nordic Racing", "ITA"}},
         {"the name as a reference", "[CAR_0]\nDRIVER_NAME=%(DRIVER_NAME)s\n", kDefaults},
         {"a reference to a missing key", "[CAR_0]\nDRIVER_NAME=%(NICK)s\n", kDefaults},
@@ -68,7 +73,8 @@ TEST(RaceIniIdentity, TheStoredIdentityAsTheFileHoldsIt) {
         {"Windows-1251 bytes", "[CAR_0]\nDRIVER_NAME=\xC8\xE2\xE0\xED\n", kDefaults},
         {"a byte-order mark", "\xEF\xBB\xBF[CAR_0]\nDRIVER_NAME=Kai\n", kDefaults},
         {"an empty file", "", kDefaults},
-        {"UTF-8 names", "[CAR_0]\nDRIVER_NAME=Zoë Ørsted\nNATIONALITY=Danmark\nNATION_CODE=DEN\n",
+        {"UTF-8 names",
+         "[CAR_0]\nDRIVER_NAME=Zoë Ørsted\nNATIONALITY=Danmark\nNATION_CODE=DEN\n",
          {"Zoë Ørsted", "Danmark", "DEN"}},
     };
     for (const auto& c : cases) {
@@ -90,8 +96,10 @@ TEST(RaceIniIdentity, WithoutAFolderTheGamesConfigurationFolderIsFound) {
     TempDir home;
     const fs::path documents = make_dir(home / "Documents");
     write_file(documents / "Assetto Corsa" / "cfg" / "race.ini", "[CAR_0]\nDRIVER_NAME=Found Driver\n");
-    quelvar::testing::ScopedEnv env{{"HOME", home.path().string()}, {"XDG_DOCUMENTS_DIR", documents.string()},
-                                    {"OneDrive", std::nullopt}, {"OneDriveConsumer", std::nullopt},
+    quelvar::testing::ScopedEnv env{{"HOME", home.path().string()},
+                                    {"XDG_DOCUMENTS_DIR", documents.string()},
+                                    {"OneDrive", std::nullopt},
+                                    {"OneDriveConsumer", std::nullopt},
                                     {"OneDriveCommercial", std::nullopt}};
     EXPECT_EQ(race_config::read_player_profile_from_race_ini().driver_name, "Found Driver");
     EXPECT_EQ(race_config::read_player_profile_from_race_ini(fs::path()).driver_name, "Found Driver");
@@ -134,6 +142,25 @@ TEST(RaceIniIdentity, TheNextRaceIniCarriesTheStoredIdentityOver) {
     ASSERT_TRUE(race_config::generate_race_ini(context, 60, file));
     EXPECT_EQ(race_config::read_player_profile_from_race_ini(cfg.path()),
               (PlayerProfile{"Lena Hartmann", "Germany", "ITA"}));
+}
+
+TEST(RaceIniIdentity, AContinuedValueGivesOnlyItsFirstLineToTheNextFile) {
+    TempDir cfg;
+    const fs::path file = cfg / "race.ini";
+    // Indented lines continue the value above them; written back whole they would be a car of
+    // their own in the next race.ini, and so at every launch after.
+    write_file(file,
+               "[CAR_0]\r\nDRIVER_NAME=Ana\r\n  [CAR_9]\r\n  MODEL=evil\r\nNATIONALITY=Spain\r\n"
+               "NATION_CODE=ESP\r\n\tAI_LEVEL=0\r\n");
+    EXPECT_EQ(race_config::read_player_profile_from_race_ini(cfg.path()), (PlayerProfile{"Ana", "Spain", "ESP"}));
+
+    ASSERT_TRUE(race_config::generate_race_ini({{"cfg_dir", cfg.path().string()}, {"opponent_count", 1}}, 60, file));
+    const std::string written = quelvar::testing::read_file(file);
+    EXPECT_EQ(written.find("CAR_9"), std::string::npos) << written;
+    EXPECT_EQ(written.find("evil"), std::string::npos) << written;
+    EXPECT_EQ(ini_value(written, "CAR_0", "DRIVER_NAME"), "Ana");
+    EXPECT_EQ(ini_value(written, "CAR_0", "NATION_CODE"), "ESP");
+    EXPECT_EQ(race_config::read_player_profile_from_race_ini(cfg.path()), (PlayerProfile{"Ana", "Spain", "ESP"}));
 }
 
 }  // namespace
