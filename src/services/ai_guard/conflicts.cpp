@@ -416,7 +416,21 @@ SanitizeOutcome sanitize_csp_ai_config(const std::optional<std::string>& ac_docs
 
 bool restore_csp_ai_config(const std::optional<fs::path>& backup_path,
                            const std::optional<std::string>& ac_docs_cfg_dir, const fs::path& ac_root) {
-    if (backup_path && !backup_path->empty() && is_note_file(*backup_path)) {
+    const std::vector<fs::path> folders = race_config::get_assetto_corsa_cfg_candidates(ac_docs_cfg_dir, ac_root);
+    // A path from the marker, which anyone can edit, is taken only where the sanitizer itself
+    // puts its notes: beside the extension settings of a configuration folder of this game.
+    const auto is_own_note = [&folders](const fs::path& path) {
+        const fs::path given = path.lexically_normal();
+        return std::any_of(folders.begin(), folders.end(), [&given](const fs::path& folder) {
+            const std::string user_path = csp_user_path(folder).lexically_normal().string();
+            return given == fs::path(user_path + std::string(CSP_BACKUP_SUFFIX)) ||
+                   given == fs::path(user_path + std::string(CSP_CREATED_SUFFIX));
+        });
+    };
+    if (backup_path && !backup_path->empty() && !is_own_note(*backup_path)) {
+        log_warning("[CSP SANITIZER] Ignoring a backup path outside the game's configuration folder: " +
+                    backup_path->string());
+    } else if (backup_path && !backup_path->empty() && is_note_file(*backup_path)) {
         if (std::string error = put_back(*backup_path); error.empty()) {
             log_info("[CSP SANITIZER] Restored original CSP settings from " + backup_path->string());
             return true;
@@ -425,7 +439,7 @@ bool restore_csp_ai_config(const std::optional<fs::path>& backup_path,
         }
     }
     bool restored = false;
-    for (const auto& folder : race_config::get_assetto_corsa_cfg_candidates(ac_docs_cfg_dir, ac_root)) {
+    for (const auto& folder : folders) {
         const fs::path user_path = csp_user_path(folder);
         for (const std::string_view suffix : {CSP_BACKUP_SUFFIX, CSP_CREATED_SUFFIX}) {
             const fs::path note = user_path.string() + std::string(suffix);

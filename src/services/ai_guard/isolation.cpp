@@ -68,6 +68,8 @@ std::string text_member(const ordered_json& object, const char* name) {
     return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+const ordered_json kNoRecords = ordered_json::array();
+
 const ordered_json& array_member(const ordered_json& object, const char* name) {
     static const ordered_json empty = ordered_json::array();
     if (!object.is_object()) return empty;
@@ -96,6 +98,17 @@ std::optional<std::pair<fs::path, fs::path>> restorable_pair(const fs::path& lua
         return std::nullopt;
     if (from.filename().string() != name + std::string(DISABLED_SUFFIX)) return std::nullopt;
     return std::pair{from, to};
+}
+
+// A folder the restore may go into: a real one, not a link to somewhere outside the game.
+bool is_real_directory(const fs::path& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() == fs::file_type::directory;
+}
+
+bool is_link(const fs::path& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() == fs::file_type::symlink;
 }
 
 struct Marker {
@@ -302,9 +315,23 @@ std::vector<std::string> restore_conflicting_ai_mods(const fs::path& ac_root,
         return {};
     }
 
+    // The game folder is the one given or configured, never the marker's: an edited marker must
+    // not point the restore at another tree.
+    const fs::path resolved_ac_root = ac_root.empty() ? context.ac_path : ac_root;
+    if (resolved_ac_root.empty()) {
+        if (marker.present)
+            log_warning("[AI MOD ISOLATOR WARNING] Restore skipped: no game folder is configured; the marker " +
+                        marker_path.string() + " is kept for the next start");
+        return {};
+    }
     std::set<std::string> restored_mods;
-    fs::path resolved_ac_root = ac_root.empty() ? context.ac_path : ac_root;
     bool csp_restored_from_marker = false;
+    const fs::path lua_dir = resolved_ac_root / "apps" / "lua";
+    // The apps folders themselves must be real folders of the game for anything below them to be
+    // touched; a linked one is left alone, entries and sweep alike.
+    const bool lua_dir_is_real = is_real_directory(resolved_ac_root / "apps") && is_real_directory(lua_dir);
+    if (!lua_dir_is_real && (is_link(resolved_ac_root / "apps") || is_link(lua_dir)))
+        log_warning("[AI MOD ISOLATOR WARNING] Not restoring through the linked folder " + lua_dir.string());
 
     if (marker.present) {
         if (!marker.document) {
@@ -312,14 +339,11 @@ std::vector<std::string> restore_conflicting_ai_mods(const fs::path& ac_root,
                         marker.error);
         } else {
             const ordered_json& document = *marker.document;
-            const std::string marker_root = text_member(document, "ac_root");
-            if (ac_root.empty() && !marker_root.empty()) resolved_ac_root = marker_root;
             const std::string backup = text_member(document, "csp_backup_path");
             if (!backup.empty())
                 csp_restored_from_marker = restore_csp_ai_config(fs::path(backup), ac_docs_cfg_dir, resolved_ac_root);
 
-            const fs::path lua_dir = resolved_ac_root / "apps" / "lua";
-            for (const auto& record : array_member(document, "disabled_records")) {
+            for (const auto& record : lua_dir_is_real ? array_member(document, "disabled_records") : kNoRecords) {
                 std::string name = text_member(record, "mod_name");
                 if (name.empty()) name = text_member(record, "name");
                 for (const auto& file : array_member(record, "renamed_files")) {
@@ -330,6 +354,11 @@ std::vector<std::string> restore_conflicting_ai_mods(const fs::path& ac_root,
                     if (!pair) {
                         log_warning("[AI MOD ISOLATOR WARNING] Ignoring marker entry outside " + lua_dir.string() +
                                     ": " + disabled);
+                        continue;
+                    }
+                    if (!is_real_directory(pair->first.parent_path())) {
+                        log_warning("[AI MOD ISOLATOR WARNING] Ignoring marker entry in the linked folder " +
+                                    pair->first.parent_path().string() + ": " + disabled);
                         continue;
                     }
                     if (const int err = files::rename_no_replace(pair->first, pair->second); err != 0) {
@@ -352,14 +381,18 @@ std::vector<std::string> restore_conflicting_ai_mods(const fs::path& ac_root,
 
     if (!csp_restored_from_marker) std::ignore = restore_csp_ai_config(std::nullopt, ac_docs_cfg_dir, resolved_ac_root);
 
-    const fs::path lua_dir = resolved_ac_root / "apps" / "lua";
-    if (!resolved_ac_root.empty() && platform::is_directory(resolved_ac_root) && platform::is_directory(lua_dir)) {
+    if (platform::is_directory(resolved_ac_root) && lua_dir_is_real) {
         std::error_code ec;
         for (fs::directory_iterator it(lua_dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
             const std::string folder = it->path().filename().string();
             if (is_quelvar_mod(folder)) continue;
             std::error_code type_ec;
-            if (!it->is_directory(type_ec)) continue;
+            const fs::file_type type = it->symlink_status(type_ec).type();
+            if (type == fs::file_type::symlink) {
+                log_warning("[AI MOD ISOLATOR WARNING] Fallback sweep skips the linked folder " + it->path().string());
+                continue;
+            }
+            if (type != fs::file_type::directory) continue;
             // Listed first, renamed after: a folder is not changed while it is being read.
             std::vector<fs::path> disabled_files;
             std::error_code inner_ec;

@@ -185,6 +185,110 @@ TEST(AiRestore, AMarkerNamingPathsOutsideTheAppsFolderChangesNothingThere) {
     EXPECT_FALSE(fs::exists(box.context.marker_path));
 }
 
+// Marker entries and the sweep against a mod folder that is a link to somewhere else: the files
+// there keep their names, and the log says why.
+TEST(AiRestore, ALinkedModFolderIsNeverRestoredThrough) {
+    GuardSandbox box;
+    const fs::path elsewhere = quelvar::testing::make_dir(box.dir / "elsewhere");
+    write_file(elsewhere / "a.lua.quelvar_disabled", "a\n");
+    write_file(elsewhere / "b.lua.quelvar_disabled", "b\n");
+    fs::create_directory_symlink(elsewhere, box.lua / "Linked");
+    box.add_mod("SmartAI", {{"s.lua.quelvar_disabled", "s\n"}});
+    nlohmann::ordered_json files = nlohmann::ordered_json::array();
+    files.push_back({{"original", (box.lua / "Linked/a.lua").string()},
+                     {"disabled", (box.lua / "Linked/a.lua.quelvar_disabled").string()}});
+    write_file(box.context.marker_path,
+               nlohmann::ordered_json{{"version", 2},
+                                      {"ac_root", box.game.string()},
+                                      {"disabled_records", {{{"mod_name", "Linked"}, {"renamed_files", files}}}}}
+                   .dump(2));
+    const auto elsewhere_before = tree(elsewhere);
+
+    LogCapture log;
+    EXPECT_EQ(guard::restore_conflicting_ai_mods(box.game, box.cfg.string(), box.context), Names{"SmartAI"});
+    EXPECT_EQ(tree(elsewhere), elsewhere_before);
+    EXPECT_EQ(read_file(box.lua / "SmartAI/s.lua"), "s\n");
+    EXPECT_TRUE(log.contains("linked folder " + (box.lua / "Linked").string())) << log.text();
+}
+
+TEST(AiRestore, ALinkedAppsFolderIsNeverRestoredThrough) {
+    GuardSandbox box;
+    const fs::path other_game = quelvar::testing::make_dir(box.dir / "other");
+    write_file(other_game / "lua/SmartAI/a.lua.quelvar_disabled", "a\n");
+    fs::remove_all(box.game / "apps");
+    fs::create_directory_symlink(other_game, box.game / "apps");
+    const auto other_before = tree(other_game);
+
+    LogCapture log;
+    EXPECT_EQ(guard::restore_conflicting_ai_mods(box.game, box.cfg.string(), box.context), Names{});
+    EXPECT_EQ(tree(other_game), other_before);
+    EXPECT_TRUE(log.contains("linked folder")) << log.text();
+}
+
+// With no game folder given or configured, the marker's own "ac_root" is not taken for one: the
+// files it names stay as they are and the marker waits for a start that knows the game.
+TEST(AiRestore, TheMarkersGameFolderIsNeverTrusted) {
+    GuardSandbox box;
+    const fs::path other_game = quelvar::testing::make_dir(box.dir / "other");
+    write_file(other_game / "apps/lua/SmartAI/a.lua.quelvar_disabled", "a\n");
+    nlohmann::ordered_json files = nlohmann::ordered_json::array();
+    files.push_back({{"original", (other_game / "apps/lua/SmartAI/a.lua").string()},
+                     {"disabled", (other_game / "apps/lua/SmartAI/a.lua.quelvar_disabled").string()}});
+    const std::string marker =
+        nlohmann::ordered_json{{"version", 2},
+                               {"ac_root", other_game.string()},
+                               {"disabled_records", {{{"mod_name", "SmartAI"}, {"renamed_files", files}}}}}
+            .dump(2);
+    write_file(box.context.marker_path, marker);
+    auto unconfigured = box.context;
+    unconfigured.ac_path.clear();
+    const auto other_before = tree(other_game);
+
+    LogCapture log;
+    EXPECT_EQ(guard::restore_conflicting_ai_mods({}, box.cfg.string(), unconfigured), Names{});
+    EXPECT_EQ(tree(other_game), other_before);
+    EXPECT_EQ(read_file(box.context.marker_path), marker);
+    EXPECT_TRUE(log.contains("no game folder is configured")) << log.text();
+
+    // The configured game is the one restored, whatever the marker says.
+    EXPECT_EQ(guard::restore_conflicting_ai_mods({}, box.cfg.string(), box.context), Names{});
+    EXPECT_EQ(tree(other_game), other_before);
+    EXPECT_FALSE(fs::exists(box.context.marker_path));
+}
+
+// The marker's backup path may name only the sanitizer's own note beside the extension settings
+// of the game's configuration folder; any other new_behaviour.ini on the disk stays as it is.
+TEST(AiRestore, ABackupPathOutsideTheConfigurationFolderIsIgnored) {
+    GuardSandbox box;
+    const fs::path other = box.dir / "someone" / "extension";
+    write_file(other / "new_behaviour.ini", "[THEIRS]\nKEEP=1\n");
+    write_file(other / "new_behaviour.ini.quelvar_backup", "[OLD]\n");
+    write_file(other / "new_behaviour.ini.quelvar_created", "");
+    for (const char* note : {"new_behaviour.ini.quelvar_backup", "new_behaviour.ini.quelvar_created"}) {
+        SCOPED_TRACE(note);
+        const auto before = tree(other.parent_path());
+        write_file(box.context.marker_path,
+                   nlohmann::ordered_json{{"version", 2}, {"csp_backup_path", (other / note).string()}}.dump(2));
+        LogCapture log;
+        std::ignore = guard::restore_conflicting_ai_mods(box.game, box.cfg.string(), box.context);
+        EXPECT_EQ(tree(other.parent_path()), before);
+        EXPECT_TRUE(log.contains("Ignoring a backup path outside")) << log.text();
+    }
+
+    // The note the sanitizer itself wrote is still put back from the marker.
+    write_file(box.user_ini(), "[CUSTOM_AI]\nENABLED=0\n");
+    write_file(box.user_ini().string() + ".quelvar_backup", "[CUSTOM_AI]\nENABLED=1\n");
+    write_file(box.context.marker_path,
+               nlohmann::ordered_json{
+                   {"version", 2},
+                   {"csp_backup_path", (box.cfg / "extension/../extension/new_behaviour.ini.quelvar_backup").string()}}
+                   .dump(2));
+    LogCapture log;
+    std::ignore = guard::restore_conflicting_ai_mods(box.game, box.cfg.string(), box.context);
+    EXPECT_EQ(read_file(box.user_ini()), "[CUSTOM_AI]\nENABLED=1\n");
+    EXPECT_TRUE(log.contains("Restored original CSP settings from")) << log.text();
+}
+
 struct LateRestoreCase {
     const char* name;
     bool launch_under_way;
