@@ -1,10 +1,15 @@
 #include "services/results/new_results.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include <map>
+#include <mutex>
+#include <string_view>
 
 #include "services/progress/result_signature.h"
 #include "services/results/result_line.h"
@@ -30,62 +35,175 @@ bool is_blank_line(const std::string& line) {
     return true;
 }
 
-// The whole file, or nothing (logged) when it exists but cannot be read; a missing file is
-// the empty text.
-std::optional<std::string> read_bytes(const std::filesystem::path& path, const LogLine& log) {
-    std::error_code ec;
-    const bool exists = std::filesystem::exists(path, ec);
-    if (!ec && !exists) return std::string();
-    if (!ec && std::filesystem::is_directory(path, ec)) {
-        write_log(log, "Failed to read results file " + path.string() + ": is a directory");
-        return std::nullopt;
+// Far beyond any results file the overlay writes (a line a race); a larger one is refused
+// rather than scanned.
+constexpr std::uintmax_t kMaxResultsFileBytes = 512ull * 1024 * 1024;
+// The longest line the overlay writes is a few hundred bytes; anything longer is no result.
+constexpr std::size_t kMaxResultLineBytes = 16 * 1024;
+constexpr std::size_t kChunkBytes = 64 * 1024;
+
+// Where the last scan of a file ended: the number of complete lines and the byte after the last
+// of them. The overlay only appends, so the next scan of the same file reads only what came
+// after; a file replaced, cut short or rewritten before that point is scanned again from the start.
+struct ScanMark {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::int64_t lines = 0;
+    std::uint64_t offset = 0;
+    std::string tail;  // the bytes just before `offset`, to tell the same file from a new one
+};
+
+constexpr std::size_t kTailBytes = 64;
+
+// The bytes of the file just before `offset` (as many as there are, up to kTailBytes).
+std::optional<std::string> tail_before(int fd, std::uint64_t offset);
+
+std::mutex& marks_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, ScanMark>& scan_marks() {
+    static std::map<std::string, ScanMark> marks;
+    return marks;
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
     }
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (errno == ENOENT) return std::string();
-        write_log(log, "Failed to read results file " + path.string() + ": " + std::strerror(errno ? errno : EIO));
-        return std::nullopt;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+ssize_t read_at(int fd, char* buffer, std::size_t size, std::uint64_t offset) {
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+        if (got >= 0 || errno != EINTR) return got;
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        write_log(log, "Failed to read results file " + path.string() + ": read error");
-        return std::nullopt;
+}
+
+struct Scan {
+    bool readable = true;
+    std::int64_t lines = 0;              // complete lines in the file
+    std::vector<std::string> collected;  // the complete lines from the asked-for one on
+};
+
+// Counts the file's complete lines and keeps those from `collect_from` on (none when it is
+// negative), reading in bounded chunks from where the last scan of the same file ended. The file
+// is opened without blocking and must be a regular file: a FIFO or a device in its place cannot
+// hang the poll. A line longer than any result is skipped with one log line, and still counted.
+Scan scan_results_file(const std::filesystem::path& path, std::int64_t collect_from, const LogLine& log) {
+    Scan scan;
+    const auto fail = [&](const std::string& why) {
+        write_log(log, "Failed to read results file " + path.string() + ": " + why);
+        scan.readable = false;
+        return scan;
+    };
+    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) {
+        if (errno == ENOENT) return scan;
+        return fail(std::strerror(errno));
     }
-    return bytes;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return fail(std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) return fail("is a directory");
+    if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+    if (static_cast<std::uintmax_t>(st.st_size) > kMaxResultsFileBytes) return fail("file too large");
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+
+    ScanMark mark{st.st_dev, st.st_ino, 0, 0, {}};
+    {
+        std::lock_guard lock(marks_mutex());
+        const auto found = scan_marks().find(path.string());
+        if (found != scan_marks().end()) {
+            const ScanMark& last = found->second;
+            const bool same_file = last.device == st.st_dev && last.inode == st.st_ino && last.offset <= size &&
+                                   tail_before(fd.get(), last.offset) == last.tail;
+            if (same_file && (collect_from < 0 || last.lines <= collect_from)) mark = last;
+        }
+    }
+
+    std::int64_t lines = mark.lines;
+    std::uint64_t offset = mark.offset;  // where the line being read began
+    std::string line;
+    bool overlong = false;
+    std::vector<char> chunk(kChunkBytes);
+    std::uint64_t at = offset;
+    while (at < size) {
+        const ssize_t got = read_at(fd.get(), chunk.data(), std::min<std::uint64_t>(kChunkBytes, size - at), at);
+        if (got < 0) return fail(std::strerror(errno));
+        if (got == 0) break;
+        const std::string_view bytes(chunk.data(), static_cast<std::size_t>(got));
+        std::size_t start = 0;
+        while (start <= bytes.size()) {
+            const std::size_t lf = bytes.find('\n', start);
+            const bool keep = collect_from >= 0 && lines >= collect_from;
+            const std::string_view piece = bytes.substr(start, lf == std::string_view::npos ? lf : lf - start);
+            if (keep && !overlong) {
+                if (line.size() + piece.size() > kMaxResultLineBytes) {
+                    overlong = true;
+                    line.clear();
+                } else {
+                    line.append(piece);
+                }
+            }
+            if (lf == std::string_view::npos) break;
+            if (keep) {
+                if (overlong) {
+                    write_log(log, "Result line rejected: longer than " + std::to_string(kMaxResultLineBytes) +
+                                       " bytes (line " + std::to_string(lines + 1) + ")");
+                } else {
+                    scan.collected.push_back(std::move(line));
+                }
+            }
+            line.clear();
+            overlong = false;
+            ++lines;
+            offset = at + lf + 1;
+            start = lf + 1;
+        }
+        at += static_cast<std::uint64_t>(got);
+    }
+    // Whatever follows the last LF is a line the overlay has not finished: left for later.
+    scan.lines = lines;
+    if (auto tail = tail_before(fd.get(), offset)) {
+        std::lock_guard lock(marks_mutex());
+        scan_marks()[path.string()] = ScanMark{st.st_dev, st.st_ino, lines, offset, std::move(*tail)};
+    }
+    return scan;
+}
+
+std::optional<std::string> tail_before(int fd, std::uint64_t offset) {
+    std::string tail(std::min<std::uint64_t>(offset, kTailBytes), '\0');
+    if (tail.empty()) return tail;
+    const ssize_t got = read_at(fd, tail.data(), tail.size(), offset - tail.size());
+    if (got != static_cast<ssize_t>(tail.size())) return std::nullopt;
+    return tail;
 }
 
 }  // namespace
 
 ResultsFileLines read_complete_result_lines(const std::filesystem::path& results_file, const LogLine& log) {
-    ResultsFileLines result;
-    const auto bytes = read_bytes(results_file, log);
-    if (!bytes) {
-        result.readable = false;
-        return result;
-    }
-    std::size_t start = 0;
-    for (std::size_t lf = bytes->find('\n'); lf != std::string::npos; lf = bytes->find('\n', start)) {
-        result.lines.emplace_back(*bytes, start, lf - start);
-        start = lf + 1;
-    }
-    // Whatever follows the last LF is a line the overlay has not finished: left for later.
-    return result;
+    Scan scan = scan_results_file(results_file, 0, log);
+    return {scan.readable, std::move(scan.collected)};
 }
 
 std::optional<std::int64_t> get_results_line_count(const std::filesystem::path& results_file, const LogLine& log) {
-    const ResultsFileLines read = read_complete_result_lines(results_file, log);
-    if (!read.readable) return std::nullopt;
-    return static_cast<std::int64_t>(read.lines.size());
+    const Scan scan = scan_results_file(results_file, -1, log);
+    if (!scan.readable) return std::nullopt;
+    return scan.lines;
 }
 
 std::vector<std::string> read_new_result_lines_raw(const std::filesystem::path& results_file,
                                                    std::int64_t last_results_count, const LogLine& log) {
-    ResultsFileLines read = read_complete_result_lines(results_file, log);
-    const auto from = static_cast<std::size_t>(last_results_count < 0 ? 0 : last_results_count);
-    if (from >= read.lines.size()) return {};
-    return {std::make_move_iterator(read.lines.begin() + static_cast<std::ptrdiff_t>(from)),
-            std::make_move_iterator(read.lines.end())};
+    return scan_results_file(results_file, std::max<std::int64_t>(last_results_count, 0), log).collected;
 }
 
 std::vector<std::string> verify_result_lines(const std::vector<std::string>& raw_lines,

@@ -2,7 +2,12 @@
 // a line passes before anything acts on it.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,10 +16,10 @@
 #include <vector>
 
 #include "fixtures/temp_dir.h"
+#include "fixtures/test_paths.h"
 #include "services/progress/crypto.h"
 #include "services/progress/result_signature.h"
 #include "services/results/new_results.h"
-#include "fixtures/test_paths.h"
 
 namespace progress = quelvar::progress;
 namespace results = quelvar::results;
@@ -107,6 +112,95 @@ TEST(ResultsWatermark, MissingAndUnreadableFiles) {
     EXPECT_TRUE(results::read_new_result_lines_raw(dir / "results.txt", 0, log.sink()).empty());
 }
 
+long peak_resident_kib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// What an attacker or a broken disk can put at the results path: each poll still returns at once,
+// without taking the file into memory, and says in one log line why it read nothing.
+TEST(ResultsWatermark, AFifoOrAHugeSparseFileIsRefusedAtOnce) {
+    TempDir dir;
+    const auto fifo = dir / "fifo.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto sparse = dir / "sparse.txt";
+    {
+        std::ofstream out(sparse, std::ios::binary);
+        out << signed_line(payload("1"));
+    }
+    std::filesystem::resize_file(sparse, 2ull * 1024 * 1024 * 1024);
+    struct Case {
+        std::filesystem::path file;
+        const char* why;
+    };
+    for (const Case& c : {Case{fifo, "not a regular file"}, Case{sparse, "file too large"}}) {
+        SCOPED_TRACE(c.file.string());
+        ResultLog log;
+        const long peak_before = peak_resident_kib();
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(results::get_results_line_count(c.file, log.sink()), std::nullopt);
+        EXPECT_TRUE(results::read_new_result_lines_raw(c.file, 0, log.sink()).empty());
+        EXPECT_TRUE(results::find_all_verified_new_results(c.file, 0, "1", log.sink()).empty());
+        // Reading the whole file takes seconds and gigabytes; a refusal takes neither.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        EXPECT_LT(peak_resident_kib() - peak_before, 20 * 1024);
+        ASSERT_EQ(log.lines.size(), 3U);
+        EXPECT_NE(log.lines[0].find(c.why), std::string::npos) << log.lines[0];
+    }
+}
+
+// A line longer than any result (a file filled by something else, or an attack) is passed over
+// with one log line: the lines after it are read, and the watermark counts it.
+TEST(ResultsWatermark, AnOverlongLineIsSkippedAndCounted) {
+    TempDir dir;
+    const auto file = dir / "results.txt";
+    const std::string good = signed_line(payload("1"));
+    write_file(file, good + std::string(3 * 1024 * 1024, 'x') + "\n" + good);
+    ResultLog log;
+    EXPECT_EQ(results::get_results_line_count(file, log.sink()), 3);
+    const auto raw = results::read_new_result_lines_raw(file, 0, log.sink());
+    ASSERT_EQ(raw.size(), 2U);
+    EXPECT_EQ(raw[0] + "\n", good);
+    EXPECT_EQ(raw[1] + "\n", good);
+    ASSERT_EQ(log.lines.size(), 1U);
+    EXPECT_NE(log.lines[0].find("longer than"), std::string::npos) << log.lines[0];
+    EXPECT_EQ(results::read_new_result_lines_raw(file, 2, log.sink()), std::vector<std::string>{raw[1]});
+}
+
+// The reader remembers where it stopped; a file replaced or cut short under the same name is
+// read again from its start, so the watermark never counts lines of a file that is gone.
+TEST(ResultsWatermark, AReplacedOrShortenedFileIsReadFromItsStart) {
+    TempDir dir;
+    const auto file = dir / "results.txt";
+    ResultLog log;
+    write_file(file, "a\nb\nc\n");
+    ASSERT_EQ(results::get_results_line_count(file, log.sink()), 3);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"appended", "a\nb\nc\nd\n", {"a", "b", "c", "d"}},
+        {"cut short", "a\n", {"a"}},
+        {"rewritten, longer", "x\ny\nz\nw\nv\n", {"x", "y", "z", "w", "v"}},
+        {"rewritten, same length", "p\nq\nr\ns\nt\n", {"p", "q", "r", "s", "t"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);  // the same file, rewritten in place
+            out << c.bytes;
+        }
+        EXPECT_EQ(results::get_results_line_count(file, log.sink()), static_cast<std::int64_t>(c.lines.size()));
+        EXPECT_EQ(results::read_new_result_lines_raw(file, 0, log.sink()), c.lines);
+        EXPECT_EQ(results::read_new_result_lines_raw(file, 1, log.sink()),
+                  std::vector<std::string>(c.lines.begin() + 1, c.lines.end()));
+    }
+    EXPECT_TRUE(log.lines.empty());
+}
+
 TEST(ResultsVerification, FourChecksInOrder) {
     const std::string key = "4711";
     const std::string good = payload(key);
@@ -189,7 +283,8 @@ std::string shell_quote(const std::string& text) {
 }
 
 int run_signer(const std::string& arguments) {
-    const int status = std::system((shell_quote(quelvar::test_paths::sign_result_line()) + " " + arguments + " 2>/dev/null").c_str());
+    const int status =
+        std::system((shell_quote(quelvar::test_paths::sign_result_line()) + " " + arguments + " 2>/dev/null").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
