@@ -477,7 +477,7 @@ std::size_t code_point_length(std::string_view text) {
 }
 
 std::optional<ordered_json> read_json_file(const std::filesystem::path& path, Bom bom) {
-    const auto read = files::read_file(path);
+    const auto read = files::read_regular_file(path, MAX_JSON_FILE_BYTES);
     if (!read.bytes) return std::nullopt;
     return parse_json_text(*read.bytes, bom);
 }

@@ -105,6 +105,11 @@ inline constexpr int MAX_JSON_NESTING = 64;
 // Reads and parses a JSON file. Nothing when the file is missing, unreadable, not valid
 // UTF-8 JSON, nested deeper than MAX_JSON_NESTING, or starts with a byte-order mark while
 // `bom` is Reject.
+// The largest JSON file any reader takes from disk; a larger one is treated as unreadable, so
+// that a huge or endless file cannot take the program's memory and minutes of its time.
+inline constexpr std::uintmax_t MAX_JSON_FILE_BYTES = 16ull * 1024 * 1024;
+
+// A regular file of at most MAX_JSON_FILE_BYTES, parsed; nothing when it is not one or not JSON.
 std::optional<ordered_json> read_json_file(const std::filesystem::path& path, Bom bom);
 // Same, from bytes already in memory.
 std::optional<ordered_json> parse_json_text(std::string_view text, Bom bom);

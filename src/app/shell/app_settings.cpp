@@ -73,7 +73,9 @@ ordered_json load_app_settings(const fs::path& path) {
     }
     if (!fs::exists(status)) return ordered_json::object();
 
-    const auto read = files::read_file(path);
+    // Too large to be settings is unreadable, like a file that cannot be opened: logged, and
+    // left where it is.
+    const auto read = files::read_regular_file(path, values::MAX_JSON_FILE_BYTES);
     if (!read.bytes) {
         log_load_failure(read.error);
         return ordered_json::object();

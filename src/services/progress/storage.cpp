@@ -224,7 +224,7 @@ JsonFileRead read_json_file(const fs::path& path, std::optional<ordered_json> de
     }
     files::ReadOutcome file;
     try {
-        file = files::read_file(path);
+        file = files::read_regular_file(path, values::MAX_JSON_FILE_BYTES);
     } catch (const std::exception& error) {
         return failed("cannot read " + path.string() + ": " + error.what());
     }

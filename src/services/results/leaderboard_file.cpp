@@ -20,7 +20,7 @@ namespace quelvar::results {
 namespace {
 
 // The real file holds at most a few hundred short records; anything near this is not ours.
-constexpr std::uintmax_t kMaxLeaderboardBytes = 16ull * 1024 * 1024;
+constexpr std::uintmax_t kMaxLeaderboardBytes = values::MAX_JSON_FILE_BYTES;
 constexpr int kFileIndent = 4;
 
 const std::string kLoadFailed = "Failed to load leaderboard, using defaults: ";

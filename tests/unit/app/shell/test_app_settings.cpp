@@ -2,6 +2,8 @@
 // byte for byte, and how unreadable files are dealt with.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -234,6 +236,29 @@ TEST(AppSettingsFile, AFolderInPlaceOfTheFileIsReportedAndLeftAlone) {
     EXPECT_EQ(settings::load_app_settings(file), ordered_json::object());
     EXPECT_EQ(log.count("Failed to load app settings: "), 1u);
     EXPECT_TRUE(fs::is_directory(file));
+}
+
+// A settings file of 200 MB took minutes and gigabytes to parse: it is unreadable now, logged
+// once and left where it is for the player to look at.
+TEST(AppSettingsFile, AHugeFileIsUnreadableAndLeftWhereItIs) {
+    TempDir dir;
+    const fs::path file = dir / "app_settings.json";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "{\"locale\": \"de\", \"padding\": \"";
+        const std::string chunk(1024 * 1024, 'x');
+        for (int i = 0; i < 200; ++i) out << chunk;
+        out << "\"}";
+    }
+    const auto size = fs::file_size(file);
+    LogCapture log;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(settings::load_app_settings(file), ordered_json::object());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_EQ(log.count("Failed to load app settings: "), 1u) << log.text();
+    EXPECT_TRUE(log.contains("file too large")) << log.text();
+    EXPECT_EQ(fs::file_size(file), size);
+    EXPECT_FALSE(fs::exists(dir / "app_settings.json.invalid"));
 }
 
 class AppSettingsHub : public ::testing::Test {

@@ -451,6 +451,32 @@ TEST(ProgressStoragePlainJson, ReadAnswersTheDefaultOnlyForNothingThere) {
     EXPECT_EQ(progress::read_json_dict(dir / "list.json", ordered_json::object()).data, ordered_json::object());
 }
 
+// A file far larger than any the program writes is not read at all: valid JSON or not, it is
+// unusable, as a file that cannot be opened is.
+TEST(ProgressStoragePlainJson, EveryJsonReaderRefusesAFileTooLarge) {
+    TempDir dir;
+    const fs::path huge = dir / "huge.json";
+    {
+        std::ofstream out(huge, std::ios::binary);
+        out << "{\"rows\": [";
+        const std::string row = std::string(1000, ' ') + "0,";
+        while (static_cast<std::uintmax_t>(out.tellp()) <= quelvar::values::MAX_JSON_FILE_BYTES) out << row;
+        out << "0]}";
+    }
+    const std::string too_large = "cannot read " + huge.string() + ": file too large";
+    EXPECT_EQ(progress::read_json_file(huge).error, too_large);
+    EXPECT_EQ(progress::read_json_dict(huge, ordered_json::object()).error, too_large);
+    EXPECT_FALSE(progress::read_json_dict(huge, ordered_json::object()).data.has_value());
+    EXPECT_EQ(quelvar::values::read_json_file(huge, quelvar::values::Bom::Allow), std::nullopt);
+    // Just below the bound the same kind of file is read.
+    fs::resize_file(huge, quelvar::values::MAX_JSON_FILE_BYTES - 1000);
+    {
+        std::ofstream out(huge, std::ios::binary | std::ios::app);
+        out << "0]}";
+    }
+    EXPECT_TRUE(progress::read_json_file(huge).ok());
+}
+
 TEST(ProgressStoragePlainJson, WrittenTextIsIndentedRawUtf8InRecordOrder) {
     const ordered_json record = ordered_json::parse(R"({"name":"Zoë 鈴鹿","list":[1,{"b":true}],"z":1,"a":[]})");
     struct Case {
