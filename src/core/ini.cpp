@@ -404,8 +404,9 @@ std::string edit_key_line(std::string_view bytes, std::string_view section, std:
     std::vector<Line> lines = split_lines(bytes);
     std::vector<Line> out;
     out.reserve(lines.size() + 2);
-    bool in_target = false;  // lines before the first header never are
-    bool found_section = false;
+    // Lines before the first header are the section with the empty name, as the reader sees them.
+    bool in_target = target_section.empty();
+    bool found_section = in_target;
     bool handled = false;
     // A key line is never the first line of its section, so only a header can follow the mark.
     std::string_view mark = leading_mark(lines);

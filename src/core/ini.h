@@ -97,7 +97,8 @@ std::optional<std::string> find_key_value(std::string_view bytes, std::string_vi
 // Sets every key line of `key` in every section named `section` to "KEY=value" (`key` and
 // `section` trimmed, their case kept), or with `remove` drops those lines. A missing key is
 // added as the last line of the first such section, right above the next header or at the end;
-// a missing section is added at the end. A replaced line keeps a CR LF ending, a new line ends
+// a missing section is added at the end. The empty section is the lines before the first
+// header, as find_key_value reads them. A replaced line keeps a CR LF ending, a new line ends
 // with LF; every other byte stays as it was.
 std::string edit_key_line(std::string_view bytes, std::string_view section, std::string_view key,
                           std::string_view value, bool remove);

@@ -277,4 +277,31 @@ TEST(IniLines, RecognisesSectionHeaders) {
     for (const auto& c : cases) EXPECT_EQ(ini::line_section_name(c.text), c.name) << c.text;
 }
 
+// Keys above the first header belong to the section with the empty name for the reader; the
+// editor edits the same lines, and never adds a "[]" header for them.
+TEST(IniEditor, KeysAboveTheFirstHeaderAreEditedWhereTheReaderFindsThem) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool remove;
+        std::string edited;
+        std::optional<std::string> read;  // find_key_value(edited, "", "A")
+    };
+    const std::vector<Case> cases = {
+        {"replaced above the header", "A=1\r\n[S]\nA=2\n", false, "A=5\r\n[S]\nA=2\n", "5"},
+        {"added above the first header", "; top\n[S]\nA=2\n", false, "; top\nA=5\n[S]\nA=2\n", "5"},
+        {"added to a file without headers", "B=1", false, "B=1\nA=5\n", "5"},
+        {"added to an empty file", "", false, "A=5\n", "5"},
+        {"removed above the header only", "A=1\n[S]\nA=2\n", true, "[S]\nA=2\n", std::nullopt},
+        {"nothing to remove", "[S]\nA=2\n", true, "[S]\nA=2\n", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string edited = ini::edit_key_line(c.bytes, "", "A", "5", c.remove);
+        EXPECT_EQ(edited, c.edited);
+        EXPECT_EQ(ini::find_key_value(edited, "", "A"), c.read);
+        EXPECT_EQ(edited.find("[]"), std::string::npos);
+    }
+}
+
 }  // namespace
