@@ -36,22 +36,33 @@ std::optional<std::string> lookup(const ordered_json& localization, std::string_
 }
 
 std::string fill_fields(const std::string& text, const std::map<std::string, std::string>& fields) {
+    // Without fields a template is shown as it stands, doubled braces included.
     if (fields.empty()) return text;
     std::string out;
+    out.reserve(text.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const auto open = text.find('{', pos);
-        if (open == std::string::npos) break;
-        const auto close = text.find('}', open + 1);
-        if (close == std::string::npos) break;
-        out.append(text, pos, open - pos);
-        const auto field = fields.find(text.substr(open + 1, close - open - 1));
-        if (field != fields.end()) {
-            out += field->second;
-        } else {
-            out.append(text, open, close - open + 1);
+        const char c = text[pos];
+        const bool doubled = pos + 1 < text.size() && text[pos + 1] == c;
+        if ((c == '{' || c == '}') && doubled) {
+            out += c;  // a doubled brace is one literal brace
+            pos += 2;
+            continue;
         }
-        pos = close + 1;
+        if (c == '{') {
+            const auto close = text.find('}', pos + 1);
+            if (close == std::string::npos) break;
+            const auto field = fields.find(text.substr(pos + 1, close - pos - 1));
+            if (field != fields.end()) {
+                out += field->second;
+            } else {
+                out.append(text, pos, close - pos + 1);
+            }
+            pos = close + 1;
+            continue;
+        }
+        out += c;
+        ++pos;
     }
     out.append(text, pos, std::string::npos);
     return out;

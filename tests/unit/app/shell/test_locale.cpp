@@ -77,7 +77,8 @@ TEST(AppLocaleCodes, WhatCountsAsAFirstStart) {
 
 TEST(AppLocaleTranslate, LookUpFallsBackTableByTable) {
     const ordered_json tables = ordered_json::parse(R"({
-        "en": {"hello": "Hello, {name}!", "only_en": "English only", "blank": "x"},
+        "en": {"hello": "Hello, {name}!", "only_en": "English only", "blank": "x",
+               "braces": "{{{n}}} and {{n}} and }}}}{{", "lone": "a } b {n} {c"},
         "ru": {"hello": "Привет, {name}!", "blank": ""}
     })");
     struct Case {
@@ -93,6 +94,9 @@ TEST(AppLocaleTranslate, LookUpFallsBackTableByTable) {
         {"ru", "missing_key", {}, "missing_key"},
         {"en", "hello", {}, "Hello, {name}!"},
         {"en", "hello", {{"other", "1"}}, "Hello, {name}!"},
+        {"en", "braces", {{"n", "3"}}, "{3} and {n} and }}{"},
+        {"en", "braces", {}, "{{{n}}} and {{n}} and }}}}{{"},
+        {"en", "lone", {{"n", "3"}}, "a } b 3 {c"},
     };
     for (const auto& c : cases) EXPECT_EQ(locale::translate(tables, c.locale, c.key, c.fields), c.expected) << c.key;
 }
