@@ -4,14 +4,21 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <QRegularExpression>
+#include <QString>
+
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "config/config.h"
 #include "config/localization.h"
+#include "core/build_paths.h"
 #include "fixtures/config_fixture.h"
 #include "fixtures/temp_dir.h"
 
@@ -115,6 +122,53 @@ TEST(LocalizationLoading, EachLoaderReadsItsOwnFile) {
     const Config cfg = sandbox.build();
     EXPECT_EQ(cfg.load_localization_data().dump(), R"({"en":{"hello":"Hello"}})");
     EXPECT_EQ(cfg.load_gacha_comments_data().dump(), "{}");
+}
+
+std::set<std::string> matches(const QRegularExpression& pattern, const QString& text) {
+    std::set<std::string> found;
+    for (auto it = pattern.globalMatch(text); it.hasNext();) found.insert(it.next().captured(1).toStdString());
+    return found;
+}
+
+// Every text the program asks for by a literal key is in the shipped English table, so no player
+// sees a raw key; where the caller fills named fields, the text has exactly those placeholders.
+TEST(LocalizationKeys, EveryLiteralKeyInTheProgramHasItsTextAndFields) {
+    const fs::path root = fs::path(quelvar::build_paths::source_dir());
+    std::ifstream in(root / "assets" / "localization.json", std::ios::binary);
+    const ordered_json english = ordered_json::parse(in).at("en");
+    // tr("key") or tr("key", {{"field", ...}, ...}); a key built from pieces ("prefix_" + id) is
+    // not a literal and is left out.
+    const QRegularExpression call(QStringLiteral(R"re(\btr\(\s*"([A-Za-z0-9_]+)"\s*(\)|,\s*\{(.*?)\}\s*\)|,))re"),
+                                  QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression field(QStringLiteral(R"re(\{\s*"([A-Za-z0-9_]+)"\s*,)re"));
+    const QRegularExpression placeholder(QStringLiteral(R"re((?<!\{)\{([A-Za-z0-9_]+)\}(?!\}))re"));
+    int calls = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "src")) {
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+        std::ifstream source(entry.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << source.rdbuf();
+        const QString text = QString::fromStdString(bytes.str());
+        for (auto it = call.globalMatch(text); it.hasNext();) {
+            const auto match = it.next();
+            const std::string key = match.captured(1).toStdString();
+            SCOPED_TRACE(fs::relative(entry.path(), root).string() + ": " + key);
+            ++calls;
+            const auto found = english.find(key);
+            ASSERT_TRUE(found != english.end() && found->is_string() && !found->get<std::string>().empty())
+                << "no English text";
+            const QString template_text = QString::fromStdString(found->get<std::string>());
+            const bool fields_given = match.captured(2).startsWith(QLatin1Char(','));
+            const bool no_fields = match.captured(2) == QStringLiteral(")") || match.captured(3).trimmed().isEmpty();
+            if (no_fields) {
+                EXPECT_EQ(matches(placeholder, template_text), std::set<std::string>{}) << "placeholders left unfilled";
+            } else if (fields_given && match.captured(2) != QStringLiteral(",")) {
+                EXPECT_EQ(matches(placeholder, template_text), matches(field, match.captured(3)));
+            }
+        }
+    }
+    EXPECT_GT(calls, 50) << "the scan found too few calls to be looking at the program";
 }
 
 }  // namespace
