@@ -1,6 +1,7 @@
 // A race that ends without a valid result: the DNF booking of the solo tournament, or the
 // rollback after a crash, which gives the player the stage again.
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "app/hub/quelvar_app.h"
@@ -14,13 +15,17 @@ void QuelvarApp::_handle_ac_exit_without_valid_result() {
     restore_conflicting_ai_mods();
     bool crashed = false;
     std::string reason = "Normal process exit";
+    std::filesystem::path evidence;
     if (launch.crash_monitor) {
         const session::CrashVerdict verdict = launch.crash_monitor->is_crash_detected();
         crashed = verdict.crashed;
         reason = verdict.reason;
+        evidence = verdict.evidence;
     }
     if (crashed) {
         log_event("[RACE CRASH DETECTED] " + reason + " -> Aborting DNF, restoring session state");
+        // The file that decided, for whoever looks into the crash afterwards.
+        if (!evidence.empty()) log_event("[RACE CRASH DETECTED] Crash evidence: " + evidence.string());
         handle_race_crash(reason);
         return;
     }

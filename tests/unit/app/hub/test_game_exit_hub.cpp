@@ -218,6 +218,19 @@ protected:
     std::vector<std::string> boxes;
 };
 
+// A crash rolls the stage back, and the log names the file that showed it was one.
+TEST_F(ExitHub, ACrashIsLoggedWithTheFileThatShowedIt) {
+    quelvar::testing::TempDir logs;
+    app().launch.crash_monitor = std::make_shared<quelvar::session::CrashSessionMonitor>();
+    app().launch.crash_monitor->start_monitoring(logs.path());
+    write_file(logs / "dmp-new.dmp", "this run's dump\n");
+    app().tournament.awaiting_race_result = true;
+    app()._handle_ac_exit_without_valid_result();
+    EXPECT_TRUE(log.contains("[RACE CRASH DETECTED] ")) << log.text();
+    EXPECT_TRUE(log.contains("[RACE CRASH DETECTED] Crash evidence: " + (logs / "dmp-new.dmp").string()))
+        << log.text();
+}
+
 struct RoutingCase {
     const char* name;
     bool academy;
