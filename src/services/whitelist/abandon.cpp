@@ -56,7 +56,7 @@ void reset_running_preset(ordered_json& record, const AbandonValues& reset) {
 void reset_knockout_layer(ordered_json& layer, std::string_view layer_id, const AbandonValues& reset) {
     layer["tournament_active"] = false;
     layer["tournament_finished"] = false;
-    layer["tournament_result"] = "";
+    layer["tournament_result"] = nullptr;
     layer["current_stage_index"] = 1;
     layer["tournament_winnings"] = 0;
     layer["remaining_spins"] = 0;

@@ -220,7 +220,7 @@ TEST(AbandonRuns, EveryModeIsStoppedAndNothingRunsAfterwards) {
     EXPECT_EQ(records.knockout_progress["silver"], "not a record");
     const ordered_json& gold = records.knockout_progress["gold"];
     EXPECT_FALSE(gold["tournament_finished"].get<bool>());
-    EXPECT_EQ(gold["tournament_result"], "");
+    EXPECT_TRUE(gold["tournament_result"].is_null()) << gold["tournament_result"];
     EXPECT_EQ(gold["current_stage_index"], 1);
     EXPECT_EQ(gold["joker_remaining"], 4);
     EXPECT_EQ(gold["balance"], 777);
