@@ -23,12 +23,7 @@
 namespace quelvar::progress {
 namespace {
 
-
-const ordered_json& member_or_null(const ordered_json& object, std::string_view key) {
-    static const ordered_json null_value;
-    const auto found = object.find(key);
-    return found == object.end() ? null_value : *found;
-}
+using values::member;
 
 // The list format has had one version; 1.0 is how some JSON writers spell it. true is not
 // taken for 1: a writer that put a boolean there did not write this format.
@@ -39,8 +34,7 @@ bool is_number_one(const ordered_json& value) {
 }
 
 bool is_custom_list_shape(const ordered_json& list) {
-    return list.is_object() && is_number_one(member_or_null(list, "version")) &&
-           member_or_null(list, "csv_b64").is_string();
+    return list.is_object() && is_number_one(member(list, "version")) && member(list, "csv_b64").is_string();
 }
 
 std::string hex_byte(unsigned char byte) {
@@ -125,7 +119,7 @@ void log_custom_list_failure(const std::string& text) {
 // The list's bytes when the bundle's list is usable, else nothing.
 std::optional<std::string> usable_custom_list_bytes(const ordered_json& list) {
     if (!is_custom_list_shape(list)) return std::nullopt;
-    auto bytes = decode_base64_skipping_foreign(member_or_null(list, "csv_b64").get_ref<const std::string&>());
+    auto bytes = decode_base64_skipping_foreign(member(list, "csv_b64").get_ref<const std::string&>());
     if (!bytes || check_custom_list_bytes(*bytes)) return std::nullopt;
     return bytes;
 }
@@ -182,15 +176,15 @@ std::string_view to_word(CustomListRestoreStatus status) {
 
 bool is_valid_portable_progress_bundle(const ordered_json& bundle) {
     if (!bundle.is_object()) return false;
-    const ordered_json& type = member_or_null(bundle, "bundle_type");
+    const ordered_json& type = member(bundle, "bundle_type");
     const std::string type_text = values::is_truthy(type) ? values::trim(values::to_text(type)) : std::string();
     if (type_text != BUNDLE_TYPE) return false;
-    if (!member_or_null(bundle, "local_profile").is_object()) return false;
-    if (!member_or_null(bundle, "tournament_progress").is_object()) return false;
-    if (!member_or_null(bundle, "leaderboard").is_object()) return false;
-    const ordered_json& channels = member_or_null(bundle, "trusted_channels");
+    if (!member(bundle, "local_profile").is_object()) return false;
+    if (!member(bundle, "tournament_progress").is_object()) return false;
+    if (!member(bundle, "leaderboard").is_object()) return false;
+    const ordered_json& channels = member(bundle, "trusted_channels");
     if (!channels.is_null() && !channels.is_object()) return false;
-    const ordered_json& list = member_or_null(bundle, "custom_whitelist");
+    const ordered_json& list = member(bundle, "custom_whitelist");
     return list.is_null() || is_custom_list_shape(list);
 }
 
@@ -271,7 +265,7 @@ BundleRestore import_portable_progress_bundle(const ordered_json& bundle, const 
     auto status = CustomListRestoreStatus::skipped;
     std::optional<std::string> list_bytes;
     if (!custom_whitelist_path.empty() && bundle.contains("custom_whitelist")) {
-        list_bytes = usable_custom_list_bytes(member_or_null(bundle, "custom_whitelist"));
+        list_bytes = usable_custom_list_bytes(member(bundle, "custom_whitelist"));
         status = list_bytes ? CustomListRestoreStatus::restored : CustomListRestoreStatus::invalid;
     }
     if (list_bytes) {
@@ -296,10 +290,10 @@ BundleRestore import_portable_progress_bundle(const ordered_json& bundle, const 
         }
     }
 
-    const ordered_json& bundle_career = member_or_null(bundle, "tournament_progress");
-    const ordered_json& bundle_leaderboard = member_or_null(bundle, "leaderboard");
-    const ordered_json& bundle_channels = member_or_null(bundle, "trusted_channels");
-    const ordered_json profile = normalize_local_profile(member_or_null(bundle, "local_profile"));
+    const ordered_json& bundle_career = member(bundle, "tournament_progress");
+    const ordered_json& bundle_leaderboard = member(bundle, "leaderboard");
+    const ordered_json& bundle_channels = member(bundle, "trusted_channels");
+    const ordered_json profile = normalize_local_profile(member(bundle, "local_profile"));
     // The career goes back as exported: the career load supplies the co-op and competition
     // keys a bundle leaves out.
     const ordered_json career = values::is_truthy(bundle_career) ? bundle_career : ordered_json::object();
@@ -336,7 +330,7 @@ BundleRestore import_portable_progress_bundle(const ordered_json& bundle, const 
     if (staged) staged = stage_plain(leaderboard_path, leaderboard);
     if (staged) staged = stage_plain(trusted_channels_path, channels);
     if (staged && !local_grants_path.empty()) {
-        const ordered_json& grants = member_or_null(bundle, "local_grants");
+        const ordered_json& grants = member(bundle, "local_grants");
         staged = stage_protected(local_grants_path, grants.is_object() ? grants : ordered_json::object());
     }
     if (!staged) return {false, staged.error, CustomListRestoreStatus::skipped};

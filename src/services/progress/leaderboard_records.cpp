@@ -21,15 +21,11 @@ struct RankKey {
     double time;
 };
 
-const ordered_json& member_or_null(const ordered_json& object, std::string_view key) {
-    static const ordered_json null_value;
-    const auto found = object.find(key);
-    return found == object.end() ? null_value : *found;
-}
+using values::member;
 
 RankKey rank_key(const ordered_json& record) {
-    return {_safe_int(member_or_null(record, "score")), _safe_int(member_or_null(record, "restarts")),
-            _safe_float(member_or_null(record, "time"))};
+    return {_safe_int(member(record, "score")), _safe_int(member(record, "restarts")),
+            _safe_float(member(record, "time"))};
 }
 
 bool ranks_before(const RankKey& a, const RankKey& b) {
@@ -40,7 +36,7 @@ bool ranks_before(const RankKey& a, const RankKey& b) {
 
 // The canonical key when the record has it (even empty), else the wire key.
 const ordered_json& canonical_or_wire(const ordered_json& record, std::string_view canonical, std::string_view wire) {
-    return record.contains(canonical) ? member_or_null(record, canonical) : member_or_null(record, wire);
+    return record.contains(canonical) ? member(record, canonical) : member(record, wire);
 }
 
 // Stable ranking of records that all are objects; cuts to `limit` when it is above 0.
@@ -89,7 +85,7 @@ ordered_json sort_and_limit_leaderboard_records(const ordered_json& records, int
     if (!records.is_array()) return ordered_json::array();
     std::vector<ordered_json> kept;
     for (const auto& record : records) {
-        if (record.is_object() && _safe_int(member_or_null(record, "score")) > 0) kept.push_back(record);
+        if (record.is_object() && _safe_int(member(record, "score")) > 0) kept.push_back(record);
     }
     return rank_and_cut(std::move(kept), limit);
 }
@@ -97,7 +93,7 @@ ordered_json sort_and_limit_leaderboard_records(const ordered_json& records, int
 ordered_json normalize_leaderboard_data(ordered_json data, const ordered_json& default_leaderboard_data,
                                         std::string_view season_id, std::span<const std::string_view> preset_ids,
                                         std::span<const std::string_view> spin_modes, int limit) {
-    if (!data.is_object() || !member_or_null(data, "seasons").is_object()) data = default_leaderboard_data;
+    if (!data.is_object() || !member(data, "seasons").is_object()) data = default_leaderboard_data;
     // Even the default may be unusable in the hands of a careless caller.
     if (!data.is_object()) data = ordered_json::object();
     ordered_json& seasons = object_child(data, "seasons");
@@ -108,10 +104,10 @@ ordered_json normalize_leaderboard_data(ordered_json data, const ordered_json& d
         ordered_json& leaderboards = object_child(preset, "leaderboards");
         for (const auto mode : spin_modes) {
             const std::string key(mode);
-            leaderboards[key] = sort_and_limit_leaderboard_records(member_or_null(leaderboards, key), limit);
+            leaderboards[key] = sort_and_limit_leaderboard_records(member(leaderboards, key), limit);
         }
-        preset["coop_leaderboard"] = consolidate_coop_leaderboard_records(member_or_null(preset, "coop_leaderboard"),
-                                                                          ordered_json::array(), limit);
+        preset["coop_leaderboard"] =
+            consolidate_coop_leaderboard_records(member(preset, "coop_leaderboard"), ordered_json::array(), limit);
     }
     if (!data.contains("version")) data["version"] = 1;
     return data;
@@ -140,7 +136,7 @@ std::optional<ordered_json> normalize_coop_record(const ordered_json& raw, std::
     const std::int64_t restarts = _safe_int(canonical_or_wire(raw, "restarts", "r"));
     const double time = values::round_half_even(_safe_float(canonical_or_wire(raw, "time", "t")), 3);
 
-    const ordered_json& stored_date = member_or_null(raw, "date");
+    const ordered_json& stored_date = member(raw, "date");
     std::string date = values::is_truthy(stored_date) ? values::trim(values::to_text(stored_date)) : std::string();
     if (date.empty()) date = default_date.empty() ? values::local_date_today() : std::string(default_date);
 

@@ -30,12 +30,7 @@ std::string text_of(const ordered_json& value) {
 
 bool is_spin_mode(std::string_view mode) { return config::find_spin_mode(mode) != nullptr; }
 
-const ordered_json& member_or_null(const ordered_json& object, std::string_view key) {
-    static const ordered_json null_value;
-    if (!object.is_object()) return null_value;
-    const auto it = object.find(std::string(key));
-    return it == object.end() ? null_value : *it;
-}
+using values::member;
 
 }  // namespace
 
@@ -56,40 +51,40 @@ bool is_tournament_result_better(const ordered_json& candidate, const ordered_js
 }
 
 bool is_generated_result(const ordered_json& record) {
-    return record.is_object() && member_or_null(record, "source") == ordered_json(std::string(GENERATED_RESULT_SOURCE));
+    return record.is_object() && member(record, "source") == ordered_json(std::string(GENERATED_RESULT_SOURCE));
 }
 
 ordered_json completed_tournament_for_mode(const ordered_json& progress, std::string_view preset_id,
                                            std::string_view mode_id) {
-    const ordered_json& entry = member_or_null(member_or_null(progress, "last_completed_tournaments_by_mode"), mode_id);
-    if (entry.is_object() && member_or_null(entry, "preset_id") == ordered_json(std::string(preset_id))) return entry;
+    const ordered_json& entry = member(member(progress, "last_completed_tournaments_by_mode"), mode_id);
+    if (entry.is_object() && member(entry, "preset_id") == ordered_json(std::string(preset_id))) return entry;
     return nullptr;
 }
 
 ordered_json store_completed_tournament(ordered_json& progress, std::string_view preset_id, const ordered_json& result,
                                         std::string_view whitelist_mode) {
     if (!progress.is_object()) progress = ordered_json::object();
-    ordered_json last_by_mode = member_or_null(progress, "last_completed_tournaments_by_mode");
+    ordered_json last_by_mode = member(progress, "last_completed_tournaments_by_mode");
     if (!last_by_mode.is_object()) last_by_mode = ordered_json::object();
 
     ordered_json record = result.is_object() ? result : ordered_json::object();
     record["preset_id"] = std::string(preset_id);
     if (!record.contains("whitelist_mode")) record["whitelist_mode"] = std::string(whitelist_mode);
 
-    const ordered_json& mode_value = member_or_null(record, "mode_id");
+    const ordered_json& mode_value = member(record, "mode_id");
     const std::string mode = values::is_truthy(mode_value) ? text_of(mode_value) : std::string();
     if (!mode.empty()) last_by_mode[mode] = record;
     progress["last_completed_tournament"] = record;
     progress["last_completed_tournaments_by_mode"] = last_by_mode;
 
-    ordered_json best_by_mode = member_or_null(progress, "best_completed_tournaments_by_mode");
+    ordered_json best_by_mode = member(progress, "best_completed_tournaments_by_mode");
     if (!best_by_mode.is_object()) best_by_mode = ordered_json::object();
     // A made-up result is kept as the last one, so the screen shows it, but never as a best.
     if (score_of(record) > 0 && !is_generated_result(record)) {
-        if (is_spin_mode(mode) && is_tournament_result_better(record, member_or_null(best_by_mode, mode))) {
+        if (is_spin_mode(mode) && is_tournament_result_better(record, member(best_by_mode, mode))) {
             best_by_mode[mode] = record;
         }
-        if (is_tournament_result_better(record, member_or_null(progress, "best_completed_tournament"))) {
+        if (is_tournament_result_better(record, member(progress, "best_completed_tournament"))) {
             progress["best_completed_tournament"] = record;
         }
         progress["best_completed_tournaments_by_mode"] = best_by_mode;
@@ -131,7 +126,7 @@ void append_progress_candidates(const ordered_json& progress, std::string_view p
         if (!item.is_object()) return;
         if (const auto it = item.find("preset_id"); it != item.end() && *it != ordered_json(std::string(preset_id)))
             return;
-        const ordered_json& mode = member_or_null(item, "mode_id");
+        const ordered_json& mode = member(item, "mode_id");
         if (values::is_truthy(mode) && std::find(modes.begin(), modes.end(), text_of(mode)) == modes.end()) {
             return;
         }
@@ -139,12 +134,12 @@ void append_progress_candidates(const ordered_json& progress, std::string_view p
         copy["preset_id"] = std::string(preset_id);
         candidates.push_back(std::move(copy));
     };
-    const ordered_json& best_by_mode = member_or_null(progress, "best_completed_tournaments_by_mode");
-    for (const auto& mode : modes) consider(member_or_null(best_by_mode, mode));
-    consider(member_or_null(progress, "best_completed_tournament"));
-    const ordered_json& last_by_mode = member_or_null(progress, "last_completed_tournaments_by_mode");
-    for (const auto& mode : modes) consider(member_or_null(last_by_mode, mode));
-    consider(member_or_null(progress, "last_completed_tournament"));
+    const ordered_json& best_by_mode = member(progress, "best_completed_tournaments_by_mode");
+    for (const auto& mode : modes) consider(member(best_by_mode, mode));
+    consider(member(progress, "best_completed_tournament"));
+    const ordered_json& last_by_mode = member(progress, "last_completed_tournaments_by_mode");
+    for (const auto& mode : modes) consider(member(last_by_mode, mode));
+    consider(member(progress, "last_completed_tournament"));
 }
 
 namespace {
@@ -178,13 +173,13 @@ void append_leaderboard_candidates(const ordered_json& leaderboard, const std::v
             for (const auto& record : *it) {
                 // Records the developer tools made up are no results to rank.
                 if (!record.is_object() || is_generated_result(record)) continue;
-                const ordered_json& date = member_or_null(record, "date");
+                const ordered_json& date = member(record, "date");
                 const std::string date_text = values::is_truthy(date) ? text_of(date) : std::string();
                 candidates.push_back({{"preset_id", preset},
                                       {"mode_id", mode},
-                                      {"score", _safe_int(member_or_null(record, "score"))},
-                                      {"restarts", _safe_int(member_or_null(record, "restarts"))},
-                                      {"time_seconds", _safe_float(member_or_null(record, "time"))},
+                                      {"score", _safe_int(member(record, "score"))},
+                                      {"restarts", _safe_int(member(record, "restarts"))},
+                                      {"time_seconds", _safe_float(member(record, "time"))},
                                       {"finished_at", date_text},
                                       {"date", date_text},
                                       {"source", "leaderboard"}});
