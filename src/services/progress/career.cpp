@@ -313,17 +313,61 @@ CareerRecovery recover_career(const CareerFiles& files, const LogLine& log) {
     return recovery;
 }
 
+namespace {
+
+// Where a quarantined copy stands among its siblings: the plain name was the first, then come
+// the time stamps, then the counter that tells copies of one second apart ("-10" after "-9").
+using CopyAge = std::tuple<int, std::string, long long>;
+
+CopyAge copy_age(const std::string& plain_name, const fs::path& copy) {
+    const std::string file = copy.filename().string();
+    if (file == plain_name) return {0, {}, 0};
+    std::string stamp = file.substr(plain_name.size() + 1);
+    long long counter = 1;
+    if (const auto dash = stamp.rfind('-'); dash != std::string::npos && dash > 8) {
+        if (const auto number = values::parse_int(stamp.substr(dash + 1))) {
+            counter = *number;
+            stamp.resize(dash);
+        }
+    }
+    return {1, std::move(stamp), counter};
+}
+
+}  // namespace
+
 void quarantine_progress_file(const fs::path& path, const LogLine& log) {
     if (!something_at(path)) return;
+    const std::string plain_name = path.filename().string() + ".invalid";
+    const std::vector<fs::path> before = quarantined_copies(path);
     fs::path target = path.string() + ".invalid";
-    if (something_at(target)) {
-        const std::string stamped = path.string() + ".invalid." + local_time_stamp();
-        target = stamped;
-        for (int n = 2; something_at(target); ++n) target = stamped + "-" + std::to_string(n);
+    if (!before.empty() || something_at(target)) {
+        // Always after the newest copy, even where older ones were removed or the clock went back.
+        std::string stamp = local_time_stamp();
+        long long counter = 1;
+        if (!before.empty()) {
+            const auto [kind, newest_stamp, newest_counter] = copy_age(plain_name, before.back());
+            if (kind == 1 && newest_stamp >= stamp) {
+                stamp = newest_stamp;
+                counter = newest_counter + 1;
+            }
+        }
+        const auto name_for = [&](long long n) {
+            return fs::path(path.string() + ".invalid." + stamp + (n > 1 ? "-" + std::to_string(n) : ""));
+        };
+        for (target = name_for(counter); something_at(target);) target = name_for(++counter);
     }
     std::error_code error;
     fs::rename(path, target, error);
-    if (error) log("Failed to quarantine rejected progress file: " + error.message());
+    if (error) {
+        log("Failed to quarantine rejected progress file: " + error.message());
+        return;
+    }
+    // A file that keeps breaking would otherwise leave a copy at every start.
+    const std::vector<fs::path> copies = quarantined_copies(path);
+    for (std::size_t i = 0; i + MAX_QUARANTINED_COPIES < copies.size(); ++i) {
+        fs::remove(copies[i], error);
+        if (error) log("Failed to remove an old quarantined copy " + copies[i].string() + ": " + error.message());
+    }
 }
 
 std::vector<fs::path> quarantined_copies(const fs::path& path) {
@@ -335,7 +379,8 @@ std::vector<fs::path> quarantined_copies(const fs::path& path) {
         const std::string candidate = it->path().filename().string();
         if (candidate == name || candidate.starts_with(name + ".")) copies.push_back(it->path());
     }
-    std::sort(copies.begin(), copies.end());
+    std::sort(copies.begin(), copies.end(),
+              [&name](const fs::path& a, const fs::path& b) { return copy_age(name, a) < copy_age(name, b); });
     return copies;
 }
 

@@ -114,10 +114,14 @@ struct CareerRecovery {
 // Reads the three copies, decides and carries the plan out, logging every decision.
 CareerRecovery recover_career(const CareerFiles& files, const LogLine& log);
 
+// How many quarantined copies of one file are kept; the oldest beyond that are removed.
+inline constexpr std::size_t MAX_QUARANTINED_COPIES = 5;
+
 // Moves a refused file aside as "<path>.invalid"; when that name is taken, under a time-stamped
-// name beside it, so an earlier quarantined copy is never replaced. Failures are logged.
+// name beside it, so an earlier quarantined copy is never replaced, then removes the oldest
+// copies beyond MAX_QUARANTINED_COPIES. Failures are logged.
 void quarantine_progress_file(const fs::path& path, const LogLine& log);
-// Every quarantined copy of `path` ("<path>.invalid" and its time-stamped siblings).
+// Every quarantined copy of `path` ("<path>.invalid" and its time-stamped siblings), oldest first.
 std::vector<fs::path> quarantined_copies(const fs::path& path);
 
 // ---------------------------------------------------------------- saving

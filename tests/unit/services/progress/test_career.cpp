@@ -318,6 +318,22 @@ TEST_F(CareerFilesTest, QuarantinedCopiesKeepATimeStampInsteadOfReplacingEachOth
     EXPECT_TRUE(log.empty());
 }
 
+// A file that breaks at every start leaves the newest five copies, not one more each time.
+TEST_F(CareerFilesTest, OnlyTheNewestFiveQuarantinedCopiesAreKept) {
+    fs::create_directories(files.live.parent_path());
+    write_file(files.live.string() + ".other", "someone else's");
+    for (int i = 1; i <= 12; ++i) {
+        write_file(files.live, "copy " + std::to_string(i));
+        progress::quarantine_progress_file(files.live, logger);
+    }
+    const auto copies = progress::quarantined_copies(files.live);
+    std::vector<std::string> contents;
+    for (const auto& copy : copies) contents.push_back(read_file(copy));
+    EXPECT_EQ(contents, (std::vector<std::string>{"copy 8", "copy 9", "copy 10", "copy 11", "copy 12"}));
+    EXPECT_EQ(read_file(files.live.string() + ".other"), "someone else's");
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(CareerFilesTest, ATransientReadErrorIsRetriedAndAPersistentOneNeverQuarantinesOrDeletes) {
     save(files.live, 5);
     save(files.shadow, 5);
