@@ -81,6 +81,18 @@ const std::vector<NamedPattern>& call_patterns(int level) {
     return level == 1 ? level_1 : level_2;
 }
 
+// Whether the name matched at `position` is being defined ("function physics.setAILevel(...)",
+// as the SDK's own stubs inside some apps spell it) rather than called.
+bool is_definition(const QString& text, qsizetype position) {
+    qsizetype at = position;
+    while (at > 0 && text[at - 1].isSpace()) --at;
+    static const QString keyword = QStringLiteral("function");
+    if (at < keyword.size() || text.mid(at - keyword.size(), keyword.size()) != keyword) return false;
+    const qsizetype before = at - keyword.size();
+    return at != position &&
+           (before == 0 || !(text[before - 1].isLetterOrNumber() || text[before - 1] == QLatin1Char('_')));
+}
+
 // CR LF and a lone CR become LF, as a text-mode read gives them.
 std::string unify_line_breaks(std::string_view text) {
     std::string out;
@@ -316,11 +328,16 @@ LuaFileAnalysis analyze_lua_file(const std::string& file_path, const std::option
         return guard.match(stripped).hasMatch();
     });
 
-    for (const auto& [name, pattern] : call_patterns(1))
-        for (auto it = pattern.globalMatch(stripped); it.hasNext();) finding(name, 1, it.next().capturedStart(), false);
+    for (const auto& [name, pattern] : call_patterns(1)) {
+        for (auto it = pattern.globalMatch(stripped); it.hasNext();) {
+            const qsizetype at = it.next().capturedStart();
+            if (!is_definition(stripped, at)) finding(name, 1, at, false);
+        }
+    }
     for (const auto& [name, pattern] : call_patterns(2)) {
         for (auto it = pattern.globalMatch(stripped); it.hasNext();) {
             const auto match = it.next();
+            if (is_definition(stripped, match.capturedStart())) continue;
             const QString argument = match.captured(1);
             finding(name, 2, match.capturedStart(), argument == QLatin1String("0") || argument == QLatin1String("0x0"));
         }

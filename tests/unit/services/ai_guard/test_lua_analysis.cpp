@@ -41,11 +41,14 @@ std::ostream& operator<<(std::ostream& out, const Hit& hit) {
 
 std::vector<Hit> hits(const std::vector<ag::ModScanFinding>& findings) {
     std::vector<Hit> out;
-    for (const auto& f : findings) out.push_back({f.api_name, f.level, f.line_number, f.line_content, f.is_player_only});
+    for (const auto& f : findings)
+        out.push_back({f.api_name, f.level, f.line_number, f.line_content, f.is_player_only});
     return out;
 }
 
-std::size_t line_feeds(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t line_feeds(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 TEST(LuaAnalysis, OnlyTheOverlaysOwnFolderIsExempt) {
     struct Case {
@@ -53,9 +56,9 @@ TEST(LuaAnalysis, OnlyTheOverlaysOwnFolderIsExempt) {
         bool own;
     };
     const std::vector<Case> cases = {
-        {"Quelvar", true},      {"quelvar", true},          {"QUELVAR", true},    {"qUeLvAr", true},
-        {"QuelvarTools", false}, {"quelvar_backup", false}, {"MyQuelvar", false}, {"Quelvar ", false},
-        {"", false},
+        {"Quelvar", true},    {"quelvar", true},       {"QUELVAR", true},
+        {"qUeLvAr", true},    {"QuelvarTools", false}, {"quelvar_backup", false},
+        {"MyQuelvar", false}, {"Quelvar ", false},     {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(ag::is_quelvar_mod(c.name), c.own) << "'" << c.name << "'";
 }
@@ -99,34 +102,55 @@ TEST(LuaAnalysis, FindsEachCallWithItsLevelLineAndRawLine) {
     };
     const std::string nb = "ac.INIConfig.cspModule(ac.CSPModuleID.NewBehaviour)";
     const std::vector<Case> cases = {
-        {"level 1 call", "physics.teleportCarTo(1, ac.SpawnSet.Pits)",
+        {"level 1 call",
+         "physics.teleportCarTo(1, ac.SpawnSet.Pits)",
          {{"physics.teleportCarTo", 1, 1, "physics.teleportCarTo(1, ac.SpawnSet.Pits)"}}},
-        {"white space before the parenthesis", "  physics.setCarVelocity  (2, v)  \n",
+        {"white space before the parenthesis",
+         "  physics.setCarVelocity  (2, v)  \n",
          {{"physics.setCarVelocity", 1, 1, "physics.setCarVelocity  (2, v)"}}},
         {"a mention without a call", "local f = physics.teleportCarTo\nlocal g = physics.setAILevel", {}},
+        {"a definition is no call",
+         "function physics.setAITopSpeed(carIndex, speed) end\n"
+         "function   physics.teleportCarTo(...)\nend",
+         {}},
+        {"a call beside a definition counts",
+         "function physics.setAILevel(c, l) end\nphysics.setAILevel(2, 1)\nmyfunction physics.teleportCarTo(1)",
+         {{"physics.teleportCarTo", 1, 3, "myfunction physics.teleportCarTo(1)"},
+          {"physics.setAILevel", 2, 2, "physics.setAILevel(2, 1)"}}},
         {"a longer name is not a shorter one", "x.physics.teleportCarToX(1)\nmyphysics.setAILevel(2)", {}},
-        {"behind a block comment that ends on line 2", "--[[ one\ntwo ]] physics.teleportCarTo(1)\n",
+        {"behind a block comment that ends on line 2",
+         "--[[ one\ntwo ]] physics.teleportCarTo(1)\n",
          {{"physics.teleportCarTo", 1, 2, "two ]] physics.teleportCarTo(1)"}}},
         {"inside a block comment", "--[[\nphysics.teleportCarTo(1)\n]]", {}},
         {"behind a line comment", "x = 1 -- physics.teleportCarTo(1)", {}},
         {"inside a level-two block that holds a plain closer", "--[==[ ]] physics.setAILevel(1, 2) ]==]", {}},
-        {"after a level-two block", "--[==[ ]] ]==] physics.setAILevel(1, 2)",
+        {"after a level-two block",
+         "--[==[ ]] ]==] physics.setAILevel(1, 2)",
          {{"physics.setAILevel", 2, 1, "--[==[ ]] ]==] physics.setAILevel(1, 2)"}}},
         {"behind a quoted string holding --", "print(\"--\") physics.teleportCarTo(1)", {}},
-        {"level 2 on car 0", "physics.setAILevel(0, 1)", {{"physics.setAILevel", 2, 1, "physics.setAILevel(0, 1)", true}}},
-        {"level 2 on car 0x0 with blanks", "physics.setAITopSpeed( 0x0 , 90)",
+        {"level 2 on car 0",
+         "physics.setAILevel(0, 1)",
+         {{"physics.setAILevel", 2, 1, "physics.setAILevel(0, 1)", true}}},
+        {"level 2 on car 0x0 with blanks",
+         "physics.setAITopSpeed( 0x0 , 90)",
          {{"physics.setAITopSpeed", 2, 1, "physics.setAITopSpeed( 0x0 , 90)", true}}},
-        {"level 2 with its argument on the next line", "physics.setAICaution(\n  0\n)",
+        {"level 2 with its argument on the next line",
+         "physics.setAICaution(\n  0\n)",
          {{"physics.setAICaution", 2, 1, "physics.setAICaution(", true}}},
-        {"0X0 is another car", "physics.setAILevel(0X0, 1)", {{"physics.setAILevel", 2, 1, "physics.setAILevel(0X0, 1)"}}},
+        {"0X0 is another car",
+         "physics.setAILevel(0X0, 1)",
+         {{"physics.setAILevel", 2, 1, "physics.setAILevel(0X0, 1)"}}},
         {"00 is another car", "physics.setAILevel(00, 1)", {{"physics.setAILevel", 2, 1, "physics.setAILevel(00, 1)"}}},
-        {"an expression is another car", "physics.setAILevel(0+i, 1)",
+        {"an expression is another car",
+         "physics.setAILevel(0+i, 1)",
          {{"physics.setAILevel", 2, 1, "physics.setAILevel(0+i, 1)"}}},
         {"an empty argument list", "physics.setAILevel()\nphysics.setAILevel( )", {}},
-        {"the offset call is not the spline call", "physics.setAISplineOffset(2, 1)",
+        {"the offset call is not the spline call",
+         "physics.setAISplineOffset(2, 1)",
          {{"physics.setAISplineOffset", 2, 1, "physics.setAISplineOffset(2, 1)"}}},
-        {"the same call three times", "physics.setAIAggression(1, 0)\nphysics.setAIAggression(2, 0)\n"
-                                      "physics.setAIAggression(3, 0)",
+        {"the same call three times",
+         "physics.setAIAggression(1, 0)\nphysics.setAIAggression(2, 0)\n"
+         "physics.setAIAggression(3, 0)",
          {{"physics.setAIAggression", 2, 1, "physics.setAIAggression(1, 0)"},
           {"physics.setAIAggression", 2, 2, "physics.setAIAggression(2, 0)"},
           {"physics.setAIAggression", 2, 3, "physics.setAIAggression(3, 0)"}}},
@@ -135,38 +159,50 @@ TEST(LuaAnalysis, FindsEachCallWithItsLevelLineAndRawLine) {
          {{"physics.disableCarCollisions", 1, 3, "physics.disableCarCollisions(true)"},
           {"physics.teleportCarTo", 1, 2, "physics.teleportCarTo(1)"},
           {"physics.setAILevel", 2, 1, "physics.setAILevel(2, 1)"}}},
-        {"direct write, letter case ignored", "AC.iniconfig.CSPMODULE('NEW_BEHAVIOUR'):SetAndSave('AI', 'X', 0)",
+        {"direct write, letter case ignored",
+         "AC.iniconfig.CSPMODULE('NEW_BEHAVIOUR'):SetAndSave('AI', 'X', 0)",
          {{"cspModule:NewBehaviour", 3, 1, "AC.iniconfig.CSPMODULE('NEW_BEHAVIOUR'):SetAndSave('AI', 'X', 0)"}}},
-        {"direct write with blanks around the colon", nb + " : set ('AI', 'X', 0)",
+        {"direct write with blanks around the colon",
+         nb + " : set ('AI', 'X', 0)",
          {{"cspModule:NewBehaviour", 3, 1, nb + " : set ('AI', 'X', 0)"}}},
         {"another module is not written", "ac.INIConfig.cspModule(ac.CSPModuleID.WeatherFX):set('A', 'B', 1)", {}},
         {"reading the module writes nothing", nb + ":get('AI', 'X', 0)", {}},
-        {"written through a variable on a later line", "local cfg = " + nb + "\n\ncfg:set('AI', 'ENABLED', 0)",
+        {"written through a variable on a later line",
+         "local cfg = " + nb + "\n\ncfg:set('AI', 'ENABLED', 0)",
          {{"cspModule:NewBehaviour", 3, 3, "cfg:set('AI', 'ENABLED', 0)"}}},
         {"the variable in another letter case", "local cfg = " + nb + "\nCfg:set('AI', 'ENABLED', 0)", {}},
         {"set in another letter case", "local cfg = " + nb + "\ncfg:SET('AI', 'ENABLED', 0)", {}},
         {"a write right behind the assignment's parenthesis", "c = " + nb + "c:set('A', 'B', 0)", {}},
         {"a write before the assignment", "cfg:set('AI', 'ENABLED', 0)\nlocal cfg = " + nb, {}},
-        {"assigned twice, a later write counts twice", "a = " + nb + "\na = " + nb + "\na:setAndSave('X', 'Y', 1)",
+        {"assigned twice, a later write counts twice",
+         "a = " + nb + "\na = " + nb + "\na:setAndSave('X', 'Y', 1)",
          {{"cspModule:NewBehaviour", 3, 3, "a:setAndSave('X', 'Y', 1)"},
           {"cspModule:NewBehaviour", 3, 3, "a:setAndSave('X', 'Y', 1)"}}},
         {"direct writes come before tracked ones",
          "local c = " + nb + "\nc:set('A', 'B', 0)\n" + nb + ":set('A', 'B', 0)",
-         {{"cspModule:NewBehaviour", 3, 3, nb + ":set('A', 'B', 0)"}, {"cspModule:NewBehaviour", 3, 2, "c:set('A', 'B', 0)"}}},
-        {"CR LF lines show without their CR", "a = 1\r\nphysics.teleportCarTo(1)\r\n",
+         {{"cspModule:NewBehaviour", 3, 3, nb + ":set('A', 'B', 0)"},
+          {"cspModule:NewBehaviour", 3, 2, "c:set('A', 'B', 0)"}}},
+        {"CR LF lines show without their CR",
+         "a = 1\r\nphysics.teleportCarTo(1)\r\n",
          {{"physics.teleportCarTo", 1, 2, "physics.teleportCarTo(1)"}}},
-        {"every listed break splits the raw lines", "a\xE2\x80\xA8" "b\nphysics.teleportCarTo(1)",
+        {"every listed break splits the raw lines",
+         "a\xE2\x80\xA8"
+         "b\nphysics.teleportCarTo(1)",
          {{"physics.teleportCarTo", 1, 2, "b"}}},
-        {"undecodable bytes become U+FFFD", "\xFF physics.teleportCarTo(1)",
+        {"undecodable bytes become U+FFFD",
+         "\xFF physics.teleportCarTo(1)",
          {{"physics.teleportCarTo", 1, 1, "\xEF\xBF\xBD physics.teleportCarTo(1)"}}},
-        {"a byte-order mark stays in the line", "\xEF\xBB\xBFphysics.teleportCarTo(1)",
+        {"a byte-order mark stays in the line",
+         "\xEF\xBB\xBFphysics.teleportCarTo(1)",
          {{"physics.teleportCarTo", 1, 1, "\xEF\xBB\xBFphysics.teleportCarTo(1)"}}},
         {"a session guard makes no finding", "if sim.raceSessionType == ac.SessionType.Race then end", {}, true},
         {"the race session test", "if sim.isRaceSession then end", {}, true},
         {"the track day test", "if s == ac.SessionType.TrackDay then end", {}, true},
         {"the practice test", "if s == ac.SessionType.Practice then end", {}, true},
         {"a guard only in a comment", "-- if sim.raceSessionType == 3\n--[[ ac.SessionType.Practice ]]", {}, false},
-        {"a guard is a whole name", "x = sim.raceSessionTypes + mysim.isRaceSession + ac.SessionType.PracticeX", {},
+        {"a guard is a whole name",
+         "x = sim.raceSessionTypes + mysim.isRaceSession + ac.SessionType.PracticeX",
+         {},
          false},
         {"guard letter case matters", "x = SIM.raceSessionType", {}, false},
     };
@@ -181,13 +217,13 @@ TEST(LuaAnalysis, FindsEachCallWithItsLevelLineAndRawLine) {
 
 TEST(LuaAnalysis, EveryCallNameIsFoundAndDescribed) {
     const std::vector<std::string> names = {
-        "physics.preventAIFromRetiring", "physics.teleportCarTo",    "physics.setAICarPosition",
+        "physics.preventAIFromRetiring", "physics.teleportCarTo",        "physics.setAICarPosition",
         "physics.setAIPitStopRequest",   "physics.disableCarCollisions", "physics.setCarCollisions",
-        "physics.setCarVelocity",        "physics.setAICaution",     "physics.setAITopSpeed",
-        "physics.setAIThrottleLimit",    "physics.setExtraAIGrip",   "physics.setAILevel",
-        "physics.setAIAggression",       "physics.setAIStopCounter", "physics.setAISplineOffset",
-        "physics.setAISpline",           "physics.setAIBrakeHint",   "physics.setAIAeroHint",
-        "physics.setAITyresHint",        "physics.setAILookaheadBase", "physics.setAILookaheadGasBrake",
+        "physics.setCarVelocity",        "physics.setAICaution",         "physics.setAITopSpeed",
+        "physics.setAIThrottleLimit",    "physics.setExtraAIGrip",       "physics.setAILevel",
+        "physics.setAIAggression",       "physics.setAIStopCounter",     "physics.setAISplineOffset",
+        "physics.setAISpline",           "physics.setAIBrakeHint",       "physics.setAIAeroHint",
+        "physics.setAITyresHint",        "physics.setAILookaheadBase",   "physics.setAILookaheadGasBrake",
     };
     std::string code;
     for (const auto& name : names) code += name + "(5, 1)\n";
@@ -226,7 +262,9 @@ TEST(LuaAnalysis, ReasonsJoinDistinctDescriptions) {
         {"a repeated name once", {"physics.setAILevel", "physics.setAILevel"}, false, level},
         {"unknown names skipped", {"physics.nothing", "physics.setAILevel"}, true, level + GUARD_SUFFIX},
         {"only unknown names", {"physics.nothing"}, false, "Third-party AI behavior overrides"},
-        {"level 3", {"cspModule:NewBehaviour"}, false,
+        {"level 3",
+         {"cspModule:NewBehaviour"},
+         false,
          "Rewrites CSP NewBehaviour extension configuration live via Lua script (:set / :setAndSave)"},
     };
     for (const auto& c : cases) EXPECT_EQ(ag::synthesize_conflict_reason(c.apis, c.guard), c.reason) << c.name;
@@ -240,9 +278,14 @@ TEST(LuaAnalysis, ReadsFilesWithLineBreaksUnifiedAndSkipsUnreadableOnes) {
         std::vector<Hit> expected;
     };
     const std::vector<Case> cases = {
-        {"CR LF line ends", "a = 1\r\nphysics.teleportCarTo(1) \r\n", {{"physics.teleportCarTo", 1, 2, "physics.teleportCarTo(1)"}}},
-        {"lone CR line ends", "a = 1\rb = 2\rphysics.teleportCarTo(1)", {{"physics.teleportCarTo", 1, 3, "physics.teleportCarTo(1)"}}},
-        {"invalid UTF-8", "-- caf\xE9\n\xC3\x28 physics.teleportCarTo(1)\n",
+        {"CR LF line ends",
+         "a = 1\r\nphysics.teleportCarTo(1) \r\n",
+         {{"physics.teleportCarTo", 1, 2, "physics.teleportCarTo(1)"}}},
+        {"lone CR line ends",
+         "a = 1\rb = 2\rphysics.teleportCarTo(1)",
+         {{"physics.teleportCarTo", 1, 3, "physics.teleportCarTo(1)"}}},
+        {"invalid UTF-8",
+         "-- caf\xE9\n\xC3\x28 physics.teleportCarTo(1)\n",
          {{"physics.teleportCarTo", 1, 2, "\xEF\xBF\xBD( physics.teleportCarTo(1)"}}},
         {"missing file", std::nullopt, {}},
     };
@@ -367,13 +410,19 @@ TEST(LuaAnalysis, JudgesTheFolderAsAWholeInFileOrder) {
          "CONFLICT",
          {"physics.setAILevel"},
          {"a.lua", "b.lua", "b.lua"}},
-        {"a guard in another file", {{"a.lua", "physics.setAILevel(2, 1)"}, {"b.lua", "if sim.isRaceSession then end"}},
+        {"a guard in another file",
+         {{"a.lua", "physics.setAILevel(2, 1)"}, {"b.lua", "if sim.isRaceSession then end"}},
          "POSSIBLE_GUARD",
          {"physics.setAILevel"},
          {"a.lua"}},
         {"a guard alone", {{"a.lua", "if sim.isRaceSession then end"}}, "CLEAN", {}, {}},
-        {"only .lua files are read", {{"notes.txt", "physics.teleportCarTo(1)"}, {"manifest.ini", "physics.teleportCarTo(1)"},
-                                      {"x.lua.bak", "physics.teleportCarTo(1)"}}, "CLEAN", {}, {}},
+        {"only .lua files are read",
+         {{"notes.txt", "physics.teleportCarTo(1)"},
+          {"manifest.ini", "physics.teleportCarTo(1)"},
+          {"x.lua.bak", "physics.teleportCarTo(1)"}},
+         "CLEAN",
+         {},
+         {}},
         {"a folder named like a Lua file is walked, not read",
          {{"dir.lua/inner.lua", "physics.setAISpline(1, s)"}},
          "CONFLICT",
@@ -389,7 +438,8 @@ TEST(LuaAnalysis, JudgesTheFolderAsAWholeInFileOrder) {
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.matched_apis, c.matched);
         std::vector<std::string> files;
-        for (const auto& finding : result.findings) files.push_back(fs::path(finding.file_path).lexically_relative(folder).string());
+        for (const auto& finding : result.findings)
+            files.push_back(fs::path(finding.file_path).lexically_relative(folder).string());
         EXPECT_EQ(files, c.finding_files);
     }
 }
@@ -404,7 +454,8 @@ TEST(LuaAnalysis, ScanSkipsWhatItCannotReadAndNamesTheFolderFromItsPath) {
 
     const auto result = ag::scan_mod_directory(mod);
     EXPECT_EQ(result.status, "CLEAN");
-    EXPECT_EQ(hits(result.findings), (std::vector<Hit>{{"physics.setAILevel", 2, 1, "physics.setAILevel(0, 1)", true}}));
+    EXPECT_EQ(hits(result.findings),
+              (std::vector<Hit>{{"physics.setAILevel", 2, 1, "physics.setAILevel(0, 1)", true}}));
 
     struct Case {
         std::string path;
