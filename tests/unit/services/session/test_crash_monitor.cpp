@@ -595,15 +595,30 @@ TEST(CrashMonitorProcess, OperationsFromTwoThreadsDoNotInterleave) {
             if (i % 3 == 0) monitor.cleanup_handle();
         }
     });
+    // Whatever the other thread does to the process watch, the code handed in decides: the
+    // running child has none of its own, and a new start forgets the one handed in before.
     int crashes = 0;
+    int normal_ends = 0;
+    int wrong = 0;
+    std::optional<std::int64_t> handed_in;
     for (int i = 0; i < 300; ++i) {
-        if (i % 50 == 0) monitor.start_monitoring(logs);
-        if (i % 7 == 0) monitor.set_process_exit_code(i % 2 ? 0xC0000005 : 0);
-        crashes += monitor.is_crash_detected().crashed ? 1 : 0;
+        if (i % 50 == 0) {
+            monitor.start_monitoring(logs);
+            handed_in.reset();
+        }
+        if (i % 7 == 0) {
+            handed_in = i % 2 ? 0xC0000005 : 0;
+            monitor.set_process_exit_code(*handed_in);
+        }
+        const bool crashed = monitor.is_crash_detected().crashed;
+        (crashed ? crashes : normal_ends) += 1;
+        if (crashed != (handed_in == 0xC0000005)) ++wrong;
         monitor.cleanup_handle();
     }
     watcher.join();
+    EXPECT_EQ(wrong, 0);
     EXPECT_GT(crashes, 0);
+    EXPECT_GT(normal_ends, 0);
     EXPECT_TRUE(platform::force_process_end(child->pid()));
     EXPECT_TRUE(child->wait_for(10s).has_value());
 }
