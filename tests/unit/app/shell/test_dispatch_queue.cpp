@@ -220,12 +220,13 @@ TEST_F(AppDispatchUi, AFailingCallbackIsLoggedCriticalWhileTheOthersRun) {
 TEST_F(AppDispatchUi, ThePumpDrainsEveryFiftyMillisecondsWithOneChainOnly) {
     ManualClock clock;
     auto dispatcher = make(clock);
+    // Started before the pump, so a busy machine can only make the measured time longer.
+    QElapsedTimer elapsed;
+    elapsed.start();
     dispatcher->start_pump();
     dispatcher->start_pump();  // already armed: no second chain
     EXPECT_TRUE(dispatcher->pump_active());
     const int reads_before = clock.reads->load();
-    QElapsedTimer elapsed;
-    elapsed.start();
     // Each tick reads the clock once; three ticks of one chain take at least three periods.
     ASSERT_TRUE(pump_until([&] { return clock.reads->load() - reads_before >= 3; }, 3000));
     EXPECT_GE(elapsed.elapsed(), 3 * 50 - 10);

@@ -467,9 +467,11 @@ TEST_F(UiElevationDialogs, SteamRestartShowsItsStagesAndClosesItselfAfterSuccess
     ASSERT_TRUE(pump_until([&] { return steam->status_label()->text() == "Starting Steam..."; }));
     save_to_gallery(*steam, "elevation_steam_dialog_starting");
 
+    // Taken before Steam reports ready, so the wait measured below never starts later than the
+    // dialog's own, however late a busy machine notices the change.
+    const auto success_at = std::chrono::steady_clock::now();
     fake.step = 2;
     ASSERT_TRUE(pump_until([&] { return steam->state() == el::STATE_SUCCESS; }));
-    const auto success_at = std::chrono::steady_clock::now();
     EXPECT_EQ(steam->status_label()->text(), "Steam is ready");
     EXPECT_TRUE(steam->status_label()->styleSheet().contains(QString::fromUtf8(theme::SUCCESS_TEXT.data())));
     EXPECT_FALSE(steam->progress_bar()->isVisible());

@@ -135,17 +135,19 @@ TEST_F(UiTooltip, MovingThePointerKeepsItHidden) {
     enter({5, 5});
     QElapsedTimer moving;
     moving.start();
+    // Started just before each move, so it never counts from later than the tooltip's own wait
+    // does, however long a busy machine takes over the pumping between moves.
+    QElapsedTimer resting;
     int step = 0;
     while (moving.elapsed() < 400) {
         // Moving with the button held counts too.
+        resting.start();
         move({5 + step % 50, 5 + step % 10}, step % 2 ? Qt::LeftButton : Qt::NoButton);
         ++step;
         pump_while_not(
             15, [&] { return tip->window()->isVisible(); }, "shown while the pointer moved");
         if (HasFatalFailure()) return;
     }
-    QElapsedTimer resting;
-    resting.start();
     ASSERT_TRUE(pump_until([&] { return tip->window()->isVisible(); }));
     EXPECT_GE(resting.elapsed(), 180);
 }
