@@ -261,6 +261,20 @@ TEST(AppSettingsFile, AHugeFileIsUnreadableAndLeftWhereItIs) {
     EXPECT_FALSE(fs::exists(dir / "app_settings.json.invalid"));
 }
 
+// Every test of the application object runs with a home of its own.
+TEST(AppSandboxHome, TheProcessHomeIsTheSandboxes) {
+    const char* before = std::getenv("HOME");
+    const std::string outer = before ? before : "";
+    {
+        AppSandbox sandbox;
+        ASSERT_NE(std::getenv("HOME"), nullptr);
+        EXPECT_EQ(fs::path(std::getenv("HOME")), sandbox.box.home);
+        EXPECT_EQ(std::getenv("XDG_DOCUMENTS_DIR"), nullptr);
+    }
+    const char* after = std::getenv("HOME");
+    EXPECT_EQ(after ? std::string(after) : std::string(), outer);
+}
+
 class AppSettingsHub : public ::testing::Test {
 protected:
     void SetUp() override { clear_locale_env(env); }
