@@ -776,7 +776,8 @@ public:
     // (ok, missing): whether the overlay's scripts are the shipped ones.
     std::pair<bool, bool> check_mod_integrity() const;
     // Complete lines of the results file; nothing when it cannot be read (keep the watermark).
-    std::optional<std::int64_t> get_results_line_count() const;
+    // With `through_end`, text after the last line end counts as a line (the game has gone).
+    std::optional<std::int64_t> get_results_line_count(bool through_end = false) const;
     // One tick of the results poll; `from_kernel_exit` when it runs for the game's exit.
     void check_for_new_results(bool from_kernel_exit = false);
     // The verified line, or every verified new line (LF-joined) when one asks for an exclusion.

@@ -46,8 +46,9 @@ std::pair<bool, bool> QuelvarApp::check_mod_integrity() const {
     return {verdict.ok, verdict.missing};
 }
 
-std::optional<std::int64_t> QuelvarApp::get_results_line_count() const {
-    return results::get_results_line_count(cfg().RESULTS_FILE, [this](const std::string& line) { log_event(line); });
+std::optional<std::int64_t> QuelvarApp::get_results_line_count(bool through_end) const {
+    return results::get_results_line_count(
+        cfg().RESULTS_FILE, [this](const std::string& line) { log_event(line); }, through_end);
 }
 
 // ---------------------------------------------------------------- the poll
@@ -61,8 +62,11 @@ void QuelvarApp::check_for_new_results(bool from_kernel_exit) {
     };
     const auto log_line = [this](const std::string& line) { log_event(line); };
 
+    // Once the game has gone, a last line without its line end is read too: nothing will finish
+    // it, and its signature still decides whether it counts.
+    const bool game_gone = from_kernel_exit || !is_ac_running();
     // An unreadable file gives no count: the watermark stays and the next look tries again.
-    const std::optional<std::int64_t> count = get_results_line_count();
+    const std::optional<std::int64_t> count = get_results_line_count(game_gone);
     if (count && *count > launch.last_results_count) {
         if (launch.pending_stage_start) mark_stage_started();
         std::vector<std::string> accepted;
@@ -70,15 +74,20 @@ void QuelvarApp::check_for_new_results(bool from_kernel_exit) {
             log_event("Result ignored: mod file hash mismatch at result time");
         } else {
             accepted = results::find_all_verified_new_results(cfg().RESULTS_FILE, launch.last_results_count,
-                                                              tournament.current_session_key, log_line);
+                                                              tournament.current_session_key, log_line, game_gone);
         }
         if (!accepted.empty()) {
             const std::string joined = join_lines(accepted);
             process_last_result(results::has_exclusion_request(joined) ? joined : accepted.back());
+            // The booking moved the watermark past the finished lines; an unfinished last line
+            // taken after the game's end is behind it too.
+            if (game_gone && !tournament.awaiting_race_result) {
+                launch.last_results_count = std::max(launch.last_results_count, *count);
+            }
             return;
         }
         launch.last_results_count = *count;
-        if (from_kernel_exit || !is_ac_running()) {
+        if (game_gone) {
             _handle_ac_exit_without_valid_result();
             return;
         }
@@ -87,7 +96,7 @@ void QuelvarApp::check_for_new_results(bool from_kernel_exit) {
     }
 
     if (launch.pending_stage_start) {
-        if (!from_kernel_exit && is_ac_running()) {
+        if (!game_gone) {
             if (race_config::read_race_started(cfg().MOD_SETTINGS)) mark_stage_started();
             rearm();
             return;
@@ -114,7 +123,7 @@ void QuelvarApp::check_for_new_results(bool from_kernel_exit) {
         return;
     }
 
-    if (from_kernel_exit || !is_ac_running()) {
+    if (game_gone) {
         _handle_ac_exit_without_valid_result();
         return;
     }

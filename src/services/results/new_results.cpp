@@ -99,7 +99,8 @@ struct Scan {
 // negative), reading in bounded chunks from where the last scan of the same file ended. The file
 // is opened without blocking and must be a regular file: a FIFO or a device in its place cannot
 // hang the poll. A line longer than any result is skipped with one log line, and still counted.
-Scan scan_results_file(const std::filesystem::path& path, std::int64_t collect_from, const LogLine& log) {
+Scan scan_results_file(const std::filesystem::path& path, std::int64_t collect_from, const LogLine& log,
+                       bool through_end) {
     Scan scan;
     const auto fail = [&](const std::string& why) {
         write_log(log, "Failed to read results file " + path.string() + ": " + why);
@@ -171,11 +172,23 @@ Scan scan_results_file(const std::filesystem::path& path, std::int64_t collect_f
         }
         at += static_cast<std::uint64_t>(got);
     }
-    // Whatever follows the last LF is a line the overlay has not finished: left for later.
+    // Whatever follows the last LF is a line the overlay has not finished: left for later, and
+    // remembered only up to the last LF, unless the writer has gone and nothing will finish it.
     scan.lines = lines;
     if (auto tail = tail_before(fd.get(), offset)) {
         std::lock_guard lock(marks_mutex());
         scan_marks()[path.string()] = ScanMark{st.st_dev, st.st_ino, lines, offset, std::move(*tail)};
+    }
+    if (through_end && offset < at) {
+        if (collect_from >= 0 && lines >= collect_from) {
+            if (overlong) {
+                write_log(log, "Result line rejected: longer than " + std::to_string(kMaxResultLineBytes) +
+                                   " bytes (line " + std::to_string(lines + 1) + ")");
+            } else {
+                scan.collected.push_back(std::move(line));
+            }
+        }
+        ++scan.lines;
     }
     return scan;
 }
@@ -191,19 +204,21 @@ std::optional<std::string> tail_before(int fd, std::uint64_t offset) {
 }  // namespace
 
 ResultsFileLines read_complete_result_lines(const std::filesystem::path& results_file, const LogLine& log) {
-    Scan scan = scan_results_file(results_file, 0, log);
+    Scan scan = scan_results_file(results_file, 0, log, false);
     return {scan.readable, std::move(scan.collected)};
 }
 
-std::optional<std::int64_t> get_results_line_count(const std::filesystem::path& results_file, const LogLine& log) {
-    const Scan scan = scan_results_file(results_file, -1, log);
+std::optional<std::int64_t> get_results_line_count(const std::filesystem::path& results_file, const LogLine& log,
+                                                   bool through_end) {
+    const Scan scan = scan_results_file(results_file, -1, log, through_end);
     if (!scan.readable) return std::nullopt;
     return scan.lines;
 }
 
 std::vector<std::string> read_new_result_lines_raw(const std::filesystem::path& results_file,
-                                                   std::int64_t last_results_count, const LogLine& log) {
-    return scan_results_file(results_file, std::max<std::int64_t>(last_results_count, 0), log).collected;
+                                                   std::int64_t last_results_count, const LogLine& log,
+                                                   bool through_end) {
+    return scan_results_file(results_file, std::max<std::int64_t>(last_results_count, 0), log, through_end).collected;
 }
 
 std::vector<std::string> verify_result_lines(const std::vector<std::string>& raw_lines,
@@ -239,9 +254,9 @@ std::vector<std::string> verify_result_lines(const std::vector<std::string>& raw
 std::vector<std::string> find_all_verified_new_results(const std::filesystem::path& results_file,
                                                        std::int64_t last_results_count,
                                                        const std::optional<std::string>& current_session_key,
-                                                       const LogLine& log) {
-    return verify_result_lines(read_new_result_lines_raw(results_file, last_results_count, log), current_session_key,
-                               log);
+                                                       const LogLine& log, bool through_end) {
+    return verify_result_lines(read_new_result_lines_raw(results_file, last_results_count, log, through_end),
+                               current_session_key, log);
 }
 
 std::optional<std::string> find_last_verified_new_result(const std::filesystem::path& results_file,

@@ -24,13 +24,17 @@ ResultsFileLines read_complete_result_lines(const std::filesystem::path& results
 
 // How many complete lines the file holds: the number of LF bytes, so CR LF counts once and a
 // lone CR is no line end, exactly as the reader splits. 0 for a missing file; nothing when
-// the file cannot be read (the caller keeps its watermark).
-std::optional<std::int64_t> get_results_line_count(const std::filesystem::path& results_file, const LogLine& log);
+// the file cannot be read (the caller keeps its watermark). With `through_end` (the game has
+// gone, so nothing will finish it) text after the last LF counts as one more line.
+std::optional<std::int64_t> get_results_line_count(const std::filesystem::path& results_file, const LogLine& log,
+                                                   bool through_end = false);
 
 // The complete lines from `last_results_count` on (a negative watermark counts as 0), as
-// bytes. A missing or unreadable file gives none.
+// bytes, and with `through_end` the text after the last LF as the last of them. A missing or
+// unreadable file gives none.
 std::vector<std::string> read_new_result_lines_raw(const std::filesystem::path& results_file,
-                                                   std::int64_t last_results_count, const LogLine& log);
+                                                   std::int64_t last_results_count, const LogLine& log,
+                                                   bool through_end = false);
 
 // The signature-free text of every raw line that passes, in this order, the signature, the
 // decoding, the layout and the session key (an absent or empty expected key refuses every
@@ -42,7 +46,7 @@ std::vector<std::string> verify_result_lines(const std::vector<std::string>& raw
 std::vector<std::string> find_all_verified_new_results(const std::filesystem::path& results_file,
                                                        std::int64_t last_results_count,
                                                        const std::optional<std::string>& current_session_key,
-                                                       const LogLine& log);
+                                                       const LogLine& log, bool through_end = false);
 // The last of find_all_verified_new_results, nothing when it is empty.
 std::optional<std::string> find_last_verified_new_result(const std::filesystem::path& results_file,
                                                          std::int64_t last_results_count,

@@ -220,6 +220,27 @@ TEST_F(ResultsHub, ATornLineIsScoredOnceTheOverlayHasFinishedIt) {
     EXPECT_EQ(app().vars.points.get(), 7);
 }
 
+// The overlay's last line without its line end: left alone while the game runs, scored once
+// the game has gone, since nothing will finish it then.
+TEST_F(ResultsHub, ALastLineWithoutItsEndIsScoredOnceTheGameHasGone) {
+    launch_stage(1);
+    app().tournament.awaiting_race_result = true;
+    app().launch.pending_stage_start = false;
+    app().vars.stage.set(2);
+    append_results(signed_line(result_text("FINISHED", 4), ""));
+    app().check_for_new_results();
+    EXPECT_TRUE(app().progress.stage_results.empty());
+    EXPECT_EQ(app().launch.last_results_count, 0);
+    quelvar::app::QuelvarApp::after_cancel(app().launch._results_check_after_id);
+
+    game_running = false;
+    app().check_for_new_results(true);
+    ASSERT_EQ(app().progress.stage_results.size(), 1u);
+    EXPECT_EQ(app().progress.stage_results[0]["position"], 4);
+    EXPECT_EQ(app().vars.points.get(), 7);
+    EXPECT_EQ(app().launch.last_results_count, 1);
+}
+
 TEST_F(ResultsHub, RejectedLinesEndInOneDnfWhenTheGameHasGone) {
     launch_stage(2);
     app().tournament.awaiting_race_result = true;

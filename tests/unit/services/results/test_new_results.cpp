@@ -112,6 +112,32 @@ TEST(ResultsWatermark, MissingAndUnreadableFiles) {
     EXPECT_TRUE(results::read_new_result_lines_raw(dir / "results.txt", 0, log.sink()).empty());
 }
 
+// A signed line the overlay wrote without its line end, read once the game has gone: it counts
+// as the last line then, and only then; its signature still decides whether it is taken.
+TEST(ResultsWatermark, ALastLineWithoutItsEndIsReadOnceTheGameHasGone) {
+    TempDir dir;
+    const auto file = dir / "results.txt";
+    const std::string first = signed_line(payload("7"));
+    std::string last = signed_line(payload("7", "Ana"), "");
+    write_file(file, first + last);
+    ResultLog log;
+    EXPECT_EQ(results::get_results_line_count(file, log.sink()), 1);
+    EXPECT_EQ(results::get_results_line_count(file, log.sink(), true), 2);
+    EXPECT_EQ(results::read_new_result_lines_raw(file, 1, log.sink()), std::vector<std::string>{});
+    EXPECT_EQ(results::read_new_result_lines_raw(file, 1, log.sink(), true), std::vector<std::string>{last});
+    const auto accepted = results::find_all_verified_new_results(file, 1, "7", log.sink(), true);
+    ASSERT_EQ(accepted.size(), 1U);
+    EXPECT_NE(accepted[0].find("Ana"), std::string::npos);
+    // The look that counted it does not make the unfinished text a finished line for the others.
+    EXPECT_EQ(results::get_results_line_count(file, log.sink()), 1);
+
+    // A torn line is read as well, and refused for its signature.
+    write_file(file, first + last.substr(0, last.size() / 2));
+    EXPECT_TRUE(results::find_all_verified_new_results(file, 1, "7", log.sink(), true).empty());
+    ASSERT_EQ(log.lines.size(), 1U);
+    EXPECT_EQ(log.lines[0], "Result line rejected: bad or missing signature");
+}
+
 long peak_resident_kib() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
