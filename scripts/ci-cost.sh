@@ -33,8 +33,10 @@ if [ -z "$scratch" ]; then scratch="$(mktemp -d /tmp/quelvar-ci-cost.XXXXXX)"; f
 mkdir -p "$scratch"
 if [ "$keep" -eq 0 ]; then trap 'rm -rf "$scratch/quelvar" "$scratch/ccache"' EXIT; fi
 
+# The revision is resolved here, where every local branch is known, and checked out by its commit.
+commit="$(git -C "$repo" rev-parse --verify "$ref^{commit}")"
 git clone -q --no-hardlinks "$repo" "$scratch/quelvar"
-git -C "$scratch/quelvar" checkout -q --detach "$ref"
+git -C "$scratch/quelvar" checkout -q --detach "$commit"
 if [ -z "$ccache_dir" ]; then ccache_dir="$scratch/ccache"; rm -rf "$ccache_dir"; fi
 mkdir -p "$ccache_dir"
 if command -v ccache >/dev/null; then CCACHE_DIR="$ccache_dir" ccache -z >/dev/null; fi
