@@ -53,7 +53,9 @@ CI=true CCACHE_DIR="$ccache_dir" QUELVAR_STEP_TIMES="$times" \
     /usr/bin/time -f 'total %e %U %S %M' -o "$whole" \
     "${pin[@]}" bash "$scratch/quelvar/.ci/run" >"$log" 2>&1 || status=$?
 
+# Only the figure lines: /usr/bin/time adds a line of its own when the run failed.
 awk 'BEGIN { printf "%-10s %9s %9s %9s %9s\n", "step", "wall s", "user s", "sys s", "CPU min" }
+     $2 !~ /^[0-9.]+$/ { next }
      $1 == "total" { $5 = sprintf("(peak %d MB)", $5 / 1024) }
      { printf "%-10s %9.0f %9.0f %9.0f %9.1f %s\n", $1, $2, $3, $4, ($3 + $4) / 60, $5 }' \
     "$times" "$whole"
