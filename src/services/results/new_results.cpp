@@ -135,6 +135,16 @@ Scan scan_results_file(const std::filesystem::path& path, std::int64_t collect_f
     std::uint64_t offset = mark.offset;  // where the line being read began
     std::string line;
     bool overlong = false;
+    // The line read so far is whole: kept when it is one of those asked for.
+    const auto take_line = [&] {
+        if (collect_from < 0 || lines < collect_from) return;
+        if (overlong) {
+            write_log(log, "Result line rejected: longer than " + std::to_string(kMaxResultLineBytes) +
+                               " bytes (line " + std::to_string(lines + 1) + ")");
+        } else {
+            scan.collected.push_back(std::move(line));
+        }
+    };
     std::vector<char> chunk(kChunkBytes);
     std::uint64_t at = offset;
     while (at < size) {
@@ -156,14 +166,7 @@ Scan scan_results_file(const std::filesystem::path& path, std::int64_t collect_f
                 }
             }
             if (lf == std::string_view::npos) break;
-            if (keep) {
-                if (overlong) {
-                    write_log(log, "Result line rejected: longer than " + std::to_string(kMaxResultLineBytes) +
-                                       " bytes (line " + std::to_string(lines + 1) + ")");
-                } else {
-                    scan.collected.push_back(std::move(line));
-                }
-            }
+            take_line();
             line.clear();
             overlong = false;
             ++lines;
@@ -180,14 +183,7 @@ Scan scan_results_file(const std::filesystem::path& path, std::int64_t collect_f
         scan_marks()[path.string()] = ScanMark{st.st_dev, st.st_ino, lines, offset, std::move(*tail)};
     }
     if (through_end && offset < at) {
-        if (collect_from >= 0 && lines >= collect_from) {
-            if (overlong) {
-                write_log(log, "Result line rejected: longer than " + std::to_string(kMaxResultLineBytes) +
-                                   " bytes (line " + std::to_string(lines + 1) + ")");
-            } else {
-                scan.collected.push_back(std::move(line));
-            }
-        }
+        take_line();
         ++scan.lines;
     }
     return scan;
