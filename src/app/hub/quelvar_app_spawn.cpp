@@ -124,8 +124,12 @@ bool QuelvarApp::spawn_ac_process(std::string_view label_view, const ordered_jso
         return false;
     }
 
-    const auto fail = [this](const std::string& error) {
-        logging::logger()->error("[DIRECT LAUNCHER EXCEPTION] Error launching race: " + error);
+    // An error that no step's code word names, the launcher's or one raised here: the line names
+    // the code word and the error's words, the box the words alone.
+    const auto fail = [this](const session::LaunchOutcome& outcome) {
+        const std::string& error = outcome.error;
+        logging::logger()->error("[DIRECT LAUNCHER EXCEPTION] Error launching race: " + outcome.error_code + ": " +
+                                 error);
         _dismiss_interstitial_overlay();
         try {
             ui::showerror(tr("msgbox_error_title"), tr("msgbox_launch_failed", {{"error", escape_markup(error)}}));
@@ -225,7 +229,7 @@ bool QuelvarApp::spawn_ac_process(std::string_view label_view, const ordered_jso
             outcome = launch_once(true);
         }
 
-        if (!outcome.error.empty()) return fail(outcome.error);
+        if (!outcome.error.empty()) return fail(outcome);
         if (outcome.ok) return true;
 
         _dismiss_interstitial_overlay();
@@ -247,10 +251,8 @@ bool QuelvarApp::spawn_ac_process(std::string_view label_view, const ordered_jso
             ui::showerror(tr("msgbox_error_title"), tr("msgbox_launch_failed", {{"error", escape_markup(code)}}));
         }
         return false;
-    } catch (const std::exception& error) {
-        return fail(error.what());
     } catch (...) {
-        return fail("unknown error");
+        return fail(session::launch_error(logging::exception_text(std::current_exception())));
     }
 }
 

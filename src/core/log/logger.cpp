@@ -258,7 +258,8 @@ std::string exception_text(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        return e.what();
+        const char* words = e.what();
+        return words && *words ? std::string(words) : std::string("unknown error");
     } catch (...) {
         return "unknown error";
     }

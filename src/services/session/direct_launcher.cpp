@@ -43,9 +43,18 @@ std::string context_text(const ordered_json& context, const char* name) {
 
 LaunchOutcome failure(std::string code) { return LaunchOutcome{false, std::move(code), std::monostate{}, {}}; }
 
+// A code word with the words of what went wrong after it; a log line must never end at the colon.
+LaunchOutcome failure(std::string_view code, const std::string& cause) {
+    return failure(std::string(code) + ": " + (cause.empty() ? std::string("unknown error") : cause));
+}
+
 void start_detached_monitor(std::function<void()> body) { std::thread(std::move(body)).detach(); }
 
 }  // namespace
+
+LaunchOutcome launch_error(std::string text) {
+    return LaunchOutcome{false, std::string(LAUNCH_ERROR_CODE), std::monostate{}, std::move(text)};
+}
 
 void restore_race_ai_mods(const fs::path& ac_path, const fs::path& cfg_dir, const ai_guard::GuardContext& guard,
                           AiHold* hold) {
@@ -179,7 +188,7 @@ LaunchOutcome DirectLauncher::launch_race_direct(const ordered_json& race_contex
         const ordered_json assists = assists_it != context.end() ? *assists_it : ordered_json(nullptr);
         if (AssistsWrite written = write_deterministic_assists(cfg_dir, assists); !written) {
             undo();
-            return failure("assists_write_failed: " + written.error);
+            return failure("assists_write_failed", written.error);
         }
 
         ordered_json race_copy = context;
@@ -189,7 +198,7 @@ LaunchOutcome DirectLauncher::launch_race_direct(const ordered_json& race_contex
                 race_config::generate_race_ini(race_copy, race_laps, cfg_dir / RACE_INI_NAME);
             !race_ini) {
             undo();
-            return failure("race_ini_failed: " + race_ini.error);
+            return failure("race_ini_failed", race_ini.error);
         }
 
         platform::Environment environment =
@@ -206,14 +215,14 @@ LaunchOutcome DirectLauncher::launch_race_direct(const ordered_json& race_contex
                                 : platform::build_game_command(*exe, game_folder, std::move(environment));
         if (!command) {
             undo();
-            return failure("spawn_failed: " + command.error);
+            return failure("spawn_failed", command.error);
         }
         const platform::ChildSpawn spawned =
             deps_.spawn ? deps_.spawn(command.program, command.argv, game_folder, command.environment)
                         : platform::spawn_child(command.program, command.argv, game_folder, command.environment);
         if (!spawned) {
             undo();
-            return failure("spawn_failed: " + spawned.error);
+            return failure("spawn_failed", spawned.error);
         }
 
         std::int64_t active_pid = spawned.process->pid();
@@ -290,7 +299,7 @@ LaunchOutcome DirectLauncher::launch_race_direct(const ordered_json& race_contex
                 // Nothing would watch the game or put its files back at its end: it goes too.
                 std::ignore = platform::force_process_end(active_pid);
                 undo();
-                return LaunchOutcome{false, {}, std::monostate{}, "could not start the exit monitor: " + text};
+                return launch_error("could not start the exit monitor: " + text);
             }
         }
 
@@ -304,7 +313,7 @@ LaunchOutcome DirectLauncher::launch_race_direct(const ordered_json& race_contex
         }
         return LaunchOutcome{true, "ok", active_pid, {}};
     } catch (...) {
-        return LaunchOutcome{false, {}, std::monostate{}, logging::exception_text(std::current_exception())};
+        return launch_error(logging::exception_text(std::current_exception()));
     }
 }
 

@@ -58,9 +58,13 @@ struct LauncherDeps {
     std::function<void(std::function<void()> body)> start_monitor;
 };
 
-// The answer of a launch. `error` holds the text of a failure that no code word names (the
-// caller logs it and reports a launch failure); `ok`, `error_code` and `details` are then
-// false, empty and empty.
+// The code word of a failure raised where the launch has no handling of its own (the outcome's
+// `error` then holds the error's words); every other failure has a code word of its step.
+inline constexpr std::string_view LAUNCH_ERROR_CODE = "launch_error";
+
+// The answer of a launch. Every failure carries a code word; the four that carry a cause have it
+// after the word ("spawn_failed: <words>"). `error` holds the words of an error that no step's
+// word names, under LAUNCH_ERROR_CODE (the caller logs it and reports a launch failure).
 struct [[nodiscard]] LaunchOutcome {
     bool ok = false;
     std::string error_code;
@@ -69,6 +73,9 @@ struct [[nodiscard]] LaunchOutcome {
     std::variant<std::monostate, std::int64_t, ai_guard::IsolationResult> details;
     std::string error;
 };
+
+// The failure of an error that no step's word names, with the error's words.
+LaunchOutcome launch_error(std::string text);
 
 // The answer of a termination: whether a race was tracked, and the text of a failure that
 // stopped it halfway (the race then stays tracked and the settings are left to the exit

@@ -1,5 +1,6 @@
 // Starting the game from the application object: the launcher's answer turned into the tracked
-// game, the crash watch, the cover's text and the results poll, or into the box the player sees;
+// game, the crash watch, the cover's text and the results poll, or into the box the player sees
+// and a log line that names the failure's code word and its words;
 // the question after a failed AI-mod isolation; and the event pump that keeps the window alive
 // while the launcher waits.
 #include <gtest/gtest.h>
@@ -9,9 +10,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <signal.h>
@@ -34,6 +37,19 @@ using nlohmann::json;
 using quelvar::testing::write_file;
 
 std::string box_line(const SeenBox& box) { return box.title + " | " + box.message; }
+
+// A folder where a launch writes one of the game's files, so that the write fails.
+void folder_in_place_of(const fs::path& file) {
+    fs::remove(file);
+    quelvar::testing::make_dir(file);
+}
+
+// The hub's launcher with some of its seams changed.
+void change_launcher(LaunchHub& t, const std::function<void(session::LauncherDeps&)>& change) {
+    session::LauncherDeps deps = t.box.deps();
+    change(deps);
+    t.app().game_session.launcher = session::DirectLauncher(deps);
+}
 
 TEST(SpawnHub, StartsTheGameAndFollowsItFromTheHub) {
     if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
@@ -156,9 +172,7 @@ TEST(SpawnHub, AWeatherWriteFailureStopsBeforeTheLauncherAndLeavesTheCover) {
     LaunchHub t;
     t.start_steam();
     // A folder where the extension's weather settings file should be written.
-    const fs::path weather_fx = t.box.world.cfg_dir() / "extension" / "weather_fx.ini";
-    fs::remove(weather_fx);
-    quelvar::testing::make_dir(weather_fx);
+    folder_in_place_of(t.box.world.cfg_dir() / "extension" / "weather_fx.ini");
     auto& app = t.app();
     app.launch.pending_stage_start = true;
     app.update_interstitial_visibility();
@@ -197,10 +211,25 @@ TEST_P(SpawnHubOutcome, ShowsTheRowsBoxAndAnswersFalse) {
     if (row.setup) row.setup(t);
 
     EXPECT_FALSE(app.spawn_ac_process("ACS")) << t.log.text();
+    // "{cfg}" and "{game}" stand for this sandbox's folders.
+    const auto in_sandbox = [&t](std::string text) {
+        for (const auto& [name, folder] : {std::pair{std::string("{cfg}"), t.box.world.cfg_dir()},
+                                           std::pair{std::string("{game}"), t.box.world.game_folder()}}) {
+            for (auto at = text.find(name); at != std::string::npos; at = text.find(name))
+                text.replace(at, name.size(), folder.string());
+        }
+        return text;
+    };
     std::vector<std::string> seen;
+    std::vector<std::string> expected;
     for (const auto& box : t.boxes) seen.push_back(box_line(box));
-    EXPECT_EQ(seen, row.boxes);
-    for (const auto& line : row.log_lines) EXPECT_TRUE(t.log.contains(line)) << line << "\n" << t.log.text();
+    for (const auto& box : row.boxes) expected.push_back(in_sandbox(box));
+    EXPECT_EQ(seen, expected);
+    for (const auto& line : row.log_lines) {
+        EXPECT_TRUE(t.log.contains(in_sandbox(line))) << in_sandbox(line) << "\n" << t.log.text();
+    }
+    // No failure leaves a line without its code word.
+    EXPECT_FALSE(t.log.contains("Launch error:  (")) << t.log.text();
     EXPECT_FALSE(t.cover_shown());
     EXPECT_FALSE(app.launch.ac_process);
 }
@@ -248,15 +277,9 @@ const std::vector<OutcomeCase> kOutcomeCases = {
      .setup =
          [](LaunchHub& t) {
              // The game hands itself to Steam at once, so the launcher waits for its return.
-             session::LauncherDeps deps = t.box.deps();
-             deps.spawn = [](const fs::path& program, const std::vector<std::string>& argv, const fs::path& folder,
-                             const quelvar::platform::Environment& environment) {
-                 quelvar::platform::ChildSpawn spawned =
-                     quelvar::platform::spawn_child(program, argv, folder, environment);
-                 if (spawned) std::ignore = spawned.process->wait_for(std::chrono::seconds(5));
-                 return spawned;
-             };
-             t.app().game_session.launcher = session::DirectLauncher(deps);
+             change_launcher(t, [](session::LauncherDeps& deps) {
+                 deps.spawn = quelvar::testing::session::spawn_and_wait_for_end;
+             });
              // The first pass of the pump sees the window being closed.
              QTimer::singleShot(0, t.hub->root(), [&t] { t.app().launch._abort_launch_in_progress = true; });
          },
@@ -267,13 +290,60 @@ const std::vector<OutcomeCase> kOutcomeCases = {
      .steam = true,
      .setup =
          [](LaunchHub& t) {
-             session::LauncherDeps deps = t.box.deps();
-             deps.start_monitor = [](std::function<void()>) { throw std::runtime_error("no thread left"); };
-             t.app().game_session.launcher = session::DirectLauncher(deps);
+             change_launcher(t, [](session::LauncherDeps& deps) {
+                 deps.start_monitor = [](std::function<void()>) { throw std::runtime_error("no thread left"); };
+             });
          },
      .boxes = {"Error | Launch failed: could not start the exit monitor: no thread left"},
-     .log_lines = {"[error] [DIRECT LAUNCHER EXCEPTION] Error launching race: could not start the exit monitor: no "
-                   "thread left"}},
+     .log_lines = {"[error] [DIRECT LAUNCHER EXCEPTION] Error launching race: launch_error: could not start the exit "
+                   "monitor: no thread left"}},
+    // Every failure that carries a cause: the line names the code word and the error's words.
+    {.name = "AssistsCannotBeWritten",
+     .runs = nullptr,
+     .steam = true,
+     .setup = [](LaunchHub& t) { folder_in_place_of(t.box.world.cfg_dir() / "assists.ini"); },
+     .boxes = {"Error | Launch failed: assists_write_failed: cannot replace {cfg}/assists.ini: Is a directory"},
+     .log_lines = {"[DIRECT LAUNCHER FAILURE] Launch error: assists_write_failed: cannot replace {cfg}/assists.ini: "
+                   "Is a directory (None)"}},
+    {.name = "RaceIniCannotBeWritten",
+     .runs = nullptr,
+     .steam = true,
+     .setup = [](LaunchHub& t) { folder_in_place_of(t.box.world.cfg_dir() / "race.ini"); },
+     .boxes = {"Error | Launch failed: race_ini_failed: cannot replace {cfg}/race.ini: Is a directory"},
+     .log_lines = {"[DIRECT LAUNCHER FAILURE] Launch error: race_ini_failed: cannot replace {cfg}/race.ini: Is a "
+                   "directory (None)"}},
+    {.name = "GameCannotBeStarted",
+     .runs = nullptr,
+     .steam = true,
+     .setup =
+         [](LaunchHub& t) {
+             fs::permissions(t.box.world.acs_exe(), fs::perms::owner_read | fs::perms::owner_write);
+         },
+     .boxes = {"Error | Launch failed: spawn_failed: Permission denied ({game}/acs.exe)"},
+     .log_lines = {"[DIRECT LAUNCHER FAILURE] Launch error: spawn_failed: Permission denied ({game}/acs.exe) (None)"}},
+    {.name = "GameEndedAtOnceWithAnError",
+     .runs = json::array({{{"end", {{"after_ms", 0}, {"how", "exit"}, {"code", 3}}}}}),
+     .steam = true,
+     .setup =
+         [](LaunchHub& t) {
+             change_launcher(t, [](session::LauncherDeps& deps) {
+                 deps.spawn = quelvar::testing::session::spawn_and_wait_for_end;
+             });
+         },
+     .boxes = {"Error | Launch failed: process_exited: 3"},
+     .log_lines = {"[DIRECT LAUNCHER FAILURE] Launch error: process_exited: 3 (None)"}},
+    // An error without words of its own, raised where the launch has no handling for it.
+    {.name = "EnvironmentCopyFailsWithoutWords",
+     .runs = nullptr,
+     .steam = true,
+     .setup =
+         [](LaunchHub& t) {
+             change_launcher(t, [](session::LauncherDeps& deps) {
+                 deps.base_environment = []() -> quelvar::platform::Environment { throw std::runtime_error(""); };
+             });
+         },
+     .boxes = {"Error | Launch failed: unknown error"},
+     .log_lines = {"[error] [DIRECT LAUNCHER EXCEPTION] Error launching race: launch_error: unknown error"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Session, SpawnHubOutcome, ::testing::ValuesIn(kOutcomeCases),

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -97,6 +98,16 @@ struct LaunchBox {
     bool backup_exists() const { return fs::is_regular_file(world.cfg_dir() / "assists.ini.qv_backup"); }
     std::vector<std::int64_t> games() const { return world.finder()("acs.exe"); }
 };
+
+// A creation that returns only once the game it started has ended: the launcher's immediate
+// look then finds it gone, as it does when the game hands itself to Steam at once.
+inline platform::ChildSpawn spawn_and_wait_for_end(const fs::path& program, const std::vector<std::string>& argv,
+                                                   const fs::path& working_dir,
+                                                   const platform::Environment& environment) {
+    platform::ChildSpawn spawned = platform::spawn_child(program, argv, working_dir, environment);
+    if (spawned) std::ignore = spawned.process->wait_for(5s);
+    return spawned;
+}
 
 // The callbacks of one launch, recorded from whichever thread calls them.
 class Calls : public std::enable_shared_from_this<Calls> {

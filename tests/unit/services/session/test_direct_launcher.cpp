@@ -39,6 +39,7 @@ using quelvar::testing::session::kPlayerAssists;
 using quelvar::testing::session::last_game_fact;
 using quelvar::testing::session::LaunchBox;
 using quelvar::testing::session::ordered_json;
+using quelvar::testing::session::spawn_and_wait_for_end;
 using quelvar::testing::session::without_race_ini;
 
 constexpr const char* kRaceAssists =
@@ -53,15 +54,6 @@ std::string sha256_hex(const std::string& bytes) {
 std::optional<std::int64_t> pid_of(const session::LaunchOutcome& outcome) {
     if (const auto* pid = std::get_if<std::int64_t>(&outcome.details)) return *pid;
     return std::nullopt;
-}
-
-// A creation that returns only once the game it started has ended: the launcher's immediate
-// look then finds it gone, as it does when the game hands itself to Steam at once.
-platform::ChildSpawn spawn_and_wait_for_end(const fs::path& program, const std::vector<std::string>& argv,
-                                            const fs::path& working_dir, const platform::Environment& environment) {
-    platform::ChildSpawn spawned = platform::spawn_child(program, argv, working_dir, environment);
-    if (spawned) std::ignore = spawned.process->wait_for(5s);
-    return spawned;
 }
 
 template <class Predicate>
@@ -355,6 +347,14 @@ const FailureCase kFailureCases[] = {
      .setup =
          [](const LaunchBox& box, LaunchSetup&) {
              fs::permissions(box.world.acs_exe(), fs::perms::owner_read | fs::perms::owner_write);
+         },
+     .files = Files::race_ini_written},
+    {.name = "GameCannotBeStartedAndNothingSaysWhy",
+     .code = "spawn_failed: unknown error",
+     .setup =
+         [](const LaunchBox&, LaunchSetup& s) {
+             s.deps.spawn = [](const fs::path&, const std::vector<std::string>&, const fs::path&,
+                               const platform::Environment&) { return platform::ChildSpawn{}; };
          },
      .files = Files::race_ini_written},
     {.name = "GameEndedAtOnceWithAnError",

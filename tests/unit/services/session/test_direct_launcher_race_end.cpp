@@ -310,7 +310,7 @@ TEST(DirectLaunchExitMonitor, ALaunchWhoseWatcherCannotStartLeavesNoRaceTracked)
     auto calls = Calls::make();
     const auto outcome = launcher->launch_race_direct(box.context(), 10, {}, calls->on_started());
     EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.error_code, "");
+    EXPECT_EQ(outcome.error_code, "launch_error");
     EXPECT_TRUE(outcome.error.starts_with("could not start the exit monitor: thread")) << outcome.error;
     EXPECT_FALSE(launcher->is_race_active());
     EXPECT_TRUE(launcher->active_cfg_dir().empty());
