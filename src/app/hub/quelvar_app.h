@@ -553,7 +553,10 @@ public:
     std::optional<ordered_json> get_whitelist_row(std::string_view row_type, std::string_view row_id,
                                                   std::string_view layout_id = {},
                                                   const ordered_json* pool = nullptr) const;
-    void load_whitelist_data();
+    // Reloads both lists and settles the weather mode. The stored draws follow the mode it
+    // settles on whenever that differs from `draws_weather_mode`, the mode they were made in
+    // (the mode in use when none is given).
+    void load_whitelist_data(const std::optional<std::string>& draws_weather_mode = std::nullopt);
     bool is_whitelist_dependent_mode(std::string_view mode_id = {}) const;
     bool is_custom_whitelist_pool_valid(const ordered_json* pool = nullptr) const;
     std::string calculate_whitelist_hash() const;

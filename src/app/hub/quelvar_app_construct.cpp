@@ -213,6 +213,9 @@ void QuelvarApp::wire_and_load() {
     refresh_high_stakes_shell_state();
     if (const auto count = get_results_line_count()) launch.last_results_count = *count;
     load_tournament();
+    // The career's draws were made in the mode it was saved with; the game's settings and the
+    // list load below may settle on another, which the draws then follow.
+    const std::string draws_weather_mode = weather.weather_mode;
 
     // The two weather steps look the game's configuration folder up once between them.
     startup._ac_cfg_dir_cache.reset();
@@ -230,7 +233,7 @@ void QuelvarApp::wire_and_load() {
 
     update_profile_block();
     load_trusted_channels();
-    load_whitelist_data();
+    load_whitelist_data(draws_weather_mode);
     refresh_whitelist_integrity_state();
     _restore_coop_content_scan_on_startup();
     _restore_coop_hint_on_startup();

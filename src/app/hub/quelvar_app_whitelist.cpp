@@ -48,7 +48,7 @@ std::optional<ordered_json> QuelvarApp::get_whitelist_row(std::string_view row_t
     return whitelist::get_whitelist_row(pool ? *pool : tournament.pool.json(), row_type, row_id, layout_id);
 }
 
-void QuelvarApp::load_whitelist_data() {
+void QuelvarApp::load_whitelist_data(const std::optional<std::string>& draws_weather_mode) {
     const content::WhitelistPool shipped = pool_or_empty(content::load_whitelist_pool(cfg().get_whitelist_file_path()));
     content.default_pool = whitelist::pool_to_json(shipped);
 
@@ -65,11 +65,12 @@ void QuelvarApp::load_whitelist_data() {
     // A selection checked against the old list proves nothing about the new one.
     clear_selection_content_cache();
 
-    // A Pure mode that falls back to "default" leaves stored draws with weathers the game
-    // cannot show in it: they move to stock weathers.
-    const bool was_pure = content::is_pure_weather_mode(weather.weather_mode);
-    const auto migrate_after_fallback = [&] {
-        if (was_pure && !content::is_pure_weather_mode(weather.weather_mode)) try_migrate_current_weather();
+    // A draw made in another mode may hold a weather the game cannot show in the one settled
+    // here, whichever way the mode went (a Pure mode falling back to "default", a detection
+    // choosing Pure): the stored draws move to the mode in use.
+    const std::string draws_mode = draws_weather_mode.value_or(weather.weather_mode);
+    const auto follow_mode_change = [&] {
+        if (weather.weather_mode != draws_mode) try_migrate_current_weather();
     };
 
     std::error_code ec;
@@ -77,7 +78,7 @@ void QuelvarApp::load_whitelist_data() {
         weather.has_mod_weather = false;
         weather.weather_mode = "default";
         update_weather_mode_buttons();
-        migrate_after_fallback();
+        follow_mode_change();
         return;
     }
 
@@ -91,7 +92,7 @@ void QuelvarApp::load_whitelist_data() {
         weather.weather_mode = "default";
     }
     update_weather_mode_buttons();
-    migrate_after_fallback();
+    follow_mode_change();
     refresh_high_stakes_shell_state();
 }
 

@@ -15,6 +15,7 @@
 
 #include "core/atomic_file_seam.h"
 #include "fixtures/app_sandbox.h"
+#include "fixtures/weather_classes_list.h"
 #include "services/whitelist/update.h"
 #include "ui/foundation/messagebox.h"
 #include "ui/foundation/messagebox_dialog.h"
@@ -29,16 +30,7 @@ using quelvar::testing::write_file;
 using namespace quelvar::testing::app;
 namespace seam = quelvar::files::testing;
 
-const std::string kCustom =
-    "\xEF\xBB\xBF"
-    "Type,ID,Name,ID_layout,Author,Weather_Type,pitboxes,Exclude,no_night,no_rain,no_snow\r\n"
-    "car,mod_gt3,GT3,,Someone,,,,,,\r\n"
-    "car,abarth500,Abarth,,Kunos,,,,,,\r\n"
-    "track,spa,Spa,gp,Kunos,,20,,,,\r\n"
-    "weather,3_clear,Clear,,Kunos,15,,,,,\r\n"
-    "weather,7_heavy_clouds,Heavy clouds,,Kunos,19,,,,,\r\n"
-    "weather,sol_01_clear,Sol clear,,Peter Boese,15,,,,,\r\n"
-    "weather,sol_12_heavy_clouds,Sol heavy clouds,,Peter Boese,19,,,,,\r\n";
+const std::string kCustom = quelvar::testing::weather_classes_list("car,mod_gt3,GT3,,Someone,,,,,,\r\n");
 
 // A CSV row of the file as the program wrote it back, by type and ID.
 std::string file_row(const std::string& text, const std::string& type, const std::string& id) {

@@ -1,6 +1,7 @@
 // The content lists as the application object loads and guards them, over list files the
 // tests write: each list mode with and without its files, the weather mode settled after a
-// load, and the list gate in a development and a packaged build.
+// load and the stored draws following it, and the list gate in a development and a packaged
+// build.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,9 +12,13 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "app/hub/career_support.h"
 #include "config/compiled_data.h"
 #include "fixtures/app_sandbox.h"
+#include "fixtures/documents_folder.h"
 #include "fixtures/game_folder.h"
+#include "fixtures/weather_classes_list.h"
+#include "services/progress/career.h"
 #include "services/content/targets.h"
 #include "ui/foundation/messagebox.h"
 #include "ui/foundation/messagebox_dialog.h"
@@ -162,6 +167,81 @@ TEST_F(WhitelistHub, TheWeatherModeFollowsTheInstalledExtension) {
     // At the next start the game's settings decide again.
     HubHarness restarted(sandbox.cfg);
     EXPECT_EQ(restarted.app().weather.weather_mode, "default");
+}
+
+// A career raced in the stock mode meets a game that has Pure by the next start: the mode the
+// start settles on is Pure, and every stored draw moves to the Pure weather of its type, in
+// memory and in the career file.
+TEST_F(WhitelistHub, StoredDrawsFollowTheWeatherModeTheLoadSwitchesTo) {
+    struct Case {
+        const char* name;
+        quelvar::testing::PlayerWeatherCfg next_start;  // the game's own weather settings then
+        bool detect_in_the_list_load;                   // the mode is left unsettled and the list load detects it
+    };
+    const std::vector<Case> cases = {
+        {"the game's settings name Pure", {std::nullopt, std::nullopt, "pureCtrl static"}, false},
+        {"the list load detects Pure", {std::nullopt, std::nullopt, "base"}, true},
+    };
+    const fs::path documents = sandbox.box.home / "Documents";
+    env.set("XDG_DOCUMENTS_DIR", documents.string());
+    const fs::path career_file = quelvar::app::career::career_files(sandbox.cfg).live;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(sandbox.cfg.AC_PATH);
+        fs::remove_all(documents);
+        fs::remove(career_file);
+        write_file(shipped(), quelvar::testing::weather_classes_list());
+        const quelvar::testing::GameFolder game(sandbox.cfg.AC_PATH);
+        {
+            // Raced without Pure: the draws hold stock weathers and the career says so.
+            const quelvar::testing::DocumentsFolder stock(documents, {std::nullopt, std::nullopt, "base"});
+            HubHarness first(sandbox.cfg);
+            auto& app = first.app();
+            ASSERT_EQ(app.weather.weather_mode, "default");
+            const auto draw = [&app](const char* weather) {
+                return ordered_json{{"car", *app.get_whitelist_row("car", "abarth500")},
+                                    {"track", *app.get_whitelist_row("track", "spa", "gp")},
+                                    {"weather", *app.get_whitelist_row("weather", weather)},
+                                    {"sun", "10:00"},
+                                    {"date", "2026-06-22"},
+                                    {"season_date_profile", "default"}};
+            };
+            app.progress.selected_preset = "pro";
+            app.tournament.current_selection = draw("3_clear");
+            app.progress.preset_progress["amateur"]["current_selection"] = draw("7_heavy_clouds");
+            app.save_tournament();
+        }
+        const auto stored = quelvar::progress::read_career_copy(career_file);
+        ASSERT_EQ(stored.status, quelvar::progress::CopyStatus::ok);
+        ASSERT_EQ(stored.data["weather_mode"], "default");
+        ASSERT_EQ(stored.data["preset_progress"]["pro"]["current_selection"]["weather"]["ID"], "3_clear");
+
+        game.add_pure();
+        game.add_sol_preset("sol_01_clear", "15");
+        game.add_sol_preset("sol_12_heavy_clouds", "19");
+        const quelvar::testing::DocumentsFolder next(documents, c.next_start);
+        LogCapture log;
+        HubHarness restarted(sandbox.cfg);
+        auto& app = restarted.app();
+        if (c.detect_in_the_list_load) {
+            ASSERT_EQ(app.weather.weather_mode, "default");
+            app.weather.weather_mode_loaded_from_save = false;
+            app.load_whitelist_data();
+        }
+        EXPECT_EQ(app.weather.weather_mode, "pure");
+        EXPECT_EQ(app.tournament.current_selection["weather"]["ID"], "sol_01_clear") << log.text();
+        EXPECT_EQ(app.tournament.current_selection["sun"], "10:00");
+        EXPECT_EQ(app.progress.preset_progress["amateur"]["current_selection"]["weather"]["ID"],
+                  "sol_12_heavy_clouds");
+        EXPECT_EQ(log.count("Migrated weather to sol_01_clear (exact_match) due to weather mode change"), 1u);
+
+        const auto saved = quelvar::progress::read_career_copy(career_file);
+        ASSERT_EQ(saved.status, quelvar::progress::CopyStatus::ok);
+        EXPECT_EQ(saved.data["weather_mode"], "pure");
+        const ordered_json& presets = saved.data["preset_progress"];
+        EXPECT_EQ(presets["pro"]["current_selection"]["weather"]["ID"], "sol_01_clear");
+        EXPECT_EQ(presets["amateur"]["current_selection"]["weather"]["ID"], "sol_12_heavy_clouds");
+    }
 }
 
 TEST_F(WhitelistHub, ADevelopmentBuildRefusesOnlyAMissingCustomList) {
