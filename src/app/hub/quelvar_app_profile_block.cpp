@@ -14,6 +14,7 @@
 #include "app/shell/crash_guard.h"
 #include "config/constants.h"
 #include "core/values.h"
+#include "services/profile/insignia.h"
 #include "services/profile/local_profile.h"
 #include "ui/foundation/messagebox.h"
 #include "ui/foundation/sound.h"
@@ -36,18 +37,8 @@ std::string text_at(const ordered_json& record, std::string_view key, std::strin
     return text.empty() ? std::string(fallback) : text;
 }
 
-struct MedalIcons {
-    std::string_view slot;
-    std::string_view gold;
-    std::string_view silver;
-    std::string_view empty;
-};
-constexpr std::array<MedalIcons, 4> kMedalIcons = {{
-    {"academy", "academy_graduate", "academy_silver", "academy_silver_empty"},
-    {"high_stakes", "high_stakes_gold", "high_stakes_silver", "high_stakes_silver_empty"},
-    {"knockout", "knockout_gold", "knockout_silver", "knockout_silver_empty"},
-    {"achievements", "achievements_gold", "achievements_silver", "achievements_silver_empty"},
-}};
+using profile::MEDAL_ICONS;
+using profile::MedalIcons;
 
 ordered_json medal_spec(const MedalIcons& icons, bool gold) {
     ordered_json spec = ordered_json::object();
@@ -130,11 +121,11 @@ ordered_json QuelvarApp::get_profile_medal_specs() {
         {achievements_gold, [this] { return get_profile_achievements_silver_unlocked(); }},
     }};
     ordered_json specs = ordered_json::array();
-    for (std::size_t i = 0; i < kMedalIcons.size(); ++i) {
+    for (std::size_t i = 0; i < MEDAL_ICONS.size(); ++i) {
         if (rules[i].first) {
-            specs.push_back(medal_spec(kMedalIcons[i], true));
+            specs.push_back(medal_spec(MEDAL_ICONS[i], true));
         } else if (rules[i].second()) {
-            specs.push_back(medal_spec(kMedalIcons[i], false));
+            specs.push_back(medal_spec(MEDAL_ICONS[i], false));
         }
     }
     return specs;
@@ -148,7 +139,7 @@ void QuelvarApp::render_profile_medal_strip() {
         by_slot[values::trim_lower(text_at(spec, "slot"))] = spec;
 
     profile.profile_medal_images.clear();
-    for (const MedalIcons& icons : kMedalIcons) {
+    for (const MedalIcons& icons : MEDAL_ICONS) {
         const std::string slot(icons.slot);
         std::string icon_id(icons.empty);
         std::string tier = "locked";

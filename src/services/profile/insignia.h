@@ -18,6 +18,21 @@ inline constexpr std::array<std::string_view, 4> INSIGNIA_SLOTS = {"academy", "h
                                                                    "achievements"};
 inline constexpr std::array<std::string_view, 2> INSIGNIA_TIERS = {"silver", "gold"};
 
+// The insignia pictures of each slot, in slot order: its gold and silver medal and the picture
+// of the slot while it holds none.
+struct MedalIcons {
+    std::string_view slot;
+    std::string_view gold;
+    std::string_view silver;
+    std::string_view empty;
+};
+inline constexpr std::array<MedalIcons, 4> MEDAL_ICONS = {{
+    {"academy", "academy_graduate", "academy_silver", "academy_silver_empty"},
+    {"high_stakes", "high_stakes_gold", "high_stakes_silver", "high_stakes_silver_empty"},
+    {"knockout", "knockout_gold", "knockout_silver", "knockout_silver_empty"},
+    {"achievements", "achievements_gold", "achievements_silver", "achievements_silver_empty"},
+}};
+
 // Whether `record` (anything; a non-record reads as empty) holds a true value under `key`.
 bool record_flag(const ordered_json& record, std::string_view key);
 
