@@ -1,4 +1,4 @@
-// The hub's side of the UI-thread hand-over: workers queue, the UI thread drains every 50 ms.
+// The hub's side of the UI-thread hand-over: workers queue, and the UI thread is woken to drain.
 #include "app/hub/quelvar_app.h"
 
 namespace quelvar::app {

@@ -66,7 +66,7 @@ void QuelvarApp::on_app_close() {
     steps.is_race_active = [this] { return is_race_active(); };
     steps.terminate_active_race = [this] { terminate_active_race(); };
     steps.destroy_window = [this] {
-        // Destroying the window discards its timers (the dispatch pump among them) and ends the
+        // Destroying the window discards its timers and the dispatch queue's waker, and ends the
         // event loop; the deletion waits for the event that is being handled right now.
         if (threads.ui_dispatch) threads.ui_dispatch->stop();
         if (threads.root) threads.root->deleteLater();
