@@ -49,7 +49,6 @@ protected:
         install = quelvar::testing::build_small_install(game);
         write_file(game.root() / "dwrite.dll", quelvar::testing::make_pe_with_version(0, 3, 0, 0));
 
-
         sandbox.start_hub();
         sandbox.hub->root()->show();
         app().tournament.pool = pool_of(install.rows);
@@ -72,7 +71,6 @@ protected:
         workers.clear();  // the start-up check's worker is not this test's
         sandbox.boxes.clear();
     }
-
 
     fs::path integrity_file() const { return sandbox.box.root / "integrity.json"; }
     void set_cm_elevated(bool elevated) const {

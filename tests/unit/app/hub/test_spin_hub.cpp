@@ -130,7 +130,6 @@ protected:
         return n;
     }
 
-
     GameFolder game{sandbox.box.root / "game"};
     quelvar::testing::SmallInstall install;
     ui::RecordingSoundBackend* recorder = nullptr;
