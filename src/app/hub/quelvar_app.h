@@ -719,6 +719,11 @@ public:
     // ---------------------------------------------------------------- launch road: stage start and cancel
     void mark_stage_started();
     void cancel_pending_race_launch();
+    // Leaving a race that books nothing, as the crash rollback and the cancelled launch both do:
+    // the crash watch lets go of the game, the session key and the start and close requests are
+    // dropped, the overlay's session ends, and the weather settings and the isolated AI apps are
+    // put back.
+    void _leave_race();
 
     // ---------------------------------------------------------------- launch road: the game's exit
     bool is_ac_running() const;

@@ -402,18 +402,22 @@ void QuelvarApp::mark_stage_started() {
     update_interstitial_visibility();
 }
 
-void QuelvarApp::cancel_pending_race_launch() {
+void QuelvarApp::_leave_race() {
     if (launch.crash_monitor) launch.crash_monitor->cleanup_handle();
-    after_cancel(launch._results_check_after_id);
     tournament.current_session_key.reset();
     launch.pending_stage_start = false;
-    launch.prelaunch_steam_check_in_progress = false;
-    launch.interstitial_message_key = "overlay_in_game";
     launch.ac_close_requested = false;
-    launch.ac_process.reset();
     deactivate_lua_runtime_session();
     restore_weather_snapshot();
     restore_conflicting_ai_mods();
+}
+
+void QuelvarApp::cancel_pending_race_launch() {
+    after_cancel(launch._results_check_after_id);
+    launch.prelaunch_steam_check_in_progress = false;
+    launch.interstitial_message_key = "overlay_in_game";
+    launch.ac_process.reset();
+    _leave_race();
     if (is_high_stakes_round_active()) {
         clear_high_stakes_active_round(true);
         save_tournament();

@@ -105,14 +105,8 @@ void QuelvarApp::handle_race_crash(std::string_view /*reason*/) {
     // Only a race that was awaited or about to start has anything to roll back; a second
     // report of the same exit must not take the stage back twice.
     if (!tournament.awaiting_race_result && !launch.pending_stage_start) return;
-    if (launch.crash_monitor) launch.crash_monitor->cleanup_handle();
-    tournament.current_session_key.reset();
     tournament.awaiting_race_result = false;
-    launch.pending_stage_start = false;
-    launch.ac_close_requested = false;
-    deactivate_lua_runtime_session();
-    restore_weather_snapshot();
-    restore_conflicting_ai_mods();
+    _leave_race();
 
     if (is_high_stakes_round_active()) {
         clear_high_stakes_active_round(true);

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,18 +23,12 @@
 #include <unistd.h>
 
 #include <spdlog/sinks/basic_file_sink.h>
-#include <QPointer>
-#include <QTextEdit>
-#include <QTimer>
 
 #include "fixtures/app_sandbox.h"
 #include "fixtures/fake_world.h"
 #include "fixtures/game_folder.h"
 #include "fixtures/program_runs.h"
 #include "services/race_config/race_ini.h"
-#include "ui/foundation/messagebox.h"
-#include "unit/services/session/launch_support.h"
-#include "core/build_paths.h"
 
 extern char** environ;
 
@@ -51,7 +44,6 @@ using quelvar::testing::FakeWorld;
 using quelvar::testing::FileSnapshot;
 using quelvar::testing::ListRow;
 using quelvar::testing::read_file;
-using quelvar::testing::TempDir;
 using quelvar::testing::write_file;
 
 // Set in the program started by the kill case: the root of the road it plays on.
@@ -89,35 +81,11 @@ std::vector<pid_t> own_zombies() {
     return found;
 }
 
-// Where a road lies, all below one root, so that a second process finds the same folders.
-struct RoadFolders {
-    fs::path root;
-    fs::path world() const { return root / "world"; }
-    fs::path home() const { return root / "home"; }
-    fs::path install() const { return root / "install"; }
-    fs::path assets() const { return root / "assets"; }
-    fs::path on_track_marker() const { return root / "on_track"; }
-    fs::path player_log() const { return root / "player.log"; }
-};
-
-// The configuration the program builds for that root (the game's folders come from the world's
-// layout: game/, and the overlay's folder in it).
-quelvar::config::Config road_config(const RoadFolders& folders) {
-    quelvar::config::ConfigInputs in;
-    in.env["HOME"] = folders.home().string();
-    in.home = folders.home();
-    in.cwd = folders.home();
-    in.app_base_dir = folders.install();
-    quelvar::config::Config cfg = quelvar::config::Config::build(in);
-    cfg.APP_ASSETS_DIR = folders.assets();
-    cfg.AC_PATH = folders.world() / "game";
-    cfg.MOD_DIR = cfg.AC_PATH / "apps" / "lua" / "Quelvar";
-    cfg.MOD_SETTINGS = cfg.MOD_DIR / "settings.ini";
-    cfg.RESULTS_FILE = cfg.MOD_DIR / "results.txt";
-    cfg.PUBLIC_BUILD_CONFIG.updates_enabled = false;
-    cfg.PUBLIC_BUILD_CONFIG.update_manifest_url.clear();
-    cfg.PUBLIC_BUILD_CONFIG.release_page_url.clear();
-    return cfg;
+// The road's sandbox: a fresh one, or in the kill case's session the one its parent built,
+// found by the folder the parent names.
+AppSandbox road_sandbox() {
+    if (const char* root = std::getenv(kPlayerRootEnv)) return AppSandbox(fs::path(root));
+    return AppSandbox();
 }
 
 // A race on track 300 ms after the game's start, the overlay appending `result` when given;
@@ -138,19 +106,16 @@ class MainRoad : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
-        if (const char* root = std::getenv(kPlayerRootEnv)) {
-            // The player's own process of the kill case: the road is there already.
-            folders.root = root;
-            cfg = road_config(folders);
+        if (std::getenv(kPlayerRootEnv)) {
+            // The player's own process of the kill case: the road is there already, and the
+            // variables that lead to it came with the environment.
+            sandbox.follow_world();
             return;
         }
         if (is_player_test()) GTEST_SKIP() << "started only by the kill case";
-        own_root.emplace();
-        folders.root = own_root->path();
         build_road();
-        cfg = road_config(folders);
         write_content_list({"abarth500"});
-        write_file(cfg.USER_DATA_DIR / "app_settings.json",
+        write_file(sandbox.settings_file(),
                    json({{"locale", "en"},
                          {"whitelist_mode", "custom"},
                          {"slot_animation_durations", {{"Time", 150}, {"Weather", 150}, {"Track", 150}, {"Car", 150}}}})
@@ -161,49 +126,26 @@ protected:
         identity_before = race_ini_identity(world().cfg_dir());
     }
 
-    void TearDown() override {
-        hub.reset();
-        quelvar::ui::set_box_answerer({});
-        quelvar::ui::drain_dialog_queue_on_teardown();
-    }
-
     static bool is_player_test() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         return std::string(info->test_suite_name()) + "." + info->name() == kPlayerTest;
     }
 
     // The player's machine: the game with its content, its documents with the player's own
-    // settings and AI apps, Steam, and the environment that points the program at them.
+    // settings and AI apps (the launch world), Steam, and the environment that points the
+    // program at them.
     void build_road() {
-        world_ = std::make_unique<FakeWorld>(folders.world());
+        sandbox.play_in_world();
         install = quelvar::testing::build_small_install(world().game());
         world().write_dwrite_dll({0, 3, 0, 0});
-        namespace session = quelvar::testing::session;
-        write_file(world().cfg_dir() / "assists.ini", session::kPlayerAssists);
-        write_file(world().cfg_dir() / "extension" / "general.ini", session::kGeneralIni);
-        write_file(world().game_folder() / "steam_appid.txt", "244210");
-        const fs::path lua = world().game_folder() / "apps" / "lua";
-        write_file(lua / "SmartAI" / "manifest.ini", "[ABOUT]\nNAME=Smart\n");
-        write_file(lua / "SmartAI" / "SmartAI.lua", "physics.teleportCarTo(1, ac.SpawnSet.Pits)\n");
-        write_file(lua / "Harmless" / "manifest.ini", "[ABOUT]\nNAME=Harmless\n");
-        write_file(lua / "Harmless" / "Harmless.lua", "print(1)\n");
-        for (const char* name : {"balance_settings.json", "localization.json"}) {
-            fs::create_directories(folders.assets());
-            fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / name, folders.assets() / name);
-        }
+        sandbox.use_shipped_assets({"balance_settings.json", "localization.json"});
         write_file(world().registry_file(),
                    json({{"HKCU\\Software\\Valve\\Steam", {{"SteamExe", world().steam_exe().string()}}}}).dump());
         // Every process of ours runs unelevated.
-        write_file(folders.root / "integrity.json", json({{"self", "medium"}, {"others", "medium"}}).dump());
-
-        clear_locale_env(env);
-        env.set("QUELVAR_TEST_TIME_SCALE", "0.25");
-        env.set("HOME", world().documents().documents().parent_path().string());
-        env.set("XDG_DOCUMENTS_DIR", std::nullopt);
-        for (const auto& [name, value] : world().variables()) env.set(name, value);
-        env.set("QUELVAR_TEST_INTEGRITY_FILE", (folders.root / "integrity.json").string());
+        write_file(root() / "integrity.json", json({{"self", "medium"}, {"others", "medium"}}).dump());
+        sandbox.env.set("QUELVAR_TEST_INTEGRITY_FILE", (root() / "integrity.json").string());
         // Other tests run games and Steams of their own beside this one.
-        env.set("QUELVAR_TEST_PROCESS_ROOT", folders.world().string());
+        sandbox.env.set("QUELVAR_TEST_PROCESS_ROOT", sandbox.world_root().string());
     }
 
     // The custom content list: these cars, Spa and a clear weather of each kind (the player's
@@ -219,23 +161,15 @@ protected:
             if (car || (row.type == "weather" && (row.id == "3_clear" || row.id == "sol_01_clear")))
                 rows.push_back(row);
         }
-        write_file(cfg.get_custom_whitelist_file_path(), quelvar::testing::list_csv(rows));
+        write_file(sandbox.cfg.get_custom_whitelist_file_path(), quelvar::testing::list_csv(rows));
     }
 
     // ------------------------------------------------------------ the player's steps
 
     // Starts the program (again): a new application object over the same folders.
     void start_program() {
-        hub.reset();
-        quelvar::ui::set_box_answerer([this](quelvar::ui::MessageDialog& box) {
-            boxes.push_back(box.windowTitle().toStdString() + " | " + box.body()->toPlainText().toStdString());
-            QPointer<quelvar::ui::MessageDialog> target(&box);
-            QTimer::singleShot(0, [target] {
-                if (target) target->close_box();
-            });
-        });
-        hub = std::make_unique<HubHarness>(cfg);
-        hub->root()->show();
+        sandbox.start_hub();
+        sandbox.hub->root()->show();
         // The start-up's own steps run before the player's first click.
         pump_events(400);
     }
@@ -279,7 +213,7 @@ protected:
         std::string found;
         pump_until(
             [&] {
-                for (const std::string& box : boxes) {
+                for (const std::string& box : sandbox.boxes.lines()) {
                     if (box.starts_with(title + " | ")) found = box;
                 }
                 return !found.empty();
@@ -329,26 +263,21 @@ protected:
 
     // ------------------------------------------------------------ what the player would look at
 
-    quelvar::app::QuelvarApp& app() { return hub->app(); }
-    FakeWorld& world() { return *world_; }
+    quelvar::app::QuelvarApp& app() { return sandbox.app(); }
+    FakeWorld& world() { return sandbox.world().world; }
     const ordered_json& stage_results() { return app().progress.stage_results; }
-    std::string boxes_text() const {
-        std::string all;
-        for (const std::string& box : boxes) all += box + "\n";
-        return all;
-    }
+    std::string boxes_text() const { return sandbox.boxes.text(); }
     int points() { return app().vars.points.get(); }
 
-    std::optional<TempDir> own_root;
-    RoadFolders folders;
-    ScopedEnv env;
-    std::unique_ptr<FakeWorld> world_;
+    // Everything of the road lies below this root, so that a second process finds it too.
+    const fs::path& root() const { return sandbox.box.root.path(); }
+    fs::path on_track_marker() const { return root() / "on_track"; }
+    fs::path player_log_file() const { return root() / "player.log"; }
+
+    AppSandbox sandbox = road_sandbox();
     quelvar::testing::SmallInstall install;
-    quelvar::config::Config cfg;
     LogCapture log;
     std::shared_ptr<quelvar::platform::ChildProcess> steam;
-    std::unique_ptr<HubHarness> hub;
-    std::vector<std::string> boxes;
     FileSnapshot before;
     std::string identity_before;
     std::size_t games_started = 0;
@@ -378,7 +307,7 @@ TEST_F(MainRoad, WholeTournamentEndsInItsLeaderboardRecord) {
     ASSERT_GE(stages, 2);
     for (std::int64_t stage = 1; stage <= stages; ++stage) {
         SCOPED_TRACE("stage " + std::to_string(stage));
-        boxes.clear();
+        sandbox.boxes.clear();
         spin();
         press_start(json::array({race(finished_first())}));
         box_titled("Stage finished");
@@ -386,7 +315,7 @@ TEST_F(MainRoad, WholeTournamentEndsInItsLeaderboardRecord) {
     }
     box_titled("Tournament finished");
     // The tournament is over: its record is on the board, the career starts afresh.
-    const json board = json::parse(read_file(cfg.get_leaderboard_file_path()), nullptr, false);
+    const json board = json::parse(read_file(sandbox.cfg.get_leaderboard_file_path()), nullptr, false);
     ASSERT_TRUE(board.is_object()) << board.dump();
     EXPECT_NE(board.dump().find("\"score\":" + std::to_string(15 * stages)), std::string::npos) << board.dump();
     EXPECT_EQ(stage_results().size(), 0u);
@@ -413,7 +342,7 @@ TEST_F(MainRoad, GameQuitWithoutAResultBooksTheStageAsNotFinished) {
     load_the_content_list();
     for (const auto& [name, run] : cases) {
         SCOPED_TRACE(name);
-        boxes.clear();
+        sandbox.boxes.clear();
         start_a_tournament();
         spin();
         press_start(json::array({run}));
@@ -511,7 +440,7 @@ TEST_F(MainRoad, ForgedOrStaleResultIsRefusedAndTheExitBooksNotFinished) {
     load_the_content_list();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        boxes.clear();
+        sandbox.boxes.clear();
         start_a_tournament();
         spin();
         const std::size_t sigterms = world().events("game", "sigterm").size();
@@ -570,7 +499,7 @@ TEST_F(MainRoad, ExclusionRequestFromTheOverlayExcludesTheRowAndRepairsTheDraw) 
     // The row is excluded in the list on disk, the draw lost its car and the spin came back.
     wait_until_the_race_is_over();
     std::string row;
-    for (std::istringstream lines(read_file(cfg.get_custom_whitelist_file_path())); std::getline(lines, row);) {
+    for (std::istringstream lines(read_file(sandbox.cfg.get_custom_whitelist_file_path())); std::getline(lines, row);) {
         if (row.starts_with("car," + car + ",")) break;
     }
     EXPECT_NE(row.find(",TRUE"), std::string::npos) << row;
@@ -596,7 +525,7 @@ TEST_F(MainRoad, ExclusionRequestFromTheOverlayExcludesTheRowAndRepairsTheDraw) 
 // The program's session of the kill case, started as a process of its own by the case below:
 // it plays up to the race on track, says so, and waits to be killed.
 TEST_F(MainRoad, DISABLED_PlayerUntilKilled) {
-    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(folders.player_log().string());
+    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(player_log_file().string());
     quelvar::logging::logger()->sinks().push_back(sink);
     quelvar::logging::logger()->flush_on(spdlog::level::trace);
     start_program();
@@ -605,7 +534,7 @@ TEST_F(MainRoad, DISABLED_PlayerUntilKilled) {
     spin();
     app().launch_ac();
     ASSERT_TRUE(pump_until([&] { return app().tournament.awaiting_race_result; }, 30000)) << log.text();
-    write_file(folders.on_track_marker(), "on track");
+    write_file(on_track_marker(), "on track");
     pump_events(120000);
     FAIL() << "the case that started this session did not kill it";
 }
@@ -617,13 +546,13 @@ TEST_F(MainRoad, OurProcessKilledMidRaceBooksTheStageAtTheNextStart) {
         {{"steam", {{"login_delay_ms", 0}}}, {"game", {{"runs", json::array({race(nullptr, 60000)})}}}});
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
-    environment.push_back(std::string(kPlayerRootEnv) + "=" + folders.root.string());
+    environment.push_back(std::string(kPlayerRootEnv) + "=" + root().string());
     namespace entry = quelvar::testing::entry;
     entry::Child player = entry::start(
         {"/proc/self/exe", std::string("--gtest_filter=") + kPlayerTest, "--gtest_also_run_disabled_tests"},
-        environment, folders.root / "player_output.txt");
-    ASSERT_TRUE(entry::eventually([&] { return fs::exists(folders.on_track_marker()) || !player.running(); }, 60s));
-    ASSERT_TRUE(fs::exists(folders.on_track_marker())) << player.output();
+        environment, root() / "player_output.txt");
+    ASSERT_TRUE(entry::eventually([&] { return fs::exists(on_track_marker()) || !player.running(); }, 60s));
+    ASSERT_TRUE(fs::exists(on_track_marker())) << player.output();
 
     // Mid-race the player's files carry the race's changes.
     EXPECT_NE(describe_differences(before, players_files(world().snapshot_files())), "");
@@ -647,7 +576,7 @@ TEST_F(MainRoad, OurProcessKilledMidRaceBooksTheStageAtTheNextStart) {
     EXPECT_EQ(app().vars.stage.get(), 2);
     EXPECT_FALSE(app().tournament.awaiting_race_result);
     // What the killed session wrote holds no CRITICAL line either.
-    const std::string player_log = read_file(folders.player_log());
+    const std::string player_log = read_file(player_log_file());
     EXPECT_NE(player_log.find("Simulator launched successfully"), std::string::npos) << player_log;
     EXPECT_EQ(player_log.find("[critical]"), std::string::npos) << player_log;
     expect_the_road_left_nothing_behind();

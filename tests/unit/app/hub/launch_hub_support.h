@@ -1,26 +1,19 @@
 #pragma once
-// The application object over a fake game world: the hub's launcher, process lookups and game
-// configuration folder narrowed to the sandbox, its own short translations, and every message
-// box recorded and answered without a person.
+// The application object over the sandbox's fake game world: the hub's launcher, process
+// lookups and game configuration folder narrowed to the world, and its own short translations.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <deque>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <QLabel>
-#include <QPointer>
-#include <QTextEdit>
-#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
 #include "fixtures/app_sandbox.h"
-#include "ui/foundation/messagebox.h"
 #include "unit/services/session/launch_support.h"
 
 namespace quelvar::testing::app {
@@ -40,61 +33,26 @@ inline constexpr const char* kLaunchTexts = R"({"en": {
     "overlay_loading": "Loading"
 }})";
 
-struct SeenBox {
-    std::string title;
-    std::string message;
-    std::size_t buttons = 0;
-};
-
 class LaunchHub {
 public:
     // `runs`: the game's runs of the scenario (see fixtures/fake_world.h).
     explicit LaunchHub(nlohmann::json runs = nlohmann::json::array({nlohmann::json::object()}),
                        nlohmann::json extra = nlohmann::json::object()) {
         box.scenario(std::move(runs), std::move(extra));
-        clear_locale_env(env);
-        env.set("HOME", sandbox.box.home.string());
-        env.set("XDG_DOCUMENTS_DIR", std::nullopt);
-        sandbox.cfg.AC_PATH = box.world.game_folder();
         write_file(sandbox.settings_file(), R"({"locale": "en"})");
         sandbox.write_localization(kLaunchTexts);
-        hub = std::make_unique<HubHarness>(sandbox.cfg);
+        sandbox.start_hub();
         quelvar::app::QuelvarApp& a = app();
         a.game_session.launcher = quelvar::session::DirectLauncher(box.deps());
         a.game_session.find_pids = box.world.finder();
         a.startup._ac_cfg_dir_cache_active = true;
         a.startup._ac_cfg_dir_cache = box.world.cfg_dir();
         a.race_configuration.pending_race_context = box.context();
-        ui::set_box_answerer([this](ui::MessageDialog& dialog) {
-            boxes.push_back({dialog.windowTitle().toStdString(), dialog.body()->toPlainText().toStdString(),
-                             dialog.button_widgets().size()});
-            std::optional<ui::BoxResult> answer;
-            if (dialog.button_widgets().size() == 1) {
-                answer = ui::BoxResult::ok;
-            } else if (!answers.empty()) {
-                answer = answers.front();
-                answers.pop_front();
-            }
-            QPointer<ui::MessageDialog> target(&dialog);
-            QTimer::singleShot(0, &dialog, [target, answer] {
-                if (!target) return;
-                if (answer) {
-                    target->choose(*answer);
-                } else {
-                    target->close_box();
-                }
-            });
-        });
-    }
-    ~LaunchHub() {
-        ui::set_box_answerer({});
-        ui::drain_dialog_queue_on_teardown();
-        hub.reset();
     }
     LaunchHub(const LaunchHub&) = delete;
     LaunchHub& operator=(const LaunchHub&) = delete;
 
-    quelvar::app::QuelvarApp& app() { return hub->app(); }
+    quelvar::app::QuelvarApp& app() { return sandbox.app(); }
 
     // The fake Steam, up and logged in.
     void start_steam() {
@@ -125,15 +83,12 @@ public:
         return true;
     }
 
-    quelvar::testing::session::LaunchBox box;
-    AppSandbox sandbox;
-    ScopedEnv env;
-    LogCapture log;
-    std::vector<SeenBox> boxes;
-    std::deque<ui::BoxResult> answers;
+    // Started beside the hub, they outlive the sandbox, whose world is stopped first.
     std::shared_ptr<platform::ChildProcess> steam;
     std::vector<std::shared_ptr<platform::ChildProcess>> others;  // started by a test beside the launch
-    std::unique_ptr<HubHarness> hub;
+    AppSandbox sandbox;
+    LaunchBox& box = sandbox.world();
+    LogCapture log;
 };
 
 }  // namespace quelvar::testing::app

@@ -7,16 +7,12 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <nlohmann/json.hpp>
@@ -38,35 +34,23 @@ double ms_between(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-class AfterExitHub : public ::testing::Test {
+class AfterExitHub : public HubTest {
 protected:
     void SetUp() override {
-        clear_locale_env(env);
         // No documents folder: the restore runs without a cfg folder.
-        env.set("HOME", sandbox.box.home.string());
-        env.set("XDG_DOCUMENTS_DIR", std::nullopt);
         sandbox.cfg.AC_PATH = sandbox.box.root / "game";
         make_dir(sandbox.cfg.AC_PATH);
-        hub = std::make_unique<HubHarness>(sandbox.cfg);
+        sandbox.start_hub();
         // The game "runs" while the test says so.
         app().game_session.find_pids = [this](std::string_view name) -> std::vector<std::int64_t> {
             if (name == "acs.exe" && game_running) return {4242};
             return {};
         };
-        quelvar::ui::set_box_answerer([this](quelvar::ui::MessageDialog& box) {
-            shown.push_back({box.windowTitle().toStdString(), Clock::now()});
-            QPointer<quelvar::ui::MessageDialog> target(&box);
-            QTimer::singleShot(0, [target] {
-                if (target) target->choose(quelvar::ui::BoxResult::ok);
-            });
-        });
-    }
-    void TearDown() override {
-        quelvar::ui::set_box_answerer({});
-        hub.reset();
+        // Every box is answered OK; when it opened is what these tests look at.
+        sandbox.boxes.otherwise = quelvar::ui::BoxResult::ok;
+        sandbox.boxes.on_box = [this](const BoxAnswerer::Seen& box) { shown.push_back({box.title, box.at}); };
     }
 
-    quelvar::app::QuelvarApp& app() { return hub->app(); }
     bool cover_shown() { return app().launch.interstitial_overlay && app().launch.interstitial_overlay->isVisible(); }
     // The queue's fields back at rest.
     void expect_at_rest() {
@@ -89,9 +73,6 @@ protected:
         Clock::time_point at;
     };
 
-    ScopedEnv env;
-    AppSandbox sandbox;
-    std::unique_ptr<HubHarness> hub;
     std::atomic<bool> game_running{false};
     std::vector<Shown> shown;
     LogCapture log;
@@ -149,7 +130,7 @@ TEST_F(AfterExitHub, BoxesWaitForTheExitThenOpenOldestFirstOneAtATime) {
     EXPECT_EQ(pending_in_callbacks, (std::vector<bool>{true, true, false}));
     ASSERT_EQ(fn_calls.size(), 1u);
     EXPECT_EQ(fn_calls[0].message, "Champion");
-    EXPECT_EQ(fn_calls[0].parent, hub->root());
+    EXPECT_EQ(fn_calls[0].parent, sandbox.hub->root());
 
     pump_events(200);
     expect_at_rest();
@@ -258,7 +239,7 @@ TEST_F(AfterExitHub, ExitHandlingDrainsAtOnceAndLeavesNothingArmed) {
 }
 
 TEST_F(AfterExitHub, BringToFrontRestoresTheWindowAndTakesFocusOnlyWhenNothingWaits) {
-    QMainWindow* root = hub->root();
+    QMainWindow* root = sandbox.hub->root();
     root->show();
     root->showMinimized();
     pump_events(50);

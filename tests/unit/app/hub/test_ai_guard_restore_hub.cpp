@@ -70,7 +70,6 @@ const std::map<std::string, bool> kRestored = {{"manifest.ini", true},
 TEST(AiGuardHub, RestorePutsBackWhatTheMarkerRecords) {
     ensure_qapplication();
     AppSandbox sandbox;
-    ScopedEnv env{{"HOME", sandbox.box.home.string()}, {"XDG_DOCUMENTS_DIR", std::nullopt}};
     sandbox.cfg.AC_PATH = sandbox.box.root / "game";
     HubHarness hub(sandbox.cfg);
     plant_restorable_isolation(sandbox.cfg.AC_PATH, guard::get_marker_file_path(sandbox.cfg));

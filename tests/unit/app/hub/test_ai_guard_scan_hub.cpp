@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include "fixtures/app_sandbox.h"
-#include "core/build_paths.h"
 
 namespace {
 
@@ -19,8 +18,6 @@ using quelvar::testing::read_file;
 using quelvar::testing::write_file;
 
 TEST(AiGuardScanHub, StartingTheApplicationRecordsTheGamesNewScriptApps) {
-    ScopedEnv env;
-    clear_locale_env(env);
     AppSandbox sandbox;
     const fs::path lua = sandbox.overlay.parent_path();
     sandbox.cfg.AC_PATH = lua.parent_path().parent_path();
@@ -28,8 +25,7 @@ TEST(AiGuardScanHub, StartingTheApplicationRecordsTheGamesNewScriptApps) {
     write_file(lua / "PitBot" / "pitbot.lua", "physics.teleportCarTo(2, ac.SpawnSet.Pits)\n");
     write_file(lua / "LapTimer" / "timer.lua", "ac.debug('lap', 1)\n");
     // Known to the shipped registry, so nothing of it is judged or recorded.
-    fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / "ai_mod_registry.json",
-                  sandbox.assets / "ai_mod_registry.json");
+    sandbox.use_shipped_assets({"ai_mod_registry.json"});
     write_file(lua / "smartai" / "smart.lua", "ac.debug('x', 1)\n");
     const fs::path user_registry = sandbox.cfg.USER_DATA_DIR / "user_ai_mod_registry.json";
     LogCapture log;

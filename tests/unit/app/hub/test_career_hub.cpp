@@ -8,13 +8,8 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
-
-#include <QPointer>
-#include <QTextEdit>
-#include <QTimer>
 
 #include "core/atomic_file_seam.h"
 #include "fixtures/app_sandbox.h"
@@ -36,11 +31,6 @@ using quelvar::files::testing::ScopedWriteFailure;
 using quelvar::testing::read_file;
 using quelvar::testing::write_file;
 using namespace quelvar::testing::app;
-
-struct Box {
-    std::string title;
-    std::string message;
-};
 
 // Every file under a folder with its bytes (the log apart): what "left byte for byte" compares.
 std::map<std::string, std::string> snapshot(const fs::path& root) {
@@ -86,38 +76,14 @@ ordered_json full_record(const std::string& name, int points) {
             {"whitelist_mode", "default"}};
 }
 
-class CareerHub : public ::testing::Test {
+class CareerHub : public HubTest {
 protected:
     void SetUp() override {
-        clear_locale_env(env);
         for (AppSandbox* box : {&sandbox, &other}) write_file(box->settings_file(), R"({"locale": "en"})");
-        ui::set_box_answerer([this](ui::MessageDialog& box) {
-            Box seen{box.windowTitle().toStdString(), box.body()->toPlainText().toStdString()};
-            boxes.push_back(seen);
-            if (on_box) on_box(seen);
-            std::optional<ui::BoxResult> answer;
-            if (box.button_widgets().size() > 1 && !answers.empty()) {
-                answer = answers.front();
-                answers.pop_front();
-            } else if (box.button_widgets().size() == 1) {
-                answer = ui::BoxResult::ok;
-            }
-            QPointer<ui::MessageDialog> target(&box);
-            QTimer::singleShot(0, &box, [target, answer] {
-                if (!target) return;
-                if (answer) {
-                    target->choose(*answer);
-                } else {
-                    target->close_box();
-                }
-            });
-        });
+        // The boxes of both programs are this sandbox's.
+        sandbox.boxes.install();
     }
-    void TearDown() override {
-        ui::set_box_answerer({});
-        ui::set_file_chooser({});
-        ui::drain_dialog_queue_on_teardown();
-    }
+    void TearDown() override { ui::set_file_chooser({}); }
 
     // The file dialogs answer with `path` (empty: cancelled).
     void choose(const fs::path& path) {
@@ -125,7 +91,7 @@ protected:
     }
     std::vector<std::string> titles() const {
         std::vector<std::string> out;
-        for (const auto& box : boxes) out.push_back(box.title + " / " + box.message);
+        for (const auto& box : sandbox.boxes.seen) out.push_back(box.title + " / " + box.message);
         return out;
     }
 
@@ -173,12 +139,7 @@ protected:
         app.progress.last_finished_status = {{"name", "Ada"}, {"points", 60}, {"time", 500.0}, {"restarts", 0}};
     }
 
-    ScopedEnv env;
-    AppSandbox sandbox;
     AppSandbox other;
-    std::vector<Box> boxes;
-    std::deque<ui::BoxResult> answers;
-    std::function<void(const Box&)> on_box;
 };
 
 TEST_F(CareerHub, AFullCareerSavedIsTheCareerARestartedHubLoads) {
@@ -217,7 +178,7 @@ TEST_F(CareerHub, AFullCareerSavedIsTheCareerARestartedHubLoads) {
                                       sandbox.cfg.get_pipeline_state_file_path()};
     EXPECT_EQ(progress::read_protected_json(files.backup()).data->at("save_seq"), 1);
     EXPECT_EQ(progress::read_pipeline_shadow(files.shadow).data->at("save_seq"), 2);
-    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(titles());
+    EXPECT_TRUE(sandbox.boxes.empty()) << ::testing::PrintToString(titles());
 }
 
 TEST_F(CareerHub, AResetLeavesATombstoneThatTheRestartedHubHonours) {
@@ -235,10 +196,10 @@ TEST_F(CareerHub, AResetLeavesATombstoneThatTheRestartedHubHonours) {
         bool restarted = false;
         app.progress.restart_after_reset = [&] { restarted = true; };
         // A save reached while the last box waits must not write the wiped career back.
-        on_box = [&](const Box& box) {
+        sandbox.boxes.on_box = [&](const BoxAnswerer::Seen& box) {
             if (box.message == "progress_reset_success") app.save_tournament();
         };
-        answers = {ui::BoxResult::yes, ui::BoxResult::no};
+        sandbox.boxes.answers = {ui::BoxResult::yes, ui::BoxResult::no};
         app.schedule_deferred_tournament_save(60000);
         app.reset_career_progress();
         EXPECT_TRUE(restarted);
@@ -318,7 +279,7 @@ TEST_F(CareerHub, AResetWhoseTombstoneCannotBeWrittenStillKeepsTheCareerFromComi
         hub.app().save_tournament();
         bool restarted = false;
         hub.app().progress.restart_after_reset = [&] { restarted = true; };
-        answers = {ui::BoxResult::yes, ui::BoxResult::yes};
+        sandbox.boxes.answers = {ui::BoxResult::yes, ui::BoxResult::yes};
         ScopedWriteFailure full(FailurePlan::disk_full_after(8).only_for(shadow));
         hub.app().reset_career_progress();
         EXPECT_TRUE(restarted);
@@ -340,12 +301,12 @@ TEST_F(CareerHub, AResetThatCanNeitherMarkNorRemoveTheShadowSaysSoAndKeepsTheCar
     fs::create_directories(shadow / "in_the_way");
     bool restarted = false;
     app.progress.restart_after_reset = [&] { restarted = true; };
-    answers = {ui::BoxResult::yes, ui::BoxResult::no};
+    sandbox.boxes.answers = {ui::BoxResult::yes, ui::BoxResult::no};
     app.reset_career_progress();
     EXPECT_FALSE(restarted);
-    ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(boxes.back().title, "msgbox_error_title");
-    EXPECT_EQ(boxes.back().message, "progress_reset_failed");
+    ASSERT_EQ(sandbox.boxes.size(), 3u);
+    EXPECT_EQ(sandbox.boxes.seen.back().title, "msgbox_error_title");
+    EXPECT_EQ(sandbox.boxes.seen.back().message, "progress_reset_failed");
     // The career is written back at once, with a number above everything wiped.
     EXPECT_EQ(progress::read_protected_json(sandbox.cfg.get_progress_file_path()).data->at("save_seq"), 2);
     EXPECT_EQ(app.vars.points.get(), 21);
@@ -384,11 +345,11 @@ TEST_F(CareerHub, ExportThenImportIntoAFreshInstallationRestoresCareerListAndGra
     EXPECT_EQ(exported_seq, 1);
     EXPECT_EQ(progress::read_protected_json(sandbox.cfg.get_progress_file_path()).data->at("save_seq"), 1);
 
-    boxes.clear();
+    sandbox.boxes.clear();
     HubHarness fresh(other.cfg);
     auto& app = fresh.app();
     choose(bundle_path);
-    answers = {ui::BoxResult::yes};
+    sandbox.boxes.answers = {ui::BoxResult::yes};
     app.import_progress_bundle();
     EXPECT_EQ(titles(), (std::vector<std::string>{"progress_import_title / progress_import_confirm_with_whitelist",
                                                   "progress_import_title / progress_import_success"}));
@@ -481,20 +442,20 @@ TEST_F(CareerHub, EveryRefusalOfTheImportLeavesTheFilesByteForByte) {
         c.prepare();
         app.schedule_deferred_tournament_save(60000);
         const auto before = snapshot(sandbox.box.root.path());
-        boxes.clear();
-        answers = c.answers;
+        sandbox.boxes.clear();
+        sandbox.boxes.answers = c.answers;
         app.import_progress_bundle();
-        ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(titles());
-        EXPECT_EQ(boxes.front().message, c.message);
+        ASSERT_EQ(sandbox.boxes.size(), 1u) << ::testing::PrintToString(titles());
+        EXPECT_EQ(sandbox.boxes.seen.front().message, c.message);
         EXPECT_EQ(snapshot(sandbox.box.root.path()), before);
         // Nothing was replaced, so the pending save still stands.
         EXPECT_TRUE(app.progress._deferred_tournament_save_id);
     }
     ui::set_file_chooser([](const ui::FileRequest&) { return fs::path(); });
     const auto before = snapshot(sandbox.box.root.path());
-    boxes.clear();
+    sandbox.boxes.clear();
     app.import_progress_bundle();
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(sandbox.boxes.empty());
     EXPECT_EQ(snapshot(sandbox.box.root.path()), before);
 }
 
@@ -510,15 +471,15 @@ TEST_F(CareerHub, AnImportThatCannotWriteChangesNoFileAndSaysWhy) {
     play_a_career(app);
     app.save_tournament();
     choose(bundle_path);
-    answers = {ui::BoxResult::yes};
+    sandbox.boxes.answers = {ui::BoxResult::yes};
     const auto before = snapshot(sandbox.box.root.path());
     {
         ScopedWriteFailure full(FailurePlan::disk_full_after(16).only_for(sandbox.cfg.get_progress_file_path()));
         app.import_progress_bundle();
     }
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes.back().title, "msgbox_error_title");
-    EXPECT_EQ(boxes.back().message, "progress_import_failed");
+    ASSERT_EQ(sandbox.boxes.size(), 2u);
+    EXPECT_EQ(sandbox.boxes.seen.back().title, "msgbox_error_title");
+    EXPECT_EQ(sandbox.boxes.seen.back().message, "progress_import_failed");
     EXPECT_EQ(snapshot(sandbox.box.root.path()), before);
     EXPECT_EQ(app.vars.points.get(), 21);
 }

@@ -26,14 +26,11 @@ ordered_json row(const std::string& channel, const std::string& status,
 }
 const ordered_json kAddress = {{"youtube_channel_thumbnail_url", "https://img/me.jpg"}};
 
-class ChannelIconHub : public ::testing::Test {
+class ChannelIconHub : public HubTest {
 protected:
     void SetUp() override {
-        clear_locale_env(env);
-        hub = std::make_unique<HubHarness>(sandbox.cfg);
+        sandbox.start_hub();
     }
-    void TearDown() override { hub.reset(); }
-    quelvar::app::QuelvarApp& app() { return hub->app(); }
 
     void profile(const std::string& source, const std::string& channel, bool switched_once = false) {
         app().data.local_profile = {{"nickname", "Me"},
@@ -54,10 +51,6 @@ protected:
         return quelvar::values::read_json_file(sandbox.cfg.get_local_profile_path(), quelvar::values::Bom::Allow)
             .value_or(ordered_json());
     }
-
-    ScopedEnv env;
-    AppSandbox sandbox;
-    std::unique_ptr<HubHarness> hub;
 };
 
 TEST_F(ChannelIconHub, CacheKeyHashesTheVersionAndTheFirstIdentityThereIs) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,33 +41,25 @@ ordered_json normal_draw() {
             {"date", "2026-07-22"}};
 }
 
-class CommentaryHub : public ::testing::Test {
+class CommentaryHub : public HubTest {
 protected:
     void SetUp() override {
-        clear_locale_env(env);
-        fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / "balance_settings.json",
-                      sandbox.assets / "balance_settings.json");
+        sandbox.use_shipped_assets({"balance_settings.json"});
         // English and German on offer.
         ordered_json texts = *quelvar::values::read_json_file(
             fs::path(quelvar::build_paths::source_dir()) / "assets" / "localization.json", quelvar::values::Bom::Allow);
         texts["de"] = {{"msgbox_error_title", "Fehler"}};
         sandbox.write_localization(texts.dump());
         quelvar::testing::write_file(sandbox.assets / "gacha_comments.json", comments_document().dump());
-        hub = std::make_unique<HubHarness>(sandbox.cfg);
+        sandbox.start_hub();
         app().selection.rng = quelvar::values::Mt19937::from_text_key("commentary hub");
     }
-    void TearDown() override { hub.reset(); }
-    quelvar::app::QuelvarApp& app() { return hub->app(); }
 
     // A line from an earlier draw, so that clearing shows.
     void show_stale_line() {
         app().tournament.current_gacha_comment_entry = {{"en", "stale"}};
         app().tournament.gacha_comment_display.set("stale");
     }
-
-    ScopedEnv env;
-    AppSandbox sandbox;
-    std::unique_ptr<HubHarness> hub;
 };
 
 TEST_F(CommentaryHub, TheLineAfterASpinFollowsTheSpinState) {

@@ -9,17 +9,10 @@
 #include <string>
 #include <vector>
 
-#include <QPointer>
-#include <QTextEdit>
-#include <QTimer>
-
 #include "core/atomic_file_seam.h"
 #include "fixtures/app_sandbox.h"
 #include "fixtures/weather_classes_list.h"
 #include "services/whitelist/update.h"
-#include "ui/foundation/messagebox.h"
-#include "ui/foundation/messagebox_dialog.h"
-#include "core/build_paths.h"
 
 namespace {
 
@@ -40,28 +33,14 @@ std::string file_row(const std::string& text, const std::string& type, const std
     return text.substr(at + 1, text.find('\n', at + 1) - at - 1);
 }
 
-class ExclusionsHub : public ::testing::Test {
+class ExclusionsHub : public HubTest {
 protected:
     void SetUp() override {
-        clear_locale_env(env);
-        for (const char* name : {"balance_settings.json", "localization.json"})
-            fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / name, sandbox.assets / name);
+        sandbox.use_shipped_assets({"balance_settings.json", "localization.json"});
         write_file(sandbox.settings_file(), R"({"locale": "en", "whitelist_mode": "custom"})");
         write_file(custom(), kCustom);
-        quelvar::ui::set_box_answerer([this](quelvar::ui::MessageDialog& box) {
-            boxes.push_back(box.windowTitle().toStdString() + " | " + box.body()->toPlainText().toStdString());
-            QPointer<quelvar::ui::MessageDialog> target(&box);
-            QTimer::singleShot(0, [target] {
-                if (target) target->close_box();
-            });
-        });
-        hub = std::make_unique<HubHarness>(sandbox.cfg);
+        sandbox.start_hub();
     }
-    void TearDown() override {
-        quelvar::ui::set_box_answerer({});
-        hub.reset();
-    }
-    quelvar::app::QuelvarApp& app() { return hub->app(); }
     fs::path custom() const { return sandbox.cfg.get_custom_whitelist_file_path(); }
     ordered_json row(const char* type, const char* id, const char* layout = "") {
         const auto found = app().get_whitelist_row(type, id, layout);
@@ -85,11 +64,6 @@ protected:
         app().progress.stage_results = ordered_json::array({{{"track_id", "spa"}}});
         app().vars.stage.set(2);
     }
-
-    ScopedEnv env;
-    AppSandbox sandbox;
-    std::unique_ptr<HubHarness> hub;
-    std::vector<std::string> boxes;
 };
 
 TEST_F(ExclusionsHub, ExcludingTheDrawnCarWritesTheFileRepairsTheDrawAndRefunds) {
@@ -99,7 +73,7 @@ TEST_F(ExclusionsHub, ExcludingTheDrawnCarWritesTheFileRepairsTheDrawAndRefunds)
 
     EXPECT_TRUE(app().save_whitelist_edit_changes({{"Car", {"Exclude", "no_night"}}}));
 
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
     const std::string text = read_file(custom());
     EXPECT_EQ(file_row(text, "car", "mod_gt3"), "car,mod_gt3,GT3,,Someone,,,TRUE,TRUE,,\r");
     EXPECT_EQ(file_row(text, "car", "abarth500"), "car,abarth500,Abarth,,Kunos,,,,,,\r");
@@ -124,7 +98,7 @@ TEST_F(ExclusionsHub, ExcludingTheDrawnCarWritesTheFileRepairsTheDrawAndRefunds)
         EXPECT_EQ(log.count(line), 1u) << line << "\n" << log.text();
 
     // What was saved is what a restarted program finds.
-    hub.reset();
+    sandbox.hub.reset();
     HubHarness restarted(sandbox.cfg);
     const ordered_json saved = restarted.app().capture_current_preset_progress();
     EXPECT_EQ(saved["remaining_spins"], 2);
@@ -151,10 +125,10 @@ TEST_F(ExclusionsHub, NothingToWriteOrNoListChangesNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        boxes.clear();
+        sandbox.boxes.clear();
         if (!c.list_present) fs::remove(custom());
         EXPECT_EQ(app().save_whitelist_edit_changes(c.edit), c.answer);
-        EXPECT_EQ(boxes, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+        EXPECT_EQ(boxes(), c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
         EXPECT_EQ(app().tournament.current_selection, draw);
         EXPECT_EQ(app().tournament.remaining_spins, 1);
         EXPECT_EQ(app().progress.save_seq, seq);
@@ -196,7 +170,7 @@ TEST_F(ExclusionsHub, APartlyFailedEditStillRepairsWhatItWroteAndReportsTheRest)
             app().tournament.current_selection["track"]["ID_layout"] = "national";  // the file has "gp" only
         const ordered_json draw = app().tournament.current_selection;
         const auto seq = app().progress.save_seq;
-        boxes.clear();
+        sandbox.boxes.clear();
         LogCapture log;
         bool answer = true;
         {
@@ -208,10 +182,10 @@ TEST_F(ExclusionsHub, APartlyFailedEditStillRepairsWhatItWroteAndReportsTheRest)
             answer = app().save_whitelist_edit_changes(c.edit);
         }
         EXPECT_FALSE(answer);  // the screen keeps the pending edit
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].rfind(app().tr("app_title") + " | Failed to update custom whitelist:\n", 0), 0u)
-            << boxes[0];
-        EXPECT_NE(boxes[0].find(c.failure), std::string::npos) << boxes[0];
+        ASSERT_EQ(boxes().size(), 1u);
+        EXPECT_EQ(boxes()[0].rfind(app().tr("app_title") + " | Failed to update custom whitelist:\n", 0), 0u)
+            << boxes()[0];
+        EXPECT_NE(boxes()[0].find(c.failure), std::string::npos) << boxes()[0];
         EXPECT_EQ(log.count("save_whitelist_edit_changes errors: ['"), 1u) << log.text();
         EXPECT_NE(log.text().find(c.failure), std::string::npos);
         const std::string text = read_file(custom());
@@ -270,7 +244,7 @@ TEST_F(ExclusionsHub, TheKnockoutAndHighStakesDrawsAreReadFromTheirPackageAndRep
         a.tournament.current_selection["track"] = nullptr;
         EXPECT_TRUE(a.save_whitelist_edit_changes({{"Car", {"Exclude"}}, {"Track", {"no_rain"}}}));
 
-        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(boxes().empty());
         const std::string text = read_file(custom());
         EXPECT_EQ(file_row(text, "car", "mod_gt3"), "car,mod_gt3,GT3,,Someone,,,TRUE,,,\r");
         EXPECT_EQ(file_row(text, "track", "spa"), "track,spa,Spa,gp,Kunos,,20,,,TRUE,\r");

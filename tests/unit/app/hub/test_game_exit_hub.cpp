@@ -18,7 +18,6 @@
 
 #include "core/values.h"
 #include "unit/app/hub/launch_hub_support.h"
-#include "core/build_paths.h"
 
 namespace {
 
@@ -181,41 +180,21 @@ TEST(GameExitHub, TheExitWatcherHandsTheExitToTheMainThread) {
 }
 
 // The hub without a game world: process lookups find nothing, the crash monitor is fresh.
-class ExitHub : public ::testing::Test {
+class ExitHub : public HubTest {
 protected:
     void SetUp() override {
-        clear_locale_env(env);
         // A stage that ends here is booked with the shipped balance (its DNF time and penalty).
-        fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / "balance_settings.json",
-                      sandbox.assets / "balance_settings.json");
-        hub = std::make_unique<HubHarness>(sandbox.cfg);
+        sandbox.use_shipped_assets({"balance_settings.json"});
+        sandbox.start_hub();
         app().game_session.find_pids = [](std::string_view) { return std::vector<std::int64_t>{}; };
         app().launch.crash_monitor = std::make_shared<quelvar::session::CrashSessionMonitor>();
         app().launch.crash_monitor->start_monitoring({});
-        // The exit shows queued result boxes at once; they are answered as they open.
-        quelvar::ui::set_box_answerer([this](quelvar::ui::MessageDialog& box) {
-            boxes.push_back(box.windowTitle().toStdString() + " | " + box.body()->toPlainText().toStdString());
-            QPointer<quelvar::ui::MessageDialog> target(&box);
-            QTimer::singleShot(0, [target] {
-                if (target) target->close_box();
-            });
-        });
     }
-    void TearDown() override {
-        quelvar::ui::set_box_answerer({});
-        quelvar::ui::drain_dialog_queue_on_teardown();
-        hub.reset();
-    }
-    QuelvarApp& app() { return hub->app(); }
     QPointer<QTimer> far_timer() {
         return app().after_cancellable(60000, [] {});
     }
 
-    AppSandbox sandbox;
-    ScopedEnv env;
     LogCapture log;
-    std::unique_ptr<HubHarness> hub;
-    std::vector<std::string> boxes;
 };
 
 // A crash rolls the stage back, and the log names the file that showed it was one.
@@ -302,7 +281,7 @@ TEST_P(StandardExit, PollsOnceMoreWhileAStageIsOpenAndThenTurnsToTheQueuedBoxes)
     std::vector<std::string> expected;
     if (row.dialog_queued) expected.push_back("Stage 2 | P3");
     if (row.dnf_booked) expected.push_back("msgbox_finish_stage_title | msgbox_stage_result_dnf");
-    EXPECT_EQ(boxes, expected);
+    EXPECT_EQ(boxes(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Session, StandardExit,

@@ -30,16 +30,15 @@ using quelvar::testing::ListRow;
 using quelvar::testing::pool_of;
 using quelvar::testing::row_of;
 
-class GatesHub : public ::testing::Test {
+class GatesHub : public HubTest {
 protected:
     void SetUp() override {
-        clear_locale_env(env);
         sandbox.cfg.AC_PATH = game.root();
         install = quelvar::testing::build_small_install(game);
         quelvar::testing::write_file(game.root() / "dwrite.dll", quelvar::testing::make_pe_with_version(0, 3, 0, 0));
-        hub = std::make_unique<HubHarness>(sandbox.cfg);
-        hub->root()->resize(1450, 900);
-        hub->root()->show();
+        sandbox.start_hub();
+        sandbox.hub->root()->resize(1450, 900);
+        sandbox.hub->root()->show();
         app().tournament.pool = pool_of(install.rows);
         quelvar::platform::set_url_opener([this](const std::string& url) {
             opened.push_back(url);
@@ -47,11 +46,10 @@ protected:
         });
     }
     void TearDown() override {
+        sandbox.hub.reset();
         quelvar::platform::set_url_opener({});
-        hub.reset();
     }
 
-    quelvar::app::QuelvarApp& app() { return hub->app(); }
     quelvar::ui::MissingContentDialog* dialog() {
         return dynamic_cast<quelvar::ui::MissingContentDialog*>(app().content.missing_content_dialog.data());
     }
@@ -64,11 +62,8 @@ protected:
     void hide_folder(const fs::path& folder) { fs::rename(folder, folder.string() + ".away"); }
     void restore_folder(const fs::path& folder) { fs::rename(folder.string() + ".away", folder); }
 
-    ScopedEnv env;
-    AppSandbox sandbox;
     GameFolder game{sandbox.box.root / "game"};
     quelvar::testing::SmallInstall install;
-    std::unique_ptr<HubHarness> hub;
     std::vector<std::string> opened;
     LogCapture log;
 };

@@ -8,15 +8,8 @@
 #include <string>
 #include <vector>
 
-#include <QPointer>
-#include <QTextEdit>
-#include <QTimer>
-
 #include "fixtures/app_sandbox.h"
 #include "services/profile/insignia.h"
-#include "ui/foundation/messagebox.h"
-#include "ui/foundation/messagebox_dialog.h"
-#include "core/build_paths.h"
 
 namespace {
 
@@ -29,27 +22,13 @@ const ordered_json kCatalogue = {{"lessons",
                                    {{"lesson_id", " lesson_diploma "}, {"lesson_type", " Academy_Finalize "}},
                                    {{"lesson_id", "lesson_other_diploma"}, {"lesson_type", "academy_finalize"}}}}};
 
-class InsigniaHub : public ::testing::Test {
+class InsigniaHub : public HubTest {
 protected:
     void SetUp() override {
-        clear_locale_env(env);
-        fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / "localization.json",
-                      sandbox.assets / "localization.json");
-        quelvar::ui::set_box_answerer([this](quelvar::ui::MessageDialog& box) {
-            boxes.push_back(box.windowTitle().toStdString() + " | " + box.body()->toPlainText().toStdString());
-            QPointer<quelvar::ui::MessageDialog> target(&box);
-            QTimer::singleShot(0, [target] {
-                if (target) target->close_box();
-            });
-        });
-        hub = std::make_unique<HubHarness>(sandbox.cfg);
+        sandbox.use_shipped_assets({"localization.json"});
+        sandbox.start_hub();
         app().data.academy_lessons = kCatalogue;
     }
-    void TearDown() override {
-        quelvar::ui::set_box_answerer({});
-        hub.reset();
-    }
-    quelvar::app::QuelvarApp& app() { return hub->app(); }
 
     void academy(ordered_json completed, ordered_json results, ordered_json insignia = nullptr) {
         app().progress.academy_progress = {{"completed_lesson_ids", std::move(completed)},
@@ -59,11 +38,6 @@ protected:
     std::string box_text(const std::string& title_key, const std::string& message_key) {
         return app().tr(title_key) + " | " + app().tr(message_key);
     }
-
-    ScopedEnv env;
-    AppSandbox sandbox;
-    std::unique_ptr<HubHarness> hub;
-    std::vector<std::string> boxes;
 };
 
 TEST_F(InsigniaHub, GraduationTierComesFromTheCompletedDiplomaResult) {
@@ -220,9 +194,9 @@ TEST_F(InsigniaHub, AnnouncementsShowABoxOrQueueTheAchievementsInsignia) {
     app().show_gold_insignia_unlocked_message("high_stakes");
     app().show_silver_insignia_unlocked_message("tournament");
     app().show_gold_insignia_unlocked_message("");
-    pump_until([&] { return boxes.size() >= 4; }, 3000);
+    pump_until([&] { return boxes().size() >= 4; }, 3000);
     pump_events(50);
-    EXPECT_EQ(boxes, (std::vector<std::string>{
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
                          box_text("silver_insignia_unlocked_title", "silver_insignia_unlocked_knockout_message"),
                          box_text("silver_insignia_unlocked_title", "silver_insignia_unlocked_knockout_message"),
                          box_text("gold_insignia_unlocked_title", "gold_insignia_unlocked_academy_message"),
@@ -231,12 +205,12 @@ TEST_F(InsigniaHub, AnnouncementsShowABoxOrQueueTheAchievementsInsignia) {
     EXPECT_TRUE(app().achievement_notifications.pending_achievement_notifications.empty());
 
     LogCapture log;
-    boxes.clear();
+    sandbox.boxes.clear();
     app().show_gold_insignia_unlocked_message("  ACHIEVEMENTS ");
     app().show_gold_insignia_unlocked_message("achievements");
     app().show_silver_insignia_unlocked_message("achievements");
     pump_events(100);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
     const ordered_json& pending = app().achievement_notifications.pending_achievement_notifications;
     ASSERT_EQ(pending.size(), 2u) << pending.dump();
     EXPECT_EQ(pending[0]["notification_key"], "insignia:gold:achievements");

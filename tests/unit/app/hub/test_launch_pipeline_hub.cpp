@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -13,8 +12,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTextEdit>
-#include <QTimer>
 
 #include "fixtures/app_sandbox.h"
 #include "fixtures/documents_folder.h"
@@ -24,8 +21,6 @@
 #include "services/race_config/overlay_settings.h"
 #include "ui/dialogs/elevation/cm_uac_dialog.h"
 #include "ui/dialogs/elevation/steam_uac_dialog.h"
-#include "ui/foundation/messagebox.h"
-#include "core/build_paths.h"
 
 namespace {
 
@@ -41,33 +36,21 @@ namespace elevation = quelvar::ui::elevation;
 
 constexpr std::int64_t kContentManagerPid = 4'000'001;
 
-class LaunchPipelineHub : public ::testing::Test {
+class LaunchPipelineHub : public HubTest {
 protected:
     void SetUp() override {
         if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
-        clear_locale_env(env);
-        for (const char* name : {"balance_settings.json", "localization.json"})
-            fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / name, sandbox.assets / name);
+        sandbox.use_shipped_assets({"balance_settings.json", "localization.json"});
         write_file(sandbox.settings_file(), R"({"locale": "en"})");
-        env.set("HOME", sandbox.box.home.string());
-        env.set("XDG_DOCUMENTS_DIR", std::nullopt);
-        env.set("QUELVAR_TEST_INTEGRITY_FILE", integrity_file().string());
+        sandbox.env.set("QUELVAR_TEST_INTEGRITY_FILE", integrity_file().string());
         set_cm_elevated(false);
 
         sandbox.cfg.AC_PATH = game.root();
         install = quelvar::testing::build_small_install(game);
         write_file(game.root() / "dwrite.dll", quelvar::testing::make_pe_with_version(0, 3, 0, 0));
 
-        quelvar::ui::set_box_answerer([this](quelvar::ui::MessageDialog& box) {
-            boxes.push_back(box.windowTitle().toStdString() + " | " + box.body()->toPlainText().toStdString());
-            QPointer<quelvar::ui::MessageDialog> target(&box);
-            QTimer::singleShot(0, [target] {
-                if (target) target->close_box();
-            });
-        });
-
-        hub = std::make_unique<HubHarness>(sandbox.cfg);
-        hub->root()->show();
+        sandbox.start_hub();
+        sandbox.hub->root()->show();
         app().tournament.pool = pool_of(install.rows);
         const ordered_json& pool = app().tournament.pool.json();
         app().tournament.current_selection = {{"car", row_of(pool, "car", "abarth500")},
@@ -86,16 +69,9 @@ protected:
         };
         pump_events(400);
         workers.clear();  // the start-up check's worker is not this test's
-        boxes.clear();
+        sandbox.boxes.clear();
     }
 
-    void TearDown() override {
-        hub.reset();
-        quelvar::ui::set_box_answerer({});
-        quelvar::ui::drain_dialog_queue_on_teardown();
-    }
-
-    quelvar::app::QuelvarApp& app() { return hub->app(); }
     fs::path integrity_file() const { return sandbox.box.root / "integrity.json"; }
     void set_cm_elevated(bool elevated) const {
         json entries = {{"self", "medium"}};
@@ -115,13 +91,9 @@ protected:
         return label ? label->text().toStdString() : std::string();
     }
 
-    ScopedEnv env;
-    AppSandbox sandbox;
     quelvar::testing::DocumentsFolder documents{sandbox.box.home / "Documents"};
     quelvar::testing::GameFolder game{sandbox.box.root / "game"};
     quelvar::testing::SmallInstall install;
-    std::unique_ptr<HubHarness> hub;
-    std::vector<std::string> boxes;
     std::vector<std::function<void()>> workers;
     bool cm_running = false;
     bool refuse_workers = false;
@@ -163,7 +135,7 @@ TEST_F(LaunchPipelineHub, IncompleteDrawStopsAfterFindingTheRaceConfiguration) {
         EXPECT_FALSE(log.contains("Preparing tournament launch"));
         EXPECT_TRUE(workers.empty());
         EXPECT_FALSE(app().tournament.current_session_key.has_value());
-        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(boxes().empty());
         app().tournament.current_selection = kept;
     }
 }
@@ -179,8 +151,8 @@ TEST_F(LaunchPipelineHub, SteamNotReadyRollsBackWithItsBox) {
     EXPECT_EQ(overlay_key(), "0") << "the overlay's session is switched off";
     EXPECT_EQ(app().launch.interstitial_message_key, "overlay_in_game");
     EXPECT_FALSE(cover_shown());
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], app().tr("msgbox_error_title") + " | " + app().tr("msgbox_steam_not_ready"));
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0], app().tr("msgbox_error_title") + " | " + app().tr("msgbox_steam_not_ready"));
 }
 
 TEST_F(LaunchPipelineHub, WorkerThatCannotStartLeavesNothingPending) {
@@ -191,8 +163,8 @@ TEST_F(LaunchPipelineHub, WorkerThatCannotStartLeavesNothingPending) {
     EXPECT_TRUE(app().launch.pending_launch_mode.empty());
     EXPECT_FALSE(cover_shown());
     EXPECT_TRUE(log.contains("Critical launch error: "));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find(app().tr("msgbox_error_title") + " | "), std::string::npos);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].find(app().tr("msgbox_error_title") + " | "), std::string::npos);
 
     // The next press starts over.
     refuse_workers = false;
@@ -209,7 +181,7 @@ TEST_F(LaunchPipelineHub, ElevatedContentManagerOpensItsDialogAndRetryResumesThe
     EXPECT_TRUE(log.contains("[CM UAC] Intercepted prelaunch for 'tournament' due to Content Manager UAC mismatch."));
     EXPECT_FALSE(app().tournament.current_session_key.has_value());
     EXPECT_FALSE(cover_shown());
-    auto* dialog = hub->root()->findChild<elevation::CmUacDialog*>();
+    auto* dialog = sandbox.hub->root()->findChild<elevation::CmUacDialog*>();
     ASSERT_NE(dialog, nullptr);
 
     // The player closes Content Manager and retries: the start runs again from its beginning.
@@ -229,12 +201,12 @@ TEST_F(LaunchPipelineHub, ContentManagerElevatedWhileSteamWasAwaitedIsCaughtAfte
     set_cm_elevated(true);
     app().finish_prelaunch_steam_check(true);
     EXPECT_FALSE(app().is_launch_under_way());
-    auto* dialog = hub->root()->findChild<elevation::CmUacDialog*>();
+    auto* dialog = sandbox.hub->root()->findChild<elevation::CmUacDialog*>();
     ASSERT_NE(dialog, nullptr);
     dialog->cancel_button()->click();
     pump_events(100);
     EXPECT_TRUE(log.contains("[CM UAC] User cancelled resolution dialog for 'tournament'."));
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
     EXPECT_FALSE(cover_shown());
 }
 
@@ -310,7 +282,7 @@ TEST_F(LaunchPipelineHub, CancelBeforeTheRaceStartBooksNothing) {
     EXPECT_EQ(overlay_key(), "0");
     EXPECT_EQ(app().vars.stage.get(), 1);
     EXPECT_EQ(app().progress.save_seq, seq);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
     EXPECT_FALSE(cover_shown());
 }
 
@@ -320,8 +292,8 @@ TEST_F(LaunchPipelineHub, FailedOverlaySettingsWriteIsReportedAndChangesNoLaunch
     app().launch_ac();
     pump_events(50);
     EXPECT_TRUE(log.contains("Critical launch error: "));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].rfind(app().tr("msgbox_error_title") + " | ", 0), 0u);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].rfind(app().tr("msgbox_error_title") + " | ", 0), 0u);
     EXPECT_TRUE(workers.empty());
     EXPECT_FALSE(app().is_launch_under_way());
 }

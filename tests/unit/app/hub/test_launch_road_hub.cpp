@@ -12,8 +12,6 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QTextEdit>
-#include <QTimer>
 
 #include "app/hub/career_support.h"
 #include "fixtures/app_sandbox.h"
@@ -24,9 +22,7 @@
 #include "services/race_config/overlay_settings.h"
 #include "ui/dialogs/elevation/cm_uac_dialog.h"
 #include "ui/dialogs/elevation/steam_uac_dialog.h"
-#include "ui/foundation/messagebox.h"
 #include "unit/services/session/launch_support.h"
-#include "core/build_paths.h"
 
 namespace {
 
@@ -41,7 +37,6 @@ using quelvar::testing::describe_differences;
 using quelvar::testing::FileSnapshot;
 using quelvar::testing::read_file;
 using quelvar::testing::write_file;
-using quelvar::testing::session::LaunchBox;
 namespace elevation = quelvar::ui::elevation;
 
 constexpr const char* kSessionKeyName = "SESSION_KEY";
@@ -55,37 +50,24 @@ FileSnapshot players_files(FileSnapshot snapshot) {
     return snapshot;
 }
 
-class LaunchRoadHub : public ::testing::Test {
+class LaunchRoadHub : public HubTest {
 protected:
     void SetUp() override {
         if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
-        clear_locale_env(env);
-        for (const char* name : {"balance_settings.json", "localization.json"})
-            fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / name, sandbox.assets / name);
+        sandbox.use_shipped_assets({"balance_settings.json", "localization.json"});
         write_file(sandbox.settings_file(), R"({"locale": "en"})");
-        env.set("HOME", world().documents().documents().parent_path().string());
-        env.set("XDG_DOCUMENTS_DIR", std::nullopt);
-        for (const auto& [name, value] : world().variables()) env.set(name, value);
-        env.set("QUELVAR_TEST_INTEGRITY_FILE", integrity_file().string());
+        sandbox.play_in_world();
+        sandbox.env.set("QUELVAR_TEST_INTEGRITY_FILE", integrity_file().string());
         set_integrity({});
         write_file(world().registry_file(),
                    json({{"HKCU\\Software\\Valve\\Steam", {{"SteamExe", world().steam_exe().string()}}}}).dump());
 
         install = quelvar::testing::build_small_install(world().game());
         world().write_dwrite_dll({0, 3, 0, 0});
-        sandbox.cfg.AC_PATH = world().game_folder();
-        sandbox.cfg.MOD_DIR = world().overlay_folder();
-        sandbox.cfg.MOD_SETTINGS = world().overlay_settings();
-        sandbox.cfg.RESULTS_FILE = world().overlay_results();
 
-        quelvar::ui::set_box_answerer([this](quelvar::ui::MessageDialog& box) {
-            boxes.push_back(box.windowTitle().toStdString() + " | " + box.body()->toPlainText().toStdString());
+        sandbox.boxes.on_box = [this](const BoxAnswerer::Seen&) {
             box_seen_while_game_ran.push_back(!box_world().games().empty());
-            QPointer<quelvar::ui::MessageDialog> target(&box);
-            QTimer::singleShot(0, [target] {
-                if (target) target->close_box();
-            });
-        });
+        };
         quelvar::platform::set_url_opener([this](const std::string& url) {
             opened.push_back(url);
             // As a desktop with Steam installed answers its URL: the client comes up.
@@ -94,8 +76,8 @@ protected:
             return true;
         });
 
-        hub = std::make_unique<HubHarness>(sandbox.cfg);
-        hub->root()->show();
+        sandbox.start_hub();
+        sandbox.hub->root()->show();
         app().tournament.pool = pool_of(install.rows);
         const ordered_json& pool = app().tournament.pool.json();
         app().tournament.current_selection = {{"car", row_of(pool, "car", "abarth500")},
@@ -104,26 +86,18 @@ protected:
                                               {"sun", "13:00"}};
         // Only this sandbox's processes and folders count.
         app().game_session.find_pids = world().finder();
-        quelvar::session::LauncherDeps deps = app().session_launcher_deps();
-        const quelvar::session::LauncherDeps sandboxed = box.deps();
-        deps.find_pids = sandboxed.find_pids;
-        deps.find_cfg_dir = sandboxed.find_cfg_dir;
-        deps.base_environment = sandboxed.base_environment;
-        app().game_session.launcher = quelvar::session::DirectLauncher(deps);
+        app().game_session.launcher = quelvar::session::DirectLauncher(box.narrowed(app().session_launcher_deps()));
         // Let the start-up checks (300 ms) run before the test's own steps.
         pump_events(400);
     }
 
     void TearDown() override {
-        hub.reset();
-        quelvar::ui::set_box_answerer({});
+        sandbox.hub.reset();
         quelvar::platform::set_url_opener({});
-        quelvar::ui::drain_dialog_queue_on_teardown();
     }
 
     const quelvar::testing::FakeWorld& world() const { return box.world; }
     const LaunchBox& box_world() const { return box; }
-    quelvar::app::QuelvarApp& app() { return hub->app(); }
     fs::path integrity_file() const { return world().root() / "integrity.json"; }
     // This program runs unelevated (the tests may run as root); `high` names elevated pids.
     void set_integrity(const std::vector<std::int64_t>& high) const {
@@ -151,12 +125,8 @@ protected:
         return found == settings.end() ? std::string() : found->second;
     }
 
-    LaunchBox box;
-    ScopedEnv env;
-    AppSandbox sandbox;
+    LaunchBox& box = sandbox.world();
     quelvar::testing::SmallInstall install;
-    std::unique_ptr<HubHarness> hub;
-    std::vector<std::string> boxes;
     std::vector<bool> box_seen_while_game_ran;
     std::vector<std::string> opened;
     bool desktop_starts_steam = false;
@@ -199,12 +169,12 @@ TEST_F(LaunchRoadHub, TournamentRaceRunsFromTheStartButtonToTheRestore) {
     app().request_ac_close_after_delay(2.0);
     pump_events(200);
     EXPECT_TRUE(world().events("game", "sigterm").empty()) << "closed before its pause";
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
     ASSERT_TRUE(pump_until([&] { return !world().events("game", "sigterm").empty(); }, 8000));
     EXPECT_GE(std::chrono::steady_clock::now() - asked, 500ms);
 
-    ASSERT_TRUE(pump_until([&] { return boxes.size() == 1; }, 10000)) << log.text();
-    EXPECT_EQ(boxes[0], "Stage 1 | P1");
+    ASSERT_TRUE(pump_until([&] { return boxes().size() == 1; }, 10000)) << log.text();
+    EXPECT_EQ(boxes()[0], "Stage 1 | P1");
     EXPECT_FALSE(box_seen_while_game_ran[0]);
 
     // Once the game is gone every file of the player's is back as it was.
@@ -238,7 +208,7 @@ TEST_F(LaunchRoadHub, ElevatedSteamIsRestartedFromItsDialogAndTheLaunchResumes) 
     QPointer<elevation::SteamUacDialog> dialog;
     ASSERT_TRUE(pump_until(
         [&] {
-            dialog = hub->root()->findChild<elevation::SteamUacDialog*>();
+            dialog = sandbox.hub->root()->findChild<elevation::SteamUacDialog*>();
             return !dialog.isNull();
         },
         15000))
@@ -278,7 +248,7 @@ TEST_F(LaunchRoadHub, ElevatedContentManagerOpensItsDialogWithoutStartingAnythin
     set_integrity(world().finder()("Content Manager.exe"));
 
     app().launch_ac();
-    auto* dialog = hub->root()->findChild<elevation::CmUacDialog*>();
+    auto* dialog = sandbox.hub->root()->findChild<elevation::CmUacDialog*>();
     ASSERT_NE(dialog, nullptr) << log.text();
     EXPECT_FALSE(app().launch.prelaunch_steam_check_in_progress);
     EXPECT_FALSE(app().tournament.current_session_key.has_value());
@@ -316,7 +286,7 @@ TEST_F(LaunchRoadHub, TheOverlaysSignedResultDecidesTheStage) {
     const ordered_json drawn = app().tournament.current_selection;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        boxes.clear();
+        sandbox.boxes.clear();
         app().vars.stage.set(1);
         app().vars.points.set(0);
         app().progress.stage_results = ordered_json::array();
@@ -331,9 +301,9 @@ TEST_F(LaunchRoadHub, TheOverlaysSignedResultDecidesTheStage) {
 
         app().launch_ac();
         ASSERT_TRUE(game_started(starts + 1)) << log.text();
-        ASSERT_TRUE(pump_until([&] { return boxes.size() == 1; }, 20000)) << log.text();
+        ASSERT_TRUE(pump_until([&] { return boxes().size() == 1; }, 20000)) << log.text();
         EXPECT_FALSE(box_seen_while_game_ran.back());
-        EXPECT_TRUE(boxes[0].starts_with(std::string(c.box_start) + " | ")) << boxes[0];
+        EXPECT_TRUE(boxes()[0].starts_with(std::string(c.box_start) + " | ")) << boxes()[0];
         EXPECT_EQ(app().vars.points.get(), c.points);
         ASSERT_EQ(app().progress.stage_results.size(), 1u);
         EXPECT_EQ(app().progress.stage_results[0]["position"], c.position);
@@ -360,7 +330,7 @@ TEST_F(LaunchRoadHub, GameThatEndsBeforeTheRaceStartsBooksNothing) {
     EXPECT_EQ(app().progress.save_seq, seq);
     EXPECT_FALSE(app().tournament.current_session_key.has_value());
     pump_events(300);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(describe_differences(players_files(before), players_files(world().snapshot_files())), "");
 }
 

@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "core/values.h"
 #include "fixtures/app_sandbox.h"
 #include "services/results/leaderboard_file.h"
-#include "core/build_paths.h"
 
 namespace {
 
@@ -20,25 +18,17 @@ using quelvar::testing::read_file;
 using quelvar::testing::write_file;
 using namespace quelvar::testing::app;
 
-class LeaderboardHub : public ::testing::Test {
+class LeaderboardHub : public HubTest {
 protected:
     void SetUp() override {
-        clear_locale_env(env);
-        for (const char* name : {"balance_settings.json", "localization.json"})
-            fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / name, sandbox.assets / name);
+        sandbox.use_shipped_assets({"balance_settings.json", "localization.json"});
         write_file(sandbox.settings_file(), R"({"locale": "en"})");
-        hub = std::make_unique<HubHarness>(sandbox.cfg);
+        sandbox.start_hub();
     }
-    void TearDown() override { hub.reset(); }
-    quelvar::app::QuelvarApp& app() { return hub->app(); }
     fs::path file() const { return sandbox.cfg.USER_DATA_DIR / "leaderboard.json"; }
     ordered_json presets_on_disk() const {
         return ordered_json::parse(read_file(file()))["seasons"]["default"]["presets"];
     }
-
-    ScopedEnv env;
-    AppSandbox sandbox;
-    std::unique_ptr<HubHarness> hub;
 };
 
 TEST_F(LeaderboardHub, AppendWritesTheFileInTheUserDataFolder) {

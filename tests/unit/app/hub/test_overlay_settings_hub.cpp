@@ -6,23 +6,15 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <QPointer>
-#include <QTextEdit>
-#include <QTimer>
-
 #include "core/atomic_file_seam.h"
 #include "fixtures/app_sandbox.h"
 #include "fixtures/write_failures.h"
-#include "ui/foundation/messagebox.h"
-#include "ui/foundation/messagebox_dialog.h"
-#include "core/build_paths.h"
 
 namespace {
 
@@ -59,32 +51,13 @@ const ordered_json kMonzaEasy = {{"track", {{"ID", "monza"}, {"ID_layout", ""}, 
                                  {"car", {{"ID", "abarth500"}, {"Name", "Abarth 500"}, {"verdict", "easy"}}},
                                  {"weather", {{"ID", "3_clear"}}}};
 
-class OverlaySettingsHub : public ::testing::Test {
+class OverlaySettingsHub : public HubTest {
 protected:
     void SetUp() override {
-        clear_locale_env(env);
-        for (const char* name : {"balance_settings.json", "localization.json"})
-            fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / name, sandbox.assets / name);
-        hub = std::make_unique<HubHarness>(sandbox.cfg);
-        quelvar::ui::set_box_answerer([this](quelvar::ui::MessageDialog& box) {
-            boxes.push_back(box.windowTitle().toStdString() + " | " + box.body()->toPlainText().toStdString());
-            QPointer<quelvar::ui::MessageDialog> target(&box);
-            QTimer::singleShot(0, [target] {
-                if (target) target->close_box();
-            });
-        });
+        sandbox.use_shipped_assets({"balance_settings.json", "localization.json"});
+        sandbox.start_hub();
     }
-    void TearDown() override {
-        quelvar::ui::set_box_answerer({});
-        hub.reset();
-    }
-    quelvar::app::QuelvarApp& app() { return hub->app(); }
     fs::path settings() const { return sandbox.cfg.MOD_SETTINGS; }
-
-    ScopedEnv env;
-    AppSandbox sandbox;
-    std::unique_ptr<HubHarness> hub;
-    std::vector<std::string> boxes;
 };
 
 TEST_F(OverlaySettingsHub, SessionKeysAreNineteenDigitsAndNeverRepeat) {
@@ -259,11 +232,11 @@ TEST_F(OverlaySettingsHub, DeactivationSwitchesTheSessionOffAndLeavesTheLayoutAl
 }
 
 TEST_F(OverlaySettingsHub, ASessionLeftArmedByAnEarlierRunIsSwitchedOffAtStartUp) {
-    hub.reset();
+    sandbox.hub.reset();
     write_file(settings(),
                "SESSION_ACTIVE=1\r\nSESSION_KEY=4821736450192837465\r\nSESSION_MODE=tournament\r\n"
                "LANGUAGE=en\r\nRACE_STARTED=1");
-    hub = std::make_unique<HubHarness>(sandbox.cfg);
+    sandbox.start_hub();
     const auto entries = entries_of(read_file(settings()));
     EXPECT_EQ(value_of(entries, "SESSION_ACTIVE"), "0");
     EXPECT_EQ(value_of(entries, "SESSION_KEY"), "0");
@@ -338,15 +311,15 @@ TEST_F(OverlaySettingsHub, TheWriteCheckShowsAnErrorForAMissingOrEmptyFile) {
     for (const Case& c : cases) {
         fs::remove(written);
         if (c.content) write_file(written, *c.content);
-        boxes.clear();
+        sandbox.boxes.clear();
         LogCapture log;
         EXPECT_EQ(app().verify_written_config_file(written, "race.ini"), c.ok) << c.what;
         EXPECT_TRUE(log.contains("race.ini saved check: path=" + written.string() + c.log_tail)) << c.what;
         if (c.ok) {
-            EXPECT_TRUE(boxes.empty()) << c.what;
+            EXPECT_TRUE(boxes().empty()) << c.what;
         } else {
-            ASSERT_EQ(boxes.size(), 1u) << c.what;
-            EXPECT_EQ(boxes[0], "Error | The race could not be started: race.ini was not written: " + written.string())
+            ASSERT_EQ(boxes().size(), 1u) << c.what;
+            EXPECT_EQ(boxes()[0], "Error | The race could not be started: race.ini was not written: " + written.string())
                 << c.what;
         }
     }

@@ -36,15 +36,10 @@ const std::vector<std::string> kProfileKeys = {"profile_version",
                                                "overlay_setup_completed",
                                                "public_insignia_by_channel"};
 
-class ProfileHub : public ::testing::Test {
+class ProfileHub : public HubTest {
 protected:
-    void SetUp() override { clear_locale_env(env); }
-
     fs::path profile_file() const { return sandbox.cfg.get_local_profile_path(); }
     fs::path grants_file() const { return sandbox.cfg.get_local_grants_file_path(); }
-
-    ScopedEnv env;
-    AppSandbox sandbox;
 };
 
 TEST_F(ProfileHub, DamagedFilesAtStartAreMovedAsideAndDefaultsWritten) {

@@ -13,7 +13,6 @@
 #include <QWidget>
 
 #include "fixtures/app_sandbox.h"
-#include "core/build_paths.h"
 
 namespace {
 
@@ -40,12 +39,10 @@ QRgb centre_rgb(const QPixmap& pixmap) {
 }
 QRgb centre_rgb(const QImage& image) { return QColor(image.pixel(image.width() / 2, image.height() / 2)).rgb(); }
 
-class ProfileImagesHub : public ::testing::Test {
+class ProfileImagesHub : public HubTest {
 protected:
     void SetUp() override {
-        clear_locale_env(env);
-        fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / "localization.json",
-                      sandbox.assets / "localization.json");
+        sandbox.use_shipped_assets({"localization.json"});
         save_png(avatars() / "avatar_01.png", {100, 100}, kRed);
         save_png(avatars() / "avatar_02.png", {100, 100}, kBlue);
         // Names a picture but holds none: both decoders refuse it.
@@ -53,11 +50,9 @@ protected:
         save_png(sandbox.assets / "insignia" / "academy_gold.png", {56, 56}, kGold);
         write_file(sandbox.assets / "insignia" / "broken.png", "not a picture");
         write_file(broken_file(), "GIF89a?");
-        hub = std::make_unique<HubHarness>(sandbox.cfg);
+        sandbox.start_hub();
     }
-    void TearDown() override { hub.reset(); }
 
-    quelvar::app::QuelvarApp& app() { return hub->app(); }
     fs::path avatars() const { return sandbox.assets / "avatars"; }
     fs::path broken_file() const { return sandbox.box.root / "download" / "icon.png"; }
     // The file the channel icon of `channel` is cached in.
@@ -66,10 +61,6 @@ protected:
         return sandbox.cfg.get_cache_path(
             {"youtube_channel_avatars", app().get_competition_record_youtube_avatar_cache_key(probe) + ".png"});
     }
-
-    ScopedEnv env;
-    AppSandbox sandbox;
-    std::unique_ptr<HubHarness> hub;
 };
 
 TEST_F(ProfileImagesHub, AvatarPhotosFallBackToTheDefaultAvatarWithoutALogLine) {

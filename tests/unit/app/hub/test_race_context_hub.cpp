@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "fixtures/app_sandbox.h"
-#include "core/build_paths.h"
 
 namespace {
 
@@ -19,26 +17,18 @@ using namespace quelvar::testing::app;
 using quelvar::testing::write_file;
 using ContextArgs = quelvar::app::QuelvarApp::RaceContextArgs;
 
-class RaceContextHub : public ::testing::Test {
+class RaceContextHub : public HubTest {
 protected:
     void SetUp() override {
-        clear_locale_env(env);
-        for (const char* name : {"balance_settings.json", "localization.json"})
-            fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / name, sandbox.assets / name);
-        hub = std::make_unique<HubHarness>(sandbox.cfg);
+        sandbox.use_shipped_assets({"balance_settings.json", "localization.json"});
+        sandbox.start_hub();
     }
-    void TearDown() override { hub.reset(); }
-    quelvar::app::QuelvarApp& app() { return hub->app(); }
 
     ordered_json context(const ContextArgs& args) {
         const auto built = app().get_current_race_context(args);
         EXPECT_TRUE(built) << built.error;
         return built.context.value_or(ordered_json::object());
     }
-
-    ScopedEnv env;
-    AppSandbox sandbox;
-    std::unique_ptr<HubHarness> hub;
 };
 
 TEST_F(RaceContextHub, WithNothingDrawnTheDefaultsAndTheHubsValuesFillTheRecord) {
@@ -123,10 +113,9 @@ TEST_F(RaceContextHub, EveryCallGivesAnIndependentRecord) {
 }
 
 TEST_F(RaceContextHub, TheBalanceIsAskedOnlyForWhatTheLaunchPathLeftOut) {
-    hub.reset();
+    sandbox.hub.reset();
     fs::remove(sandbox.assets / "balance_settings.json");
-    hub = std::make_unique<HubHarness>(sandbox.cfg);
-    auto& bare = *hub;
+    auto& bare = sandbox.start_hub();
     const ContextArgs given{.assists_data = {{"AI_LEVEL", 90}}, .opponent_count = 0, .time_mult = 1, .ai_aggression = 50};
     const auto complete = bare.app().get_current_race_context(given);
     ASSERT_TRUE(complete) << complete.error;

@@ -18,10 +18,6 @@
 #include <thread>
 #include <vector>
 
-#include <QPointer>
-#include <QTextEdit>
-#include <QTimer>
-
 #include <nlohmann/json.hpp>
 
 #include "app/hub/steam_readiness.h"
@@ -50,44 +46,34 @@ double seconds_since(Clock::time_point start) { return std::chrono::duration<dou
 
 bool process_gone(std::int64_t pid) { return !fs::exists("/proc/" + std::to_string(pid)); }
 
-class ReadinessHub : public ::testing::Test {
+class ReadinessHub : public HubTest {
 protected:
     void SetUp() override {
-        clear_locale_env(env);
-        for (const auto& [name, value] : world.variables()) env.set(name, value);
-        env.set("QUELVAR_TEST_TIME_SCALE", std::to_string(kScale));
-        // Steam's usual install places must not be this machine's.
-        env.set("HOME", sandbox.box.home.string());
-        env.set("PATH", "/usr/bin:/bin");
-        env.set("QUELVAR_TEST_INTEGRITY_FILE", std::nullopt);
-        sandbox.cfg.AC_PATH = world.game_folder();
+        for (const auto& [name, value] : world.variables()) sandbox.env.set(name, value);
+        // Steam's usual install places must not be this machine's: the home is the sandbox's.
+        sandbox.env.set("PATH", "/usr/bin:/bin");
+        sandbox.env.set("QUELVAR_TEST_INTEGRITY_FILE", std::nullopt);
+        // A game never started through Steam: the start-up check is the one to write its app id.
+        fs::remove(world.game_folder() / "steam_appid.txt");
         sandbox.write_localization(R"({"en": {"msgbox_error_title": "Problem",
             "msgbox_csp_missing": "The shader patch is missing",
             "msgbox_csp_outdated": "The shader patch {version} is too old"}})");
         world.write_scenario({{"steam", {{"login_delay_ms", 300}}}});
-        hub = std::make_unique<HubHarness>(sandbox.cfg);
+        sandbox.start_hub();
         app().game_session.find_pids = world.finder();
         quelvar::platform::set_url_opener([this](const std::string& url) {
             std::lock_guard lock(mutex);
             opened.push_back(url);
             return on_url ? on_url() : true;
         });
-        quelvar::ui::set_box_answerer([this](quelvar::ui::MessageDialog& box) {
-            boxes.push_back(box.windowTitle().toStdString() + ": " + box.body()->toPlainText().toStdString());
-            QPointer<quelvar::ui::MessageDialog> target(&box);
-            QTimer::singleShot(0, [target] {
-                if (target) target->choose(quelvar::ui::BoxResult::ok);
-            });
-        });
+        sandbox.boxes.otherwise = quelvar::ui::BoxResult::ok;
     }
     void TearDown() override {
-        quelvar::ui::set_box_answerer({});
+        sandbox.hub.reset();
         quelvar::platform::set_url_opener({});
-        hub.reset();
         world.stop_all();
     }
 
-    quelvar::app::QuelvarApp& app() { return hub->app(); }
     std::vector<std::string> urls() {
         std::lock_guard lock(mutex);
         return opened;
@@ -106,15 +92,11 @@ protected:
         ASSERT_TRUE(world.wait_for_event("steam", "logged_in"));
     }
 
-    FakeWorld world;
-    ScopedEnv env;
-    AppSandbox sandbox;
-    std::unique_ptr<HubHarness> hub;
+    FakeWorld& world = sandbox.world(std::to_string(kScale)).world;
     LogCapture log;
     std::mutex mutex;
     std::vector<std::string> opened;
     std::function<bool()> on_url;
-    std::vector<std::string> boxes;
     std::shared_ptr<quelvar::platform::ChildProcess> steam;
 };
 
@@ -170,7 +152,7 @@ TEST_F(ReadinessHub, ExecutablePathComesFromTheRegistryStandIn) {
 }
 
 TEST_F(ReadinessHub, GameEnvironmentCarriesTheAppIdOnceEach) {
-    env.set("SteamAppId", "1");
+    sandbox.env.set("SteamAppId", "1");
     const auto environment = app().build_ac_process_env();
     int app_ids = 0;
     int game_ids = 0;
@@ -323,29 +305,29 @@ TEST_F(ReadinessHub, ExtensionGateBoxesAMissingOrOutdatedPatch) {
         std::string box;
     };
     const Case cases[] = {
-        {"missing", std::nullopt, false, "Problem: The shader patch is missing"},
-        {"outdated", std::array<std::uint16_t, 4>{0, 2, 99, 0}, false, "Problem: The shader patch 0.2.99.0 is too old"},
+        {"missing", std::nullopt, false, "Problem | The shader patch is missing"},
+        {"outdated", std::array<std::uint16_t, 4>{0, 2, 99, 0}, false, "Problem | The shader patch 0.2.99.0 is too old"},
         {"current", std::array<std::uint16_t, 4>{0, 3, 0, 5}, true, ""},
     };
     for (const Case& c : cases) {
         fs::remove(world.game_folder() / "dwrite.dll");
         if (c.dll) world.write_dwrite_dll(*c.dll);
-        boxes.clear();
+        sandbox.boxes.clear();
         EXPECT_EQ(app().is_csp_installed(), c.dll.has_value()) << c.name;
         EXPECT_EQ(app().ensure_non_steam_requirements(), c.ok) << c.name;
-        EXPECT_EQ(boxes, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box}) << c.name;
-        boxes.clear();
+        EXPECT_EQ(boxes(), c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box}) << c.name;
+        sandbox.boxes.clear();
         EXPECT_EQ(app().ensure_non_steam_requirements(false), c.ok) << c.name;
-        EXPECT_TRUE(boxes.empty()) << c.name;
+        EXPECT_TRUE(boxes().empty()) << c.name;
     }
 }
 
 TEST_F(ReadinessHub, StartupCheckWithoutThePatchShowsItsBoxAndLeavesSteamAlone) {
     app().launch.startup_runtime_check_enabled = true;
     record_steam_exe(world.steam_exe());
-    EXPECT_TRUE(boxes.empty());  // not during construction
-    ASSERT_TRUE(pump_until([&] { return !boxes.empty(); }, 5000));
-    EXPECT_EQ(boxes, std::vector<std::string>{"Problem: The shader patch is missing"});
+    EXPECT_TRUE(boxes().empty());  // not during construction
+    ASSERT_TRUE(pump_until([&] { return !boxes().empty(); }, 5000));
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Problem | The shader patch is missing"});
     pump_events(300);
     EXPECT_FALSE(app().launch.startup_steam_check_in_progress);
     EXPECT_TRUE(urls().empty());
@@ -366,7 +348,7 @@ TEST_F(ReadinessHub, StartupCheckWritesTheAppIdWaitsForSteamAndWarnsOfElevation)
                                          {std::to_string(steam->pid()), "high"},
                                          {std::to_string(content_manager->pid()), "high"}}
                               .dump());
-    env.set("QUELVAR_TEST_INTEGRITY_FILE", integrity.string());
+    sandbox.env.set("QUELVAR_TEST_INTEGRITY_FILE", integrity.string());
     std::atomic<int> workers{0};
     std::vector<std::thread> threads;
     app().game_session.start_worker = [&](std::function<void()> body) {
@@ -382,7 +364,7 @@ TEST_F(ReadinessHub, StartupCheckWritesTheAppIdWaitsForSteamAndWarnsOfElevation)
     ASSERT_TRUE(pump_until([&] { return !app().launch.startup_steam_check_in_progress; }, 10000));
     for (auto& thread : threads) thread.join();
 
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(read_file(world.game_folder() / "steam_appid.txt"), "244210");
     EXPECT_TRUE(log.contains("Steam is already running and logged in"));
     EXPECT_TRUE(urls().empty());
@@ -406,7 +388,7 @@ TEST_F(ReadinessHub, StartupWorkerOutlivingTheApplicationObjectHandsBackNothing)
     ASSERT_TRUE(pump_until([&] { return app().launch.startup_steam_check_in_progress; }, 5000));
     ASSERT_TRUE(world.wait_for_event("steam", "start"));
 
-    hub.reset();
+    sandbox.hub.reset();
     for (auto& thread : threads) thread.join();
     EXPECT_TRUE(log.contains("Steam did not become ready within timeout"));
     pump_events(200);  // a hand-back that got through would run here, on a destroyed object

@@ -4,19 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include <QPointer>
-#include <QTextEdit>
-#include <QTimer>
-
 #include "fixtures/app_sandbox.h"
 #include "services/progress/result_signature.h"
-#include "ui/foundation/messagebox.h"
-#include "ui/foundation/messagebox_dialog.h"
-#include "core/build_paths.h"
 
 namespace {
 
@@ -55,36 +47,21 @@ std::string file_row(const std::string& text, const std::string& type, const std
     return text.substr(at + 1, text.find('\n', at + 1) - at - 1);
 }
 
-class ResultsHub : public ::testing::Test {
+class ResultsHub : public HubTest {
 protected:
     void SetUp() override {
-        clear_locale_env(env);
-        for (const char* name : {"balance_settings.json"})
-            fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / name, sandbox.assets / name);
+        sandbox.use_shipped_assets({"balance_settings.json"});
         write_file(sandbox.settings_file(), R"({"locale": "en", "whitelist_mode": "custom"})");
         write_file(sandbox.cfg.get_custom_whitelist_file_path(), kCustom);
         sandbox.cfg.RESULTS_FILE = sandbox.overlay / "results.txt";
-        quelvar::ui::set_box_answerer([this](quelvar::ui::MessageDialog& box) {
-            boxes.push_back(box.windowTitle().toStdString() + " | " + box.body()->toPlainText().toStdString());
-            QPointer<quelvar::ui::MessageDialog> target(&box);
-            QTimer::singleShot(0, [target] {
-                if (target) target->close_box();
-            });
-        });
         start();
     }
-    void TearDown() override {
-        quelvar::ui::set_box_answerer({});
-        quelvar::ui::drain_dialog_queue_on_teardown();
-        hub.reset();
-    }
     void start() {
-        hub = std::make_unique<HubHarness>(sandbox.cfg);
+        sandbox.start_hub();
         app().game_session.find_pids = [this](std::string_view) {
             return game_running ? std::vector<std::int64_t>{4242} : std::vector<std::int64_t>{};
         };
     }
-    quelvar::app::QuelvarApp& app() { return hub->app(); }
 
     // A started tournament whose stage `stage` has just been launched (the game runs, the race
     // has not begun on track) with the overlay's session key.
@@ -107,13 +84,9 @@ protected:
         write_file(sandbox.cfg.RESULTS_FILE, before + bytes);
     }
     bool boxes_shown(std::size_t count) {
-        return pump_until([&] { return boxes.size() >= count; }, 5000);
+        return pump_until([&] { return boxes().size() >= count; }, 5000);
     }
 
-    ScopedEnv env;
-    AppSandbox sandbox;
-    std::unique_ptr<HubHarness> hub;
-    std::vector<std::string> boxes;
     bool game_running = false;
 };
 
@@ -140,13 +113,13 @@ TEST_F(ResultsHub, ALineBeforeTheRaceFlagStartsTheStageAndIsBooked) {
 
     // The box waits for the game's exit.
     pump_events(300);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
     game_running = false;
     ASSERT_TRUE(boxes_shown(1));
-    EXPECT_EQ(boxes[0], "msgbox_finish_stage_title | msgbox_stage_result");
+    EXPECT_EQ(boxes()[0], "msgbox_finish_stage_title | msgbox_stage_result");
 
     // A restarted program finds the stage booked.
-    hub.reset();
+    sandbox.hub.reset();
     start();
     EXPECT_EQ(app().vars.stage.get(), 2);
     EXPECT_EQ(app().vars.points.get(), 15);
@@ -264,7 +237,7 @@ TEST_F(ResultsHub, RejectedLinesEndInOneDnfWhenTheGameHasGone) {
     EXPECT_EQ(app().vars.stage.get(), 3);
     EXPECT_EQ(app().launch.last_results_count, 1);
     ASSERT_TRUE(boxes_shown(1));
-    EXPECT_EQ(boxes, std::vector<std::string>{"msgbox_finish_stage_title | msgbox_stage_result_dnf"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{"msgbox_finish_stage_title | msgbox_stage_result_dnf"});
 }
 
 TEST_F(ResultsHub, AGameGoneBeforeTheRaceStartCancelsWithoutADnf) {
@@ -282,7 +255,7 @@ TEST_F(ResultsHub, AGameGoneBeforeTheRaceStartCancelsWithoutADnf) {
     EXPECT_FALSE(app().launch.pending_stage_start);
     EXPECT_FALSE(app().launch._results_check_after_id);
     pump_events(300);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(ResultsHub, ARunAfterTheExitWasHandledDoesNothing) {
@@ -314,7 +287,7 @@ TEST_F(ResultsHub, StageScoringFollowsTheBalance) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        boxes.clear();
+        sandbox.boxes.clear();
         launch_stage(3);
         app().vars.points.set(10);
         app().vars.total_time.set(200.0);
@@ -336,7 +309,7 @@ TEST_F(ResultsHub, StageScoringFollowsTheBalance) {
         EXPECT_EQ(app().tournament.remaining_spins, 3);
         game_running = false;
         ASSERT_TRUE(boxes_shown(1));
-        EXPECT_EQ(boxes[0], std::string("msgbox_finish_stage_title | ") + c.box);
+        EXPECT_EQ(boxes()[0], std::string("msgbox_finish_stage_title | ") + c.box);
         game_running = true;
     }
 }
@@ -369,10 +342,10 @@ TEST_F(ResultsHub, TheLastStageFinishesTheTournament) {
 
     game_running = false;
     ASSERT_TRUE(boxes_shown(2));
-    EXPECT_EQ(boxes, (std::vector<std::string>{"msgbox_finish_stage_title | msgbox_stage_result",
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"msgbox_finish_stage_title | msgbox_stage_result",
                                                "msgbox_finish_title | msgbox_tournament_finished"}));
 
-    hub.reset();
+    sandbox.hub.reset();
     start();
     EXPECT_EQ(app().vars.stage.get(), 1);
     EXPECT_FALSE(app().tournament.tournament_started);
@@ -413,7 +386,7 @@ TEST_F(ResultsHub, AnExclusionRequestWritesTheListAndScoresNothing) {
     EXPECT_TRUE(app().launch.ac_close_requested);
     EXPECT_EQ(app().launch.last_results_count, 3);
 
-    hub.reset();
+    sandbox.hub.reset();
     start();
     EXPECT_EQ(app().vars.stage.get(), 2);
     EXPECT_FALSE(app().get_whitelist_row("car", "mod_gt3"));
@@ -431,7 +404,7 @@ TEST_F(ResultsHub, ExclusionRequestsThatApplyNothingStillEndTheRace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        boxes.clear();
+        sandbox.boxes.clear();
         launch_stage(3);
         app().tournament.awaiting_race_result = true;
         app().launch.pending_stage_start = false;
@@ -445,14 +418,14 @@ TEST_F(ResultsHub, ExclusionRequestsThatApplyNothingStillEndTheRace) {
         EXPECT_FALSE(app().tournament.awaiting_race_result);
         if (c.error_box) {
             ASSERT_TRUE(boxes_shown(1));
-            EXPECT_EQ(boxes[0],
+            EXPECT_EQ(boxes()[0],
                       "app_title | Failed to update custom whitelist from overlay:\nTarget row not found "
                       "(car:ghost)");
         } else {
             pump_events(200);
-            EXPECT_TRUE(boxes.empty());
+            EXPECT_TRUE(boxes().empty());
         }
-        hub.reset();
+        sandbox.hub.reset();
         start();
         EXPECT_EQ(app().vars.stage.get(), 3) << "the stage set back is what was saved";
     }
@@ -473,9 +446,9 @@ TEST_F(ResultsHub, ACrashGivesTheStageBackOnce) {
     EXPECT_FALSE(app().tournament.awaiting_race_result);
     EXPECT_FALSE(app().tournament.current_session_key);
     pump_events(200);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
 
-    hub.reset();
+    sandbox.hub.reset();
     start();
     EXPECT_EQ(app().vars.stage.get(), 2);
 }
@@ -502,7 +475,7 @@ TEST_F(ResultsHub, ARaceStillAwaitedAtStartUpIsBookedAsNotFinished) {
     app().launch.pending_stage_start = false;
     app().vars.stage.set(3);
     app().save_tournament();
-    hub.reset();
+    sandbox.hub.reset();
     game_running = false;
 
     start();
@@ -512,7 +485,7 @@ TEST_F(ResultsHub, ARaceStillAwaitedAtStartUpIsBookedAsNotFinished) {
     EXPECT_EQ(app().progress.stage_results[1]["stage"], 2);
     EXPECT_EQ(app().progress.stage_results[1]["abandoned"], true);
     ASSERT_TRUE(boxes_shown(1));
-    EXPECT_EQ(boxes[0], "msgbox_finish_stage_title | msgbox_stage_result_dnf");
+    EXPECT_EQ(boxes()[0], "msgbox_finish_stage_title | msgbox_stage_result_dnf");
 }
 
 }  // namespace

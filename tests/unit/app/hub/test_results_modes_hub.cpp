@@ -15,7 +15,6 @@
 #include "services/progress/storage.h"
 #include "services/results/result_values.h"
 #include "ui/foundation/sound.h"
-#include "core/build_paths.h"
 
 namespace {
 
@@ -76,31 +75,27 @@ ordered_json participants(std::initializer_list<const char*> names) {
     return list;
 }
 
-class ResultsModesHub : public ::testing::Test {
+class ResultsModesHub : public HubTest {
 protected:
     void SetUp() override {
-        clear_locale_env(env);
         // Places 1..10 worth 15, 12, 9, 7, ...; ten-minute stages, a 10 s penalty, five stages.
-        fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / "balance_settings.json",
-                      sandbox.assets / "balance_settings.json");
+        sandbox.use_shipped_assets({"balance_settings.json"});
         sandbox.write_localization(kTexts);
         write_file(sandbox.settings_file(), R"({"locale": "en"})");
         write_file(sandbox.cfg.MOD_SETTINGS, "RESTART_COUNT=2\nRACE_STARTED=1\n");
         start_hub();
     }
     void TearDown() override {
-        hub.reset();
+        sandbox.hub.reset();
         ui::install_app_sound(nullptr);
     }
 
     void start_hub() {
-        hub.reset();
-        hub = std::make_unique<HubHarness>(sandbox.cfg);
+        sandbox.start_hub();
         app().tournament.awaiting_race_result = true;
         app().launch.pending_stage_start = true;
         log_mark = log.texts().size();
     }
-    quelvar::app::QuelvarApp& app() { return hub->app(); }
 
     void coop(const char* role, ordered_json session) {
         session["role"] = role;
@@ -147,11 +142,8 @@ protected:
         EXPECT_FALSE(app().launch.pending_stage_start);
     }
 
-    ScopedEnv env;
-    AppSandbox sandbox;
     LogCapture log;
     std::size_t log_mark = 0;
-    std::unique_ptr<HubHarness> hub;
 };
 
 // ---------------------------------------------------------------- co-op organizer

@@ -8,9 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <QPointer>
-#include <QTimer>
-
 #include "fixtures/app_sandbox.h"
 #include "services/rules/balance.h"
 #include "services/rules/generated.h"
@@ -32,30 +29,13 @@ const char* const kBalance = R"({
     "difficulty_presets": {"amateur": {"AI_LEVEL": 91}, "pro": {"AI_LEVEL": 99}}
 })";
 
-class RulesHub : public ::testing::Test {
+class RulesHub : public HubTest {
 protected:
-    void SetUp() override { clear_locale_env(env); }
-    void TearDown() override { quelvar::ui::set_box_answerer({}); }
-
     void write_balance(const std::string& text, int seconds_ahead) {
         const fs::path path = sandbox.assets / "balance_settings.json";
         write_file(path, text);
         fs::last_write_time(path, fs::file_time_type::clock::now() + std::chrono::seconds(seconds_ahead));
     }
-    // Every box is answered with its first choice and its title remembered.
-    void answer_boxes(quelvar::ui::BoxResult answer) {
-        quelvar::ui::set_box_answerer([this, answer](quelvar::ui::MessageDialog& box) {
-            titles.push_back(box.windowTitle().toStdString());
-            QPointer<quelvar::ui::MessageDialog> target(&box);
-            QTimer::singleShot(0, [target, answer] {
-                if (target) target->choose(answer);
-            });
-        });
-    }
-
-    ScopedEnv env;
-    AppSandbox sandbox;
-    std::vector<std::string> titles;
 };
 
 TEST_F(RulesHub, BalanceFileSeedsTheInterfaceAndIsReadAgainWhenRewritten) {
@@ -200,11 +180,11 @@ TEST_F(RulesHub, StartWithABlankNicknameWarnsAndChangesNothingElse) {
     write_balance(kBalance, 1);
     HubHarness hub(sandbox.cfg);
     auto& app = hub.app();
-    answer_boxes(quelvar::ui::BoxResult::ok);
+    sandbox.boxes.otherwise = quelvar::ui::BoxResult::ok;
     app.vars.name.set(" \r\n  ");
     app.vars.stage.set(3);
     app.start_tournament();
-    EXPECT_EQ(titles, std::vector<std::string>{"msgbox_nickname_title"});
+    EXPECT_EQ(sandbox.boxes.titles(), std::vector<std::string>{"msgbox_nickname_title"});
     EXPECT_EQ(app.vars.name.get(), "");
     EXPECT_EQ(app.vars.stage.get(), 3);
     EXPECT_FALSE(app.tournament.tournament_started);
@@ -215,7 +195,7 @@ TEST_F(RulesHub, GeneratedResultIsShownButNeverRanked) {
     write_balance(kBalance, 1);
     HubHarness hub(sandbox.cfg);
     auto& app = hub.app();
-    answer_boxes(quelvar::ui::BoxResult::ok);
+    sandbox.boxes.otherwise = quelvar::ui::BoxResult::ok;
     app.progress.selected_preset = "expert";
     app.tournament.selected_leaderboard_mode = "double";
     LogCapture log;
@@ -231,13 +211,13 @@ TEST_F(RulesHub, GeneratedResultIsShownButNeverRanked) {
     EXPECT_EQ(app.progress.last_finished_status.at("points"), made_up.at("score"));
     EXPECT_EQ(app.tournament.selected_leaderboard_mode, "triple");
     EXPECT_TRUE(log.contains("Tournament fake result generated preset=amateur mode=triple score="));
-    EXPECT_EQ(titles, std::vector<std::string>{"msgbox_finish_title"});
+    EXPECT_EQ(sandbox.boxes.titles(), std::vector<std::string>{"msgbox_finish_title"});
 
     // While a tournament runs: the refusal box, nothing stored.
-    titles.clear();
+    sandbox.boxes.clear();
     app.tournament.tournament_started = true;
     app.generate_tournament_test_result();
-    EXPECT_EQ(titles, std::vector<std::string>{"msgbox_error_title"});
+    EXPECT_EQ(sandbox.boxes.titles(), std::vector<std::string>{"msgbox_error_title"});
     EXPECT_EQ(app.progress.preset_progress.at("amateur").at("last_completed_tournament"), made_up);
 }
 #endif

@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <QPointer>
-#include <QTimer>
-
 #include "fixtures/app_sandbox.h"
 #include "ui/foundation/messagebox.h"
 #include "ui/foundation/messagebox_dialog.h"
@@ -19,29 +16,14 @@ namespace {
 using nlohmann::ordered_json;
 using namespace quelvar::testing::app;
 
-class RulesReset : public ::testing::Test {
+class RulesReset : public HubTest {
 protected:
     void SetUp() override {
-        clear_locale_env(env);
         quelvar::testing::write_file(
             sandbox.assets / "balance_settings.json",
             R"({"points": {"1": 15, "2": 12}, "default_overtake": 20, "default_session": 10, "joker_max_charges": 3,
                 "stages_count": 5, "COOP_SPIN_CHARGES": 3, "dnf_penalty_seconds": 10})");
     }
-    void TearDown() override { quelvar::ui::set_box_answerer({}); }
-    void answer_boxes(quelvar::ui::BoxResult answer) {
-        quelvar::ui::set_box_answerer([this, answer](quelvar::ui::MessageDialog& box) {
-            titles.push_back(box.windowTitle().toStdString());
-            QPointer<quelvar::ui::MessageDialog> target(&box);
-            QTimer::singleShot(0, [target, answer] {
-                if (target) target->choose(answer);
-            });
-        });
-    }
-
-    ScopedEnv env;
-    AppSandbox sandbox;
-    std::vector<std::string> titles;
 };
 
 ordered_json finished_record(std::int64_t score, const char* mode) {
@@ -65,17 +47,17 @@ TEST_F(RulesReset, ConfirmedResetStartsAgainAndKeepsTheHistory) {
     app.vars.points.set(33);
     app.vars.stage.set(4);
 
-    answer_boxes(quelvar::ui::BoxResult::no);
+    sandbox.boxes.otherwise = quelvar::ui::BoxResult::no;
     app.reset_progress();
-    EXPECT_EQ(titles, std::vector<std::string>{"msgbox_reset_title"});
+    EXPECT_EQ(sandbox.boxes.titles(), std::vector<std::string>{"msgbox_reset_title"});
     EXPECT_EQ(app.vars.points.get(), 33);
 
     app.tournament.awaiting_race_result = true;
     app.reset_progress();
-    EXPECT_EQ(titles.size(), 1u) << "no box while a race result is awaited";
+    EXPECT_EQ(sandbox.boxes.size(), 1u) << "no box while a race result is awaited";
     app.tournament.awaiting_race_result = false;
 
-    answer_boxes(quelvar::ui::BoxResult::yes);
+    sandbox.boxes.otherwise = quelvar::ui::BoxResult::yes;
     app.reset_progress();
     const ordered_json& pro = app.progress.preset_progress.at("pro");
     EXPECT_EQ(pro.at("points"), 0);
@@ -98,7 +80,7 @@ TEST_F(RulesReset, CoopResetPutsTheSessionBackToSetUp) {
     app.progress.preset_progress["amateur"]["points"] = 21;
     app.coop.coop_mode_active = true;
     app.progress.coop_progress = {{"role", "participant"}, {"session_id", "s1"}, {"phase", "racing"}};
-    answer_boxes(quelvar::ui::BoxResult::yes);
+    sandbox.boxes.otherwise = quelvar::ui::BoxResult::yes;
     app.reset_progress();
     EXPECT_EQ(app.progress.coop_progress,
               ordered_json({{"role", "participant"}, {"session_id", ""}, {"phase", "setup"}}));

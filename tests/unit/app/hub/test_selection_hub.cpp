@@ -6,15 +6,8 @@
 #include <string>
 #include <vector>
 
-#include <QPointer>
-#include <QTextEdit>
-#include <QTimer>
-
 #include "app/hub/career_support.h"
 #include "fixtures/app_sandbox.h"
-#include "ui/foundation/messagebox.h"
-#include "ui/foundation/messagebox_dialog.h"
-#include "core/build_paths.h"
 
 namespace {
 
@@ -35,41 +28,22 @@ ordered_json small_pool() {
         {"car", {row("car", "abarth500", "", {{"verdict", "easy"}})}}};
 }
 
-class SelectionHub : public ::testing::Test {
+class SelectionHub : public HubTest {
 protected:
     void SetUp() override {
-        clear_locale_env(env);
         // The shipped balance (the grid size) and texts.
-        for (const char* name : {"balance_settings.json", "localization.json"})
-            fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / name, sandbox.assets / name);
-        hub = std::make_unique<HubHarness>(sandbox.cfg);
+        sandbox.use_shipped_assets({"balance_settings.json", "localization.json"});
+        sandbox.start_hub();
         app().tournament.pool = small_pool();
         app().selection.rng = values::Mt19937::from_text_key("hub draw");
-        quelvar::ui::set_box_answerer([this](quelvar::ui::MessageDialog& box) {
-            boxes.push_back(box.windowTitle().toStdString() + " | " + box.body()->toPlainText().toStdString());
-            QPointer<quelvar::ui::MessageDialog> target(&box);
-            QTimer::singleShot(0, [target] {
-                if (target) target->close_box();
-            });
-        });
     }
-    void TearDown() override {
-        quelvar::ui::set_box_answerer({});
-        hub.reset();
-    }
-    quelvar::app::QuelvarApp& app() { return hub->app(); }
-
-    ScopedEnv env;
-    AppSandbox sandbox;
-    std::unique_ptr<HubHarness> hub;
-    std::vector<std::string> boxes;
 };
 
 TEST_F(SelectionHub, DrawsFromTheActiveListAndLeavesTheCurrentSelectionAlone) {
     app().tournament.current_selection = {{"sun", "10:00"}, {"note", "current"}};
     const auto drawn = app().prepare_gacha_selection({});
     ASSERT_TRUE(drawn);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(drawn->at("weather").at("ID"), "3_clear");
     EXPECT_EQ(drawn->at("car").at("ID"), "abarth500");
     EXPECT_EQ(drawn->at("note"), "current");  // drawn from the current selection when no base is given
@@ -91,7 +65,7 @@ TEST_F(SelectionHub, EveryChangeOfTheListReachesTheNextDraw) {
     quelvar::app::QuelvarApp::GachaDrawArgs args;
     args.required_pitboxes = 12;
     EXPECT_FALSE(app().prepare_gacha_selection(args));
-    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes().size(), 1u);
 }
 
 TEST_F(SelectionHub, TheGridSizeDecidesWhichTracksQualify) {
@@ -107,14 +81,14 @@ TEST_F(SelectionHub, TheGridSizeDecidesWhichTracksQualify) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pitboxes.dump());
-        boxes.clear();
+        sandbox.boxes.clear();
         quelvar::app::QuelvarApp::GachaDrawArgs args;
         args.required_pitboxes = c.pitboxes;
         const auto drawn = app().prepare_gacha_selection(args);
         if (c.pitboxes == 30) {
             EXPECT_FALSE(drawn);
-            ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_NE(boxes[0].find(app().tr("msgbox_no_compatible_tracks_opponents")), std::string::npos) << boxes[0];
+            ASSERT_EQ(boxes().size(), 1u);
+            EXPECT_NE(boxes()[0].find(app().tr("msgbox_no_compatible_tracks_opponents")), std::string::npos) << boxes()[0];
             EXPECT_NE(app().tr("msgbox_no_compatible_tracks_opponents"), "msgbox_no_compatible_tracks_opponents");
         } else {
             ASSERT_TRUE(drawn);
@@ -129,9 +103,9 @@ TEST_F(SelectionHub, ARefusalIsOneErrorBoxWithTheTranslatedKey) {
     app().weather.weather_mode = "pure";  // the list holds stock weathers only
     const ordered_json before = app().tournament.current_selection;
     EXPECT_FALSE(app().prepare_gacha_selection({}));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].rfind(app().tr("msgbox_error_title") + " | " + app().tr("msgbox_no_compatible_weather"), 0), 0u)
-        << boxes[0];
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].rfind(app().tr("msgbox_error_title") + " | " + app().tr("msgbox_no_compatible_weather"), 0), 0u)
+        << boxes()[0];
     EXPECT_EQ(app().tournament.current_selection, before);
 }
 

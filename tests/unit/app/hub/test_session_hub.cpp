@@ -24,16 +24,10 @@ using quelvar::testing::make_dir;
 using quelvar::testing::read_file;
 using quelvar::testing::write_file;
 using quelvar::testing::session::kPlayerAssists;
-using quelvar::testing::session::LaunchBox;
 
 TEST(SessionHub, ConstructionRepairsWhatAnInterruptedRaceLeft) {
     ensure_qapplication();
     AppSandbox sandbox;
-    ScopedEnv env{{"HOME", sandbox.box.home.string()},
-                  {"XDG_DOCUMENTS_DIR", std::nullopt},
-                  {"OneDrive", std::nullopt},
-                  {"OneDriveConsumer", std::nullopt},
-                  {"OneDriveCommercial", std::nullopt}};
     sandbox.cfg.AC_PATH = sandbox.box.root / "game";
     const fs::path cfg = sandbox.box.home / "Documents" / "Assetto Corsa" / "cfg";
     write_file(cfg / "race.ini", "[RACE]\n");
@@ -56,13 +50,11 @@ TEST(SessionHub, ConstructionRepairsWhatAnInterruptedRaceLeft) {
 TEST(SessionHub, ShutdownEndsTheTrackedRaceAndLaterRestoresFromItsFolders) {
     if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
     ensure_qapplication();
-    LaunchBox box;
+    AppSandbox sandbox;
+    const LaunchBox& box = sandbox.world();
     box.scenario(json::array({json::object()}));
     auto steam = box.world.start_steam();
     ASSERT_TRUE(box.world.wait_for_event("steam", "logged_in"));
-    AppSandbox sandbox;
-    ScopedEnv env{{"HOME", sandbox.box.home.string()}, {"XDG_DOCUMENTS_DIR", std::nullopt}};
-    sandbox.cfg.AC_PATH = box.world.game_folder();
     HubHarness hub(sandbox.cfg);
     EXPECT_FALSE(hub.app().is_race_active());
 
@@ -70,11 +62,7 @@ TEST(SessionHub, ShutdownEndsTheTrackedRaceAndLaterRestoresFromItsFolders) {
     session::LauncherDeps deps = hub.app().session_launcher_deps();
     EXPECT_EQ(deps.guard.marker_path, guard::get_marker_file_path(sandbox.cfg));
     EXPECT_EQ(deps.configured_ac_path(), box.world.game_folder());
-    const session::LauncherDeps sandboxed = box.deps();
-    deps.find_pids = sandboxed.find_pids;
-    deps.find_cfg_dir = sandboxed.find_cfg_dir;
-    deps.base_environment = sandboxed.base_environment;
-    hub.app().game_session.launcher = session::DirectLauncher(deps);
+    hub.app().game_session.launcher = session::DirectLauncher(box.narrowed(deps));
 
     const auto outcome = hub.app().game_session.launcher.launch_race_direct(box.context(), 10);
     ASSERT_TRUE(outcome.ok) << outcome.error_code << outcome.error;

@@ -8,7 +8,6 @@
 
 #include <QCloseEvent>
 #include <QMainWindow>
-#include <QTimer>
 
 #include "app/shell/entry_restart.h"
 #include "fixtures/app_sandbox.h"
@@ -94,14 +93,9 @@ TEST(AppShutdownOrder, AFailingLogDoesNotStopTheClose) {
     EXPECT_TRUE(destroyed);
 }
 
-class AppShutdownHub : public ::testing::Test {
+class AppShutdownHub : public HubTest {
 protected:
-    void SetUp() override {
-        clear_locale_env(env);
-        quelvar::testing::write_file(sandbox.settings_file(), R"({"locale": "en"})");
-    }
-    ScopedEnv env;
-    AppSandbox sandbox;
+    void SetUp() override { quelvar::testing::write_file(sandbox.settings_file(), R"({"locale": "en"})"); }
 };
 
 TEST_F(AppShutdownHub, ClosingTheWindowWritesThePendingSaveAndDestroysTheWindow) {

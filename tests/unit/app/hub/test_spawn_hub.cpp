@@ -36,8 +36,6 @@ using namespace quelvar::testing::app;
 using nlohmann::json;
 using quelvar::testing::write_file;
 
-std::string box_line(const SeenBox& box) { return box.title + " | " + box.message; }
-
 // A folder where a launch writes one of the game's files, so that the write fails.
 void folder_in_place_of(const fs::path& file) {
     fs::remove(file);
@@ -79,7 +77,7 @@ TEST(SpawnHub, StartsTheGameAndFollowsItFromTheHub) {
     ASSERT_TRUE(app.launch._results_check_after_id);
     EXPECT_TRUE(app.launch._results_check_after_id->isActive());
     EXPECT_EQ(app.launch._results_check_after_id->interval(), 1500);
-    EXPECT_TRUE(t.boxes.empty());
+    EXPECT_TRUE(t.sandbox.boxes.empty());
     const std::vector<std::string> lines = {
         "=== LAUNCHING RACE SESSION (ACS) ===", "[DIRECT LAUNCHER] Triggering direct launch for ACS...",
         "[DIRECT LAUNCHER SUCCESS] Simulator launched successfully with PID " + std::to_string(pid),
@@ -178,8 +176,8 @@ TEST(SpawnHub, AWeatherWriteFailureStopsBeforeTheLauncherAndLeavesTheCover) {
     app.update_interstitial_visibility();
 
     EXPECT_FALSE(app.spawn_ac_process("ACS"));
-    ASSERT_EQ(t.boxes.size(), 1u) << t.log.text();
-    EXPECT_TRUE(t.boxes[0].message.starts_with("Launch failed: ")) << t.boxes[0].message;
+    ASSERT_EQ(t.sandbox.boxes.size(), 1u) << t.log.text();
+    EXPECT_TRUE(t.sandbox.boxes.seen[0].message.starts_with("Launch failed: ")) << t.sandbox.boxes.seen[0].message;
     EXPECT_FALSE(t.log.contains("[DIRECT LAUNCHER] Triggering direct launch"));
     EXPECT_TRUE(t.box.games().empty());
     EXPECT_FALSE(app.launch.ac_process);
@@ -222,7 +220,7 @@ TEST_P(SpawnHubOutcome, ShowsTheRowsBoxAndAnswersFalse) {
     };
     std::vector<std::string> seen;
     std::vector<std::string> expected;
-    for (const auto& box : t.boxes) seen.push_back(box_line(box));
+    for (const auto& box : t.sandbox.boxes.seen) seen.push_back(box.line());
     for (const auto& box : row.boxes) expected.push_back(in_sandbox(box));
     EXPECT_EQ(seen, expected);
     for (const auto& line : row.log_lines) {
@@ -281,7 +279,7 @@ const std::vector<OutcomeCase> kOutcomeCases = {
                  deps.spawn = quelvar::testing::session::spawn_and_wait_for_end;
              });
              // The first pass of the pump sees the window being closed.
-             QTimer::singleShot(0, t.hub->root(), [&t] { t.app().launch._abort_launch_in_progress = true; });
+             QTimer::singleShot(0, t.sandbox.hub->root(), [&t] { t.app().launch._abort_launch_in_progress = true; });
          },
      .boxes = {},
      .log_lines = {"[DIRECT LAUNCHER] Launch was aborted for ACS."}},
@@ -364,17 +362,17 @@ TEST_P(SpawnHubIsolation, AsksOnceAndRacesWithoutIsolationOnlyWhenTold) {
     t.start_steam();
     // A disabled copy already there: the isolation cannot rename over it.
     write_file(t.box.world.game_folder() / "apps/lua/SmartAI/manifest.ini.quelvar_disabled", "older\n");
-    t.answers.push_back(row.answer);
+    t.sandbox.boxes.answers.push_back(row.answer);
     auto& app = t.app();
     app.launch.pending_stage_start = true;
     app.update_interstitial_visibility();
 
     EXPECT_EQ(app.spawn_ac_process("ACS"), row.started) << t.log.text();
-    ASSERT_EQ(t.boxes.size(), 1u) << t.log.text();
-    EXPECT_EQ(t.boxes[0].title, "Isolation failed");
-    EXPECT_EQ(t.boxes[0].buttons, 2u);
-    EXPECT_TRUE(t.boxes[0].message.starts_with("Conflicts:\nMods:\n\u2022 SmartAI\nError: ")) << t.boxes[0].message;
-    EXPECT_GT(t.boxes[0].message.size(), std::string("Conflicts:\nMods:\n\u2022 SmartAI\nError: ").size());
+    ASSERT_EQ(t.sandbox.boxes.size(), 1u) << t.log.text();
+    EXPECT_EQ(t.sandbox.boxes.seen[0].title, "Isolation failed");
+    EXPECT_EQ(t.sandbox.boxes.seen[0].buttons, 2u);
+    EXPECT_TRUE(t.sandbox.boxes.seen[0].message.starts_with("Conflicts:\nMods:\n\u2022 SmartAI\nError: ")) << t.sandbox.boxes.seen[0].message;
+    EXPECT_GT(t.sandbox.boxes.seen[0].message.size(), std::string("Conflicts:\nMods:\n\u2022 SmartAI\nError: ").size());
     EXPECT_TRUE(t.log.contains("[AI MOD ISOLATOR] Isolation failed: "));
     EXPECT_EQ(t.box.games().size(), row.started ? 1u : 0u);
     // Raced anyway: the app was not set aside.
@@ -398,27 +396,20 @@ INSTANTIATE_TEST_SUITE_P(Session, SpawnHubIsolation,
 
 // ---------------------------------------------------------------- the event pump
 
-class PumpEventsHub : public ::testing::Test {
+class PumpEventsHub : public HubTest {
 protected:
-    void SetUp() override {
-        clear_locale_env(env);
-        hub = std::make_unique<HubHarness>(sandbox.cfg);
-    }
-    void TearDown() override { hub.reset(); }
+    void SetUp() override { sandbox.start_hub(); }
 
     // A zero-delay timer that counts how often it fired.
     void arm_probe() {
-        QTimer::singleShot(0, hub->root(), [this] { ++fired; });
+        QTimer::singleShot(0, sandbox.hub->root(), [this] { ++fired; });
     }
 
-    AppSandbox sandbox;
-    ScopedEnv env;
-    std::unique_ptr<HubHarness> hub;
     int fired = 0;
 };
 
 TEST_F(PumpEventsHub, RunsTheEventLoopUntilTheDeadline) {
-    auto& app = hub->app();
+    auto& app = sandbox.app();
     // A pump that ran past its deadline is stopped 10 s on, as the window's close would stop
     // it, rather than holding the test up for good: it then answers false, and late.
     QTimer window_closed;
@@ -437,7 +428,7 @@ TEST_F(PumpEventsHub, RunsTheEventLoopUntilTheDeadline) {
 }
 
 TEST_F(PumpEventsHub, AnswersFalseOnceTheLaunchIsToBeAbandoned) {
-    auto& app = hub->app();
+    auto& app = sandbox.app();
     // Already set: no event is processed.
     app.launch._abort_launch_in_progress = true;
     arm_probe();
@@ -447,7 +438,7 @@ TEST_F(PumpEventsHub, AnswersFalseOnceTheLaunchIsToBeAbandoned) {
     // Set while pumping (the window's close): the pump stops long before its deadline, here
     // far enough out that stopping and running on lie seconds apart.
     app.launch._abort_launch_in_progress = false;
-    QTimer::singleShot(100, hub->root(), [&app] { app.launch._abort_launch_in_progress = true; });
+    QTimer::singleShot(100, sandbox.hub->root(), [&app] { app.launch._abort_launch_in_progress = true; });
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(app._pump_events(20.0));
@@ -456,7 +447,7 @@ TEST_F(PumpEventsHub, AnswersFalseOnceTheLaunchIsToBeAbandoned) {
 
     // The window is gone.
     app.launch._abort_launch_in_progress = false;
-    delete hub->root();
+    delete sandbox.hub->root();
     EXPECT_FALSE(app._pump_events(0.2));
 }
 

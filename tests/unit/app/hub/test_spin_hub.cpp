@@ -10,17 +10,10 @@
 #include <string>
 #include <vector>
 
-#include <QPointer>
-#include <QTextEdit>
-#include <QTimer>
-
 #include "fixtures/app_sandbox.h"
 #include "fixtures/game_folder.h"
 #include "fixtures/pe_file.h"
-#include "ui/foundation/messagebox.h"
-#include "ui/foundation/messagebox_dialog.h"
 #include "ui/foundation/sound.h"
-#include "core/build_paths.h"
 
 namespace {
 
@@ -54,12 +47,10 @@ const ordered_json& row_of(const ordered_json& pool, const char* type, std::stri
     throw std::runtime_error("no such row");
 }
 
-class SpinHub : public ::testing::Test {
+class SpinHub : public HubTest {
 protected:
     void SetUp() override {
-        clear_locale_env(env);
-        for (const char* name : {"balance_settings.json", "localization.json"})
-            fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / name, sandbox.assets / name);
+        sandbox.use_shipped_assets({"balance_settings.json", "localization.json"});
         sandbox.cfg.AC_PATH = game.root();
         install = quelvar::testing::build_small_install(game);
         quelvar::testing::write_file(game.root() / "dwrite.dll", quelvar::testing::make_pe_with_version(0, 3, 0, 0));
@@ -73,24 +64,15 @@ protected:
         ui::install_app_sound(
             std::make_unique<ui::AppSound>(std::move(backend), sounds, sandbox.box.root / "none.json"));
 
-        quelvar::ui::set_box_answerer([this](quelvar::ui::MessageDialog& box) {
-            boxes.push_back(box.body()->toPlainText().toStdString());
-            QPointer<quelvar::ui::MessageDialog> target(&box);
-            QTimer::singleShot(0, [target] {
-                if (target) target->close_box();
-            });
-        });
         start_hub();
     }
     void TearDown() override {
-        quelvar::ui::set_box_answerer({});
-        hub.reset();
+        sandbox.hub.reset();
         ui::install_app_sound(nullptr);
     }
 
     void start_hub() {
-        hub.reset();
-        hub = std::make_unique<HubHarness>(sandbox.cfg);
+        sandbox.start_hub();
         auto& a = app();
         a.tournament.pool = stock_pool(install.rows);
         a.selection.rng = values::Mt19937::from_text_key("spin hub");
@@ -148,15 +130,9 @@ protected:
         return n;
     }
 
-    quelvar::app::QuelvarApp& app() { return hub->app(); }
-
-    ScopedEnv env;
-    AppSandbox sandbox;
     GameFolder game{sandbox.box.root / "game"};
     quelvar::testing::SmallInstall install;
-    std::unique_ptr<HubHarness> hub;
     ui::RecordingSoundBackend* recorder = nullptr;
-    Strings boxes;
     Strings screen_calls;
     LogCapture log;
 };
@@ -195,7 +171,7 @@ TEST_F(SpinHub, LocksKeepTheirSlotsTheOthersAreRevealedInOrderAndTheLocksArePaid
 
         spin_to_the_end();
 
-        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(sandbox.boxes.empty());
         EXPECT_EQ(revealed(), c.revealed);
         EXPECT_EQ(t.remaining_spins, 2);
         EXPECT_EQ(t.joker_remaining, c.joker_remaining_after);
@@ -224,8 +200,7 @@ TEST_F(SpinHub, TheEndOfASpinIsSavedAndARestartedHubReadsItBack) {
     ASSERT_EQ(t.remaining_spins, 2);
     ASSERT_EQ(t.joker_remaining, 1);
 
-    hub.reset();
-    hub = std::make_unique<HubHarness>(sandbox.cfg);
+    sandbox.start_hub();
     const auto& loaded = app().tournament;
     EXPECT_EQ(loaded.spin_mode, "joker");
     EXPECT_EQ(loaded.remaining_spins, 2);
@@ -272,7 +247,7 @@ TEST_F(SpinHub, AStateThatRefusesASpinRefusesItSilently) {
         app().spin_gacha();
         pump_events(400);
 
-        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(sandbox.boxes.empty());
         EXPECT_TRUE(recorder->calls.empty());
         EXPECT_TRUE(screen_calls.empty());
         EXPECT_EQ(app().capture_current_preset_progress(), before);
@@ -287,8 +262,8 @@ TEST_F(SpinHub, ARefusedDrawSpendsNothing) {
     app().tournament.joker_locked_slots = {"car"};
     const ordered_json before = app().capture_current_preset_progress();
     app().spin_gacha();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], app().tr("msgbox_no_compatible_weather"));
+    ASSERT_EQ(sandbox.boxes.size(), 1u);
+    EXPECT_EQ(sandbox.boxes.messages()[0], app().tr("msgbox_no_compatible_weather"));
     EXPECT_FALSE(app().tournament.spin_animation_active);
     EXPECT_TRUE(recorder->calls.empty());
     EXPECT_EQ(app().capture_current_preset_progress(), before);
@@ -412,7 +387,7 @@ TEST_F(SpinHub, AScreenStepThatFailsEndsTheRevealAndTheNextSpinWorks) {
     spin_to_the_end();
     EXPECT_EQ(revealed(), (Strings{"Time", "Weather", "Track", "Car"}));
     EXPECT_EQ(app().tournament.remaining_spins, 2);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(sandbox.boxes.empty());
 }
 
 // ---------------------------------------------------------------- the knockout reveal
@@ -483,7 +458,7 @@ TEST_F(KnockoutRevealHub, TheDrawnSlotsAreShownInOrderAndTheWholePackageIsHanded
         EXPECT_EQ(sound_calls(Kind::OneShot, ui::SLOT_RESULT_SOUND), static_cast<int>(c.order.size()));
         EXPECT_EQ(recorder->calls.back().kind, Kind::Stop);
         EXPECT_EQ(recorder->calls.back().alias, ui::sound_alias::SLOT_ROLLING);
-        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(sandbox.boxes.empty());
     }
 }
 

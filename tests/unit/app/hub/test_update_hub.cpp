@@ -19,10 +19,9 @@ using nlohmann::ordered_json;
 using quelvar::testing::ManifestServer;
 using namespace quelvar::testing::app;
 
-class AppUpdateHub : public ::testing::Test {
+class AppUpdateHub : public HubTest {
 protected:
     void SetUp() override {
-        clear_locale_env(env);
         sandbox.write_localization(R"({"en": {"update_available": "A new version is out"}})");
         write_file(sandbox.settings_file(), R"({"locale": "en"})");
         previous_opener = quelvar::platform::set_url_opener([this](const std::string& url) {
@@ -50,8 +49,6 @@ protected:
         quelvar::testing::write_file(path, bytes);
     }
 
-    ScopedEnv env;
-    AppSandbox sandbox;
     ManifestServer server;
     std::vector<std::string> opened;
     quelvar::platform::UrlOpener previous_opener;

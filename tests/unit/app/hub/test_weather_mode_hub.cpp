@@ -9,19 +9,12 @@
 #include <string>
 #include <vector>
 
-#include <QPointer>
-#include <QTextEdit>
-#include <QTimer>
-
 #include "core/atomic_file_seam.h"
 #include "core/ini.h"
 #include "fixtures/app_sandbox.h"
 #include "fixtures/documents_folder.h"
 #include "fixtures/game_folder.h"
 #include "services/race_config/game_ini.h"
-#include "ui/foundation/messagebox.h"
-#include "ui/foundation/messagebox_dialog.h"
-#include "core/build_paths.h"
 
 namespace {
 
@@ -51,27 +44,15 @@ rc::IniValue implementation_in(const DocumentsFolder& docs) {
 }
 rc::IniValue filter_in(const DocumentsFolder& docs) { return rc::read_video_post_process_filter(docs.video_ini()); }
 
-class WeatherHub : public ::testing::Test {
+class WeatherHub : public HubTest {
 protected:
     void SetUp() override {
-        clear_locale_env(env);
         // Discovery looks only at this sandbox's documents.
-        env.set("HOME", sandbox.box.home.string());
-        env.set("XDG_DOCUMENTS_DIR", documents().string());
-        for (const char* name : {"OneDrive", "OneDriveConsumer", "OneDriveCommercial"}) env.set(name, std::nullopt);
-        fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / "localization.json",
-                      sandbox.assets / "localization.json");
+        sandbox.env.set("XDG_DOCUMENTS_DIR", documents().string());
+        sandbox.use_shipped_assets({"localization.json"});
         write_file(sandbox.settings_file(), R"({"locale": "en"})");
         sandbox.cfg.AC_PATH = sandbox.box.root / "game";
-        quelvar::ui::set_box_answerer([this](quelvar::ui::MessageDialog& box) {
-            boxes.push_back(box.windowTitle().toStdString() + " | " + box.body()->toPlainText().toStdString());
-            QPointer<quelvar::ui::MessageDialog> target(&box);
-            QTimer::singleShot(0, [target] {
-                if (target) target->close_box();
-            });
-        });
     }
-    void TearDown() override { quelvar::ui::set_box_answerer({}); }
 
     fs::path documents() const { return sandbox.box.home / "Documents"; }
     ordered_json stored_settings() const {
@@ -85,10 +66,6 @@ protected:
         hub->app().set_custom_weather_mode(mode);
         return hub;
     }
-
-    ScopedEnv env;
-    AppSandbox sandbox;
-    std::vector<std::string> boxes;
 };
 
 TEST_F(WeatherHub, TheStartUpReadsThePlayersModeFromTheGameFiles) {
@@ -123,9 +100,7 @@ TEST_F(WeatherHub, TheStartUpReadsThePlayersModeFromTheGameFiles) {
     };
     for (const auto& c : cases) {
         AppSandbox box;
-        ScopedEnv local;
-        local.set("HOME", box.box.home.string());
-        local.set("XDG_DOCUMENTS_DIR", (box.box.home / "Documents").string());
+        box.env.set("XDG_DOCUMENTS_DIR", (box.box.home / "Documents").string());
         const PlayerDocuments docs(box.box.home / "Documents", c.player);
         if (c.weather_fx_override) write_file(docs.weather_fx_ini(), c.weather_fx_override);
         const Files before = docs.cfg_files();
@@ -259,7 +234,7 @@ TEST_F(WeatherHub, OverridesForARaceAndTheRestoreGiveEveryByteBack) {
         auto& app = hub->app();
         LogCapture log;
         ASSERT_TRUE(app.apply_weather_fx_mode_for_race()) << c.name;
-        EXPECT_TRUE(boxes.empty()) << c.name;
+        EXPECT_TRUE(boxes().empty()) << c.name;
         EXPECT_EQ(app.weather.weather_mode, c.mode) << c.name;
         EXPECT_EQ(stored_snapshot()["pending_restore"], true) << c.name;
         const rc::IniValue implementation = implementation_in(docs);
@@ -421,8 +396,8 @@ TEST_F(WeatherHub, AnOverrideThatFailsHalfWayGivesTheLaunchUpAndIsRestoredLater)
         EXPECT_FALSE(app.apply_weather_overrides_for_race());
         EXPECT_TRUE(log.contains("Failed to write weather overrides: ")) << log.text();
     }
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].rfind("Error | The race could not be started: ", 0), 0u) << boxes[0];
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].rfind("Error | The race could not be started: ", 0), 0u) << boxes()[0];
     EXPECT_EQ(implementation_in(docs).value, "pure");
     EXPECT_EQ(docs.cfg_files().at("video.ini"), before.at("video.ini"));
     EXPECT_EQ(stored_snapshot()["pending_restore"], true);
@@ -436,12 +411,12 @@ TEST_F(WeatherHub, WithoutAConfigurationFolderNothingIsWrittenAndNothingIsAsked)
     auto& app = hub.app();
     EXPECT_EQ(app.weather.default_weather, "default");
     EXPECT_FALSE(app.find_race_ini(false));
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
     app.weather.has_mod_weather = true;
     app.set_custom_weather_mode("pure");
     EXPECT_FALSE(app.apply_weather_overrides_for_race());
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("INI config path is missing"), std::string::npos) << boxes[0];
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].find("INI config path is missing"), std::string::npos) << boxes()[0];
     EXPECT_FALSE(app.restore_weather_snapshot());
     EXPECT_FALSE(fs::exists(documents()));
 }
@@ -455,7 +430,7 @@ TEST_F(WeatherHub, AFolderMissingAtLaunchDoesNotCostThePlayerTheirValues) {
     const fs::path away = sandbox.box.root / "away";
     fs::rename(documents(), away);
     EXPECT_FALSE(app.apply_weather_overrides_for_race());
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes().size(), 1u);
     fs::rename(away, documents());
     ASSERT_TRUE(app.restore_weather_snapshot());
     EXPECT_EQ(docs.cfg_files(), before);
@@ -557,7 +532,7 @@ TEST_F(WeatherHub, ThePlayerPointsAtTheFolderWhenNoneIsFound) {
     HubHarness hub(sandbox.cfg);
     auto& app = hub.app();
     for (const auto& c : cases) {
-        boxes.clear();
+        sandbox.boxes.clear();
         std::vector<std::string> titles;
         app.weather.choose_folder = [&](const std::string& title, const fs::path& start) {
             titles.push_back(title);
@@ -566,8 +541,8 @@ TEST_F(WeatherHub, ThePlayerPointsAtTheFolderWhenNoneIsFound) {
         };
         EXPECT_EQ(app.find_race_ini(true), c.expected) << c.name;
         EXPECT_EQ(titles, std::vector<std::string>{"Choose the \"Assetto Corsa\" documents folder"}) << c.name;
-        ASSERT_EQ(boxes.size(), c.boxes.size()) << c.name << ::testing::PrintToString(boxes);
-        for (std::size_t i = 0; i < boxes.size(); ++i) EXPECT_EQ(boxes[i].rfind(c.boxes[i], 0), 0u) << boxes[i];
+        ASSERT_EQ(boxes().size(), c.boxes.size()) << c.name << ::testing::PrintToString(boxes());
+        for (std::size_t i = 0; i < boxes().size(); ++i) EXPECT_EQ(boxes()[i].rfind(c.boxes[i], 0), 0u) << boxes()[i];
         const ordered_json stored = stored_settings();
         EXPECT_EQ(stored.contains("assetto_corsa_cfg_dir"), c.expected.has_value()) << c.name;
         if (c.expected) {
@@ -579,9 +554,9 @@ TEST_F(WeatherHub, ThePlayerPointsAtTheFolderWhenNoneIsFound) {
         ADD_FAILURE() << "asked again";
         return {};
     };
-    boxes.clear();
+    sandbox.boxes.clear();
     EXPECT_EQ(app.find_race_ini(true), upper_case / "cfg" / "race.ini");
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
 }
 
 }  // namespace

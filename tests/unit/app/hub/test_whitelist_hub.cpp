@@ -44,26 +44,13 @@ std::vector<std::string> ids(const ordered_json& pool, const char* kind) {
     return out;
 }
 
-struct Box {
-    std::string title;
-    std::string text;
-};
-
-class WhitelistHub : public ::testing::Test {
+class WhitelistHub : public HubTest {
 protected:
     void SetUp() override {
-        clear_locale_env(env);
         write_file(sandbox.settings_file(), R"({"locale": "en"})");
         sandbox.cfg.AC_PATH = sandbox.box.root / "game";
-        quelvar::ui::set_box_answerer([this](quelvar::ui::MessageDialog& box) {
-            boxes.push_back({box.windowTitle().toStdString(), box.body()->toPlainText().toStdString()});
-            QPointer<quelvar::ui::MessageDialog> target(&box);
-            QTimer::singleShot(0, [target] {
-                if (target) target->choose(quelvar::ui::BoxResult::ok);
-            });
-        });
+        sandbox.boxes.otherwise = quelvar::ui::BoxResult::ok;
     }
-    void TearDown() override { quelvar::ui::set_box_answerer({}); }
 
     fs::path shipped() const { return sandbox.assets / "whitelist.csv"; }
     fs::path delta() const { return sandbox.assets / "whitelist_plus.csv"; }
@@ -71,10 +58,6 @@ protected:
     static void set_list_mode(quelvar::app::QuelvarApp& app, const char* mode) {
         app.settings.app_settings["whitelist_mode"] = mode;
     }
-
-    ScopedEnv env;
-    AppSandbox sandbox;
-    std::vector<Box> boxes;
 };
 
 TEST_F(WhitelistHub, EachListModeWithAndWithoutItsFiles) {
@@ -126,7 +109,7 @@ TEST_F(WhitelistHub, EachListModeWithAndWithoutItsFiles) {
         }
         EXPECT_EQ(app.is_custom_whitelist_pool_valid(), c.custom_valid);
     }
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(sandbox.boxes.empty());
 }
 
 TEST_F(WhitelistHub, TheWeatherModeFollowsTheInstalledExtension) {
@@ -183,7 +166,7 @@ TEST_F(WhitelistHub, StoredDrawsFollowTheWeatherModeTheLoadSwitchesTo) {
         {"the list load detects Pure", {std::nullopt, std::nullopt, "base"}, true},
     };
     const fs::path documents = sandbox.box.home / "Documents";
-    env.set("XDG_DOCUMENTS_DIR", documents.string());
+    sandbox.env.set("XDG_DOCUMENTS_DIR", documents.string());
     const fs::path career_file = quelvar::app::career::career_files(sandbox.cfg).live;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,10 +239,10 @@ TEST_F(WhitelistHub, ADevelopmentBuildRefusesOnlyAMissingCustomList) {
     EXPECT_TRUE(app.ensure_whitelist_integrity_for_mode("academy", true));
     EXPECT_TRUE(app.ensure_whitelist_integrity_for_mode("achievements", true));
     EXPECT_FALSE(app.ensure_whitelist_integrity_for_mode("tournament"));
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(sandbox.boxes.empty());
     EXPECT_FALSE(app.ensure_whitelist_integrity_for_mode("casino", true));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text,
+    ASSERT_EQ(sandbox.boxes.size(), 1u);
+    EXPECT_EQ(sandbox.boxes.seen[0].message,
               "Content List not found or broken. Create it in Settings or switch back to Default Content.");
 
     // A custom list with all three kinds lets the modes through.
@@ -273,7 +256,7 @@ TEST_F(WhitelistHub, ADevelopmentBuildRefusesOnlyAMissingCustomList) {
     app.load_whitelist_data();
     EXPECT_TRUE(app.tournament.pool.json().at("car").empty());
     EXPECT_FALSE(app.ensure_whitelist_integrity_for_mode("knockout", true));
-    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(sandbox.boxes.size(), 2u);
 }
 
 // The shipped lists of the source tree carry the digests this build recorded.
@@ -347,14 +330,14 @@ TEST_F(WhitelistHub, APackagedBuildChecksTheShippedListsForEachMode) {
         set_list_mode(app, c.list_mode);
         app.load_whitelist_data();
         LogCapture log;
-        boxes.clear();
+        sandbox.boxes.clear();
         std::size_t refusals = 0;
         for (const auto& [mode, expected] : c.modes) {
             EXPECT_EQ(app.ensure_whitelist_integrity_for_mode(mode, true), expected) << mode;
             if (!expected) ++refusals;
         }
-        ASSERT_EQ(boxes.size(), refusals);
-        for (const auto& box : boxes) EXPECT_EQ(box.text, app.tr("whitelist_integrity_reinstall"));
+        ASSERT_EQ(sandbox.boxes.size(), refusals);
+        for (const auto& box : sandbox.boxes.seen) EXPECT_EQ(box.message, app.tr("whitelist_integrity_reinstall"));
         EXPECT_EQ(log.contains("integrity mismatch"), c.logged != nullptr);
         if (c.logged) {
             EXPECT_TRUE(log.contains(c.logged));

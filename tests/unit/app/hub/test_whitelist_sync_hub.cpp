@@ -104,33 +104,24 @@ struct NativeBox {
     std::string text;
 };
 
-class WhitelistSyncHub : public ::testing::Test {
+class WhitelistSyncHub : public HubTest {
 protected:
     void SetUp() override {
-        clear_locale_env(env);
         write_file(sandbox.settings_file(), R"({"locale": "en"})");
         sandbox.write_localization(kLocalization);
-        fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / "balance_settings.json",
-                      sandbox.assets / "balance_settings.json");
+        sandbox.use_shipped_assets({"balance_settings.json"});
         write_file(sandbox.assets / "whitelist.csv",
                    quelvar::testing::list_csv({{"car", "tiny_car", "Tiny", "", "Someone", "0", "1.0", "", "FALSE"}}));
         write_file(sounds / "app_notification.wav", "RIFF");
         sandbox.cfg.AC_PATH = sandbox.box.root / "game";
 
-        ui::set_box_answerer([this](ui::MessageDialog& box) {
-            themed_boxes.push_back(box.windowTitle().toStdString());
-            QPointer<ui::MessageDialog> target(&box);
-            QTimer::singleShot(0, [target] {
-                if (target) target->choose(ui::BoxResult::ok);
-            });
-        });
+        sandbox.boxes.otherwise = ui::BoxResult::ok;
         quelvar::app::set_native_box_answerer([this](QMessageBox& box) {
             native_boxes.push_back({box.windowTitle().toStdString(), box.text().toStdString()});
             box.button(QMessageBox::Ok)->click();
         });
     }
     void TearDown() override {
-        ui::set_box_answerer({});
         quelvar::app::set_native_box_answerer({});
         ui::install_app_sound(nullptr);
         pump_events(20);
@@ -166,10 +157,7 @@ protected:
     fs::path custom() const { return sandbox.cfg.get_custom_whitelist_file_path(); }
     fs::path shipped() const { return sandbox.assets / "whitelist.csv"; }
 
-    ScopedEnv env;
-    AppSandbox sandbox;
     fs::path sounds = sandbox.box.root / "sounds";
-    std::vector<std::string> themed_boxes;
     std::vector<NativeBox> native_boxes;
     std::vector<ui::RecordingSoundBackend::Call>* sound_calls = nullptr;
 };
@@ -275,7 +263,7 @@ TEST_F(WhitelistSyncHub, ASyncRunsFromTheScanningPopupToItsSummary) {
         EXPECT_TRUE(log.contains("sync_whitelist_worker: Thread started (donors=" + donor_text +
                                  "], target=" + target.string() + ")"))
             << log.text();
-        EXPECT_TRUE(themed_boxes.empty());
+        EXPECT_TRUE(sandbox.boxes.empty());
         EXPECT_TRUE(native_boxes.empty());
     }
 }
@@ -295,7 +283,7 @@ TEST_F(WhitelistSyncHub, AMissingGameFolderShowsOnlyThePlainErrorBox) {
     ASSERT_EQ(native_boxes.size(), 1u);
     EXPECT_EQ(native_boxes[0].title, "Error!");
     EXPECT_EQ(native_boxes[0].text, "No game at " + sandbox.cfg.AC_PATH.string());
-    EXPECT_TRUE(themed_boxes.empty());
+    EXPECT_TRUE(sandbox.boxes.empty());
     EXPECT_EQ(popup(app), nullptr);
     EXPECT_TRUE(sync_button.isEnabled());
     EXPECT_EQ(completions, 0);
@@ -371,7 +359,7 @@ TEST_F(WhitelistSyncHub, AFailedBuildIsShownInThePopupInItsOwnWords) {
         shown->ok_button()->click();
         pump_events(20);
         EXPECT_EQ(completions, std::vector<bool>{false});
-        EXPECT_TRUE(themed_boxes.empty());
+        EXPECT_TRUE(sandbox.boxes.empty());
     }
 }
 

@@ -275,12 +275,7 @@ TEST(AppSandboxHome, TheProcessHomeIsTheSandboxes) {
     EXPECT_EQ(after ? std::string(after) : std::string(), outer);
 }
 
-class AppSettingsHub : public ::testing::Test {
-protected:
-    void SetUp() override { clear_locale_env(env); }
-    ScopedEnv env;
-    AppSandbox sandbox;
-};
+class AppSettingsHub : public HubTest {};
 
 TEST_F(AppSettingsHub, SavingNormalisesWritesAndMakesTheRecordCurrent) {
     write_file(sandbox.settings_file(), R"({"locale": "en", "ui_scale": 1.6, "my_key": "ü"})");

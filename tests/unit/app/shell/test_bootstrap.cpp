@@ -20,8 +20,6 @@
 #include "app/shell/bootstrap.h"
 #include "app/shell/crash_report_dialog.h"
 #include "fixtures/app_sandbox.h"
-#include "ui/foundation/messagebox.h"
-#include "ui/foundation/messagebox_dialog.h"
 #include "ui/foundation/sound.h"
 #include "ui/foundation/theme.h"
 
@@ -181,20 +179,15 @@ TEST(AppBootstrapSchedule, SwitchesAreWholeArgumentsOnly) {
         EXPECT_EQ(quelvar::app::has_switch(args, "--debug-crash-thread"), expected);
 }
 
-class AppBootstrapHub : public ::testing::Test {
+class AppBootstrapHub : public HubTest {
 protected:
     void SetUp() override {
-        clear_locale_env(env);
-        env.set("QUELVAR_SUPPRESS_CRASH_DIALOG", "1");
-        // No configuration is installed here: a crash report would go to the home folder.
-        env.set("HOME", home.path().string());
+        // No configuration is installed here: a crash report goes to the sandbox's home.
+        sandbox.env.set("QUELVAR_SUPPRESS_CRASH_DIALOG", "1");
         sandbox.write_localization(R"({"en": {"achievements_loading": "Loading your career...",
                                               "update_available": "Update available"}})");
         write_file(sandbox.settings_file(), R"({"locale": "en"})");
     }
-    TempDir home;
-    ScopedEnv env;
-    AppSandbox sandbox;
 };
 
 TEST_F(AppBootstrapHub, FieldsStartAtTheirInitialValues) {
@@ -301,16 +294,7 @@ TEST_F(AppBootstrapHub, TheWindowIsSizedPlacedCoveredAndThenUncovered) {
 
 TEST_F(AppBootstrapHub, TheDebugSwitchCrashesAWorkerThatIsReportedAndLogged) {
     LogCapture log;
-    // The worker's failure reaches the player as a box: answered here, or its modal loop would
-    // wait for a click that never comes.
-    std::vector<std::string> boxes;
-    quelvar::ui::set_box_answerer([&boxes](quelvar::ui::MessageDialog& box) {
-        boxes.push_back(box.windowTitle().toStdString());
-        box.choose(quelvar::ui::BoxResult::ok);
-    });
-    struct AnswererReset {
-        ~AnswererReset() { quelvar::ui::set_box_answerer({}); }
-    } reset_answerer;
+    // The worker's failure reaches the player as a box, which the sandbox answers.
     HubHarness hub(sandbox.cfg, {"quelvar", "--debug-crash-thread"});
     ASSERT_TRUE(pump_until([&] { return log.contains("UNHANDLED EXCEPTION IN THREAD 'DebugCrashThread'"); }, 5000))
         << log.text();
@@ -320,8 +304,8 @@ TEST_F(AppBootstrapHub, TheDebugSwitchCrashesAWorkerThatIsReportedAndLogged) {
     ASSERT_TRUE(pump_until([&] { return fs::exists(report); }, 5000));
     EXPECT_NE(quelvar::testing::read_file(report).find("**Summary:** `std::runtime_error: Test Worker Thread Crash`"),
               std::string::npos);
-    ASSERT_TRUE(pump_until([&] { return !boxes.empty(); }, 5000));
-    EXPECT_EQ(boxes, std::vector<std::string>{"Background Error"});
+    ASSERT_TRUE(pump_until([&] { return !sandbox.boxes.empty(); }, 5000));
+    EXPECT_EQ(sandbox.boxes.titles(), std::vector<std::string>{"Background Error"});
 }
 
 // The bootstrap changes what belongs to the whole process (style, palette, fonts, the window

@@ -219,10 +219,9 @@ TEST(AppLocaleOverlay, AFailedWriteKeepsTheOldFile) {
     }
 }
 
-class AppLocaleHub : public ::testing::Test {
+class AppLocaleHub : public HubTest {
 protected:
     void SetUp() override {
-        clear_locale_env(env);
         sandbox.write_localization(R"({
             "en": {"update_available": "Update available", "achievements_loading": "Loading..."},
             "ru": {"update_available": "Доступно обновление"},
@@ -230,12 +229,10 @@ protected:
             "uk": {"update_available": "Доступне оновлення"}
         })");
     }
-    ScopedEnv env;
-    AppSandbox sandbox;
 };
 
 TEST_F(AppLocaleHub, AFirstStartTakesTheDesktopLanguageAndTellsTheOverlay) {
-    env.set("LANGUAGE", "ru_RU:en_US");
+    sandbox.env.set("LANGUAGE", "ru_RU:en_US");
     write_file(sandbox.cfg.MOD_SETTINGS, "FONT_SIZE_TEXT=18\r\nSOUND_ENABLED=0");
     HubHarness hub(sandbox.cfg);
     auto& app = hub.app();
@@ -255,14 +252,14 @@ TEST_F(AppLocaleHub, AFirstStartTakesTheDesktopLanguageAndTellsTheOverlay) {
 }
 
 TEST_F(AppLocaleHub, AnUntranslatedDesktopLanguageGivesEnglish) {
-    env.set("LANG", "de_DE.UTF-8");
+    sandbox.env.set("LANG", "de_DE.UTF-8");
     HubHarness hub(sandbox.cfg);
     EXPECT_EQ(hub.app().current_locale(), "en");
     EXPECT_EQ(ordered_json::parse(read_file(sandbox.settings_file()))["locale"], "en");
 }
 
 TEST_F(AppLocaleHub, AStoredCodeWithoutTranslationIsNoFirstStart) {
-    env.set("LANGUAGE", "ru");
+    sandbox.env.set("LANGUAGE", "ru");
     write_file(sandbox.settings_file(), R"({"locale": "xx"})");
     HubHarness hub(sandbox.cfg);
     EXPECT_EQ(hub.app().current_locale(), "en");
@@ -273,7 +270,7 @@ TEST_F(AppLocaleHub, AStoredCodeWithoutTranslationIsNoFirstStart) {
 }
 
 TEST_F(AppLocaleHub, ABlankStoredLocaleIsAFirstStart) {
-    env.set("LANG", "uk_UA.UTF-8");
+    sandbox.env.set("LANG", "uk_UA.UTF-8");
     write_file(sandbox.settings_file(), R"({"locale": "  ", "ui_scale": 1.25})");
     HubHarness hub(sandbox.cfg);
     EXPECT_EQ(hub.app().current_locale(), "uk");
@@ -283,7 +280,7 @@ TEST_F(AppLocaleHub, ABlankStoredLocaleIsAFirstStart) {
 }
 
 TEST_F(AppLocaleHub, AFirstStartLeavesAnUnreadableOverlayFileAlone) {
-    env.set("LANG", "ru_RU");
+    sandbox.env.set("LANG", "ru_RU");
     fs::create_symlink("settings.ini", sandbox.cfg.MOD_SETTINGS);
     LogCapture log;
     HubHarness hub(sandbox.cfg);
@@ -331,7 +328,7 @@ TEST_F(AppLocaleHub, TheOverlayGetsTheCurrentLanguageOnRequest) {
 
 TEST_F(AppLocaleHub, WithoutAnOverlayFolderTheInstallFolderIsLeftAlone) {
     // The configuration's fallback when the game has no overlay: our own install folder.
-    env.set("LANG", "ru_RU");
+    sandbox.env.set("LANG", "ru_RU");
     sandbox.cfg.MOD_DIR = sandbox.cfg.APP_INSTALL_DIR;
     sandbox.cfg.MOD_SETTINGS = sandbox.cfg.MOD_DIR / "settings.ini";
     LogCapture log;

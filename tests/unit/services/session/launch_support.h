@@ -1,8 +1,7 @@
 #pragma once
-// A fake game world prepared for direct launches: the player's own assists and extension
-// settings, one conflicting AI app and one harmless one, the launcher's seams narrowed to the
-// sandbox, and recorders for the launch's callbacks that outlive the test's scope (the exit
-// watcher is a detached thread).
+// What the direct launch tests share beside the launch world (fixtures/launch_box.h): recorders
+// for the launch's callbacks that outlive the test's scope (the exit watcher is a detached
+// thread), and a look at the journal and the snapshots.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,9 +20,8 @@
 #include <nlohmann/json.hpp>
 
 #include "fixtures/fake_world.h"
-#include "fixtures/scoped_env.h"
+#include "fixtures/launch_box.h"
 #include "fixtures/temp_dir.h"
-#include "services/ai_guard/isolation.h"
 #include "services/session/direct_launcher.h"
 
 namespace quelvar::testing::session {
@@ -32,72 +30,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ordered_json = nlohmann::ordered_json;
 
-inline constexpr const char* kPlayerAssists = "[ASSISTS]\r\nABS=0\r\n; the player's own\r\nDAMAGE=50\r\n";
-inline constexpr const char* kGeneralIni = "[PHYSICS_EXPERIMENTS]\r\nEXTENDED_PHYSICS=1\r\n";
-
-// The world of one launch test. The time scale shortens the launcher's fixed waits.
-struct LaunchBox {
-    explicit LaunchBox(const std::string& time_scale = "0.25") : env{{"QUELVAR_TEST_TIME_SCALE", time_scale}} {
-        write_file(world.cfg_dir() / "assists.ini", kPlayerAssists);
-        write_file(world.cfg_dir() / "extension" / "general.ini", kGeneralIni);
-        write_file(world.game_folder() / "steam_appid.txt", "244210");
-        const fs::path lua = world.game_folder() / "apps" / "lua";
-        write_file(lua / "SmartAI" / "manifest.ini", "[ABOUT]\nNAME=Smart\n");
-        write_file(lua / "SmartAI" / "SmartAI.lua", "physics.teleportCarTo(1, ac.SpawnSet.Pits)\n");
-        write_file(lua / "Harmless" / "manifest.ini", "[ABOUT]\nNAME=Harmless\n");
-        write_file(lua / "Harmless" / "Harmless.lua", "print(1)\n");
-        make_dir(user_data);
-    }
-
-    FakeWorld world;
-    ScopedEnv env;
-    fs::path user_data = world.root() / "user";
-    ai_guard::GuardContext guard{
-        world.game_folder(),
-        user_data / "temp_disabled_ai_mods.json",
-        {world.root() / "assets" / "ai_mod_registry.json", user_data / "user_ai_mod_registry.json"}};
-
-    // The launcher's seams: this sandbox's processes, folders and environment only.
-    quelvar::session::LauncherDeps deps() const {
-        quelvar::session::LauncherDeps deps;
-        deps.find_pids = world.finder();
-        const fs::path game = world.game_folder();
-        const fs::path cfg = world.cfg_dir();
-        deps.configured_ac_path = [game] { return game; };
-        deps.find_cfg_dir = [cfg]() -> std::optional<fs::path> { return cfg; };
-        deps.guard = guard;
-        const platform::Environment environment = world.environment();
-        deps.base_environment = [environment] {
-            platform::Environment copy = environment;
-            // What a Python installation of the player's would leave: the game must not see it.
-            platform::set_environment_entry(copy, "PYTHONHOME", "/opt/python");
-            platform::set_environment_entry(copy, "PYTHONPATH", "/opt/python/lib");
-            platform::set_environment_entry(copy, "PYTHONOPTIMIZE", "2");
-            return copy;
-        };
-        return deps;
-    }
-
-    // A race context naming this sandbox's configuration folder.
-    ordered_json context(ordered_json extra = ordered_json::object()) const {
-        ordered_json context = {
-            {"car_id", "ks_test_car"}, {"track_id", "test_track"}, {"cfg_dir", world.cfg_dir().string()}};
-        for (auto it = extra.begin(); it != extra.end(); ++it) context[it.key()] = it.value();
-        return context;
-    }
-
-    // A scenario whose game runs are given; Steam logs in at once.
-    void scenario(nlohmann::json runs, nlohmann::json extra = nlohmann::json::object()) const {
-        nlohmann::json scenario = {{"steam", {{"login_delay_ms", 0}}}, {"game", {{"runs", std::move(runs)}}}};
-        for (auto it = extra.begin(); it != extra.end(); ++it) scenario[it.key()] = it.value();
-        world.write_scenario(scenario);
-    }
-
-    bool smart_ai_loaded() const { return fs::exists(world.game_folder() / "apps/lua/SmartAI/manifest.ini"); }
-    std::string assists() const { return read_file(world.cfg_dir() / "assists.ini"); }
-    bool backup_exists() const { return fs::is_regular_file(world.cfg_dir() / "assists.ini.qv_backup"); }
-    std::vector<std::int64_t> games() const { return world.finder()("acs.exe"); }
-};
+using quelvar::testing::kGeneralIni;
+using quelvar::testing::kPlayerAssists;
+using quelvar::testing::LaunchBox;
 
 // A creation that returns only once the game it started has ended: the launcher's immediate
 // look then finds it gone, as it does when the game hands itself to Steam at once.

@@ -15,15 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
-#include <QTextEdit>
-#include <QTimer>
 
 #include "fixtures/app_sandbox.h"
 #include "fixtures/qt_app.h"
-#include "ui/foundation/messagebox.h"
-#include "ui/foundation/messagebox_dialog.h"
 #include "ui/foundation/tooltip.h"
 #include "ui/profile/profile_block.h"
 #include "ui/profile/profile_edit_dialog.h"
@@ -47,10 +42,9 @@ void write_png(const fs::path& path, QColor colour, int side) {
 }
 
 using quelvar::testing::left_press;
-class ProfileBlockHub : public ::testing::Test {
+class ProfileBlockHub : public HubTest {
 protected:
     void SetUp() override {
-        clear_locale_env(env);
         write_file(sandbox.settings_file(), R"({"locale": "en"})");
         sandbox.write_localization(R"({"en": {
             "profile_edit_title": "Edit profile", "profile_local_nickname": "Nickname",
@@ -69,41 +63,25 @@ protected:
         for (const char* id :
              {"academy_silver_empty", "high_stakes_silver_empty", "knockout_silver_empty", "achievements_silver_empty"})
             write_png(sandbox.assets / "insignia" / (std::string(id) + ".png"), QColor("#555555"), 80);
-        quelvar::ui::set_box_answerer([this](quelvar::ui::MessageDialog& box) {
-            boxes.push_back(box.windowTitle().toStdString() + " | " + box.body()->toPlainText().toStdString());
-            QPointer<quelvar::ui::MessageDialog> target(&box);
-            QTimer::singleShot(0, [target] {
-                if (target) target->close_box();
-            });
-        });
-    }
-    void TearDown() override {
-        quelvar::ui::set_box_answerer({});
-        hub.reset();
     }
     QuelvarApp& start(const std::string& profile_json = {}) {
         if (!profile_json.empty()) write_file(sandbox.cfg.get_local_profile_path(), profile_json);
-        hub = std::make_unique<HubHarness>(sandbox.cfg);
-        return hub->app();
+        sandbox.start_hub();
+        return app();
     }
-    uip::ProfileBlock* block() { return hub->app().profile.profile_block_frame.data(); }
+    uip::ProfileBlock* block() { return app().profile.profile_block_frame.data(); }
     uip::ProfileEditDialog* open_dialog() {
         left_press(block()->nickname_label());
-        auto* dialog = dynamic_cast<uip::ProfileEditDialog*>(hub->app().profile.profile_edit_dialog.data());
+        auto* dialog = dynamic_cast<uip::ProfileEditDialog*>(app().profile.profile_edit_dialog.data());
         if (dialog) pump_until([dialog] { return dialog->isVisible(); });
         return dialog;
     }
     std::pair<int, int> cell(uip::ProfileEditDialog* dialog, const std::string& id) {
-        QAbstractButton* button = hub->app().profile.profile_avatar_option_buttons.at(id).data();
+        QAbstractButton* button = app().profile.profile_avatar_option_buttons.at(id).data();
         int row = -1, column = -1, rs = 0, cs = 0;
         dialog->avatars_grid()->getItemPosition(dialog->avatars_grid()->indexOf(button), &row, &column, &rs, &cs);
         return {row, column};
     }
-
-    ScopedEnv env;
-    AppSandbox sandbox;
-    std::unique_ptr<HubHarness> hub;
-    std::vector<std::string> boxes;
 };
 
 TEST_F(ProfileBlockHub, PanelShowsTheProfileWithFourLockedMedalsAfterStartUp) {
@@ -120,12 +98,12 @@ TEST_F(ProfileBlockHub, PanelShowsTheProfileWithFourLockedMedalsAfterStartUp) {
         ASSERT_NE(block()->medal_tooltip(slot), nullptr) << slot;
         EXPECT_EQ(block()->medal_tooltip(slot)->get().toStdString(), tips[i]) << slot;
     }
-    EXPECT_EQ(hub->app().get_profile_medal_specs(), ordered_json::array());
-    EXPECT_EQ(hub->app().profile.profile_medal_images.size(), 4u);
+    EXPECT_EQ(app().get_profile_medal_specs(), ordered_json::array());
+    EXPECT_EQ(app().profile.profile_medal_images.size(), 4u);
 
     // Clearing the channel takes the line out; the redraw keeps the same tooltips.
     quelvar::ui::Tooltip* academy_tip = block()->medal_tooltip("academy");
-    hub->app().sync_local_profile_channel("", "");
+    app().sync_local_profile_channel("", "");
     EXPECT_FALSE(block()->channel_shown());
     EXPECT_EQ(block()->medal_tooltip("academy"), academy_tip);
     save_to_gallery(*block(), "profile_block_hub");
@@ -137,7 +115,7 @@ TEST_F(ProfileBlockHub, ClickOpensOneEditorWithNineAvatarsInRowsOfFour) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->nickname_text(), QStringLiteral("Ana"));
-    auto& buttons = hub->app().profile.profile_avatar_option_buttons;
+    auto& buttons = app().profile.profile_avatar_option_buttons;
     EXPECT_EQ(buttons.size(), 9u);
     EXPECT_FALSE(buttons.contains(std::string(uip::YOUTUBE_ICON_OPTION_ID)));
     EXPECT_EQ(cell(dialog, "avatar_01"), std::make_pair(0, 0));
@@ -148,7 +126,7 @@ TEST_F(ProfileBlockHub, ClickOpensOneEditorWithNineAvatarsInRowsOfFour) {
 
     // A second click brings the same window forward.
     left_press(block()->avatar_label());
-    EXPECT_EQ(hub->app().profile.profile_edit_dialog.data(), dialog);
+    EXPECT_EQ(app().profile.profile_edit_dialog.data(), dialog);
     const QWidgetList windows = QApplication::topLevelWidgets();
     EXPECT_EQ(std::count_if(windows.begin(), windows.end(),
                             [](QWidget* w) { return dynamic_cast<uip::ProfileEditDialog*>(w) != nullptr; }),
@@ -207,7 +185,7 @@ TEST_F(ProfileBlockHub, BlankNicknameIsRefusedAndNothingWritten) {
     fs::remove(sandbox.cfg.get_local_profile_path());
     dialog->nickname_entry()->setText(QStringLiteral("     "));
     dialog->save_button()->click();
-    EXPECT_EQ(boxes, (std::vector<std::string>{"Nickname | Please enter a nickname."}));
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Nickname | Please enter a nickname."}));
     EXPECT_FALSE(fs::exists(sandbox.cfg.get_local_profile_path()));
     EXPECT_EQ(app.profile.profile_edit_dialog.data(), dialog);
     EXPECT_EQ(dialog->nickname_text(), QStringLiteral("     "));

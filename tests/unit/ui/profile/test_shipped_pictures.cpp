@@ -88,7 +88,6 @@ TEST(ShippedPictures, EveryOfferedAvatarAndEveryMedalIsThereAtItsSize) {
 class ShippedPicturesHub : public ::testing::Test {
 protected:
     void SetUp() override {
-        clear_locale_env(env);
         fs::copy_file(shipped_assets() / "localization.json", sandbox.assets / "localization.json");
     }
     void TearDown() override { hub.reset(); }
