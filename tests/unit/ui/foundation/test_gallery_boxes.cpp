@@ -2,6 +2,7 @@
 // list with a row tooltip, and a shown tooltip, grabbed to PNG files under "gallery/" in the
 // test build folder. Each picture is also checked for the theme's colours where they must be.
 // The layout check every picture runs is itself checked on small windows built to fail it.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -270,6 +271,30 @@ TEST(GalleryLayoutCheck, ReportsWhatAPersonWouldSeeWrongAndNothingElse) {
         for (std::size_t i = 0; i < faults.size(); ++i)
             EXPECT_NE(faults[i].find(c.expected[i]), std::string::npos) << listing;
     }
+}
+
+TEST(GalleryLayoutCheck, AFaultyPictureFailsItsTestAndIsStillWritten) {
+    quelvar::testing::ensure_qapplication();
+    QWidget window;
+    window.setGeometry(50, 50, 200, 60);
+    (new QPushButton(QStringLiteral("One"), &window))->setGeometry(10, 10, 90, 30);
+    (new QPushButton(QStringLiteral("Two"), &window))->setGeometry(60, 20, 90, 30);
+    window.show();
+    ::testing::TestPartResultArray failures;
+    std::filesystem::path file;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter intercept(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        file = quelvar::testing::save_to_gallery(window, "layout_check_faulty");
+    }
+    ASSERT_EQ(failures.size(), 1);
+    const std::string message = failures.GetTestPartResult(0).message();
+    EXPECT_NE(message.find("the layout of \"layout_check_faulty\" (200x60) has 1 fault(s):"), std::string::npos)
+        << message;
+    EXPECT_NE(message.find("overlap in 60,20 40x20"), std::string::npos) << message;
+    // Written for a person to look at, then taken away: it is no picture of the program.
+    EXPECT_TRUE(std::filesystem::exists(file));
+    std::filesystem::remove(file);
 }
 
 }  // namespace
