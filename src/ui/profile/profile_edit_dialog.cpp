@@ -73,7 +73,9 @@ ProfileEditDialog::ProfileEditDialog(QWidget* parent, const ProfileEditTexts& te
     setWindowModality(Qt::WindowModal);
 
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(theme::scale(16), theme::scale(16), theme::scale(16), theme::scale(16));
+    // The window ends DIALOG_BOTTOM_MARGIN below the Save button whatever the scaling (see
+    // place_over); a scaled margin there would squeeze the content by the difference.
+    outer->setContentsMargins(theme::scale(16), theme::scale(16), theme::scale(16), DIALOG_BOTTOM_MARGIN);
     outer->setSpacing(0);
     container_ = new QFrame(this);
     container_->setObjectName(QStringLiteral("container"));

@@ -121,9 +121,13 @@ TEST_F(ProfileEditDialogTest, PlacedCentredOverTheMainWindowAtLeast400WideAndNev
     struct Case {
         QSize root;
         const char* what;
+        double scale;
     };
-    const Case cases[] = {{QSize(1200, 900), "larger main window"}, {QSize(300, 200), "smaller main window"}};
+    const Case cases[] = {{QSize(1200, 900), "larger main window", 1.0},
+                          {QSize(300, 200), "smaller main window", 1.0},
+                          {QSize(1200, 900), "scaled to 150 %", 1.5}};
     for (const Case& c : cases) {
+        quelvar::ui::theme::set_scale(c.scale);
         QWidget root;
         root.setGeometry(100, 80, c.root.width(), c.root.height());
         root.show();
