@@ -41,6 +41,20 @@ void center_dialog_over_root(QWidget* dialog, QWidget* root, QWidget* focus_widg
     if (focus_widget) focus_widget->setFocus(Qt::OtherFocusReason);
 }
 
+void lay_out_now(QWidget& window) {
+    window.ensurePolished();
+    // A hidden window's layouts wait for it to be shown; each is run here instead. Parents come
+    // before their children in the list, so each layout works in the box its parent just gave.
+    const auto run = [](QWidget& widget) {
+        if (QLayout* layout = widget.layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
+    };
+    run(window);
+    for (QWidget* child : window.findChildren<QWidget*>()) run(*child);
+}
+
 QImage render_refresh_glyph(int render_px) {
     if (render_px <= 0) return {};
     QImage canvas(render_px, render_px, QImage::Format_ARGB32_Premultiplied);

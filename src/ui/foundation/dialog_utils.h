@@ -1,6 +1,7 @@
 #pragma once
 // Shared steps of dialogs: placing a freshly built dialog over the main window and showing
-// it in one go, and the refresh glyph drawn centred on its ink.
+// it in one go, laying out a window before it is shown, and the refresh glyph drawn centred
+// on its ink.
 #include <QImage>
 #include <QPixmap>
 #include <QRect>
@@ -20,6 +21,10 @@ QRect centred_dialog_geometry(QSize requested, const QRect& root, int min_width 
 // dialog. Null pointers (a window already gone) are fine: without a main window the dialog
 // stays hidden. `min_width` is in logical pixels, already scaled.
 void center_dialog_over_root(QWidget* dialog, QWidget* root, QWidget* focus_widget = nullptr, int min_width = 0);
+
+// Lays out `window` and every widget in it at the window's current size, as showing it would,
+// so that a window that was never shown can be measured where its widgets will be.
+void lay_out_now(QWidget& window);
 
 // The refresh glyph (U+27F3) in the theme's text colour, drawn at four times its device size
 // on a transparent square and centred on its measured ink, so it sits in the middle of a button

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -61,6 +62,29 @@ QString scroll_bar_style(bool thumb_visible) {
         .arg(thumb, hover, px(theme::scale(kScrollBarWidth)), px(theme::scale(theme::RADIUS_SM)),
              px(theme::scale(kRowHeight)));
 }
+
+// A row whose value is wider than the list (which is never wider than 1.5 times its menu)
+// ends in an ellipsis within its own width, rather than pushing the rows under the scroll bar
+// and cutting the text off there.
+class DropdownRow : public ThemedButton {
+public:
+    DropdownRow(const QString& value, QWidget* parent) : ThemedButton(value, parent), value_(value) {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        ThemedButton::resizeEvent(event);
+        const QFontMetrics metrics = fontMetrics();
+        // What the row's padding takes, whatever text it shows now.
+        const int padding = sizeHint().width() - metrics.horizontalAdvance(text());
+        const QString shown = metrics.elidedText(value_, Qt::ElideRight, std::max(0, width() - padding));
+        if (shown != text()) setText(shown);
+    }
+
+private:
+    QString value_;
+};
 
 }  // namespace
 
@@ -137,13 +161,12 @@ void DropdownPopup::ensure_rows() {
     QFont font(QString::fromStdString(theme::font_family()));
     font.setPixelSize(theme::scale(theme::FONT_SM));
     for (int index = 0; index < values_.size(); ++index) {
-        auto* row = new ThemedButton(values_[index], list_);
+        auto* row = new DropdownRow(values_[index], list_);
         row->setObjectName(QStringLiteral("dropdownRow"));
         row->setFont(font);
         row->setFlat(true);
         row->setFocusPolicy(Qt::NoFocus);
         row->setMinimumHeight(theme::scale(kRowHeight));
-        row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(row, &QPushButton::clicked, this, [this, index] { choose(index); });
         list_layout_->insertWidget(index, row);
         // Rows added to a list already on screen stay hidden unless told otherwise.
@@ -174,7 +197,8 @@ int DropdownPopup::widest_row_text() const {
     if (rows_.empty()) return 0;
     const QFontMetrics metrics(rows_.front()->font());
     int widest = 0;
-    for (const QPushButton* row : rows_) widest = std::max(widest, metrics.horizontalAdvance(row->text()));
+    // The values, not the row texts: a row may show its value shortened.
+    for (const QString& value : values_) widest = std::max(widest, metrics.horizontalAdvance(value));
     return widest;
 }
 
@@ -216,8 +240,9 @@ void DropdownPopup::apply_row_tooltips() {
     options.corner_radius = 6;
     options.text_color = QColor(qs(theme::TEXT));
     options.always_on_top = true;
-    for (QPushButton* row : rows_) {
-        const auto found = tooltip_by_label_.find(row->text());
+    for (std::size_t index = 0; index < rows_.size(); ++index) {
+        QPushButton* row = rows_[index];
+        const auto found = tooltip_by_label_.find(values_[static_cast<qsizetype>(index)]);
         if (found == tooltip_by_label_.end() || found->second.isEmpty()) {
             tooltips_.emplace_back();
             continue;

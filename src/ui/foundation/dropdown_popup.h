@@ -1,8 +1,9 @@
 #pragma once
 // The themed list a drop-down opens instead of the platform's menu: a borderless dark popup
-// with one flat row per value, scrolling when the values do not fit. Rows are built when the
-// list first opens (and again after the values change), so a screen full of drop-downs costs
-// nothing until one is used. Main thread only.
+// with one flat row per value, scrolling when the values do not fit; a value too wide for the
+// list ends in an ellipsis on its row. Rows are built when the list first opens (and again
+// after the values change), so a screen full of drop-downs costs nothing until one is used.
+// Main thread only.
 #include <functional>
 #include <map>
 #include <vector>
@@ -48,7 +49,7 @@ public:
     // without values stays closed.
     void open();
 
-    // Rows keyed by their text; a row whose text has no (or an empty) entry gets no tooltip.
+    // Rows keyed by their value; a row whose value has no (or an empty) entry gets no tooltip.
     void set_row_tooltips(std::map<QString, QString> tooltip_by_label);
 
     // Called with the row index when a row is chosen, after the list has closed.

@@ -73,7 +73,9 @@ ProfileEditDialog::ProfileEditDialog(QWidget* parent, const ProfileEditTexts& te
     setWindowModality(Qt::WindowModal);
 
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(theme::scale(16), theme::scale(16), theme::scale(16), theme::scale(16));
+    // The window ends DIALOG_BOTTOM_MARGIN below the Save button whatever the scaling (see
+    // place_over); a scaled margin there would squeeze the content by the difference.
+    outer->setContentsMargins(theme::scale(16), theme::scale(16), theme::scale(16), DIALOG_BOTTOM_MARGIN);
     outer->setSpacing(0);
     container_ = new QFrame(this);
     container_->setObjectName(QStringLiteral("container"));
@@ -179,10 +181,11 @@ void ProfileEditDialog::normalize_edit_nickname() {
 
 void ProfileEditDialog::place_over(QWidget* root) {
     ensurePolished();
-    if (QLayout* own = layout()) own->activate();
-    adjustSize();
-    const QSize requested = sizeHint().isValid() ? sizeHint() : size();
-    // Down to just below the Save button: the stretch under the content is left off.
+    const QSize requested = sizeHint();
+    resize(std::max(requested.width(), DIALOG_MIN_WIDTH), requested.height());
+    // The Save button is measured where the layout puts it, which the layout of a window never
+    // shown has not done yet. The window ends a margin below it: the stretch is left off.
+    lay_out_now(*this);
     const int save_bottom = save_button_->mapTo(this, QPoint(0, save_button_->height())).y();
     const QSize wanted(std::max(requested.width(), DIALOG_MIN_WIDTH), save_bottom + DIALOG_BOTTOM_MARGIN);
     if (root) {

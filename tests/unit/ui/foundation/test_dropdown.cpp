@@ -224,7 +224,18 @@ TEST_F(UiDropdown, ListOpensUnderTheMenuSizedToItsRows) {
             QPushButton* last = list().rows().back();
             EXPECT_LE(last->mapTo(&list(), QPoint(0, last->height())).y(), geometry.height());
         }
+        // No row runs under the scroll bar or past the border, and no text is cut off.
+        quelvar::testing::expect_clean_layout(list(), c.name);
     }
+
+    // The value too long for the list (the last case) ends in an ellipsis on its row; choosing
+    // the row still gives the whole value.
+    const QString long_value = menu->itemText(1);
+    QPushButton* long_row = list().rows().at(1);
+    EXPECT_TRUE(long_row->text().endsWith(QChar(0x2026))) << long_row->text().toStdString();
+    EXPECT_TRUE(long_value.startsWith(long_row->text().chopped(1))) << long_row->text().toStdString();
+    long_row->click();
+    EXPECT_EQ(menu->currentText(), long_value);
 }
 
 TEST_F(UiDropdown, AListWithoutValuesStaysClosed) {

@@ -1,6 +1,8 @@
 // Pictures for a person to look at: every kind of message box with markup, an open drop-down
 // list with a row tooltip, and a shown tooltip, grabbed to PNG files under "gallery/" in the
 // test build folder. Each picture is also checked for the theme's colours where they must be.
+// The layout check every picture runs is itself checked on small windows built to fail it.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,8 +16,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEnterEvent>
+#include <QFrame>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include "fixtures/qt_app.h"
 #include "ui/foundation/dropdown.h"
@@ -165,6 +170,131 @@ TEST_F(UiGalleryBoxes, ShownTooltip) {
     EXPECT_EQ(image.pixelColor(image.width() / 2, 1).rgb(), colour(theme::PANEL).rgb());
     // Rounded: the corner stays see-through.
     EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+}
+
+// Each window is 300 x 120 and shown; `expected` holds a piece of each fault, in report order.
+TEST(GalleryLayoutCheck, ReportsWhatAPersonWouldSeeWrongAndNothingElse) {
+    quelvar::testing::ensure_qapplication();
+    const auto button = [](QWidget* parent, const char* text, QRect where, const char* name = "") {
+        auto* b = new QPushButton(QString::fromUtf8(text), parent);
+        b->setObjectName(QString::fromUtf8(name));
+        b->setGeometry(where);
+        return b;
+    };
+    const auto label = [](QWidget* parent, const char* text, QRect where) {
+        auto* l = new QLabel(QString::fromUtf8(text), parent);
+        l->setGeometry(where);
+        return l;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(QWidget&)> build;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"side by side",
+         [&](QWidget& w) {
+             button(&w, "Save", {10, 10, 90, 30});
+             button(&w, "Cancel", {110, 10, 90, 30});
+             auto* name = label(&w, "Name", {10, 50, 10, 10});
+             name->resize(name->sizeHint());
+         },
+         {}},
+        {"two overlapping buttons and a clipped label",
+         [&](QWidget& w) {
+             button(&w, "One", {10, 10, 90, 30}, "first");
+             button(&w, "Two", {60, 20, 90, 30}, "second");
+             label(&w, "A caption far too long for its box", {10, 60, 40, 12});
+         },
+         {"QLabel \"A caption far too long for its box\" at 10,60 40x12 is cut off: its text needs",
+          "QPushButton \"One\" #first at 10,10 90x30 and QPushButton \"Two\" #second at 60,20 90x30 overlap in "
+          "60,20 40x20"}},
+        {"out of the window and out of its frame",
+         [&](QWidget& w) {
+             button(&w, "Late", {250, 10, 90, 30});
+             auto* box = new QFrame(&w);
+             box->setObjectName(QStringLiteral("box"));
+             box->setGeometry(10, 50, 100, 40);
+             button(box, "Wide", {50, 5, 90, 30});
+         },
+         {"QPushButton \"Late\" at 250,10 90x30 reaches outside the window 0,0 300x120",
+          "QPushButton \"Wide\" at 60,55 90x30 reaches outside QFrame #box at 10,50 100x40"}},
+        {"a badge over a button, a label on one, hidden and empty widgets",
+         [&](QWidget& w) {
+             button(&w, "Mail", {10, 10, 120, 40});
+             label(&w, "3", {100, 14, 12, 16});
+             auto* holder = button(&w, "", {150, 10, 120, 40});
+             label(holder, "Inside", {10, 10, 60, 20});
+             button(&w, "Hidden", {20, 20, 90, 30})->hide();
+             label(&w, "", {20, 20, 200, 60});
+         },
+         {}},
+        {"a scrolled list: rows out of view, none over the button below it",
+         [&](QWidget& w) {
+             auto* area = new QScrollArea(&w);
+             area->setGeometry(10, 10, 180, 60);
+             auto* rows = new QWidget;
+             rows->resize(150, 200);
+             for (int i = 0; i < 6; ++i) button(rows, "Row", {0, i * 34, 90, 30});
+             area->setWidget(rows);
+             button(&w, "Below", {10, 80, 90, 30});
+         },
+         {}},
+        {"content wider than a scroll area that cannot scroll across",
+         [&](QWidget& w) {
+             auto* area = new QScrollArea(&w);
+             area->setObjectName(QStringLiteral("area"));
+             area->setGeometry(10, 10, 180, 100);
+             area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+             auto* wide = new QWidget;
+             wide->resize(400, 50);
+             area->setWidget(wide);
+         },
+         {"QScrollArea #area at 10,10 180x100: its content is"}},
+        {"a wrapped label with too few lines",
+         [&](QWidget& w) {
+             label(&w, "Several short words that wrap", {10, 10, 80, 60})->setWordWrap(true);
+             label(&w, "Several short words that wrap", {150, 10, 80, 14})->setWordWrap(true);
+         },
+         {"at 150,10 80x14 is cut off"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.setGeometry(50, 50, 300, 120);
+        c.build(window);
+        window.show();
+        const std::vector<std::string> faults = quelvar::testing::layout_faults(window);
+        std::string listing;
+        for (const std::string& fault : faults) listing += "\n  " + fault;
+        ASSERT_EQ(faults.size(), c.expected.size()) << listing;
+        for (std::size_t i = 0; i < faults.size(); ++i)
+            EXPECT_NE(faults[i].find(c.expected[i]), std::string::npos) << listing;
+    }
+}
+
+TEST(GalleryLayoutCheck, AFaultyPictureFailsItsTestAndIsStillWritten) {
+    quelvar::testing::ensure_qapplication();
+    QWidget window;
+    window.setGeometry(50, 50, 200, 60);
+    (new QPushButton(QStringLiteral("One"), &window))->setGeometry(10, 10, 90, 30);
+    (new QPushButton(QStringLiteral("Two"), &window))->setGeometry(60, 20, 90, 30);
+    window.show();
+    ::testing::TestPartResultArray failures;
+    std::filesystem::path file;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter intercept(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        file = quelvar::testing::save_to_gallery(window, "layout_check_faulty");
+    }
+    ASSERT_EQ(failures.size(), 1);
+    const std::string message = failures.GetTestPartResult(0).message();
+    EXPECT_NE(message.find("the layout of \"layout_check_faulty\" (200x60) has 1 fault(s):"), std::string::npos)
+        << message;
+    EXPECT_NE(message.find("overlap in 60,20 40x20"), std::string::npos) << message;
+    // Written for a person to look at, then taken away: it is no picture of the program.
+    EXPECT_TRUE(std::filesystem::exists(file));
+    std::filesystem::remove(file);
 }
 
 }  // namespace

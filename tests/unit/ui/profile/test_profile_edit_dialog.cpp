@@ -18,7 +18,6 @@ namespace {
 namespace uip = quelvar::ui::profile;
 using quelvar::testing::ensure_qapplication;
 using quelvar::testing::pump_until;
-using quelvar::testing::save_to_gallery;
 
 QPixmap filled(Qt::GlobalColor colour) {
     QPixmap pixmap(72, 72);
@@ -122,9 +121,13 @@ TEST_F(ProfileEditDialogTest, PlacedCentredOverTheMainWindowAtLeast400WideAndNev
     struct Case {
         QSize root;
         const char* what;
+        double scale;
     };
-    const Case cases[] = {{QSize(1200, 900), "larger main window"}, {QSize(300, 200), "smaller main window"}};
+    const Case cases[] = {{QSize(1200, 900), "larger main window", 1.0},
+                          {QSize(300, 200), "smaller main window", 1.0},
+                          {QSize(1200, 900), "scaled to 150 %", 1.5}};
     for (const Case& c : cases) {
+        quelvar::ui::theme::set_scale(c.scale);
         QWidget root;
         root.setGeometry(100, 80, c.root.width(), c.root.height());
         root.show();
@@ -143,6 +146,9 @@ TEST_F(ProfileEditDialogTest, PlacedCentredOverTheMainWindowAtLeast400WideAndNev
         const QSize root_size = root.size();
         EXPECT_EQ(placed.x(), root_origin.x() + std::max(0, (root_size.width() - placed.width()) / 2)) << c.what;
         EXPECT_EQ(placed.y(), root_origin.y() + std::max(0, (root_size.height() - placed.height()) / 2)) << c.what;
+        // Sized before it was ever shown, yet from where its layout puts the widgets: nothing
+        // squashed or drawn over anything else.
+        quelvar::testing::expect_clean_layout(dialog, c.what);
         // Not resizable.
         EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
         EXPECT_EQ(dialog.focusWidget(), dialog.nickname_entry()) << c.what;
