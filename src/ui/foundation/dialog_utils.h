@@ -6,6 +6,9 @@
 #include <QRect>
 #include <QSize>
 
+#include <string_view>
+
+class QTextEdit;
 class QWidget;
 
 namespace quelvar::ui {
@@ -15,11 +18,20 @@ namespace quelvar::ui {
 // or above the main window's (the halves round down). Nothing keeps it on the screen.
 QRect centred_dialog_geometry(QSize requested, const QRect& root, int min_width = 0);
 
+// Lays out the hidden `dialog` (a top-level window) and gives it the size it asks for (at least
+// `min_width`), centred over `root`'s client area; it stays hidden. False without a main window.
+bool place_over_root(QWidget* dialog, QWidget* root, int min_width = 0);
+
 // Hides `dialog` (a top-level window), lays it out, sizes and centres it over `root` and shows
 // it, then gives `focus_widget` the focus. Call it once, as the last step of building the
 // dialog. Null pointers (a window already gone) are fine: without a main window the dialog
 // stays hidden. `min_width` is in logical pixels, already scaled.
 void center_dialog_over_root(QWidget* dialog, QWidget* root, QWidget* focus_widget = nullptr, int min_width = 0);
+
+// Makes `box` the read-only text panel of a dialog: no frame, no scroll bars (its owner sizes
+// it to the text), word wrap that breaks an overlong word, mouse selection in the theme's
+// selection colours, an arrow pointer and no document margin, on a `background` colour token.
+void style_read_only_text(QTextEdit* box, std::string_view background);
 
 // The refresh glyph (U+27F3) in the theme's text colour, drawn at four times its device size
 // on a transparent square and centred on its measured ink, so it sits in the middle of a button
