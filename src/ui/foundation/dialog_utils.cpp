@@ -7,10 +7,13 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QWidget>
 
 #include "ui/foundation/canvas.h"
 #include "ui/foundation/fonts.h"
+#include "ui/foundation/qt_text.h"
 #include "ui/foundation/theme.h"
 
 namespace quelvar::ui {
@@ -23,11 +26,8 @@ QRect centred_dialog_geometry(QSize requested, const QRect& root, int min_width)
     return {x, y, width, height};
 }
 
-void center_dialog_over_root(QWidget* dialog, QWidget* root, QWidget* focus_widget, int min_width) {
-    if (!dialog) return;
-    dialog->hide();
-    if (!root) return;
-
+bool place_over_root(QWidget* dialog, QWidget* root, int min_width) {
+    if (!dialog || !root) return false;
     // Measure the built content while hidden: pending layout first, then the size it asks for.
     dialog->ensurePolished();
     if (QLayout* layout = dialog->layout()) layout->activate();
@@ -37,6 +37,13 @@ void center_dialog_over_root(QWidget* dialog, QWidget* root, QWidget* focus_widg
 
     const QRect root_client(root->mapToGlobal(QPoint(0, 0)), root->size());
     dialog->setGeometry(centred_dialog_geometry(requested, root_client, min_width));
+    return true;
+}
+
+void center_dialog_over_root(QWidget* dialog, QWidget* root, QWidget* focus_widget, int min_width) {
+    if (!dialog) return;
+    dialog->hide();
+    if (!place_over_root(dialog, root, min_width)) return;
     dialog->show();
     if (focus_widget) focus_widget->setFocus(Qt::OtherFocusReason);
 }
@@ -53,6 +60,20 @@ void lay_out_now(QWidget& window) {
     };
     run(window);
     for (QWidget* child : window.findChildren<QWidget*>()) run(*child);
+}
+
+void style_read_only_text(QTextEdit* box, std::string_view background) {
+    box->setReadOnly(true);
+    box->setFrameShape(QFrame::NoFrame);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->viewport()->setCursor(Qt::ArrowCursor);
+    box->document()->setDocumentMargin(0);
+    box->setStyleSheet(QStringLiteral("QTextEdit { background-color: %1; color: %2; border: none;"
+                                      " selection-background-color: %3; selection-color: %2; }")
+                           .arg(qs(background), qs(theme::TEXT), qs(theme::PANEL_ALT)));
 }
 
 QImage render_refresh_glyph(int render_px) {

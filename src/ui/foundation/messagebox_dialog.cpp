@@ -20,6 +20,7 @@
 #include <QTextEdit>
 
 #include "core/log/logger.h"
+#include "ui/foundation/dialog_utils.h"
 #include "ui/foundation/messagebox_markup.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/sound.h"
@@ -63,13 +64,6 @@ QPushButton* make_button(QWidget* parent, const BoxButton& entry) {
                               .arg(fill, hover, qs(theme::TEXT), px(theme::scale(1)), px(theme::scale(6)),
                                    px(theme::scale(theme::PAD_MD))));
     return button;
-}
-
-QTextCharFormat char_format(const QFont& font, std::string_view colour) {
-    QTextCharFormat format;
-    format.setFont(font);
-    format.setForeground(QColor(qs(colour)));
-    return format;
 }
 
 }  // namespace
@@ -218,20 +212,10 @@ void MessageDialog::configure_body(const QString& message) {
     QFont bold = base;
     bold.setBold(true);
 
-    body_->setReadOnly(true);
-    body_->setFrameShape(QFrame::NoFrame);
+    style_read_only_text(body_, theme::BG);
     body_->setFocusPolicy(Qt::NoFocus);
-    body_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    body_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    body_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    body_->setStyleSheet(QStringLiteral("QTextEdit { background-color: %1; color: %2; border: none;"
-                                        " selection-background-color: %3; selection-color: %2; }")
-                             .arg(qs(theme::BG), qs(theme::TEXT), qs(theme::PANEL_ALT)));
-    body_->viewport()->setCursor(Qt::ArrowCursor);
 
     QTextDocument* doc = body_->document();
-    doc->setDocumentMargin(0);
     doc->setDefaultFont(base);
     doc->clear();
 
@@ -251,23 +235,7 @@ void MessageDialog::configure_body(const QString& message) {
     block.setTopMargin(theme::scale(1));
     block.setBottomMargin(theme::scale(2));
     cursor.setBlockFormat(block);
-    QFont italic = base;
-    italic.setItalic(true);
-    QFont bold_italic = bold;
-    bold_italic.setItalic(true);
-    for (const markup::MarkupRun& run : markup::parse_markup(message)) {
-        switch (run.style) {
-            case markup::RunStyle::plain: cursor.insertText(run.text, char_format(base, theme::TEXT)); break;
-            case markup::RunStyle::bold: cursor.insertText(run.text, char_format(bold, theme::TEXT)); break;
-            case markup::RunStyle::italic: cursor.insertText(run.text, char_format(italic, theme::TEXT)); break;
-            case markup::RunStyle::bold_italic:
-                cursor.insertText(run.text, char_format(bold_italic, theme::TEXT));
-                break;
-            case markup::RunStyle::accent:
-            case markup::RunStyle::bullet: cursor.insertText(run.text, char_format(base, theme::ACCENT)); break;
-            case markup::RunStyle::accent_bold: cursor.insertText(run.text, char_format(bold, theme::ACCENT)); break;
-        }
-    }
+    markup::insert_runs(cursor, markup::parse_markup(message), base);
 
     // The height comes from laying the text out at the body's width, so a long path or address
     // that wraps anywhere is never cut off.

@@ -3,7 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QColor>
+#include <QFont>
 #include <QRegularExpression>
+#include <QTextCharFormat>
+#include <QTextCursor>
+
+#include "ui/foundation/qt_text.h"
+#include "ui/foundation/theme.h"
 
 namespace quelvar::ui::markup {
 namespace {
@@ -15,6 +22,13 @@ const QRegularExpression& run_pattern() {
         QStringLiteral("(<b><i>.*?</i></b>|<i><b>.*?</b></i>|<b>.*?</b>|<i>.*?</i>|"
                        "<accent>.*?</accent>|<accent_bold>.*?</accent_bold>|<bullet/?>)"),
         QRegularExpression::DotMatchesEverythingOption);
+    return re;
+}
+
+// No DotMatchesEverything: a run of the rules markup ends on its own line.
+const QRegularExpression& rules_run_pattern() {
+    static const QRegularExpression re(
+        QStringLiteral("(<b>[^\\n]*?</b>|<accent>[^\\n]*?</accent>|<accent_bold>[^\\n]*?</accent_bold>|<bullet/?>)"));
     return re;
 }
 
@@ -103,7 +117,53 @@ MarkupRun to_run(const QString& part, bool matched) {
     return {unescape(part), RunStyle::plain};
 }
 
+// Pieces are classified by their ends alone, runs and the stretches between them alike, so a
+// stretch that is one run from end to end (line breaks inside) is styled as one.
+MarkupRun to_rules_run(const QString& part) {
+    if (wrapped_in(part, u"<b>", u"</b>")) return {inner(part, 3, 4), RunStyle::bold};
+    if (wrapped_in(part, u"<accent>", u"</accent>")) return {inner(part, 8, 9), RunStyle::accent};
+    if (wrapped_in(part, u"<accent_bold>", u"</accent_bold>")) return {inner(part, 13, 14), RunStyle::accent_bold};
+    if (part == u"<bullet>" || part == u"<bullet/>") return {kBullet, RunStyle::bullet};
+    return {part, RunStyle::plain};
+}
+
+QTextCharFormat run_format(const QFont& font, std::string_view colour) {
+    QTextCharFormat format;
+    format.setFont(font);
+    format.setForeground(QColor(qs(colour)));
+    return format;
+}
+
 }  // namespace
+
+std::vector<MarkupRun> parse_rules_markup(const QString& text) {
+    std::vector<MarkupRun> runs;
+    for (const auto& piece : split_keeping_matches(text, rules_run_pattern())) {
+        MarkupRun run = to_rules_run(piece.first);
+        if (!run.text.isEmpty()) runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+void insert_runs(QTextCursor& cursor, const std::vector<MarkupRun>& runs, const QFont& base) {
+    QFont bold = base;
+    bold.setBold(true);
+    QFont italic = base;
+    italic.setItalic(true);
+    QFont bold_italic = bold;
+    bold_italic.setItalic(true);
+    for (const MarkupRun& run : runs) {
+        switch (run.style) {
+            case RunStyle::plain: cursor.insertText(run.text, run_format(base, theme::TEXT)); break;
+            case RunStyle::bold: cursor.insertText(run.text, run_format(bold, theme::TEXT)); break;
+            case RunStyle::italic: cursor.insertText(run.text, run_format(italic, theme::TEXT)); break;
+            case RunStyle::bold_italic: cursor.insertText(run.text, run_format(bold_italic, theme::TEXT)); break;
+            case RunStyle::accent:
+            case RunStyle::bullet: cursor.insertText(run.text, run_format(base, theme::ACCENT)); break;
+            case RunStyle::accent_bold: cursor.insertText(run.text, run_format(bold, theme::ACCENT)); break;
+        }
+    }
+}
 
 std::vector<MarkupRun> parse_markup(const QString& text) {
     std::vector<MarkupRun> runs;

@@ -1,6 +1,7 @@
 #pragma once
-// The inline markup of message texts (<b>, <i>, <accent>, <accent_bold>, <bullet/>): split into
-// formatted runs by our own parser and never handed to Qt as HTML. Text from outside the
+// The inline markup of message texts (<b>, <i>, <accent>, <accent_bold>, <bullet/>) and the
+// smaller one of the rules windows: split into formatted runs by our own parsers and never
+// handed to Qt as HTML, so every character that is not part of a run shows as typed. Text from outside the
 // program (nicknames, content names, backend replies) goes through escape_markup() before it
 // is put into a marked-up text, so that it can never open a run of its own.
 #include <functional>
@@ -10,6 +11,9 @@
 
 #include <QString>
 #include <QStringList>
+
+class QFont;
+class QTextCursor;
 
 namespace quelvar::ui::markup {
 
@@ -26,6 +30,19 @@ struct MarkupRun {
 // inside a run, or one that forms no complete run, stays in the text as typed. Runs may span
 // line breaks. The three escapes of escape_markup() are turned back into their characters.
 std::vector<MarkupRun> parse_markup(const QString& text);
+
+// The rules windows' markup: <b>, <accent>, <accent_bold> and <bullet> or <bullet/> ("• "), no
+// nesting and no escapes ("&lt;" stays "&lt;"). A run is the shortest stretch from its opening
+// tag to the next closing tag of its name within one line; every other tag, tags in capitals
+// and an opening tag without its partner on the same line stay as typed. The one exception: a
+// whole stretch between two runs (or between a run and an end of the text) that starts with an
+// opening tag and ends with its closing tag is that run, line breaks included.
+std::vector<MarkupRun> parse_rules_markup(const QString& text);
+
+// Appends `runs` at `cursor` in `base` (bold runs in its bold weight, italic ones in italic),
+// in the theme's text colour, accents and bullets in the accent colour. A line break inside a
+// run starts a new paragraph with the cursor's block format.
+void insert_runs(QTextCursor& cursor, const std::vector<MarkupRun>& runs, const QFont& base);
 
 // "&" -> "&amp;", "<" -> "&lt;", ">" -> "&gt;": the text then shows as typed inside markup.
 std::string escape_markup(std::string_view text);

@@ -139,6 +139,9 @@ void reset_scale();
 int scale(double value);
 int asset_scale(double value);
 int table_scale(double value);
+// Pixel sizes of the plain text panels (their font, their wrap width): the asset factor, grown
+// in proportion to the OS DPI above the 125 % the layouts were drawn at. max(1, halves to even).
+int text_pixels(double value);
 double os_dpi_scale();
 double max_fit_scale();
 

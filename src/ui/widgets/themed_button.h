@@ -1,5 +1,5 @@
 #pragma once
-// The program's push button and switch. Both click (play_button_click_sound) when the user
+// The program's push button and switch, and the look of the small dialogs' buttons. Both click (play_button_click_sound) when the user
 // activates them with the mouse; keyboard activation and clicks made by code stay silent.
 #include <QCheckBox>
 #include <QMouseEvent>
@@ -32,5 +32,11 @@ private:
 
 using ThemedButton = ClickSounding<QPushButton>;
 using ThemedSwitch = ClickSounding<QCheckBox>;
+
+// The buttons of the small dialogs: blue with bold text (primary) or grey with regular text,
+// 28 pixels high and at least `min_width` wide (both scaled here); Return stays the dialog's.
+QPushButton* make_dialog_button(QWidget* parent, const QString& text, bool primary, int min_width);
+// Makes an existing button blue and bold, or grey and regular.
+void style_dialog_button(QPushButton* button, bool primary);
 
 }  // namespace quelvar::ui

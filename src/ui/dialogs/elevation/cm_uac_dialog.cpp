@@ -71,9 +71,9 @@ void CmUacDialog::build_ui() {
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(theme::scale(10));
     buttons->addStretch(1);
-    btn_restart_admin_ = make_button(this, tr_or("steam_uac_btn_restart_admin", "Restart as Admin"), true, 140);
-    btn_retry_ = make_button(this, tr_or("steam_uac_btn_retry", "Retry"), false, 140);
-    btn_cancel_ = make_button(this, tr_or("btn_cancel", "Cancel"), false, 90);
+    btn_restart_admin_ = make_dialog_button(this, tr_or("steam_uac_btn_restart_admin", "Restart as Admin"), true, 140);
+    btn_retry_ = make_dialog_button(this, tr_or("steam_uac_btn_retry", "Retry"), false, 140);
+    btn_cancel_ = make_dialog_button(this, tr_or("btn_cancel", "Cancel"), false, 90);
     btn_restart_admin_->setObjectName(QStringLiteral("btn_restart_admin"));
     btn_retry_->setObjectName(QStringLiteral("btn_retry"));
     btn_cancel_->setObjectName(QStringLiteral("btn_cancel"));

@@ -137,12 +137,7 @@ std::vector<MarkupRun> parse_elevation_markup(const QString& source, MarkupDiale
     return runs;
 }
 
-int text_font_pixels(int size) {
-    const theme::ScaleState& s = theme::scale_state();
-    const double dpi_factor = std::max(1.0, s.os_dpi_scale / 1.25);
-    // nearbyint rounds halves to the even neighbour in the default rounding mode.
-    return std::max(1, static_cast<int>(std::nearbyint(size * s.asset_scale * dpi_factor)));
-}
+int text_font_pixels(int size) { return theme::text_pixels(size); }
 
 ElevationDialogBase::ElevationDialogBase(QWidget* parent, ElevationTexts texts, MarkupDialect dialect)
     : QDialog(parent), texts_(std::move(texts)), dialect_(dialect) {
@@ -162,22 +157,11 @@ QString ElevationDialogBase::tr_or(const std::string& key, const char* english) 
 QTextEdit* ElevationDialogBase::make_message_box(QWidget* parent) {
     message_text_ = new QTextEdit(parent);
     message_text_->setObjectName(QStringLiteral("message_text"));
-    message_text_->setReadOnly(true);
-    message_text_->setFrameShape(QFrame::NoFrame);
-    message_text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    message_text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    message_text_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    message_text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    message_text_->viewport()->setCursor(Qt::ArrowCursor);
-    message_text_->document()->setDocumentMargin(0);
+    style_read_only_text(message_text_, theme::PANEL);
     QFont font(qs(theme::font_family()));
     font.setPixelSize(text_font_pixels(14));
     message_text_->setFont(font);
     message_text_->document()->setDefaultFont(font);
-    message_text_->setStyleSheet(
-        QStringLiteral("QTextEdit { background-color: %1; color: %2; border: none;"
-                       " selection-background-color: %3; selection-color: %2; }")
-            .arg(qs(std::string(theme::PANEL)), qs(std::string(theme::TEXT)), qs(std::string(theme::PANEL_ALT))));
     // The box spans the dialog's minimum width less the panel's and the dialog's margins.
     message_text_->setFixedWidth(theme::scale(DIALOG_WIDTH) - 2 * theme::scale(24) - 2 * 16);
     return message_text_;

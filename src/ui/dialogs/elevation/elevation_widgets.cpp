@@ -2,11 +2,9 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QPushButton>
 
 #include "ui/dialogs/elevation/elevation_frame.h"
 #include "ui/foundation/theme.h"
-#include "ui/widgets/themed_button.h"
 
 namespace quelvar::ui::elevation {
 
@@ -43,27 +41,6 @@ HeaderRow make_header_row(QWidget* parent) {
     grid->addWidget(row.icon, 0, 0, Qt::AlignLeft);
     grid->addWidget(row.label, 0, 1);
     return row;
-}
-
-void style_button(QPushButton* button, bool primary) {
-    const std::string_view fill = primary ? theme::BTN_BLUE : theme::BTN_GRAY;
-    const std::string_view hover = primary ? theme::BTN_BLUE_HOVER : theme::BTN_GRAY_HOVER;
-    button->setFont(theme_font(13, primary));
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %3; border: none;"
-                                         " border-radius: %4px; padding: 0 %5px; }"
-                                         "QPushButton:hover { background-color: %2; }")
-                              .arg(qs(std::string(fill)), qs(std::string(hover)), qs(std::string(theme::TEXT)))
-                              .arg(theme::scale(6))
-                              .arg(theme::scale(10)));
-}
-
-QPushButton* make_button(QWidget* parent, const QString& text, bool primary, int min_width) {
-    auto* button = new ThemedButton(text, parent);
-    button->setMinimumWidth(theme::scale(min_width));
-    button->setMinimumHeight(theme::scale(28));
-    button->setAutoDefault(false);
-    style_button(button, primary);
-    return button;
 }
 
 }  // namespace quelvar::ui::elevation

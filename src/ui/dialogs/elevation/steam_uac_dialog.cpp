@@ -16,6 +16,7 @@
 #include "ui/foundation/panel.h"
 #include "ui/foundation/sound.h"
 #include "ui/foundation/theme.h"
+#include "ui/widgets/themed_button.h"
 
 namespace quelvar::ui::elevation {
 
@@ -105,15 +106,15 @@ void SteamUacDialog::build_ui() {
     outer->addWidget(progress_frame_);
 
     btn_frame_initial_ = button_row(this, "btn_frame_initial");
-    btn_restart_steam_ = make_button(btn_frame_initial_, {}, true, 140);
-    btn_restart_admin_ = make_button(btn_frame_initial_, {}, false, 140);
-    btn_cancel_initial_ = make_button(btn_frame_initial_, {}, false, 90);
+    btn_restart_steam_ = make_dialog_button(btn_frame_initial_, {}, true, 140);
+    btn_restart_admin_ = make_dialog_button(btn_frame_initial_, {}, false, 140);
+    btn_cancel_initial_ = make_dialog_button(btn_frame_initial_, {}, false, 90);
     btn_frame_progress_ = button_row(this, "btn_frame_progress");
-    btn_cancel_progress_ = make_button(btn_frame_progress_, {}, false, 100);
+    btn_cancel_progress_ = make_dialog_button(btn_frame_progress_, {}, false, 100);
     btn_frame_progress_->layout()->addWidget(btn_cancel_progress_);
     btn_frame_timeout_ = button_row(this, "btn_frame_timeout");
-    btn_retry_ = make_button(btn_frame_timeout_, {}, true, 120);
-    btn_cancel_timeout_ = make_button(btn_frame_timeout_, {}, false, 90);
+    btn_retry_ = make_dialog_button(btn_frame_timeout_, {}, true, 120);
+    btn_cancel_timeout_ = make_dialog_button(btn_frame_timeout_, {}, false, 90);
     btn_frame_timeout_->layout()->addWidget(btn_retry_);
     btn_frame_timeout_->layout()->addWidget(btn_cancel_timeout_);
     btn_restart_steam_->setObjectName(QStringLiteral("btn_restart_steam"));
@@ -181,8 +182,8 @@ void SteamUacDialog::set_state(const std::string& state) {
         btn_restart_steam_->setText(qs(tr_key("steam_uac_btn_restart_steam")));
         btn_restart_admin_->setText(qs(tr_key("steam_uac_btn_restart_admin")));
         btn_cancel_initial_->setText(cancel_label);
-        style_button(btn_restart_steam_, true);
-        style_button(btn_restart_admin_, false);
+        style_dialog_button(btn_restart_steam_, true);
+        style_dialog_button(btn_restart_admin_, false);
         auto* row = static_cast<QHBoxLayout*>(btn_frame_initial_->layout());
         for (QPushButton* button : {btn_restart_steam_, btn_restart_admin_, btn_cancel_initial_}) {
             row->removeWidget(button);

@@ -70,6 +70,56 @@ TEST(UiMarkup, SplitsTextIntoFormattedRuns) {
     }
 }
 
+// The rules windows' smaller markup: four forms, no nesting, no escapes, and a run kept to one
+// line unless it fills a whole stretch between runs.
+TEST(UiMarkup, RulesMarkupSplitsIntoItsFourForms) {
+    struct Case {
+        const char* text;
+        std::vector<MarkupRun> expected;
+    };
+    const QString bullet = QStringLiteral("\u2022 ");
+    const std::vector<Case> cases = {
+        {"", {}},
+        {"a <b>bold</b> c", {{q("a "), RunStyle::plain}, {q("bold"), RunStyle::bold}, {q(" c"), RunStyle::plain}}},
+        {"<accent>hot</accent> <accent_bold>HOT</accent_bold>",
+         {{q("hot"), RunStyle::accent}, {q(" "), RunStyle::plain}, {q("HOT"), RunStyle::accent_bold}}},
+        {"<bullet>one\n<bullet/>two",
+         {{bullet, RunStyle::bullet}, {q("one\n"), RunStyle::plain}, {bullet, RunStyle::bullet}, {q("two"), RunStyle::plain}}},
+        // Nested: the inner tags stay as typed, in the outer run's style.
+        {"<accent>a <b>b</b> c</accent>", {{q("a <b>b</b> c"), RunStyle::accent}}},
+        // The first closing tag ends the run; a second one is text.
+        {"<b>a</b></b> rest", {{q("a"), RunStyle::bold}, {q("</b> rest"), RunStyle::plain}}},
+        {"<b></b>", {}},
+        // Unclosed, capitals, tags other windows understand, HTML: all as typed.
+        {"<b>open end", {{q("<b>open end"), RunStyle::plain}}},
+        {"<B>x</B> <Accent>y</Accent> <BULLET/>", {{q("<B>x</B> <Accent>y</Accent> <BULLET/>"), RunStyle::plain}}},
+        {"<i>lean</i>", {{q("<i>lean</i>"), RunStyle::plain}}},
+        {"<title>Head</title><br>", {{q("<title>Head</title><br>"), RunStyle::plain}}},
+        {"<b><i>both</i></b>", {{q("<i>both</i>"), RunStyle::bold}}},
+        {"<bullet />x", {{q("<bullet />x"), RunStyle::plain}}},
+        // No escapes: "<", "&" and entities show exactly as typed.
+        {"a < b && c &lt;d&gt; &amp; <", {{q("a < b && c &lt;d&gt; &amp; <"), RunStyle::plain}}},
+        {"<b>R&D &lt;</b>", {{q("R&D &lt;"), RunStyle::bold}}},
+        // A span across a line break is no run of its own...
+        {"x <b>one\ntwo</b>", {{q("x <b>one\ntwo</b>"), RunStyle::plain}}},
+        {"<b>one\ntwo</b> y", {{q("<b>one\ntwo</b> y"), RunStyle::plain}}},
+        // ...but one that fills a whole stretch is: the whole text, between two runs, or
+        // between a run and an end of the text.
+        {"<b>one\ntwo</b>", {{q("one\ntwo"), RunStyle::bold}}},
+        {"<accent>a</accent><b>one\ntwo</b><accent>b</accent>",
+         {{q("a"), RunStyle::accent}, {q("one\ntwo"), RunStyle::bold}, {q("b"), RunStyle::accent}}},
+        {"<bullet/><accent_bold>x\ny</accent_bold>", {{bullet, RunStyle::bullet}, {q("x\ny"), RunStyle::accent_bold}}},
+        {"<accent>u\nv</accent><b>w</b>", {{q("u\nv"), RunStyle::accent}, {q("w"), RunStyle::bold}}},
+        // Only on a stretch: a run inside the same line is taken first.
+        {"<b>a</b>\n<b>b\nc</b>", {{q("a"), RunStyle::bold}, {q("\n<b>b\nc</b>"), RunStyle::plain}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto runs = markup::parse_rules_markup(q(c.text));
+        EXPECT_EQ(runs, c.expected) << describe(runs);
+    }
+}
+
 TEST(UiMarkup, EscapedOutsideTextNeverFormsRuns) {
     struct Case {
         const char* outside;  // a nickname, a content name, a backend reply
