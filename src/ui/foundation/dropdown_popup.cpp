@@ -232,14 +232,7 @@ void DropdownPopup::set_row_tooltips(std::map<QString, QString> tooltip_by_label
 void DropdownPopup::apply_row_tooltips() {
     for (const QPointer<Tooltip>& tooltip : tooltips_) delete tooltip.data();
     tooltips_.clear();
-    TooltipOptions options;
-    options.delay = kRowTooltipDelay;
-    options.bg_color = QColor(qs(theme::PANEL_ALT));
-    options.border_width = 1;
-    options.border_color = QColor(qs(theme::BORDER));
-    options.corner_radius = 6;
-    options.text_color = QColor(qs(theme::TEXT));
-    options.always_on_top = true;
+    const TooltipOptions options = framed_tooltip_options(kRowTooltipDelay);
     for (std::size_t index = 0; index < rows_.size(); ++index) {
         QPushButton* row = rows_[index];
         const auto found = tooltip_by_label_.find(values_[static_cast<qsizetype>(index)]);

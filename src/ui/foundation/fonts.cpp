@@ -164,6 +164,12 @@ QFont to_qfont(const theme::FontDescription& description) {
     return font;
 }
 
+QFont to_symbol_qfont(const theme::FontDescription& description) {
+    QFont font = to_qfont(description);
+    font.setFamilies({font.family(), QString::fromUtf8(SYMBOL_FONT_FAMILY.data(), SYMBOL_FONT_FAMILY.size())});
+    return font;
+}
+
 void apply_default_application_font() { QGuiApplication::setFont(to_qfont(theme::font_sm())); }
 
 }  // namespace quelvar::ui

@@ -60,6 +60,14 @@ FontSetupResult register_app_fonts();
 std::string fallback_font_family();
 
 QFont to_qfont(const theme::FontDescription& description);
+
+// The family that draws the symbols the UI family lacks (the exclusion captions' ⊘ 🌧 ❄ ⏾,
+// the ✕ of tables): Debian's fonts-symbola, found through fontconfig. Named as the first
+// fallback, it draws all of them in one style instead of whichever font fontconfig ranks first
+// for each glyph; without it fontconfig's own fallback still applies.
+inline constexpr std::string_view SYMBOL_FONT_FAMILY = "Symbola";
+// The font of `description`, with the symbol family behind the UI family.
+QFont to_symbol_qfont(const theme::FontDescription& description);
 // Makes the UI family at the small widget size the application's default font, so widgets
 // built without a font of their own match the rest.
 void apply_default_application_font();

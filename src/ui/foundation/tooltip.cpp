@@ -27,6 +27,18 @@ QColor colour(std::string_view token) {
 
 }  // namespace
 
+TooltipOptions framed_tooltip_options(double delay) {
+    TooltipOptions options;
+    options.delay = delay;
+    options.bg_color = colour(theme::PANEL_ALT);
+    options.border_width = 1;
+    options.border_color = colour(theme::BORDER);
+    options.corner_radius = 6;
+    options.text_color = colour(theme::TEXT);
+    options.always_on_top = true;
+    return options;
+}
+
 QPoint tooltip_position(QPoint pointer, int screen_right, int text_width, int x_offset, int y_offset, int edge_gap) {
     const int space_on_right = screen_right - pointer.x();
     const int offset_x = space_on_right < text_width + edge_gap ? -text_width - edge_gap : x_offset;

@@ -40,6 +40,10 @@ struct TooltipOptions {
     std::optional<Qt::Alignment> justify;
 };
 
+// The look of a tooltip that explains a control (a locked tab, a drop-down row): the alternate
+// panel colour with a thin border and normal text, above every other window.
+TooltipOptions framed_tooltip_options(double delay = 0.2);
+
 // Label looks that configure() may change afterwards.
 struct TooltipLabelOptions {
     std::optional<QColor> text_color;

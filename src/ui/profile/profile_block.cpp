@@ -22,15 +22,9 @@ QString text_colour_sheet(std::string_view token) {
 }
 
 TooltipOptions medal_tooltip_options() {
-    TooltipOptions options;
-    options.delay = 0.2;
+    TooltipOptions options = framed_tooltip_options(0.2);
     options.follow = true;
     options.always_on_top = false;
-    options.bg_color = colour(theme::PANEL_ALT);
-    options.border_width = 1;
-    options.border_color = colour(theme::BORDER);
-    options.corner_radius = 6;
-    options.text_color = colour(theme::TEXT);
     options.font = to_qfont(theme::font_xs());
     options.padding_x = 10;
     options.padding_y = 4;

@@ -13,10 +13,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "services/profile/local_profile.h"
 #include "ui/foundation/dialog_utils.h"
 #include "ui/foundation/fonts.h"
 #include "ui/foundation/theme.h"
+#include "ui/widgets/nickname_entry.h"
 #include "ui/widgets/themed_button.h"
 
 namespace quelvar::ui::profile {
@@ -87,7 +87,8 @@ ProfileEditDialog::ProfileEditDialog(QWidget* parent, const ProfileEditTexts& te
     column->setSpacing(0);
     column->addWidget(caption(container_, texts.nickname_label), 0, Qt::AlignLeft);
 
-    nickname_entry_ = new QLineEdit(container_);
+    // Shown as stored; the entry keeps every later change a valid nickname.
+    nickname_entry_ = new NicknameEntry(nickname, container_);
     nickname_entry_->setObjectName(QStringLiteral("nickname_entry"));
     nickname_entry_->setFont(family_font(12));
     nickname_entry_->setFixedHeight(theme::scale(34));
@@ -96,12 +97,9 @@ ProfileEditDialog::ProfileEditDialog(QWidget* parent, const ProfileEditTexts& te
                        "padding: 0 %5; }")
             .arg(colour_name(theme::PANEL), colour_name(theme::BORDER), scaled_px(2), scaled_px(theme::RADIUS_SM),
                  scaled_px(6)));
-    nickname_entry_->setText(nickname);
     column->addSpacing(theme::scale(6));
     column->addWidget(nickname_entry_);
     column->addSpacing(theme::scale(14));
-    // Installed once the entry holds its first text, like a trace added after the value.
-    connect(nickname_entry_, &QLineEdit::textChanged, this, [this] { normalize_edit_nickname(); });
 
     column->addWidget(caption(container_, texts.avatar_label), 0, Qt::AlignLeft);
     auto* grid_frame = new QFrame(container_);
@@ -168,16 +166,6 @@ bool ProfileEditDialog::is_highlighted(std::string_view id) const {
 }
 
 QString ProfileEditDialog::nickname_text() const { return nickname_entry_->text(); }
-
-void ProfileEditDialog::normalize_edit_nickname() {
-    const QString current = nickname_entry_->text();
-    const QString normalized = QString::fromStdString(quelvar::profile::normalize_player_name(current.toStdString()));
-    if (normalized == current) return;
-    const int cursor = std::min(nickname_entry_->cursorPosition(), static_cast<int>(normalized.size()));
-    // This write comes back here once and finds nothing left to change.
-    nickname_entry_->setText(normalized);
-    nickname_entry_->setCursorPosition(cursor);
-}
 
 void ProfileEditDialog::place_over(QWidget* root) {
     ensurePolished();

@@ -76,8 +76,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void normalize_edit_nickname();
-
     QFrame* container_ = nullptr;
     QLineEdit* nickname_entry_ = nullptr;
     QGridLayout* grid_ = nullptr;
