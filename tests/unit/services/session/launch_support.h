@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -22,6 +23,7 @@
 #include "fixtures/fake_world.h"
 #include "fixtures/scoped_env.h"
 #include "fixtures/temp_dir.h"
+#include "platform/child_process.h"
 #include "services/ai_guard/isolation.h"
 #include "services/session/direct_launcher.h"
 
@@ -169,6 +171,26 @@ inline nlohmann::json last_game_fact(const FakeWorld& world, std::string_view ev
 inline FileSnapshot without_race_ini(FileSnapshot snapshot) {
     snapshot.erase("cfg/race.ini");
     return snapshot;
+}
+
+// A creation that returns only once the game it started has ended: the launcher's immediate
+// look then finds it gone, as it does when the game hands itself to Steam at once.
+inline platform::ChildSpawn spawn_and_wait_for_end(const fs::path& program, const std::vector<std::string>& argv,
+                                                   const fs::path& working_dir,
+                                                   const platform::Environment& environment) {
+    platform::ChildSpawn spawned = platform::spawn_child(program, argv, working_dir, environment);
+    if (spawned) std::ignore = spawned.process->wait_for(5s);
+    return spawned;
+}
+
+template <class Predicate>
+bool eventually(Predicate done, std::chrono::milliseconds timeout = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
 }
 
 }  // namespace quelvar::testing::session

@@ -35,10 +35,12 @@ using quelvar::testing::read_file;
 using quelvar::testing::ScopedEnv;
 using quelvar::testing::write_file;
 using quelvar::testing::session::Calls;
+using quelvar::testing::session::eventually;
 using quelvar::testing::session::kPlayerAssists;
 using quelvar::testing::session::last_game_fact;
 using quelvar::testing::session::LaunchBox;
 using quelvar::testing::session::ordered_json;
+using quelvar::testing::session::spawn_and_wait_for_end;
 using quelvar::testing::session::without_race_ini;
 
 constexpr const char* kRaceAssists =
@@ -53,25 +55,6 @@ std::string sha256_hex(const std::string& bytes) {
 std::optional<std::int64_t> pid_of(const session::LaunchOutcome& outcome) {
     if (const auto* pid = std::get_if<std::int64_t>(&outcome.details)) return *pid;
     return std::nullopt;
-}
-
-// A creation that returns only once the game it started has ended: the launcher's immediate
-// look then finds it gone, as it does when the game hands itself to Steam at once.
-platform::ChildSpawn spawn_and_wait_for_end(const fs::path& program, const std::vector<std::string>& argv,
-                                            const fs::path& working_dir, const platform::Environment& environment) {
-    platform::ChildSpawn spawned = platform::spawn_child(program, argv, working_dir, environment);
-    if (spawned) std::ignore = spawned.process->wait_for(5s);
-    return spawned;
-}
-
-template <class Predicate>
-bool eventually(Predicate done, std::chrono::milliseconds timeout = 5s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
 }
 
 TEST(DirectLaunch, TheGameStartsPreparedAndEverythingIsPutBackBeforeItsExitIsReported) {
@@ -152,7 +135,7 @@ TEST(DirectLaunch, TheGameStartsPreparedAndEverythingIsPutBackBeforeItsExitIsRep
 
 // ---------------------------------------------------------------- refusals and failures
 
-enum class Files {
+enum class FileState {
     untouched,        // every file as it was
     appid_written,    // every file as it was, and the game folder's Steam app-id file made
     race_ini_written  // every file as it was but race.ini
@@ -174,7 +157,7 @@ struct FailureCase {
     json cm_on_sigterm = {{"close_after_ms", 0}};
     json game_runs = json::array({json::object()});
     std::function<void(const LaunchBox&, LaunchSetup&)> setup = {};
-    Files files = Files::untouched;
+    FileState files = FileState::untouched;
     std::function<void(const LaunchBox&, const session::LaunchOutcome&, const LogCapture&)> check = {};
 };
 
@@ -227,9 +210,9 @@ TEST_P(DirectLaunchFailure, AnswersItsCodeAndLeavesThePlayersFilesAsTheyWere) {
     EXPECT_FALSE(box.backup_exists());
     EXPECT_TRUE(box.smart_ai_loaded());
     const FileSnapshot after = box.world.snapshot_files();
-    if (c.files == Files::untouched) {
+    if (c.files == FileState::untouched) {
         EXPECT_EQ(describe_differences(before, after), "");
-    } else if (c.files == Files::appid_written) {
+    } else if (c.files == FileState::appid_written) {
         EXPECT_EQ(describe_differences(before, after), "added: game/steam_appid.txt\n");
     } else {
         EXPECT_EQ(describe_differences(without_race_ini(before), without_race_ini(after)), "");
@@ -293,7 +276,7 @@ const FailureCase kFailureCases[] = {
      .content_manager = true,
      .cm_on_sigterm = "ignore",
      .setup = remove_seeded_appid,
-     .files = Files::appid_written,
+     .files = FileState::appid_written,
      .check =
          [](const LaunchBox& box, const session::LaunchOutcome&, const LogCapture& log) {
              EXPECT_TRUE(log.contains("[DIRECT LAUNCHER] Content Manager did not terminate within 5.0s."));
@@ -356,12 +339,12 @@ const FailureCase kFailureCases[] = {
          [](const LaunchBox& box, LaunchSetup&) {
              fs::permissions(box.world.acs_exe(), fs::perms::owner_read | fs::perms::owner_write);
          },
-     .files = Files::race_ini_written},
+     .files = FileState::race_ini_written},
     {.name = "GameEndedAtOnceWithAnError",
      .code = "process_exited: 3",
      .game_runs = json::array({{{"end", {{"after_ms", 0}, {"how", "exit"}, {"code", 3}}}}}),
      .setup = [](const LaunchBox&, LaunchSetup& s) { s.deps.spawn = spawn_and_wait_for_end; },
-     .files = Files::race_ini_written},
+     .files = FileState::race_ini_written},
     {.name = "WindowClosedDuringTheRelaunchWait",
      .code = "launch_aborted",
      .game_runs = kEndsAtOnce,
@@ -370,12 +353,12 @@ const FailureCase kFailureCases[] = {
              s.deps.spawn = spawn_and_wait_for_end;
              s.pump = [](double) { return false; };
          },
-     .files = Files::race_ini_written},
+     .files = FileState::race_ini_written},
     {.name = "NoReplacementAfterAnEndAtOnce",
      .code = "drm_respawn_timeout",
      .game_runs = kEndsAtOnce,
      .setup = [](const LaunchBox&, LaunchSetup& s) { s.deps.spawn = spawn_and_wait_for_end; },
-     .files = Files::race_ini_written},
+     .files = FileState::race_ini_written},
 };
 
 INSTANTIATE_TEST_SUITE_P(Session, DirectLaunchFailure, ::testing::ValuesIn(kFailureCases),
