@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QImageReader>
 #include <QString>
 
 #include "app/hub/quelvar_app.h"
@@ -16,21 +15,11 @@
 #include "services/selection/spin_rules.h"
 #include "services/selection/time_of_day.h"
 #include "ui/foundation/sound.h"
+#include "ui/widgets/preview_image.h"
 
 namespace quelvar::app {
 
 namespace {
-
-// The spinner image's frames as they are stored; the screen fits them to its slot.
-std::vector<QPixmap> load_spinner_frames(const std::filesystem::path& path) {
-    std::vector<QPixmap> frames;
-    QImageReader reader(QString::fromStdString(path.string()));
-    for (QImage frame = reader.read(); !frame.isNull(); frame = reader.read()) {
-        frames.push_back(QPixmap::fromImage(frame));
-        if (!reader.supportsAnimation() || !reader.canRead()) break;
-    }
-    return frames;
-}
 
 constexpr std::string_view TEXT_SPINNER[] = {"|", "/", "-", "\\"};
 
@@ -112,7 +101,7 @@ void QuelvarApp::spin_gacha() {
 
 const std::vector<QPixmap>& QuelvarApp::_get_spinner_frames() {
     if (!spin._spinner_frames_cache)
-        spin._spinner_frames_cache = load_spinner_frames(cfg().get_assets_path("slot_spinner.gif"));
+        spin._spinner_frames_cache = ui::load_spinner_frames(cfg().get_assets_path("slot_spinner.gif"));
     return *spin._spinner_frames_cache;
 }
 

@@ -216,9 +216,6 @@ double distance(const GridPosition& a, const GridPosition& b) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// Two decimals of the exact value, as printf's "%.2f" gives them, whatever the locale.
-std::string two_decimals(double value) { return values::fixed_decimals(value, 2); }
-
 // Whether some model file of the layout holds the first grid slot's name anywhere: a grid
 // the position reader cannot use still shows that the author placed one.
 bool models_name_first_slot(const fs::path& track_dir, const std::string& layout_id) {
@@ -287,7 +284,7 @@ TrackVerdict validate_track(const TrackValidationInput& input) {
             }
         }
         if (min_dist < kMinGridSlotDistanceM) {
-            return failure("Starting grid slots too close (min dist " + two_decimals(min_dist) + "m < 4.3m)");
+            return failure("Starting grid slots too close (min dist " + values::fixed_decimals(min_dist, 2) + "m < 4.3m)");
         }
     }
 

@@ -46,6 +46,8 @@ inline constexpr std::string_view ACADEMY_STARS_BG = PANEL;
 inline constexpr std::string_view BORDER = ramp::GRAY_600;
 inline constexpr std::string_view BORDER_LIGHT = ramp::GRAY_400;
 inline constexpr std::string_view SLOT_BG = ramp::GRAY_750;
+// The dark tile a preview slot shows where it has no picture.
+inline constexpr std::string_view PREVIEW_TILE_FILL = "#242424";
 inline constexpr std::string_view BTN_DISABLED = ramp::GRAY_500;
 inline constexpr std::string_view TEXT = ramp::GRAY_100;
 inline constexpr std::string_view MUTED_TEXT = ramp::GRAY_200;

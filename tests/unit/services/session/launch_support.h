@@ -22,6 +22,8 @@
 #include "fixtures/fake_world.h"
 #include "fixtures/launch_box.h"
 #include "fixtures/temp_dir.h"
+#include "platform/child_process.h"
+#include "services/ai_guard/isolation.h"
 #include "services/session/direct_launcher.h"
 
 namespace quelvar::testing::session {
@@ -115,6 +117,16 @@ inline nlohmann::json last_game_fact(const FakeWorld& world, std::string_view ev
 inline FileSnapshot without_race_ini(FileSnapshot snapshot) {
     snapshot.erase("cfg/race.ini");
     return snapshot;
+}
+
+template <class Predicate>
+bool eventually(Predicate done, std::chrono::milliseconds timeout = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
 }
 
 }  // namespace quelvar::testing::session

@@ -35,6 +35,7 @@ using quelvar::testing::read_file;
 using quelvar::testing::ScopedEnv;
 using quelvar::testing::write_file;
 using quelvar::testing::session::Calls;
+using quelvar::testing::session::eventually;
 using quelvar::testing::session::kPlayerAssists;
 using quelvar::testing::session::last_game_fact;
 using quelvar::testing::session::LaunchBox;
@@ -54,16 +55,6 @@ std::string sha256_hex(const std::string& bytes) {
 std::optional<std::int64_t> pid_of(const session::LaunchOutcome& outcome) {
     if (const auto* pid = std::get_if<std::int64_t>(&outcome.details)) return *pid;
     return std::nullopt;
-}
-
-template <class Predicate>
-bool eventually(Predicate done, std::chrono::milliseconds timeout = 5s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
 }
 
 TEST(DirectLaunch, TheGameStartsPreparedAndEverythingIsPutBackBeforeItsExitIsReported) {
@@ -144,7 +135,7 @@ TEST(DirectLaunch, TheGameStartsPreparedAndEverythingIsPutBackBeforeItsExitIsRep
 
 // ---------------------------------------------------------------- refusals and failures
 
-enum class Files {
+enum class FileState {
     untouched,        // every file as it was
     appid_written,    // every file as it was, and the game folder's Steam app-id file made
     race_ini_written  // every file as it was but race.ini
@@ -166,7 +157,7 @@ struct FailureCase {
     json cm_on_sigterm = {{"close_after_ms", 0}};
     json game_runs = json::array({json::object()});
     std::function<void(const LaunchBox&, LaunchSetup&)> setup = {};
-    Files files = Files::untouched;
+    FileState files = FileState::untouched;
     std::function<void(const LaunchBox&, const session::LaunchOutcome&, const LogCapture&)> check = {};
 };
 
@@ -219,9 +210,9 @@ TEST_P(DirectLaunchFailure, AnswersItsCodeAndLeavesThePlayersFilesAsTheyWere) {
     EXPECT_FALSE(box.backup_exists());
     EXPECT_TRUE(box.smart_ai_loaded());
     const FileSnapshot after = box.world.snapshot_files();
-    if (c.files == Files::untouched) {
+    if (c.files == FileState::untouched) {
         EXPECT_EQ(describe_differences(before, after), "");
-    } else if (c.files == Files::appid_written) {
+    } else if (c.files == FileState::appid_written) {
         EXPECT_EQ(describe_differences(before, after), "added: game/steam_appid.txt\n");
     } else {
         EXPECT_EQ(describe_differences(without_race_ini(before), without_race_ini(after)), "");
@@ -285,7 +276,7 @@ const FailureCase kFailureCases[] = {
      .content_manager = true,
      .cm_on_sigterm = "ignore",
      .setup = remove_seeded_appid,
-     .files = Files::appid_written,
+     .files = FileState::appid_written,
      .check =
          [](const LaunchBox& box, const session::LaunchOutcome&, const LogCapture& log) {
              EXPECT_TRUE(log.contains("[DIRECT LAUNCHER] Content Manager did not terminate within 5.0s."));
@@ -348,7 +339,7 @@ const FailureCase kFailureCases[] = {
          [](const LaunchBox& box, LaunchSetup&) {
              fs::permissions(box.world.acs_exe(), fs::perms::owner_read | fs::perms::owner_write);
          },
-     .files = Files::race_ini_written},
+     .files = FileState::race_ini_written},
     {.name = "GameCannotBeStartedAndNothingSaysWhy",
      .code = "spawn_failed: unknown error",
      .setup =
@@ -356,12 +347,12 @@ const FailureCase kFailureCases[] = {
              s.deps.spawn = [](const fs::path&, const std::vector<std::string>&, const fs::path&,
                                const platform::Environment&) { return platform::ChildSpawn{}; };
          },
-     .files = Files::race_ini_written},
+     .files = FileState::race_ini_written},
     {.name = "GameEndedAtOnceWithAnError",
      .code = "process_exited: 3",
      .game_runs = json::array({{{"end", {{"after_ms", 0}, {"how", "exit"}, {"code", 3}}}}}),
      .setup = [](const LaunchBox&, LaunchSetup& s) { s.deps.spawn = spawn_and_wait_for_end; },
-     .files = Files::race_ini_written},
+     .files = FileState::race_ini_written},
     {.name = "WindowClosedDuringTheRelaunchWait",
      .code = "launch_aborted",
      .game_runs = kEndsAtOnce,
@@ -370,12 +361,12 @@ const FailureCase kFailureCases[] = {
              s.deps.spawn = spawn_and_wait_for_end;
              s.pump = [](double) { return false; };
          },
-     .files = Files::race_ini_written},
+     .files = FileState::race_ini_written},
     {.name = "NoReplacementAfterAnEndAtOnce",
      .code = "drm_respawn_timeout",
      .game_runs = kEndsAtOnce,
      .setup = [](const LaunchBox&, LaunchSetup& s) { s.deps.spawn = spawn_and_wait_for_end; },
-     .files = Files::race_ini_written},
+     .files = FileState::race_ini_written},
 };
 
 INSTANTIATE_TEST_SUITE_P(Session, DirectLaunchFailure, ::testing::ValuesIn(kFailureCases),

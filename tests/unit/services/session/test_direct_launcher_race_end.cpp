@@ -33,30 +33,15 @@ using quelvar::testing::read_file;
 using quelvar::testing::ScopedEnv;
 using quelvar::testing::write_file;
 using quelvar::testing::session::Calls;
+using quelvar::testing::session::eventually;
 using quelvar::testing::session::kPlayerAssists;
 using quelvar::testing::session::LaunchBox;
+using quelvar::testing::session::spawn_and_wait_for_end;
 using quelvar::testing::session::without_race_ini;
 
-std::int64_t pid_of(const session::LaunchOutcome& outcome) {
+std::int64_t launched_pid(const session::LaunchOutcome& outcome) {
     const auto* pid = std::get_if<std::int64_t>(&outcome.details);
     return pid ? *pid : -1;
-}
-
-platform::ChildSpawn spawn_and_wait_for_end(const fs::path& program, const std::vector<std::string>& argv,
-                                            const fs::path& working_dir, const platform::Environment& environment) {
-    platform::ChildSpawn spawned = platform::spawn_child(program, argv, working_dir, environment);
-    if (spawned) std::ignore = spawned.process->wait_for(5s);
-    return spawned;
-}
-
-template <class Predicate>
-bool eventually(Predicate done, std::chrono::milliseconds timeout = 5s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
 }
 
 // A box with Steam logged in and the scenario's game runs.
@@ -113,7 +98,7 @@ TEST_P(ImmediateRelaunch, TheReplacementIsTrackedAndItsExitReported) {
     ASSERT_EQ(starts.size(), 2u);
     const std::int64_t first = starts[0]["pid"];
     const std::int64_t replacement = starts[1]["pid"];
-    EXPECT_EQ(pid_of(outcome), replacement);
+    EXPECT_EQ(launched_pid(outcome), replacement);
     EXPECT_EQ(launcher->get_active_simulator_pid(), replacement);
     EXPECT_TRUE(log.contains("Initial proc exited immediately with code 0; checking DRM replacement PID..."));
     EXPECT_TRUE(log.contains("[DIRECT LAUNCHER] Replacement acs.exe PID detected: " + std::to_string(replacement)));
@@ -150,7 +135,7 @@ TEST(DirectLaunchExitMonitor, AdoptsOneLaterReplacementAndReportsItsExit) {
     const auto outcome =
         launcher->launch_race_direct(box.context(), 10, {}, calls->on_started(), calls->on_exit(launcher, box));
     ASSERT_TRUE(outcome.ok) << outcome.error_code << outcome.error << "\n" << log.text();
-    const std::int64_t first = pid_of(outcome);
+    const std::int64_t first = launched_pid(outcome);
 
     ASSERT_TRUE(calls->wait_started(2)) << log.text();
     const auto started = calls->started();
@@ -202,13 +187,13 @@ TEST_P(DirectLaunchTermination, EndsTheGameAndPutsTheSettingsBack) {
     const auto outcome =
         launcher->launch_race_direct(box.context(), 10, {}, calls->on_started(), calls->on_exit(launcher, box));
     ASSERT_TRUE(outcome.ok) << outcome.error_code << outcome.error << "\n" << log.text();
-    const std::int64_t pid = pid_of(outcome);
+    const std::int64_t pid = launched_pid(outcome);
     ASSERT_TRUE(box.world.wait_for_event("game", "lua_apps"));
 
     // A second race is refused while this one is tracked, before anything is looked at.
     const auto again = launcher->launch_race_direct(box.context(), 10);
     EXPECT_EQ(again.error_code, "already_running");
-    EXPECT_EQ(pid_of(again), pid);
+    EXPECT_EQ(launched_pid(again), pid);
     EXPECT_TRUE(log.contains("[DIRECT LAUNCHER] Race already active with PID " + std::to_string(pid) + "."));
     EXPECT_EQ(box.world.events("game", "start").size(), 1u);
 
@@ -354,7 +339,7 @@ TEST(DirectLaunchExitMonitor, AWatcherFinishingAfterANewerLaunchLeavesThatRaceAl
     ASSERT_TRUE(first_exit) << log.text();
     EXPECT_EQ(first_exit->code, 0);
     EXPECT_TRUE(first_exit->race_active);
-    EXPECT_EQ(launcher->get_active_simulator_pid(), std::optional<std::int64_t>(pid_of(second)));
+    EXPECT_EQ(launcher->get_active_simulator_pid(), std::optional<std::int64_t>(launched_pid(second)));
     EXPECT_EQ(box.assists(), race_assists);
     EXPECT_NE(race_assists, kPlayerAssists);
     EXPECT_TRUE(box.backup_exists());
@@ -404,7 +389,7 @@ TEST(DirectLaunchProton, TheGameRunByProtonIsFoundByItsWindowsPath) {
     auto calls = Calls::make();
     const auto outcome = launcher->launch_race_direct(box.context(), 10, game, {}, calls->on_exit(launcher, box));
     ASSERT_TRUE(outcome.ok) << outcome.error_code << outcome.error;
-    const std::int64_t pid = pid_of(outcome);
+    const std::int64_t pid = launched_pid(outcome);
     ASSERT_TRUE(eventually([&] { return read_file(record.string() + ".env") != ""; }));
     EXPECT_EQ(read_file(record.string() + ".args"), "run\n" + (game / "acs.exe").string() + "\n");
     EXPECT_EQ(read_file(record.string() + ".env"), (library / "steamapps/compatdata/244210").string() + "\n" +
@@ -424,7 +409,7 @@ TEST(DirectLaunchProton, TheGameRunByProtonIsFoundByItsWindowsPath) {
     session::DirectLauncher other(box.deps());
     const auto refused = other.launch_race_direct(box.context(), 10);
     EXPECT_EQ(refused.error_code, "already_running");
-    EXPECT_EQ(pid_of(refused), pid);
+    EXPECT_EQ(launched_pid(refused), pid);
 
     EXPECT_TRUE(launcher->terminate_active_race().terminated);
     const auto exit = calls->wait_exit();

@@ -24,7 +24,7 @@ using quelvar::testing::write_file;
 using quelvar::testing::session::kPlayerAssists;
 using quelvar::testing::session::LaunchBox;
 
-constexpr const char* kRaceAssists = "[ASSISTS]\nABS=1\n";
+constexpr const char* kPreflightRaceAssists = "[ASSISTS]\nABS=1\n";
 
 enum class Running { nothing, game, content_manager };
 
@@ -51,7 +51,7 @@ TEST_P(Preflight, RepairsWhatAnInterruptedRaceLeft) {
     box.world.write_scenario({{"game", {{"runs", json::array({json::object()})}}}});
     const fs::path cfg = box.world.cfg_dir();
     write_file(cfg / "assists.ini.qv_backup", kPlayerAssists);
-    write_file(cfg / "assists.ini", kRaceAssists);
+    write_file(cfg / "assists.ini", kPreflightRaceAssists);
     const fs::path car = make_dir(box.world.game_folder() / "content/cars/ks_leftover");
     write_file(car / "data.acd", "modified by Content Manager");
     write_file(car / "data.acd~cm_bak_ep", "original data");
@@ -76,7 +76,7 @@ TEST_P(Preflight, RepairsWhatAnInterruptedRaceLeft) {
     LogCapture log;
     session::preflight_recovery({}, {}, deps);
 
-    EXPECT_EQ(box.assists(), c.assists_restored ? kPlayerAssists : kRaceAssists);
+    EXPECT_EQ(box.assists(), c.assists_restored ? kPlayerAssists : kPreflightRaceAssists);
     EXPECT_EQ(box.backup_exists(), !c.assists_restored);
     EXPECT_EQ(read_file(car / "data.acd"), c.car_data_restored ? "original data" : "modified by Content Manager");
     EXPECT_EQ(fs::exists(car / "data.acd~cm_bak_ep"), !c.car_data_restored);
