@@ -11,15 +11,27 @@ namespace quelvar::pictures {
 void draw_avatars(PictureSink& sink);
 // insignia/<icon id>.png: the silver and gold medal of every insignia slot and its empty slot
 void draw_insignia(PictureSink& sink);
+// time_<part of the day>.png: the Time slot's pictures
+void draw_dayparts(PictureSink& sink);
+// weather_preview/<type>.jpg: the Weather slot's picture of each weather type
+void draw_weather_previews(PictureSink& sink);
+// slot_spinner.gif: the animation of a spinning slot
+void draw_spinner(PictureSink& sink);
+// icon_checkbox_on.png and icon_checkbox_off.png: the difficulty table's on and off marks
+void draw_checkboxes(PictureSink& sink);
 
 struct PictureFamily {
     const char* name;
     void (*draw)(PictureSink&);
 };
 
-inline constexpr std::array<PictureFamily, 2> PICTURE_FAMILIES = {{
+inline constexpr std::array<PictureFamily, 6> PICTURE_FAMILIES = {{
     {"avatars", draw_avatars},
     {"insignia", draw_insignia},
+    {"time", draw_dayparts},
+    {"weather", draw_weather_previews},
+    {"spinner", draw_spinner},
+    {"checkboxes", draw_checkboxes},
 }};
 
 }  // namespace quelvar::pictures

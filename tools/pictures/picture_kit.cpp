@@ -6,28 +6,55 @@
 #include <numbers>
 #include <system_error>
 
+#include <QFile>
 #include <QString>
 
 namespace quelvar::pictures {
 
 namespace fs = std::filesystem;
 
-void PictureSink::save(const std::string& relative_path, const QImage& image) {
+// Flat painted colours need a high quality to keep their edges free of ringing.
+constexpr int kJpegQuality = 92;
+
+fs::path PictureSink::prepared_target(const std::string& relative_path) {
     const fs::path target = root_ / relative_path;
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
-    if (ec || !image.save(QString::fromStdString(target.string()), "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", target.string().c_str());
+    return ec ? fs::path() : target;
+}
+
+void PictureSink::report(const std::string& relative_path, bool saved, QSize size) {
+    if (!saved) {
+        std::fprintf(stderr, "cannot write %s\n", (root_ / relative_path).string().c_str());
         ++failed_;
         return;
     }
-    std::printf("%s (%dx%d)\n", relative_path.c_str(), image.width(), image.height());
+    std::printf("%s (%dx%d)\n", relative_path.c_str(), size.width(), size.height());
     ++written_;
 }
 
-QImage blank_canvas(int side, const QColor& fill) {
+void PictureSink::save(const std::string& relative_path, const QImage& image) {
+    const fs::path target = prepared_target(relative_path);
+    const bool jpeg = fs::path(relative_path).extension() == ".jpg";
+    // Photographs in the game's own folders are JPEG; the weather pictures stand in for them.
+    const bool saved = !target.empty() && image.save(QString::fromStdString(target.string()), jpeg ? "JPG" : "PNG",
+                                                     jpeg ? kJpegQuality : -1);
+    report(relative_path, saved, image.size());
+}
+
+void PictureSink::save_bytes(const std::string& relative_path, const QByteArray& bytes, QSize size) {
+    const fs::path target = prepared_target(relative_path);
+    QFile file(QString::fromStdString(target.string()));
+    const bool saved = !target.empty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                       file.write(bytes) == bytes.size() && file.flush();
+    report(relative_path, saved, size);
+}
+
+QImage blank_canvas(int side, const QColor& fill) { return blank_canvas(side, side, fill); }
+
+QImage blank_canvas(int width, int height, const QColor& fill) {
     // Opaque pictures are stored without an alpha channel: smaller files, same pixels.
-    QImage image(side, side, fill.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    QImage image(width, height, fill.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     image.fill(fill);
     return image;
 }

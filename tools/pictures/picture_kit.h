@@ -5,24 +5,32 @@
 #include <initializer_list>
 #include <string>
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointF>
+#include <QSize>
 
 namespace quelvar::pictures {
 
-// Writes PNG files below one root folder, creating the folders a name needs. A failed write is
+// Writes pictures below one root folder, creating the folders a name needs. A failed write is
 // reported on stderr and counted; the generator's exit code says whether any failed.
 class PictureSink {
 public:
     explicit PictureSink(std::filesystem::path root) : root_(std::move(root)) {}
+    // PNG, or JPEG when the name ends in ".jpg".
     void save(const std::string& relative_path, const QImage& image);
+    // A file the generator encoded itself.
+    void save_bytes(const std::string& relative_path, const QByteArray& bytes, QSize size);
     int written() const { return written_; }
     int failed() const { return failed_; }
 
 private:
+    std::filesystem::path prepared_target(const std::string& relative_path);
+    void report(const std::string& relative_path, bool saved, QSize size);
+
     std::filesystem::path root_;
     int written_ = 0;
     int failed_ = 0;
@@ -30,6 +38,8 @@ private:
 
 // A square canvas of `side` pixels: transparent, or filled with `fill` when one is given.
 QImage blank_canvas(int side, const QColor& fill = Qt::transparent);
+// A `width` by `height` canvas filled with `fill`.
+QImage blank_canvas(int width, int height, const QColor& fill);
 // A painter with anti-aliasing for shapes and smooth scaling for pixmaps.
 void smooth(QPainter& painter);
 
