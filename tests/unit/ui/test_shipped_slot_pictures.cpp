@@ -24,6 +24,9 @@
 #include "core/build_paths.h"
 #include "fixtures/app_sandbox.h"
 #include "fixtures/qt_app.h"
+#include "services/selection/preview_lookup.h"
+#include "ui/widgets/preview_image.h"
+#include "ui/widgets/preview_slot.h"
 
 // Named, so that its helpers do not meet those of other files in a unity batch.
 namespace shipped_slot_pictures {
@@ -41,41 +44,9 @@ const QSize kCheckboxSize(18, 18);
 // Every part of the day the Time slot can show.
 const std::vector<std::string> kDayparts = {"morning", "day", "evening", "night"};
 
-// The weather-type pictures by weather type code, 0 to 31.
-const std::vector<std::string> kWeatherFiles = {
-    "41_light_thunderstorm.jpg",
-    "42_thunderstorm.jpg",
-    "43_heavy_thunderstorm.jpg",
-    "31_light_drizzle.jpg",
-    "32_drizzle.jpg",
-    "33_heavy_drizzle.jpg",
-    "34_light_rain.jpg",
-    "35_rain.jpg",
-    "36_heavy_rain.jpg",
-    "51_light_snow.jpg",
-    "52_snow.jpg",
-    "53_heavy_snow.jpg",
-    "54_light_sleet.jpg",
-    "55_sleet.jpg",
-    "56_heavy_sleet.jpg",
-    "01_clear.jpg",
-    "02_few_clouds.jpg",
-    "03_scattered_clouds.jpg",
-    "05_broken_clouds.jpg",
-    "06_overcast.jpg",
-    "12_fog.jpg",
-    "11_mist.jpg",
-    "24_smoke.jpg",
-    "21_haze.jpg",
-    "23_sand.jpg",
-    "22_dust.jpg",
-    "44_squalls.jpg",
-    "45_tornado.jpg",
-    "46_hurricane.jpg",
-    "29_cold.jpg",
-    "30_hot.jpg",
-    "04_windy.jpg",
-};
+// The weather-type pictures the Weather slot reads, by weather type code.
+const std::vector<std::string> kWeatherFiles(quelvar::selection::WEATHER_TYPE_PREVIEW_FILES.begin(),
+                                             quelvar::selection::WEATHER_TYPE_PREVIEW_FILES.end());
 
 fs::path shipped_assets() { return fs::path(quelvar::build_paths::source_dir()) / "assets"; }
 fs::path spinner_path() { return shipped_assets() / "slot_spinner.gif"; }
@@ -219,7 +190,6 @@ TEST(ShippedSlotPictures, TheSpinnerIsAnAnimationThatLoopsForever) {
 
 class ShippedSpinnerHub : public ::testing::Test {
 protected:
-    void SetUp() override { clear_locale_env(env); }
     void TearDown() override { hub.reset(); }
     const std::vector<QPixmap>& spinner_frames() {
         hub.reset();
@@ -227,7 +197,6 @@ protected:
         return hub->app()._get_spinner_frames();
     }
 
-    ScopedEnv env;
     AppSandbox sandbox;
     std::unique_ptr<HubHarness> hub;
 };
@@ -237,7 +206,10 @@ TEST_F(ShippedSpinnerHub, TheHubReadsEveryShippedFrameAndNoneOfAMissingFile) {
     fs::copy_file(spinner_path(), target);
     const std::vector<QPixmap>& frames = spinner_frames();
     ASSERT_EQ(frames.size(), 12u);
-    for (const QPixmap& frame : frames) EXPECT_EQ(frame.size(), kPreviewSize);
+    // The hub shows them fitted to the slot's picture, in device pixels.
+    const QSize slot = quelvar::ui::preview_render_size(quelvar::ui::get_preview_display_size(),
+                                                        quelvar::ui::get_render_scale());
+    for (const QPixmap& frame : frames) EXPECT_EQ(frame.size(), slot);
     EXPECT_NE(frames[0].toImage(), frames[1].toImage());
 
     // A file cut short gives the frames before the cut and no more; a missing one gives none, on
