@@ -38,8 +38,6 @@ bool is_blank_line(const std::string& line) {
 // Far beyond any results file the overlay writes (a line a race); a larger one is refused
 // rather than scanned.
 constexpr std::uintmax_t kMaxResultsFileBytes = 512ull * 1024 * 1024;
-// The longest line the overlay writes is a few hundred bytes; anything longer is no result.
-constexpr std::size_t kMaxResultLineBytes = 16 * 1024;
 constexpr std::size_t kChunkBytes = 64 * 1024;
 
 // Where the last scan of a file ended: the number of complete lines and the byte after the last
@@ -139,7 +137,7 @@ Scan scan_results_file(const std::filesystem::path& path, std::int64_t collect_f
     const auto take_line = [&] {
         if (collect_from < 0 || lines < collect_from) return;
         if (overlong) {
-            write_log(log, "Result line rejected: longer than " + std::to_string(kMaxResultLineBytes) +
+            write_log(log, "Result line rejected: longer than " + std::to_string(MAX_RESULT_LINE_BYTES) +
                                " bytes (line " + std::to_string(lines + 1) + ")");
         } else {
             scan.collected.push_back(std::move(line));
@@ -158,7 +156,7 @@ Scan scan_results_file(const std::filesystem::path& path, std::int64_t collect_f
             const bool keep = collect_from >= 0 && lines >= collect_from;
             const std::string_view piece = bytes.substr(start, lf == std::string_view::npos ? lf : lf - start);
             if (keep && !overlong) {
-                if (line.size() + piece.size() > kMaxResultLineBytes) {
+                if (line.size() + piece.size() > MAX_RESULT_LINE_BYTES) {
                     overlong = true;
                     line.clear();
                 } else {
