@@ -166,13 +166,18 @@ TEST(ResultsWatermark, AFifoOrAHugeSparseFileIsRefusedAtOnce) {
         SCOPED_TRACE(c.file.string());
         ResultLog log;
         const long peak_before = peak_resident_kib();
+        const auto read_before = bytes_read_by_process();
         const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(results::get_results_line_count(c.file, log.sink()), std::nullopt);
         EXPECT_TRUE(results::read_new_result_lines_raw(c.file, 0, log.sink()).empty());
         EXPECT_TRUE(results::find_all_verified_new_results(c.file, 0, "1", log.sink()).empty());
-        // Reading the whole file takes seconds and gigabytes; a refusal takes neither.
+        // Reading the whole file takes seconds and gigabytes; a refusal takes neither, and reads
+        // nothing of it.
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
         EXPECT_LT(peak_resident_kib() - peak_before, 20 * 1024);
+        if (const auto read_after = bytes_read_by_process(); read_before && read_after) {
+            EXPECT_LT(*read_after - *read_before, 1u << 20);
+        }
         ASSERT_EQ(log.lines.size(), 3U);
         EXPECT_NE(log.lines[0].find(c.why), std::string::npos) << log.lines[0];
     }
