@@ -2,6 +2,8 @@
 # Builds the program and its tests with AddressSanitizer and UndefinedBehaviorSanitizer in a build
 # folder of their own and runs every test under them, leak checking included.
 # Usage: scripts/check-sanitizers.sh [--install] [build-dir]     (build-dir defaults to build-sanitizers)
+# CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL in the environment limit the build jobs and
+# the tests run at once (both default to every core) on a shared machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo="$(pwd)"
@@ -26,7 +28,6 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
-# CMAKE_BUILD_PARALLEL_LEVEL in the environment limits the build jobs on a shared machine.
 cmake --build "$build"
 
 # The tests start the program and its doubles as child processes: they inherit these.
@@ -34,4 +35,4 @@ export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_ord
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$repo/scripts/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
+ctest --test-dir "$build" --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" --timeout 600

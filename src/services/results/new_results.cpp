@@ -38,16 +38,11 @@ bool is_blank_line(const std::string& line) {
 // Far beyond any results file the overlay writes (a line a race); a larger one is refused
 // rather than scanned.
 constexpr std::uintmax_t kMaxResultsFileBytes = 512ull * 1024 * 1024;
-// The longest line the overlay writes is a few hundred bytes; anything longer is no result.
-constexpr std::size_t kMaxResultLineBytes = 16 * 1024;
 constexpr std::size_t kChunkBytes = 64 * 1024;
 
-// Where the last scan of a file ended: the number of complete lines and the byte after the last
-// of them. The overlay only appends, so the next scan of the same file reads only what came
-// after; a file replaced, cut short or rewritten before that point is scanned again from the start.
+// Where a scan of a file ended: the number of complete lines and the byte after the last of
+// them. The overlay only appends, so a later scan of the same file reads only what came after.
 struct ScanMark {
-    dev_t device = 0;
-    ino_t inode = 0;
     std::int64_t lines = 0;
     std::uint64_t offset = 0;
     std::string tail;  // the bytes just before `offset`, to tell the same file from a new one
@@ -58,13 +53,60 @@ constexpr std::size_t kTailBytes = 64;
 // The bytes of the file just before `offset` (as many as there are, up to kTailBytes).
 std::optional<std::string> tail_before(int fd, std::uint64_t offset);
 
-std::mutex& marks_mutex() {
-    static std::mutex mutex;
-    return mutex;
-}
+// The last few marks of each file, fewest lines first. A poll counts the lines, which moves the
+// newest mark past the new ones, and then reads from its watermark: the mark of the count before
+// still knows where that is. A file replaced, cut short or rewritten before a mark is scanned
+// again from the start, and its marks are forgotten.
+class ScanMarks {
+public:
+    // Where a scan that keeps the lines from `collect_from` on (none when negative) may start.
+    ScanMark start_for(const std::string& path, const struct stat& st, int fd, std::int64_t collect_from) {
+        std::lock_guard lock(mutex_);
+        const auto found = files_.find(path);
+        if (found == files_.end()) return {};
+        FileMarks& file = found->second;
+        const auto size = static_cast<std::uint64_t>(st.st_size);
+        const bool cut_short = std::any_of(file.marks.begin(), file.marks.end(),
+                                           [&](const ScanMark& mark) { return mark.offset > size; });
+        if (file.device != st.st_dev || file.inode != st.st_ino || cut_short) {
+            files_.erase(found);
+            return {};
+        }
+        for (auto mark = file.marks.rbegin(); mark != file.marks.rend(); ++mark) {
+            if (collect_from >= 0 && mark->lines > collect_from) continue;
+            if (tail_before(fd, mark->offset) == mark->tail) return *mark;
+            files_.erase(found);
+            return {};
+        }
+        return {};
+    }
 
-std::map<std::string, ScanMark>& scan_marks() {
-    static std::map<std::string, ScanMark> marks;
+    // `from_start`: the scan read the whole file, so marks left from before it may belong to
+    // bytes no longer there.
+    void remember(const std::string& path, const struct stat& st, ScanMark mark, bool from_start) {
+        std::lock_guard lock(mutex_);
+        FileMarks& file = files_[path];
+        if (from_start || file.device != st.st_dev || file.inode != st.st_ino) {
+            file = FileMarks{st.st_dev, st.st_ino, {}};
+        }
+        std::erase_if(file.marks, [&](const ScanMark& kept) { return kept.lines >= mark.lines; });
+        file.marks.push_back(std::move(mark));
+        if (file.marks.size() > kMarksKept) file.marks.erase(file.marks.begin());
+    }
+
+private:
+    static constexpr std::size_t kMarksKept = 4;
+    struct FileMarks {
+        dev_t device = 0;
+        ino_t inode = 0;
+        std::vector<ScanMark> marks;
+    };
+    std::mutex mutex_;
+    std::map<std::string, FileMarks> files_;
+};
+
+ScanMarks& scan_marks() {
+    static ScanMarks marks;
     return marks;
 }
 
@@ -96,7 +138,7 @@ struct Scan {
 };
 
 // Counts the file's complete lines and keeps those from `collect_from` on (none when it is
-// negative), reading in bounded chunks from where the last scan of the same file ended. The file
+// negative), reading in bounded chunks from the nearest mark earlier scans of it left. The file
 // is opened without blocking and must be a regular file: a FIFO or a device in its place cannot
 // hang the poll. A line longer than any result is skipped with one log line, and still counted.
 Scan scan_results_file(const std::filesystem::path& path, std::int64_t collect_from, const LogLine& log,
@@ -119,18 +161,7 @@ Scan scan_results_file(const std::filesystem::path& path, std::int64_t collect_f
     if (static_cast<std::uintmax_t>(st.st_size) > kMaxResultsFileBytes) return fail("file too large");
     const auto size = static_cast<std::uint64_t>(st.st_size);
 
-    ScanMark mark{st.st_dev, st.st_ino, 0, 0, {}};
-    {
-        std::lock_guard lock(marks_mutex());
-        const auto found = scan_marks().find(path.string());
-        if (found != scan_marks().end()) {
-            const ScanMark& last = found->second;
-            const bool same_file = last.device == st.st_dev && last.inode == st.st_ino && last.offset <= size &&
-                                   tail_before(fd.get(), last.offset) == last.tail;
-            if (same_file && (collect_from < 0 || last.lines <= collect_from)) mark = last;
-        }
-    }
-
+    const ScanMark mark = scan_marks().start_for(path.string(), st, fd.get(), collect_from);
     std::int64_t lines = mark.lines;
     std::uint64_t offset = mark.offset;  // where the line being read began
     std::string line;
@@ -139,7 +170,7 @@ Scan scan_results_file(const std::filesystem::path& path, std::int64_t collect_f
     const auto take_line = [&] {
         if (collect_from < 0 || lines < collect_from) return;
         if (overlong) {
-            write_log(log, "Result line rejected: longer than " + std::to_string(kMaxResultLineBytes) +
+            write_log(log, "Result line rejected: longer than " + std::to_string(MAX_RESULT_LINE_BYTES) +
                                " bytes (line " + std::to_string(lines + 1) + ")");
         } else {
             scan.collected.push_back(std::move(line));
@@ -158,7 +189,7 @@ Scan scan_results_file(const std::filesystem::path& path, std::int64_t collect_f
             const bool keep = collect_from >= 0 && lines >= collect_from;
             const std::string_view piece = bytes.substr(start, lf == std::string_view::npos ? lf : lf - start);
             if (keep && !overlong) {
-                if (line.size() + piece.size() > kMaxResultLineBytes) {
+                if (line.size() + piece.size() > MAX_RESULT_LINE_BYTES) {
                     overlong = true;
                     line.clear();
                 } else {
@@ -179,8 +210,7 @@ Scan scan_results_file(const std::filesystem::path& path, std::int64_t collect_f
     // remembered only up to the last LF, unless the writer has gone and nothing will finish it.
     scan.lines = lines;
     if (auto tail = tail_before(fd.get(), offset)) {
-        std::lock_guard lock(marks_mutex());
-        scan_marks()[path.string()] = ScanMark{st.st_dev, st.st_ino, lines, offset, std::move(*tail)};
+        scan_marks().remember(path.string(), st, ScanMark{lines, offset, std::move(*tail)}, mark.offset == 0);
     }
     if (through_end && offset < at) {
         take_line();

@@ -3,6 +3,7 @@
 // line must pass before anything acts on it. The overlay appends from the game's process
 // with no lock, so only lines it has finished (those ending in LF) are counted or read: a
 // line still being written stays in the file for the next look instead of being consumed.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,10 @@
 namespace quelvar::results {
 
 using LogLine = std::function<void(const std::string&)>;
+
+// The longest line the overlay writes is a few hundred bytes; a longer one is no result: it is
+// skipped with one log line and still counted.
+inline constexpr std::size_t MAX_RESULT_LINE_BYTES = 16 * 1024;
 
 // The file's complete lines, each without its LF (a CR stays at the end of its line).
 struct ResultsFileLines {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/values.h"
+#include "fixtures/bytes_read.h"
 #include "fixtures/signed_files.h"
 #include "fixtures/temp_dir.h"
 #include "services/progress/crypto.h"
@@ -19,6 +20,7 @@ namespace progress = quelvar::progress;
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
+using quelvar::testing::bytes_read_by_process;
 using quelvar::testing::read_file;
 using quelvar::testing::signed_protected_file;
 using quelvar::testing::signed_protected_text;
@@ -206,17 +208,6 @@ TEST(ProgressStorage, NothingThereIsMissingButAFolderIsTampered) {
     const progress::ProtectedRead without_default = progress::read_protected_json(dir / "nothing.dat");
     EXPECT_EQ(without_default.status, Status::missing);
     EXPECT_FALSE(without_default.data.has_value());
-}
-
-// Bytes this process has read so far, or nothing where the kernel does not count them.
-std::optional<std::uint64_t> bytes_read_by_process() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    std::uint64_t value = 0;
-    while (io >> key >> value) {
-        if (key == "rchar:") return value;
-    }
-    return std::nullopt;
 }
 
 TEST(ProgressStorage, FileAboveTheSizeCapIsTamperedUnread) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/bytes_read.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/test_paths.h"
 #include "services/progress/crypto.h"
@@ -24,6 +25,7 @@
 namespace progress = quelvar::progress;
 namespace results = quelvar::results;
 
+using quelvar::testing::bytes_read_by_process;
 using quelvar::testing::read_file;
 using quelvar::testing::TempDir;
 using quelvar::testing::write_file;
@@ -164,13 +166,18 @@ TEST(ResultsWatermark, AFifoOrAHugeSparseFileIsRefusedAtOnce) {
         SCOPED_TRACE(c.file.string());
         ResultLog log;
         const long peak_before = peak_resident_kib();
+        const auto read_before = bytes_read_by_process();
         const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(results::get_results_line_count(c.file, log.sink()), std::nullopt);
         EXPECT_TRUE(results::read_new_result_lines_raw(c.file, 0, log.sink()).empty());
         EXPECT_TRUE(results::find_all_verified_new_results(c.file, 0, "1", log.sink()).empty());
-        // Reading the whole file takes seconds and gigabytes; a refusal takes neither.
+        // Reading the whole file takes seconds and gigabytes; a refusal takes neither, and reads
+        // nothing of it.
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
         EXPECT_LT(peak_resident_kib() - peak_before, 20 * 1024);
+        if (const auto read_after = bytes_read_by_process(); read_before && read_after) {
+            EXPECT_LT(*read_after - *read_before, 1u << 20);
+        }
         ASSERT_EQ(log.lines.size(), 3U);
         EXPECT_NE(log.lines[0].find(c.why), std::string::npos) << log.lines[0];
     }
@@ -192,6 +199,39 @@ TEST(ResultsWatermark, AnOverlongLineIsSkippedAndCounted) {
     ASSERT_EQ(log.lines.size(), 1U);
     EXPECT_NE(log.lines[0].find("longer than"), std::string::npos) << log.lines[0];
     EXPECT_EQ(results::read_new_result_lines_raw(file, 2, log.sink()), std::vector<std::string>{raw[1]});
+}
+
+// A poll counts the lines, then reads those after the watermark, which the count has just
+// passed: neither goes back over the lines before the watermark, however long the file.
+TEST(ResultsWatermark, APollReadsOnlyWhatFollowsTheWatermark) {
+    if (!bytes_read_by_process()) GTEST_SKIP() << "the kernel does not count the bytes read";
+    TempDir dir;
+    const auto file = dir / "results.txt";
+    std::string old_lines;
+    while (old_lines.size() < 8u * 1024 * 1024) old_lines += signed_line(payload("1"));
+    write_file(file, old_lines);
+    ResultLog log;
+    auto watermark = results::get_results_line_count(file, log.sink());
+    ASSERT_TRUE(watermark.has_value());
+    for (const std::string player : {"Ana", "Kai", "Ole"}) {
+        SCOPED_TRACE(player);
+        const std::string line = signed_line(payload("7", player));
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::app);
+            out << line;
+        }
+        const auto before = bytes_read_by_process();
+        const auto count = results::get_results_line_count(file, log.sink());
+        const auto accepted = results::find_all_verified_new_results(file, *watermark, "7", log.sink());
+        const auto after = bytes_read_by_process();
+        ASSERT_EQ(count, *watermark + 1);
+        ASSERT_EQ(accepted.size(), 1U);
+        EXPECT_EQ(accepted[0] + kSep + progress::compute_result_signature(accepted[0]) + "\n", line);
+        // Going back over the old lines reads 8 MiB; what follows the watermark is one line.
+        EXPECT_LT(*after - *before, 1u << 20);
+        watermark = count;
+    }
+    EXPECT_TRUE(log.lines.empty());
 }
 
 // The reader remembers where it stopped; a file replaced or cut short under the same name is
