@@ -7,7 +7,7 @@
 # costs more than most of those cases themselves. Which files are which is read from the
 # sources at each run, so a new or changed test file needs no list kept by hand.
 #
-#   cmake -DTEST_PROGRAM=... -DOUTPUT=... -DSOURCE_DIR=... -DENVIRONMENT=NAME=value
+#   cmake -DTEST_PROGRAM=... -DOUTPUT=... -DSOURCE_DIR=... -DBUILD_DIR=... -DENVIRONMENT=NAME=value
 #         -P TestProcesses.cmake
 
 # What marks a file whose cases get a process each: the fixtures and calls that start or kill
@@ -56,7 +56,11 @@ foreach(i RANGE ${last_suite})
     string(JSON case_name GET "${case}" name)
     string(JSON file GET "${case}" file)
     set(full "${suite_name}.${case_name}")
-    # The program names its files as compiled: relative to the checkout, or absolute.
+    # The program names its files as compiled: relative to the checkout, or absolute; a unit
+    # compiled outside the unity batches is named relative to the build folder.
+    if(NOT IS_ABSOLUTE "${file}" AND NOT EXISTS "${SOURCE_DIR}/${file}" AND DEFINED BUILD_DIR)
+      get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${BUILD_DIR}")
+    endif()
     string(FIND "${file}" "${SOURCE_DIR}/" at)
     if(at EQUAL 0)
       string(SUBSTRING "${file}" ${prefix_length} -1 file)

@@ -55,6 +55,9 @@ inline constexpr std::string_view SUBTLE_TEXT = ramp::GRAY_300;
 inline constexpr std::string_view ACCENT = ramp::ORANGE_400;
 inline constexpr std::string_view ACCENT_HOVER = ramp::ORANGE_300;
 inline constexpr std::string_view NAV_ACTIVE = ramp::ORANGE_400;
+// The main menu's button text: dark on the active (orange) button, white on the grey ones.
+inline constexpr std::string_view NAV_ACTIVE_TEXT = "#000000";
+inline constexpr std::string_view NAV_TEXT = "#ffffff";
 inline constexpr std::string_view INFO = ramp::BLUE_500;
 inline constexpr std::string_view WARNING_TEXT = ramp::ORANGE_300;
 inline constexpr std::string_view LINK_TEXT = ramp::BLUE_300;
