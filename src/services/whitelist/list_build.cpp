@@ -119,6 +119,22 @@ fs::path child_or_joined(const fs::path& folder, std::string_view name) {
     return folder / std::string(name);
 }
 
+// The layout's ui_track.json below `ui_p`, each name found without regard to case.
+fs::path layout_ui_file(const TrackWork& work) {
+    const fs::path ui_base = work.layout.empty() ? work.ui_p : child_or_joined(work.ui_p, work.layout);
+    return child_or_joined(ui_base, "ui_track.json");
+}
+
+// The layout's AI line, each name found without regard to case. The spelling asked for is tried
+// first with one status call: when the file exists under it, every name on the way exists as
+// written, and that is the one each lookup would have picked.
+fs::path fast_lane_file(const TrackWork& work) {
+    const fs::path lane_base = work.layout.empty() ? work.tp : work.tp / work.layout;
+    if (fs::path exact = lane_base / "ai" / "fast_lane.ai"; platform::path_exists(exact)) return exact;
+    const fs::path found_base = work.layout.empty() ? work.tp : child_or_joined(work.tp, work.layout);
+    return child_or_joined(child_or_joined(found_base, "ai"), "fast_lane.ai");
+}
+
 // Track tasks on a small pool; results come back to the calling thread in the order they finish.
 class TrackPool {
 public:
@@ -188,9 +204,10 @@ std::string layout_log_key(std::string_view tid, std::string_view layout) {
 }
 
 TrackTaskResult process_track_task(const TrackTaskContext& context, const TrackWork& work) {
-    const fs::path ui_base = work.layout.empty() ? work.ui_p : child_or_joined(work.ui_p, work.layout);
-    const fs::path ui_path = child_or_joined(ui_base, "ui_track.json");
-    const content::TrackUiMetadata meta = content::read_track_ui_metadata(ui_path);
+    const bool found = !work.ui_track_file.empty();
+    const fs::path ui_path = found ? work.ui_track_file : layout_ui_file(work);
+    const content::TrackUiMetadata meta =
+        found ? content::read_track_ui_file(ui_path) : content::read_track_ui_metadata(ui_path);
 
     const std::string name = !meta.name.empty()    ? meta.name
                              : work.layout.empty() ? work.tid
@@ -209,8 +226,7 @@ TrackTaskResult process_track_task(const TrackTaskContext& context, const TrackW
 
     const std::string author = is_stock_track(work.tid) ? "Kunos" : !meta.author.empty() ? meta.author : "Mod";
 
-    const fs::path lane_base = work.layout.empty() ? work.tp : child_or_joined(work.tp, work.layout);
-    const fs::path fast_lane = child_or_joined(child_or_joined(lane_base, "ai"), "fast_lane.ai");
+    const fs::path fast_lane = fast_lane_file(work);
 
     std::string donor_mode = values::to_upper(content::row_text_trimmed(donor_row, "limits_mode"));
     if (donor_mode != "SURFACE" && donor_mode != "SPLINE" && donor_mode != "DISABLED") donor_mode.clear();
@@ -227,7 +243,8 @@ TrackTaskResult process_track_task(const TrackTaskContext& context, const TrackW
                         .track_dir = work.tp,
                         .layout_id = work.layout,
                         .default_session_minutes = static_cast<double>(context.default_session_minutes),
-                        .skip_limits_heuristic = !donor_mode.empty() || !override_mode.empty()});
+                        .skip_limits_heuristic = !donor_mode.empty() || !override_mode.empty(),
+                        .paths_on_disk = found});
 
     TrackTaskResult result;
     std::string exclude_val;
@@ -327,7 +344,11 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
 
     // Discovery.
     ListBuildResult result;
-    std::vector<std::pair<std::string, fs::path>> cars;
+    struct CarWork {
+        std::string id;
+        std::string ui_path;  // its ui_car.json, as the presence check found it
+    };
+    std::vector<CarWork> cars;
     std::vector<TrackWork> tracks;
     std::vector<std::string> weathers;
     const auto content_folder = platform::resolve_path(request.ac_path, {"content"});
@@ -337,6 +358,8 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
         return found ? *found : fs::path{};
     };
 
+    // Each car and track folder is listed once: its presence check, its UI file and, for a
+    // track, the paths its task reads all come from that listing.
     for (const auto& entry : list_folder(folder_of("cars"))) {
         const std::string id = entry_name(entry);
         if (id.find(',') != std::string::npos) {
@@ -344,13 +367,14 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
             continue;
         }
         if (!entry_is_folder(entry)) continue;
-        const content::PresenceCheck check = content::validate_car(entry.path());
+        std::string ui_file;
+        const content::PresenceCheck check = content::validate_car(platform::OpenFolder(entry.path()), &ui_file);
         if (!check.is_valid) {
             result.ignored.push_back(id);
             result.filter_logs.push_back("[" + id + "] " + check.reason);
             continue;
         }
-        cars.emplace_back(id, entry.path());
+        cars.push_back({id, entry.path().string() + "/" + ui_file});
     }
 
     for (const auto& entry : list_folder(folder_of("tracks"))) {
@@ -367,31 +391,30 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
             result.filter_logs.push_back("[" + tid + "] Missing ui/ directory");
             continue;
         }
+        const std::vector<fs::directory_entry> ui_entries = list_folder(*ui);
         std::vector<std::string> layouts;
-        for (const auto& sub : list_folder(*ui))
+        for (const auto& sub : ui_entries)
             if (entry_is_folder(sub)) layouts.push_back(entry_name(sub));
-        const auto root_description = platform::find_child(*ui, "ui_track.json");
-        if ((root_description && platform::is_regular_file(*root_description)) || layouts.empty()) {
-            const content::PresenceCheck check = content::validate_track_presence(tp, "");
+        content::TrackFolder track{platform::OpenFolder(tp)};
+        const auto add_layout = [&](const std::string& layout) {
+            const std::string shown = layout.empty() ? tid : tid + "/" + layout;
+            std::string ui_file;
+            const content::PresenceCheck check = content::validate_track_presence(track, layout, &ui_file);
             if (!check.is_valid) {
-                result.ignored.push_back(tid);
-                result.filter_logs.push_back("[" + tid + "] " + check.reason);
-            } else {
-                tracks.push_back({tid, tp, *ui, ""});
+                result.ignored.push_back(shown);
+                result.filter_logs.push_back("[" + shown + "] " + check.reason);
+                return;
             }
-        }
+            tracks.push_back({tid, tp, *ui, layout, tp / ui_file});
+        };
+        if (platform::is_regular_file(platform::find_entry(ui_entries, "ui_track.json")) || layouts.empty())
+            add_layout("");
         for (const auto& layout : layouts) {
             if (layout.find(',') != std::string::npos) {
                 result.ignored.push_back(tid + "/" + layout);
                 continue;
             }
-            const content::PresenceCheck check = content::validate_track_presence(tp, layout);
-            if (!check.is_valid) {
-                result.ignored.push_back(tid + "/" + layout);
-                result.filter_logs.push_back("[" + tid + "/" + layout + "] " + check.reason);
-                continue;
-            }
-            tracks.push_back({tid, tp, *ui, layout});
+            add_layout(layout);
         }
     }
 
@@ -426,9 +449,8 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
     std::size_t auto_track_count = 0;
     std::size_t auto_surface_count = 0;
 
-    for (const auto& [id, car_dir] : cars) {
-        const fs::path car_ui = child_or_joined(car_dir, "ui");
-        const content::CarUiMetadata meta = content::read_car_ui_metadata(car_ui);
+    for (const auto& [id, ui_path] : cars) {
+        const content::CarUiMetadata meta = content::read_car_ui_file(ui_path);
         const ordered_json& donor = donor_row_for("car_" + id + "_");
         const std::string previous_verdict = content::row_text_trimmed(donor, "verdict");
         const ordered_json car_data = {{"specs", meta.specs}};
@@ -443,7 +465,6 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
         in.version = meta.version;
         in.old_row = donor;
         in.content_rules = request.content_rules;
-        in.car_ui_dir = car_ui.string();
         in.car_data = &car_data;
         rows.push_back(make_whitelist_row(in));
         if (previous_verdict.empty() && !content::row_text(rows.back(), "verdict").empty()) ++auto_car_count;
