@@ -1,12 +1,8 @@
 #include "services/whitelist/list_build.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <exception>
-#include <mutex>
-#include <thread>
+#include <optional>
 #include <tuple>
 
 #include "core/atomic_file.h"
@@ -21,6 +17,7 @@
 #include "services/content/weather.h"
 #include "services/race_config/track_limits.h"
 #include "services/whitelist/rows.h"
+#include "services/whitelist/task_pool.h"
 #include "services/whitelist/track_validation.h"
 
 namespace fs = std::filesystem;
@@ -135,66 +132,13 @@ fs::path fast_lane_file(const TrackWork& work) {
     return child_or_joined(child_or_joined(found_base, "ai"), "fast_lane.ai");
 }
 
-// Track tasks on a small pool; results come back to the calling thread in the order they finish.
-class TrackPool {
-public:
-    struct Outcome {
-        std::optional<TrackTaskResult> result;  // nothing: the task failed
-    };
-
-    TrackPool(const TrackTaskContext& context, const std::vector<TrackWork>& work) : context_(context), work_(work) {
-        unsigned processors = std::thread::hardware_concurrency();
-        if (processors == 0) processors = 4;
-        const std::size_t count = std::min<std::size_t>({8, processors, work.size()});
-        for (std::size_t i = 0; i < count; ++i) threads_.emplace_back([this] { run(); });
-    }
-    ~TrackPool() { close(); }
-    TrackPool(const TrackPool&) = delete;
-    TrackPool& operator=(const TrackPool&) = delete;
-
-    Outcome next() {
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [this] { return !done_.empty(); });
-        Outcome outcome = std::move(done_.front());
-        done_.pop_front();
-        return outcome;
-    }
-
-    void close() {
-        stop_ = true;
-        for (auto& thread : threads_)
-            if (thread.joinable()) thread.join();
-        threads_.clear();
-    }
-
-private:
-    void run() {
-        for (;;) {
-            if (stop_) return;
-            const std::size_t index = next_.fetch_add(1);
-            if (index >= work_.size()) return;
-            Outcome outcome;
-            try {
-                outcome.result = process_track_task(context_, work_[index]);
-            } catch (...) {
-                // The layout is dropped without a trace; the build goes on.
-            }
-            {
-                std::lock_guard lock(mutex_);
-                done_.push_back(std::move(outcome));
-            }
-            ready_.notify_one();
-        }
-    }
-
-    const TrackTaskContext& context_;
-    const std::vector<TrackWork>& work_;
-    std::atomic<std::size_t> next_{0};
-    std::atomic<bool> stop_{false};
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<Outcome> done_;
-    std::vector<std::thread> threads_;
+// What one car's or layout's task gives the build: its row, and what the build counts and
+// logs of it.
+struct ItemOutcome {
+    WhitelistRow row;
+    bool auto_verdict = false;  // worked out now, not carried over from a donor
+    bool auto_surface = false;
+    std::optional<std::string> filter_log;
 };
 
 }  // namespace
@@ -449,45 +393,64 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
     std::size_t auto_track_count = 0;
     std::size_t auto_surface_count = 0;
 
-    for (const auto& [id, ui_path] : cars) {
-        const content::CarUiMetadata meta = content::read_car_ui_file(ui_path);
-        const ordered_json& donor = donor_row_for("car_" + id + "_");
-        const std::string previous_verdict = content::row_text_trimmed(donor, "verdict");
+    // Cars and layouts are read and judged on a few threads, in the order found; their rows
+    // are taken here in that order, cars first.
+    const TrackTaskContext track_context{&donor_data, request.content_rules, request.default_session_minutes,
+                                         overrides, &auto_excluded};
+    const auto car_task = [&](const CarWork& car) {
+        const content::CarUiMetadata meta = content::read_car_ui_file(car.ui_path);
+        const ordered_json& donor = donor_row_for("car_" + car.id + "_");
         const ordered_json car_data = {{"specs", meta.specs}};
         RowInputs in;
         in.row_type = "car";
-        in.item_id = id;
-        in.name = meta.name.empty() ? id : meta.name;
-        in.author = id.starts_with("ks_") || content::KUNOS_CARS.contains(id) ? "Kunos"
-                    : !meta.author.empty()                                    ? meta.author
-                                                                              : "Mod";
+        in.item_id = car.id;
+        in.name = meta.name.empty() ? car.id : meta.name;
+        in.author = car.id.starts_with("ks_") || content::KUNOS_CARS.contains(car.id) ? "Kunos"
+                    : !meta.author.empty()                                            ? meta.author
+                                                                                      : "Mod";
         in.weather_type = "0";
         in.version = meta.version;
         in.old_row = donor;
         in.content_rules = request.content_rules;
         in.car_data = &car_data;
-        rows.push_back(make_whitelist_row(in));
-        if (previous_verdict.empty() && !content::row_text(rows.back(), "verdict").empty()) ++auto_car_count;
+        ItemOutcome outcome;
+        outcome.row = make_whitelist_row(in);
+        outcome.auto_verdict = content::row_text_trimmed(donor, "verdict").empty() &&
+                               !content::row_text(outcome.row, "verdict").empty();
+        return outcome;
+    };
+    const auto track_task = [&](const TrackWork& work) -> std::optional<ItemOutcome> {
+        try {
+            TrackTaskResult done = process_track_task(track_context, work);
+            return ItemOutcome{std::move(done.row), done.was_auto_track, done.was_auto_surface,
+                               std::move(done.loc_filter_log)};
+        } catch (...) {
+            return std::nullopt;  // the layout is dropped without a trace; the build goes on
+        }
+    };
+    TaskPool<std::optional<ItemOutcome>> pool(cars.size() + tracks.size(),
+                                              [&](std::size_t i) -> std::optional<ItemOutcome> {
+                                                  if (i < cars.size()) return car_task(cars[i]);
+                                                  return track_task(tracks[i - cars.size()]);
+                                              });
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+        std::optional<ItemOutcome> outcome = pool.take(i);
+        rows.push_back(std::move(outcome->row));
+        if (outcome->auto_verdict) ++auto_car_count;
         report();
     }
-
-    if (!tracks.empty()) {
-        const TrackTaskContext context{&donor_data, request.content_rules, request.default_session_minutes, overrides,
-                                       &auto_excluded};
-        TrackPool pool(context, tracks);
-        for (std::size_t i = 0; i < tracks.size(); ++i) {
-            TrackPool::Outcome outcome = pool.next();
-            if (outcome.result) {
-                rows.push_back(std::move(outcome.result->row));
-                if (outcome.result->was_auto_track) ++auto_track_count;
-                if (outcome.result->was_auto_surface) ++auto_surface_count;
-                if (outcome.result->loc_filter_log && !outcome.result->loc_filter_log->empty())
-                    result.filter_logs.push_back(std::move(*outcome.result->loc_filter_log));
-            }
-            report();
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        std::optional<ItemOutcome> outcome = pool.take(cars.size() + i);
+        if (outcome) {
+            rows.push_back(std::move(outcome->row));
+            if (outcome->auto_verdict) ++auto_track_count;
+            if (outcome->auto_surface) ++auto_surface_count;
+            if (outcome->filter_log && !outcome->filter_log->empty())
+                result.filter_logs.push_back(std::move(*outcome->filter_log));
         }
-        pool.close();
+        report();
     }
+    pool.close();
 
     for (const auto& id : weathers) {
         const auto [display_name, type_code] =
