@@ -391,6 +391,12 @@ std::string lower_ascii(std::string_view text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
+std::string upper_ascii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
 
 }  // namespace
 
@@ -450,7 +456,10 @@ std::string trim_lower(std::string_view text) {
     return to_std_string(to_qstring(text).trimmed().toLower());
 }
 
-std::string to_upper(std::string_view text) { return to_std_string(to_qstring(text).toUpper()); }
+std::string to_upper(std::string_view text) {
+    if (is_ascii(text)) return upper_ascii(text);
+    return to_std_string(to_qstring(text).toUpper());
+}
 
 std::string truncate_code_points(std::string_view text, std::size_t max_code_points) {
     std::size_t seen = 0;

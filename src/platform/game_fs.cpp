@@ -119,17 +119,22 @@ FolderListing::FolderListing(const std::filesystem::path& folder) {
     ok_ = true;
 }
 
-const std::filesystem::directory_entry* FolderListing::find(std::string_view name) const {
+const std::filesystem::directory_entry* find_entry(const std::vector<std::filesystem::directory_entry>& entries,
+                                                   std::string_view name) {
     if (!is_plain_component(name)) return nullptr;
-    for (const auto& entry : entries_) {
+    for (const auto& entry : entries) {
         if (entry.path().filename().string() == name) return &entry;
     }
     const std::string wanted = values::to_lower(name);
     const bool wanted_ascii = is_ascii(name);
-    for (const auto& entry : entries_) {
+    for (const auto& entry : entries) {
         if (same_name_ignoring_case(entry.path().filename().string(), wanted, wanted_ascii)) return &entry;
     }
     return nullptr;
+}
+
+const std::filesystem::directory_entry* FolderListing::find(std::string_view name) const {
+    return find_entry(entries_, name);
 }
 
 bool FolderListing::has_suffix(std::string_view suffix) const {

@@ -26,6 +26,12 @@ std::optional<std::filesystem::path> resolve_path(const std::filesystem::path& r
 std::optional<std::filesystem::path> resolve_path(const std::filesystem::path& root,
                                                   std::span<const std::string> components);
 
+// The entry of one folder's listing whose name equals `name` without regard to case, an exact
+// match winning, as find_child would pick it: a caller that lists a folder anyway looks names up
+// in that listing rather than reading the folder again.
+const std::filesystem::directory_entry* find_entry(const std::vector<std::filesystem::directory_entry>& entries,
+                                                   std::string_view name);
+
 // One listing of a folder that answers several lookups in it, as find_child would at the
 // moment of listing, without reading the folder again for each name. Checks that ask a
 // folder for its ui, data and model entries in turn use it.

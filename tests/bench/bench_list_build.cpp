@@ -110,7 +110,7 @@ void BM_PlainReadOfTheSameFiles(benchmark::State& state) {
     }
     state.counters["rows"] = static_cast<double>(in.rows);
 }
-BENCHMARK(BM_PlainReadOfTheSameFiles)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainReadOfTheSameFiles)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_CustomListBuild(benchmark::State& state) {
     const auto& in = install(static_cast<std::size_t>(state.range(0)));
@@ -131,7 +131,7 @@ void BM_CustomListBuild(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["excluded"] = static_cast<double>(excluded);
 }
-BENCHMARK(BM_CustomListBuild)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomListBuild)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -72,33 +72,23 @@ std::string ui_track_label(std::string_view layout_id) {
     return layout_id.empty() ? "ui/ui_track.json" : "ui/" + std::string(layout_id) + "/ui_track.json";
 }
 
-// The presence of a car, its folder listed once. `ui_name` receives the name of the car's ui
-// folder when the car is present.
-PresenceCheck check_car_folder(const OpenFolder& car, std::string* ui_name = nullptr) {
+}  // namespace
+
+PresenceCheck validate_car(const OpenFolder& car, std::string* ui_file_out) {
     const auto* ui = car.find("ui");
-    if (!is_folder(car, ui) || !find_file(car, {ui->name, "ui_car.json"})) {
-        return {false, "Missing ui/ui_car.json metadata file"};
-    }
+    std::optional<std::string> ui_file;
+    if (is_folder(car, ui)) ui_file = find_file(car, {ui->name, "ui_car.json"});
+    if (!ui_file) return {false, "Missing ui/ui_car.json metadata file"};
     if (!is_file(car, car.find("data.acd")) && !is_folder(car, car.find("data"))) {
         return {false, "Missing physics (data.acd or data/ directory)"};
     }
     // Only the folder itself: a model in a subfolder is not the car's.
     if (!car.has_suffix(".kn5")) return {false, "Missing 3D model (.kn5 file)"};
-    if (ui_name != nullptr) *ui_name = ui->name;
+    if (ui_file_out != nullptr) *ui_file_out = std::move(*ui_file);
     return {true, ""};
 }
 
-// A track folder with what its layouts share, looked at once however many layouts a list
-// names: the places where surfaces.ini is found for the whole track.
-struct TrackFolder {
-    OpenFolder folder;
-    std::optional<bool> surfaces_in_track;  // the track folder or its data folder
-    std::optional<bool> surfaces_in_tree;   // anywhere below
-};
-
-// The presence of one layout (none for an empty id). `ui_file` receives the path of the
-// layout's ui_track.json below the track folder when the layout is present.
-PresenceCheck check_track_folder(TrackFolder& track, std::string_view layout_id, std::string* ui_file_out = nullptr) {
+PresenceCheck validate_track_presence(TrackFolder& track, std::string_view layout_id, std::string* ui_file_out) {
     const OpenFolder& folder = track.folder;
     const bool has_layout = !layout_id.empty();
     // A layout never falls back to the track's own UI file; a layout id that is no plain
@@ -113,8 +103,22 @@ PresenceCheck check_track_folder(TrackFolder& track, std::string_view layout_id,
 
     const auto* layout = has_layout ? folder.find(layout_id) : nullptr;
     const bool layout_is_folder = is_folder(folder, layout);
+    // The layout's folder is listed once, and only when a file is not where it is asked for.
+    std::optional<OpenFolder> layout_folder;
+    const auto layout_listing = [&]() -> const OpenFolder& {
+        if (!layout_folder) layout_folder = folder.open_child(layout->name);
+        return *layout_folder;
+    };
+    const auto layout_has_file = [&](std::initializer_list<std::string_view> below) {
+        std::string relative = layout->name;
+        for (const std::string_view component : below) {
+            relative.push_back('/');
+            relative += component;
+        }
+        return folder.kind_at(relative) == Kind::File || find_file(layout_listing(), below).has_value();
+    };
     bool model = folder.has_suffix(".kn5");
-    if (!model && layout_is_folder) model = folder.open_child(layout->name).has_suffix(".kn5");
+    if (!model && layout_is_folder) model = layout_listing().has_suffix(".kn5");
     if (!model) return {false, "Missing 3D model (.kn5 file)"};
 
     if (!track.surfaces_in_track) {
@@ -124,8 +128,7 @@ PresenceCheck check_track_folder(TrackFolder& track, std::string_view layout_id,
     }
     bool surfaces = *track.surfaces_in_track;
     if (!surfaces && layout_is_folder) {
-        surfaces = find_file(folder, {layout->name, "data", "surfaces.ini"}) ||
-                   find_file(folder, {layout->name, "surfaces.ini"});
+        surfaces = layout_has_file({"data", "surfaces.ini"}) || layout_has_file({"surfaces.ini"});
     }
     if (!surfaces) {
         if (!track.surfaces_in_tree) track.surfaces_in_tree = tree_has_surfaces(folder.path());
@@ -135,6 +138,8 @@ PresenceCheck check_track_folder(TrackFolder& track, std::string_view layout_id,
     if (ui_file_out != nullptr) *ui_file_out = std::move(*ui_file);
     return {true, ""};
 }
+
+namespace {
 
 // One scan's view of a content folder (cars or tracks): listed once, each row's id looked
 // up in that listing, and the track folders kept with what they share for the rows after.
@@ -171,14 +176,15 @@ private:
 void check_car(const ContentRoot& cars, const WhitelistRow& row, DlcLabels dlc_labels,
                const UiVersionReader& get_ui_version, std::vector<ContentIssueRecord>& issues) {
     const auto* entry = cars.folder_entry(row_text_trimmed(row, "ID"));
-    std::string ui_name;
-    if (entry == nullptr || !check_car_folder(cars.open(*entry), &ui_name).is_valid) {
+    std::string ui_file;
+    if (entry == nullptr || !validate_car(cars.open(*entry), &ui_file).is_valid) {
         issues.push_back(build_content_issue_record("car", row, "missing", dlc_labels));
         return;
     }
     const std::string expected = row_text_trimmed(row, "version");
     if (expected.empty() || !is_mod_author(get_content_author(row), dlc_labels)) return;
-    const std::string installed = get_ui_version(cars.path() / entry->name / ui_name, "ui_car.json", "");
+    const fs::path ui_dir = (cars.path() / entry->name / ui_file).parent_path();
+    const std::string installed = get_ui_version(ui_dir, "ui_car.json", "");
     if (is_version_older(installed, expected)) {
         issues.push_back(build_content_issue_record("car", row, "version_mismatch", dlc_labels, expected, installed));
     }
@@ -189,7 +195,7 @@ void check_track(ContentRoot& tracks, const WhitelistRow& row, DlcLabels dlc_lab
     const auto* entry = tracks.folder_entry(row_text_trimmed(row, "ID"));
     const std::string layout = row_text_trimmed(row, "ID_layout");
     std::string ui_file;
-    if (entry == nullptr || !check_track_folder(tracks.track(*entry), layout, &ui_file).is_valid) {
+    if (entry == nullptr || !validate_track_presence(tracks.track(*entry), layout, &ui_file).is_valid) {
         issues.push_back(
             build_content_issue_record("track", row, "missing", dlc_labels, {}, {}, get_generic_track_issue_name(row)));
         return;
@@ -209,13 +215,13 @@ void check_track(ContentRoot& tracks, const WhitelistRow& row, DlcLabels dlc_lab
 // an install holds thousands of them. A folder that cannot be listed holds nothing.
 PresenceCheck validate_car(const fs::path& car_dir) {
     if (!platform::is_directory(car_dir)) return {false, "Car directory missing or not a directory"};
-    return check_car_folder(OpenFolder(car_dir));
+    return validate_car(OpenFolder(car_dir));
 }
 
 PresenceCheck validate_track_presence(const fs::path& track_dir, std::string_view layout_id) {
     if (!platform::is_directory(track_dir)) return {false, "Track directory missing or not a directory"};
-    TrackFolder track{OpenFolder(track_dir), std::nullopt, std::nullopt};
-    return check_track_folder(track, layout_id);
+    TrackFolder track{OpenFolder(track_dir)};
+    return validate_track_presence(track, layout_id);
 }
 
 PresenceCheck validate_weather_presence(const fs::path& ac_path, std::string_view weather_id,

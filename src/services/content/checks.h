@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/game_fs.h"
 #include "services/content/issues.h"
 #include "services/content/pool.h"
 #include "services/content/stock.h"
@@ -25,6 +27,21 @@ struct [[nodiscard]] PresenceCheck {
 PresenceCheck validate_car(const std::filesystem::path& car_dir);
 // `track_dir`: the track's folder; `layout_id`: the layout's folder name, empty for none.
 PresenceCheck validate_track_presence(const std::filesystem::path& track_dir, std::string_view layout_id = {});
+
+// The same checks over folders listed already, for a scan that looks at each folder once and
+// then reads what the check found: `ui_file` receives the path below the folder of the UI file
+// the check found (ui_car.json, or the layout's ui_track.json), spelled as on disk, when the
+// item is present.
+PresenceCheck validate_car(const platform::OpenFolder& car, std::string* ui_file = nullptr);
+// A track folder listed once for all its layouts, with what they share: where surfaces.ini lies
+// for the whole track.
+struct TrackFolder {
+    platform::OpenFolder folder;
+    std::optional<bool> surfaces_in_track = std::nullopt;  // the track folder or its data folder
+    std::optional<bool> surfaces_in_tree = std::nullopt;   // anywhere below
+};
+PresenceCheck validate_track_presence(TrackFolder& track, std::string_view layout_id, std::string* ui_file = nullptr);
+
 // A virtual weather (a key of `virtual_base_weather`) is always present.
 PresenceCheck validate_weather_presence(const std::filesystem::path& ac_path, std::string_view weather_id,
                                         const ordered_json& virtual_base_weather = ordered_json());

@@ -135,6 +135,35 @@ std::string length_source_text(const ordered_json& raw) {
     return values::to_text(raw);
 }
 
+// What the opening step of both UI readers leaves for the fields of one kind: the document
+// when the file is a JSON object, else the raw text for the patterns.
+struct OpenedUiFile {
+    ordered_json document;
+    QString raw;  // only without a document
+};
+
+// The opening both UI readers share: the file read as the game's UI files are, parsed leniently,
+// and the fields every UI file carries (name, version, author) taken from the document or, when
+// it is no JSON object, from the patterns over its text. Nothing when the file cannot be read.
+template <typename Record>
+std::optional<OpenedUiFile> open_ui_file(const fs::path& file, Record& record) {
+    const auto text = read_ui_text(file);
+    if (!text) return std::nullopt;
+    OpenedUiFile opened{parse_lenient(*text), {}};
+    if (opened.document.is_object()) {
+        record.name = present_text(opened.document, "name");
+        record.version = present_text(opened.document, "version");
+        const std::string author = present_text(opened.document, "author");
+        record.author = author.empty() ? "Mod" : author;
+        return opened;
+    }
+    opened.raw = to_qstring(*text);
+    record.name = values::trim(first_capture(opened.raw, pattern(kName)).value_or(""));
+    record.version = values::trim(first_capture(opened.raw, pattern(kVersion)).value_or(""));
+    if (auto author = first_capture(opened.raw, pattern(kAuthor))) record.author = values::trim(*author);
+    return opened;
+}
+
 }  // namespace
 
 std::string normalize_track_length_m(const ordered_json& raw) {
@@ -236,8 +265,7 @@ std::string get_ui_version(const fs::path& path, std::string_view file_name, std
 }
 
 CarUiMetadata read_car_ui_metadata(const fs::path& ui_path_or_dir) {
-    CarUiMetadata record;
-    if (ui_path_or_dir.empty()) return record;
+    if (ui_path_or_dir.empty()) return {};
     fs::path candidate = ui_path_or_dir;
     if (platform::is_directory(ui_path_or_dir)) {
         // One listing answers both places the file may be.
@@ -248,59 +276,49 @@ CarUiMetadata read_car_ui_metadata(const fs::path& ui_path_or_dir) {
             if (auto nested = platform::find_child(ui->path(), "ui_car.json")) candidate = *nested;
         }
     }
-    const auto text = read_ui_text(candidate);
-    if (!text) return record;
-
-    auto document = parse_lenient(*text);
-    if (is_document(document) && document.is_object()) {
-        record.name = present_text(document, "name");
-        record.version = present_text(document, "version");
-        const std::string author = present_text(document, "author");
-        record.author = author.empty() ? "Mod" : author;
-        const auto specs = document.find("specs");
-        if (specs != document.end() && specs->is_object()) record.specs = *specs;
-        record.raw = std::move(document);
-        return record;
-    }
-    const QString raw = to_qstring(*text);
-    record.name = values::trim(first_capture(raw, pattern(kName)).value_or(""));
-    record.version = values::trim(first_capture(raw, pattern(kVersion)).value_or(""));
-    if (auto author = first_capture(raw, pattern(kAuthor))) record.author = values::trim(*author);
-    for (const auto& [key, which] : {std::pair{"pwratio", kPwratio}, {"weight", kWeight}, {"bhp", kBhp}}) {
-        if (auto value = first_capture(raw, pattern(which))) record.specs[key] = values::trim(*value);
-    }
-    return record;
+    return read_car_ui_file(candidate);
 }
 
 TrackUiMetadata read_track_ui_metadata(const fs::path& track_ui_path) {
-    TrackUiMetadata record;
-    if (track_ui_path.empty()) return record;
+    if (track_ui_path.empty()) return {};
     fs::path candidate = track_ui_path;
     if (platform::is_directory(track_ui_path)) {
         if (auto direct = platform::find_child(track_ui_path, "ui_track.json")) candidate = *direct;
     }
-    const auto text = read_ui_text(candidate);
-    if (!text) return record;
+    return read_track_ui_file(candidate);
+}
 
-    auto document = parse_lenient(*text);
-    if (is_document(document) && document.is_object()) {
-        record.name = present_text(document, "name");
-        record.version = present_text(document, "version");
-        const std::string author = present_text(document, "author");
-        record.author = author.empty() ? "Mod" : author;
-        record.pitboxes = present_text(document, "pitboxes");
-        const auto length = document.find("length");
-        record.length =
-            length != document.end() && values::is_truthy(*length) ? normalize_track_length_m(*length) : std::string();
-        record.raw = std::move(document);
+CarUiMetadata read_car_ui_file(const fs::path& ui_car_json) {
+    CarUiMetadata record;
+    auto opened = open_ui_file(ui_car_json, record);
+    if (!opened) return record;
+    if (opened->document.is_object()) {
+        const auto specs = opened->document.find("specs");
+        if (specs != opened->document.end() && specs->is_object()) record.specs = *specs;
+        record.raw = std::move(opened->document);
         return record;
     }
-    const QString raw = to_qstring(*text);
-    record.name = values::trim(first_capture(raw, pattern(kName)).value_or(""));
-    record.version = values::trim(first_capture(raw, pattern(kVersion)).value_or(""));
-    if (auto author = first_capture(raw, pattern(kAuthor))) record.author = values::trim(*author);
-    record.pitboxes = values::trim(first_capture(raw, pattern(kPitboxes)).value_or(""));
-    if (auto length = first_capture(raw, pattern(kLength))) record.length = normalize_track_length_m(*length);
+    for (const auto& [key, which] : {std::pair{"pwratio", kPwratio}, {"weight", kWeight}, {"bhp", kBhp}}) {
+        if (auto value = first_capture(opened->raw, pattern(which))) record.specs[key] = values::trim(*value);
+    }
+    return record;
+}
+
+TrackUiMetadata read_track_ui_file(const fs::path& ui_track_json) {
+    TrackUiMetadata record;
+    auto opened = open_ui_file(ui_track_json, record);
+    if (!opened) return record;
+    if (opened->document.is_object()) {
+        record.pitboxes = present_text(opened->document, "pitboxes");
+        const auto length = opened->document.find("length");
+        record.length = length != opened->document.end() && values::is_truthy(*length)
+                            ? normalize_track_length_m(*length)
+                            : std::string();
+        record.raw = std::move(opened->document);
+        return record;
+    }
+    record.pitboxes = values::trim(first_capture(opened->raw, pattern(kPitboxes)).value_or(""));
+    if (auto length = first_capture(opened->raw, pattern(kLength))) record.length = normalize_track_length_m(*length);
     return record;
 }
 

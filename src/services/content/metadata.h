@@ -58,4 +58,9 @@ CarUiMetadata read_car_ui_metadata(const std::filesystem::path& ui_path_or_dir);
 // Every field of a layout from one read: a "ui_track.json" file or the folder holding it.
 TrackUiMetadata read_track_ui_metadata(const std::filesystem::path& track_ui_path);
 
+// The same from the file itself, found already (the list build's presence checks find it):
+// nothing is looked up or tested before the read.
+CarUiMetadata read_car_ui_file(const std::filesystem::path& ui_car_json);
+TrackUiMetadata read_track_ui_file(const std::filesystem::path& ui_track_json);
+
 }  // namespace quelvar::content

@@ -1,12 +1,8 @@
 #include "services/whitelist/list_build.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <exception>
-#include <mutex>
-#include <thread>
+#include <optional>
 #include <tuple>
 
 #include "core/atomic_file.h"
@@ -21,6 +17,7 @@
 #include "services/content/weather.h"
 #include "services/race_config/track_limits.h"
 #include "services/whitelist/rows.h"
+#include "services/whitelist/task_pool.h"
 #include "services/whitelist/track_validation.h"
 
 namespace fs = std::filesystem;
@@ -119,66 +116,29 @@ fs::path child_or_joined(const fs::path& folder, std::string_view name) {
     return folder / std::string(name);
 }
 
-// Track tasks on a small pool; results come back to the calling thread in the order they finish.
-class TrackPool {
-public:
-    struct Outcome {
-        std::optional<TrackTaskResult> result;  // nothing: the task failed
-    };
+// The layout's ui_track.json below `ui_p`, each name found without regard to case.
+fs::path layout_ui_file(const TrackWork& work) {
+    const fs::path ui_base = work.layout.empty() ? work.ui_p : child_or_joined(work.ui_p, work.layout);
+    return child_or_joined(ui_base, "ui_track.json");
+}
 
-    TrackPool(const TrackTaskContext& context, const std::vector<TrackWork>& work) : context_(context), work_(work) {
-        unsigned processors = std::thread::hardware_concurrency();
-        if (processors == 0) processors = 4;
-        const std::size_t count = std::min<std::size_t>({8, processors, work.size()});
-        for (std::size_t i = 0; i < count; ++i) threads_.emplace_back([this] { run(); });
-    }
-    ~TrackPool() { close(); }
-    TrackPool(const TrackPool&) = delete;
-    TrackPool& operator=(const TrackPool&) = delete;
+// The layout's AI line, each name found without regard to case. The spelling asked for is tried
+// first with one status call: when the file exists under it, every name on the way exists as
+// written, and that is the one each lookup would have picked.
+fs::path fast_lane_file(const TrackWork& work) {
+    const fs::path lane_base = work.layout.empty() ? work.tp : work.tp / work.layout;
+    if (fs::path exact = lane_base / "ai" / "fast_lane.ai"; platform::path_exists(exact)) return exact;
+    const fs::path found_base = work.layout.empty() ? work.tp : child_or_joined(work.tp, work.layout);
+    return child_or_joined(child_or_joined(found_base, "ai"), "fast_lane.ai");
+}
 
-    Outcome next() {
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [this] { return !done_.empty(); });
-        Outcome outcome = std::move(done_.front());
-        done_.pop_front();
-        return outcome;
-    }
-
-    void close() {
-        stop_ = true;
-        for (auto& thread : threads_)
-            if (thread.joinable()) thread.join();
-        threads_.clear();
-    }
-
-private:
-    void run() {
-        for (;;) {
-            if (stop_) return;
-            const std::size_t index = next_.fetch_add(1);
-            if (index >= work_.size()) return;
-            Outcome outcome;
-            try {
-                outcome.result = process_track_task(context_, work_[index]);
-            } catch (...) {
-                // The layout is dropped without a trace; the build goes on.
-            }
-            {
-                std::lock_guard lock(mutex_);
-                done_.push_back(std::move(outcome));
-            }
-            ready_.notify_one();
-        }
-    }
-
-    const TrackTaskContext& context_;
-    const std::vector<TrackWork>& work_;
-    std::atomic<std::size_t> next_{0};
-    std::atomic<bool> stop_{false};
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<Outcome> done_;
-    std::vector<std::thread> threads_;
+// What one car's or layout's task gives the build: its row, and what the build counts and
+// logs of it.
+struct ItemOutcome {
+    WhitelistRow row;
+    bool auto_verdict = false;  // worked out now, not carried over from a donor
+    bool auto_surface = false;
+    std::optional<std::string> filter_log;
 };
 
 }  // namespace
@@ -188,9 +148,10 @@ std::string layout_log_key(std::string_view tid, std::string_view layout) {
 }
 
 TrackTaskResult process_track_task(const TrackTaskContext& context, const TrackWork& work) {
-    const fs::path ui_base = work.layout.empty() ? work.ui_p : child_or_joined(work.ui_p, work.layout);
-    const fs::path ui_path = child_or_joined(ui_base, "ui_track.json");
-    const content::TrackUiMetadata meta = content::read_track_ui_metadata(ui_path);
+    const bool found = !work.ui_track_file.empty();
+    const fs::path ui_path = found ? work.ui_track_file : layout_ui_file(work);
+    const content::TrackUiMetadata meta =
+        found ? content::read_track_ui_file(ui_path) : content::read_track_ui_metadata(ui_path);
 
     const std::string name = !meta.name.empty()    ? meta.name
                              : work.layout.empty() ? work.tid
@@ -209,8 +170,7 @@ TrackTaskResult process_track_task(const TrackTaskContext& context, const TrackW
 
     const std::string author = is_stock_track(work.tid) ? "Kunos" : !meta.author.empty() ? meta.author : "Mod";
 
-    const fs::path lane_base = work.layout.empty() ? work.tp : child_or_joined(work.tp, work.layout);
-    const fs::path fast_lane = child_or_joined(child_or_joined(lane_base, "ai"), "fast_lane.ai");
+    const fs::path fast_lane = fast_lane_file(work);
 
     std::string donor_mode = values::to_upper(content::row_text_trimmed(donor_row, "limits_mode"));
     if (donor_mode != "SURFACE" && donor_mode != "SPLINE" && donor_mode != "DISABLED") donor_mode.clear();
@@ -227,7 +187,8 @@ TrackTaskResult process_track_task(const TrackTaskContext& context, const TrackW
                         .track_dir = work.tp,
                         .layout_id = work.layout,
                         .default_session_minutes = static_cast<double>(context.default_session_minutes),
-                        .skip_limits_heuristic = !donor_mode.empty() || !override_mode.empty()});
+                        .skip_limits_heuristic = !donor_mode.empty() || !override_mode.empty(),
+                        .paths_on_disk = found});
 
     TrackTaskResult result;
     std::string exclude_val;
@@ -327,7 +288,11 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
 
     // Discovery.
     ListBuildResult result;
-    std::vector<std::pair<std::string, fs::path>> cars;
+    struct CarWork {
+        std::string id;
+        std::string ui_path;  // its ui_car.json, as the presence check found it
+    };
+    std::vector<CarWork> cars;
     std::vector<TrackWork> tracks;
     std::vector<std::string> weathers;
     const auto content_folder = platform::resolve_path(request.ac_path, {"content"});
@@ -337,6 +302,8 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
         return found ? *found : fs::path{};
     };
 
+    // Each car and track folder is listed once: its presence check, its UI file and, for a
+    // track, the paths its task reads all come from that listing.
     for (const auto& entry : list_folder(folder_of("cars"))) {
         const std::string id = entry_name(entry);
         if (id.find(',') != std::string::npos) {
@@ -344,13 +311,14 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
             continue;
         }
         if (!entry_is_folder(entry)) continue;
-        const content::PresenceCheck check = content::validate_car(entry.path());
+        std::string ui_file;
+        const content::PresenceCheck check = content::validate_car(platform::OpenFolder(entry.path()), &ui_file);
         if (!check.is_valid) {
             result.ignored.push_back(id);
             result.filter_logs.push_back("[" + id + "] " + check.reason);
             continue;
         }
-        cars.emplace_back(id, entry.path());
+        cars.push_back({id, entry.path().string() + "/" + ui_file});
     }
 
     for (const auto& entry : list_folder(folder_of("tracks"))) {
@@ -367,31 +335,30 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
             result.filter_logs.push_back("[" + tid + "] Missing ui/ directory");
             continue;
         }
+        const std::vector<fs::directory_entry> ui_entries = list_folder(*ui);
         std::vector<std::string> layouts;
-        for (const auto& sub : list_folder(*ui))
+        for (const auto& sub : ui_entries)
             if (entry_is_folder(sub)) layouts.push_back(entry_name(sub));
-        const auto root_description = platform::find_child(*ui, "ui_track.json");
-        if ((root_description && platform::is_regular_file(*root_description)) || layouts.empty()) {
-            const content::PresenceCheck check = content::validate_track_presence(tp, "");
+        content::TrackFolder track{platform::OpenFolder(tp)};
+        const auto add_layout = [&](const std::string& layout) {
+            const std::string shown = layout.empty() ? tid : tid + "/" + layout;
+            std::string ui_file;
+            const content::PresenceCheck check = content::validate_track_presence(track, layout, &ui_file);
             if (!check.is_valid) {
-                result.ignored.push_back(tid);
-                result.filter_logs.push_back("[" + tid + "] " + check.reason);
-            } else {
-                tracks.push_back({tid, tp, *ui, ""});
+                result.ignored.push_back(shown);
+                result.filter_logs.push_back("[" + shown + "] " + check.reason);
+                return;
             }
-        }
+            tracks.push_back({tid, tp, *ui, layout, tp / ui_file});
+        };
+        if (platform::is_regular_file(platform::find_entry(ui_entries, "ui_track.json")) || layouts.empty())
+            add_layout("");
         for (const auto& layout : layouts) {
             if (layout.find(',') != std::string::npos) {
                 result.ignored.push_back(tid + "/" + layout);
                 continue;
             }
-            const content::PresenceCheck check = content::validate_track_presence(tp, layout);
-            if (!check.is_valid) {
-                result.ignored.push_back(tid + "/" + layout);
-                result.filter_logs.push_back("[" + tid + "/" + layout + "] " + check.reason);
-                continue;
-            }
-            tracks.push_back({tid, tp, *ui, layout});
+            add_layout(layout);
         }
     }
 
@@ -426,47 +393,64 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
     std::size_t auto_track_count = 0;
     std::size_t auto_surface_count = 0;
 
-    for (const auto& [id, car_dir] : cars) {
-        const fs::path car_ui = child_or_joined(car_dir, "ui");
-        const content::CarUiMetadata meta = content::read_car_ui_metadata(car_ui);
-        const ordered_json& donor = donor_row_for("car_" + id + "_");
-        const std::string previous_verdict = content::row_text_trimmed(donor, "verdict");
+    // Cars and layouts are read and judged on a few threads, in the order found; their rows
+    // are taken here in that order, cars first.
+    const TrackTaskContext track_context{&donor_data, request.content_rules, request.default_session_minutes,
+                                         overrides, &auto_excluded};
+    const auto car_task = [&](const CarWork& car) {
+        const content::CarUiMetadata meta = content::read_car_ui_file(car.ui_path);
+        const ordered_json& donor = donor_row_for("car_" + car.id + "_");
         const ordered_json car_data = {{"specs", meta.specs}};
         RowInputs in;
         in.row_type = "car";
-        in.item_id = id;
-        in.name = meta.name.empty() ? id : meta.name;
-        in.author = id.starts_with("ks_") || content::KUNOS_CARS.contains(id) ? "Kunos"
-                    : !meta.author.empty()                                    ? meta.author
-                                                                              : "Mod";
+        in.item_id = car.id;
+        in.name = meta.name.empty() ? car.id : meta.name;
+        in.author = car.id.starts_with("ks_") || content::KUNOS_CARS.contains(car.id) ? "Kunos"
+                    : !meta.author.empty()                                            ? meta.author
+                                                                                      : "Mod";
         in.weather_type = "0";
         in.version = meta.version;
         in.old_row = donor;
         in.content_rules = request.content_rules;
-        in.car_ui_dir = car_ui.string();
         in.car_data = &car_data;
-        rows.push_back(make_whitelist_row(in));
-        if (previous_verdict.empty() && !content::row_text(rows.back(), "verdict").empty()) ++auto_car_count;
+        ItemOutcome outcome;
+        outcome.row = make_whitelist_row(in);
+        outcome.auto_verdict = content::row_text_trimmed(donor, "verdict").empty() &&
+                               !content::row_text(outcome.row, "verdict").empty();
+        return outcome;
+    };
+    const auto track_task = [&](const TrackWork& work) -> std::optional<ItemOutcome> {
+        try {
+            TrackTaskResult done = process_track_task(track_context, work);
+            return ItemOutcome{std::move(done.row), done.was_auto_track, done.was_auto_surface,
+                               std::move(done.loc_filter_log)};
+        } catch (...) {
+            return std::nullopt;  // the layout is dropped without a trace; the build goes on
+        }
+    };
+    TaskPool<std::optional<ItemOutcome>> pool(cars.size() + tracks.size(),
+                                              [&](std::size_t i) -> std::optional<ItemOutcome> {
+                                                  if (i < cars.size()) return car_task(cars[i]);
+                                                  return track_task(tracks[i - cars.size()]);
+                                              });
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+        std::optional<ItemOutcome> outcome = pool.take(i);
+        rows.push_back(std::move(outcome->row));
+        if (outcome->auto_verdict) ++auto_car_count;
         report();
     }
-
-    if (!tracks.empty()) {
-        const TrackTaskContext context{&donor_data, request.content_rules, request.default_session_minutes, overrides,
-                                       &auto_excluded};
-        TrackPool pool(context, tracks);
-        for (std::size_t i = 0; i < tracks.size(); ++i) {
-            TrackPool::Outcome outcome = pool.next();
-            if (outcome.result) {
-                rows.push_back(std::move(outcome.result->row));
-                if (outcome.result->was_auto_track) ++auto_track_count;
-                if (outcome.result->was_auto_surface) ++auto_surface_count;
-                if (outcome.result->loc_filter_log && !outcome.result->loc_filter_log->empty())
-                    result.filter_logs.push_back(std::move(*outcome.result->loc_filter_log));
-            }
-            report();
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        std::optional<ItemOutcome> outcome = pool.take(cars.size() + i);
+        if (outcome) {
+            rows.push_back(std::move(outcome->row));
+            if (outcome->auto_verdict) ++auto_track_count;
+            if (outcome->auto_surface) ++auto_surface_count;
+            if (outcome->filter_log && !outcome->filter_log->empty())
+                result.filter_logs.push_back(std::move(*outcome->filter_log));
         }
-        pool.close();
+        report();
     }
+    pool.close();
 
     for (const auto& id : weathers) {
         const auto [display_name, type_code] =

@@ -51,6 +51,10 @@ struct TrackWork {
     std::filesystem::path tp;    // the track's folder
     std::filesystem::path ui_p;  // its "ui" folder
     std::string layout;          // the layout's folder name in "ui", empty for the root layout
+    // The layout's ui_track.json as the build's presence check found it, spelled as on disk:
+    // the task then looks up no path the check or the task itself has found. Empty: the task
+    // finds the file below `ui_p`.
+    std::filesystem::path ui_track_file = {};
 };
 
 struct DonorRow {

@@ -62,6 +62,26 @@ void append_field(std::string& out, std::string_view field) {
     out += '"';
 }
 
+// A row's value as content::row_text gives it, written without copying a text first.
+void append_value(std::string& out, const ordered_json& value) {
+    if (!values::is_truthy(value)) return;
+    if (value.is_string()) {
+        append_field(out, value.get_ref<const std::string&>());
+    } else {
+        append_field(out, values::to_text(value));
+    }
+}
+
+// Whether the row's members are the columns, one each, in the columns' order.
+bool holds_exactly(const ordered_json& row, const std::vector<std::string>& columns) {
+    if (!row.is_object() || row.size() != columns.size()) return false;
+    std::size_t i = 0;
+    for (const auto& [name, value] : row.items()) {
+        if (name != columns[i++]) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 WhitelistRow make_whitelist_row(const RowInputs& in) {
@@ -98,23 +118,32 @@ WhitelistRow make_whitelist_row(const RowInputs& in) {
     }
 
     const std::string exclude = !in.exclude_val.empty() ? in.exclude_val : donor(old, "Exclude");
-    return WhitelistRow{{"Type", in.row_type},
-                        {"ID", in.item_id},
-                        {"Name", in.name},
-                        {"ID_layout", in.layout_id},
-                        {"Author", author},
-                        {"Weather_Type", in.weather_type},
-                        {"pitboxes", in.pitboxes},
-                        {"length", length},
-                        {"version", version},
-                        {"mod_url", donor(old, "mod_url")},
-                        {"Exclude", exclude},
-                        {"no_night", donor(old, "no_night")},
-                        {"no_rain", donor(old, "no_rain")},
-                        {"no_snow", donor(old, "no_snow")},
-                        {"narrow", narrow},
-                        {"limits_mode", limits},
-                        {"verdict", verdict}};
+    // Member by member in the columns' order: a row made from a list of pairs goes through a
+    // temporary array for each member, and a build makes a row for every car installed.
+    WhitelistRow row(ordered_json::value_t::object);
+    auto& members = row.get_ref<ordered_json::object_t&>();
+    members.reserve(WHITELIST_COLUMNS.size());
+    const auto add = [&](std::string_view column, std::string value) {
+        members.emplace_back(std::string(column), ordered_json(std::move(value)));
+    };
+    add("Type", in.row_type);
+    add("ID", in.item_id);
+    add("Name", in.name);
+    add("ID_layout", in.layout_id);
+    add("Author", std::move(author));
+    add("Weather_Type", in.weather_type);
+    add("pitboxes", in.pitboxes);
+    add("length", length);
+    add("version", std::move(version));
+    add("mod_url", donor(old, "mod_url"));
+    add("Exclude", exclude);
+    add("no_night", donor(old, "no_night"));
+    add("no_rain", donor(old, "no_rain"));
+    add("no_snow", donor(old, "no_snow"));
+    add("narrow", std::move(narrow));
+    add("limits_mode", std::move(limits));
+    add("verdict", std::move(verdict));
+    return row;
 }
 
 RowIdentity row_identity(const WhitelistRow& row) {
@@ -150,6 +179,17 @@ std::string write_whitelist_csv(const std::vector<std::string>& columns, const s
     }
     out += "\r\n";
     for (const auto& row : rows) {
+        if (holds_exactly(row, columns)) {
+            // The usual row: its values stand in the columns' order, and none needs looking up.
+            bool first = true;
+            for (const auto& [name, value] : row.items()) {
+                if (!first) out += ',';
+                first = false;
+                append_value(out, value);
+            }
+            out += "\r\n";
+            continue;
+        }
         if (row.is_object())
             for (const auto& [name, value] : row.items())
                 if (std::find(columns.begin(), columns.end(), name) == columns.end())

@@ -1,5 +1,7 @@
 #include "services/whitelist/track_validation.h"
 
+#include <sys/stat.h>
+
 #include <QRegularExpression>
 #include <QString>
 
@@ -187,11 +189,11 @@ void read_metadata(const fs::path& track_ui_path, const std::string& layout_id, 
     }
 }
 
+// One status call: a regular file (links followed) of at least the size of a real line.
 bool is_substantial_fast_lane(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return false;
-    const std::uintmax_t size = fs::file_size(path, ec);
-    return !ec && size >= kMinFastLaneBytes;
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           static_cast<std::uintmax_t>(st.st_size) >= kMinFastLaneBytes;
 }
 
 bool has_surface_definition(const fs::path& track_dir, const std::string& layout_id) {
@@ -252,13 +254,15 @@ TrackVerdict validate_track(const TrackValidationInput& input) {
 
     Metadata meta;
     try {
-        read_metadata(on_disk(input.track_ui_path, input.track_dir), input.layout_id, track_id, meta);
+        read_metadata(input.paths_on_disk ? input.track_ui_path : on_disk(input.track_ui_path, input.track_dir),
+                      input.layout_id, track_id, meta);
     } catch (const std::exception&) {
         // A metadata file that cannot be read fails nothing; what was found before stays.
     }
     if (!meta.reason.empty()) return failure(meta.reason);
 
-    const fs::path fast_lane_path = on_disk(input.fast_lane_path, input.track_dir);
+    const fs::path fast_lane_path =
+        input.paths_on_disk ? input.fast_lane_path : on_disk(input.fast_lane_path, input.track_dir);
     if (!is_substantial_fast_lane(fast_lane_path)) return failure("AI fast_lane.ai missing or too small (< 100KB)");
 
     if (!has_surface_definition(input.track_dir, input.layout_id)) {

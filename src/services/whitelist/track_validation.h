@@ -23,6 +23,9 @@ struct TrackValidationInput {
     std::string layout_id;  // empty for a track's single root layout
     double default_session_minutes = 15.0;
     bool skip_limits_heuristic = false;  // the caller already has a limits mode
+    // Both paths are spelled as on disk already (found below `track_dir` without regard to
+    // case): they are not looked up again.
+    bool paths_on_disk = false;
 };
 
 // Stock tracks come back with three empty texts without a file being read. Reads files only;
