@@ -42,7 +42,7 @@ bool near(QColor a, QColor b, int tolerance = 3) {
 }
 
 // The rows and columns holding anything but the tile: the ink of the text.
-QRect ink_box(const QImage& image) {
+QRect text_ink_box(const QImage& image) {
     QRect box;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -174,8 +174,8 @@ TEST_F(PreviewImageTest, ShortTextsAreDrawnLargeAndLongOnesSmallAndCut) {
     EXPECT_EQ(ui::preview_text_pixel_size(QStringLiteral("123456789"), 2.5), 30);
 
     // The same digits drawn: eight stand half as tall again as nine.
-    const QRect eight = ink_box(pixels_of(ui::make_preview_image(std::nullopt, QStringLiteral("88888888"))));
-    const QRect nine = ink_box(pixels_of(ui::make_preview_image(std::nullopt, QStringLiteral("888888888"))));
+    const QRect eight = text_ink_box(pixels_of(ui::make_preview_image(std::nullopt, QStringLiteral("88888888"))));
+    const QRect nine = text_ink_box(pixels_of(ui::make_preview_image(std::nullopt, QStringLiteral("888888888"))));
     ASSERT_FALSE(eight.isEmpty());
     ASSERT_FALSE(nine.isEmpty());
     EXPECT_NEAR(static_cast<double>(eight.height()) / nine.height(), 1.5, 0.2);
@@ -279,7 +279,7 @@ TEST_F(PreviewImageTest, ADrawnRaceGetsItsPicturesOrItsTextTiles) {
     EXPECT_TRUE(near(time.pixelColor(103, 60), QColor(240, 200, 40)));
     const QImage night = pixels_of(ui::build_preview_image(folders, {{"sun", "23:00"}}, "Time", "23:00"));
     EXPECT_TRUE(near(night.pixelColor(0, 0), TILE));
-    EXPECT_FALSE(ink_box(night).isEmpty());
+    EXPECT_FALSE(text_ink_box(night).isEmpty());
     // An id that tries to leave the content tree shows its name on the tile.
     EXPECT_EQ(pixels_of(ui::build_preview_image(folders, race, "Car", "Car")),
               pixels_of(ui::make_preview_image(std::nullopt, QStringLiteral("Car"))));
