@@ -26,6 +26,7 @@
 #include "core/values.h"
 #include "ui/foundation/fonts.h"
 #include "ui/foundation/theme.h"
+#include "ui/main_window/covers.h"
 #include "ui/profile/profile_block.h"
 
 namespace quelvar::app {
@@ -193,29 +194,15 @@ QWidget* UIMixin::show_startup_cover() {
     QuelvarApp& app = self();
     QMainWindow* root = app.threads.root.data();
     if (!root) return nullptr;
-    if (QWidget* cover = app.startup.startup_cover.data()) {
-        cover->setGeometry(root->rect());
-        cover->raise();
-        return cover;
+    auto* cover = dynamic_cast<ui::main_window::StartupCover*>(app.startup.startup_cover.data());
+    if (!cover) {
+        // The loading text only once the translations are there; a cover made earlier stays blank.
+        const auto table = app.localization();
+        const bool loaded = table && table->is_object() && !table->empty();
+        cover = new ui::main_window::StartupCover(root, loaded ? tr("achievements_loading") : std::string());
+        app.startup.startup_cover = cover;
     }
-    auto* cover = new QFrame(root);
-    cover->setObjectName(QStringLiteral("startup_cover"));
-    paint_background(*cover, theme::BG);
-    cover->setGeometry(root->rect());
-    const auto table = app.localization();
-    if (table && table->is_object() && !table->empty()) {
-        auto* layout = new QVBoxLayout(cover);
-        auto* text = new QLabel(QString::fromStdString(tr("achievements_loading")), cover);
-        text->setAlignment(Qt::AlignCenter);
-        text->setFont(ui::to_qfont(theme::font_lg()));
-        text->setStyleSheet(
-            QStringLiteral("color: %1;")
-                .arg(QString::fromLatin1(theme::MUTED_TEXT.data(), static_cast<qsizetype>(theme::MUTED_TEXT.size()))));
-        layout->addWidget(text);
-    }
-    cover->show();
-    cover->raise();
-    app.startup.startup_cover = cover;
+    cover->cover_up();
     return cover;
 }
 
@@ -223,10 +210,7 @@ void UIMixin::hide_startup_cover() {
     QuelvarApp& app = self();
     QPointer<QWidget> cover = app.startup.startup_cover;
     app.startup.startup_cover = nullptr;
-    if (cover) {
-        cover->hide();
-        cover->deleteLater();
-    }
+    if (auto* startup = dynamic_cast<ui::main_window::StartupCover*>(cover.data())) startup->take_down();
 }
 
 void UIMixin::_show_initial_mode_under_startup_cover() {
