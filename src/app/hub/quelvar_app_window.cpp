@@ -6,12 +6,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMainWindow>
-#include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
 #include <QScreen>
@@ -24,9 +21,9 @@
 #include "app/shell/crash_guard.h"
 #include "app/shell/locale.h"
 #include "core/values.h"
-#include "ui/foundation/fonts.h"
 #include "ui/foundation/theme.h"
 #include "ui/main_window/covers.h"
+#include "ui/main_window/status_block.h"
 #include "ui/profile/profile_block.h"
 
 namespace quelvar::app {
@@ -68,32 +65,6 @@ private:
     QuelvarApp& app_;
     QPointer<QObject> root_;
 };
-
-// The update line answers a left click.
-class UpdateLineClicks : public QObject {
-public:
-    UpdateLineClicks(QuelvarApp& app, QObject* parent) : QObject(parent), app_(app) {}
-
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            run_guarded([this] { app_.open_update_release_page(); });
-            return true;
-        }
-        return false;
-    }
-
-private:
-    QuelvarApp& app_;
-};
-
-QLabel* status_label(QWidget* parent, std::string_view text_colour, bool bold) {
-    auto* label = new QLabel(parent);
-    label->setFont(ui::to_qfont(theme::font_xs(bold)));
-    label->setStyleSheet(QStringLiteral("color: %1;")
-                             .arg(QString::fromLatin1(text_colour.data(), static_cast<qsizetype>(text_colour.size()))));
-    return label;
-}
 
 }  // namespace
 
@@ -162,22 +133,14 @@ void UIMixin::setup_ui() {
     layout->addLayout(profile_row);
     layout->addStretch(1);
 
-    auto* frame = new QFrame(central);
-    frame->setObjectName(QStringLiteral("app_status_frame"));
-    auto* status = new QVBoxLayout(frame);
-    status->setContentsMargins(0, 0, 0, 0);
-    status->setSpacing(theme::scale(theme::PAD_XS));
-    app.widgets.lbl_app_version_current = status_label(frame, theme::SUBTLE_TEXT, false);
-    app.widgets.lbl_app_version_latest = status_label(frame, theme::UPDATE_LINK_TEXT, true);
-    app.widgets.lbl_app_version_latest->setCursor(Qt::PointingHandCursor);
-    app.widgets.lbl_app_version_latest->installEventFilter(
-        new UpdateLineClicks(app, app.widgets.lbl_app_version_latest));
-    status->addWidget(app.widgets.lbl_app_version_current);
-    status->addWidget(app.widgets.lbl_app_version_latest);
-    app.widgets.app_status_frame = frame;
+    auto* status = new ui::main_window::StatusBlock(central);
+    status->set_on_update_line([&app] { run_guarded([&app] { app.open_update_release_page(); }); });
+    app.widgets.lbl_app_version_current = status->current_label();
+    app.widgets.lbl_app_version_latest = status->update_label();
+    app.widgets.app_status_frame = status;
 
     auto* bottom = new QHBoxLayout();
-    bottom->addWidget(frame);
+    bottom->addWidget(status);
     bottom->addStretch(1);
     layout->addLayout(bottom);
     root->setCentralWidget(central);
