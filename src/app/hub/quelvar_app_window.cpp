@@ -6,12 +6,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMainWindow>
-#include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
 #include <QScreen>
@@ -24,8 +21,9 @@
 #include "app/shell/crash_guard.h"
 #include "app/shell/locale.h"
 #include "core/values.h"
-#include "ui/foundation/fonts.h"
 #include "ui/foundation/theme.h"
+#include "ui/main_window/covers.h"
+#include "ui/main_window/status_block.h"
 #include "ui/profile/profile_block.h"
 
 namespace quelvar::app {
@@ -67,32 +65,6 @@ private:
     QuelvarApp& app_;
     QPointer<QObject> root_;
 };
-
-// The update line answers a left click.
-class UpdateLineClicks : public QObject {
-public:
-    UpdateLineClicks(QuelvarApp& app, QObject* parent) : QObject(parent), app_(app) {}
-
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            run_guarded([this] { app_.open_update_release_page(); });
-            return true;
-        }
-        return false;
-    }
-
-private:
-    QuelvarApp& app_;
-};
-
-QLabel* status_label(QWidget* parent, std::string_view text_colour, bool bold) {
-    auto* label = new QLabel(parent);
-    label->setFont(ui::to_qfont(theme::font_xs(bold)));
-    label->setStyleSheet(QStringLiteral("color: %1;")
-                             .arg(QString::fromLatin1(text_colour.data(), static_cast<qsizetype>(text_colour.size()))));
-    return label;
-}
 
 }  // namespace
 
@@ -161,22 +133,14 @@ void UIMixin::setup_ui() {
     layout->addLayout(profile_row);
     layout->addStretch(1);
 
-    auto* frame = new QFrame(central);
-    frame->setObjectName(QStringLiteral("app_status_frame"));
-    auto* status = new QVBoxLayout(frame);
-    status->setContentsMargins(0, 0, 0, 0);
-    status->setSpacing(theme::scale(theme::PAD_XS));
-    app.widgets.lbl_app_version_current = status_label(frame, theme::SUBTLE_TEXT, false);
-    app.widgets.lbl_app_version_latest = status_label(frame, theme::UPDATE_LINK_TEXT, true);
-    app.widgets.lbl_app_version_latest->setCursor(Qt::PointingHandCursor);
-    app.widgets.lbl_app_version_latest->installEventFilter(
-        new UpdateLineClicks(app, app.widgets.lbl_app_version_latest));
-    status->addWidget(app.widgets.lbl_app_version_current);
-    status->addWidget(app.widgets.lbl_app_version_latest);
-    app.widgets.app_status_frame = frame;
+    auto* status = new ui::main_window::StatusBlock(central);
+    status->set_on_update_line([&app] { run_guarded([&app] { app.open_update_release_page(); }); });
+    app.widgets.lbl_app_version_current = status->current_label();
+    app.widgets.lbl_app_version_latest = status->update_label();
+    app.widgets.app_status_frame = status;
 
     auto* bottom = new QHBoxLayout();
-    bottom->addWidget(frame);
+    bottom->addWidget(status);
     bottom->addStretch(1);
     layout->addLayout(bottom);
     root->setCentralWidget(central);
@@ -193,29 +157,15 @@ QWidget* UIMixin::show_startup_cover() {
     QuelvarApp& app = self();
     QMainWindow* root = app.threads.root.data();
     if (!root) return nullptr;
-    if (QWidget* cover = app.startup.startup_cover.data()) {
-        cover->setGeometry(root->rect());
-        cover->raise();
-        return cover;
+    auto* cover = dynamic_cast<ui::main_window::StartupCover*>(app.startup.startup_cover.data());
+    if (!cover) {
+        // The loading text only once the translations are there; a cover made earlier stays blank.
+        const auto table = app.localization();
+        const bool loaded = table && table->is_object() && !table->empty();
+        cover = new ui::main_window::StartupCover(root, loaded ? tr("achievements_loading") : std::string());
+        app.startup.startup_cover = cover;
     }
-    auto* cover = new QFrame(root);
-    cover->setObjectName(QStringLiteral("startup_cover"));
-    paint_background(*cover, theme::BG);
-    cover->setGeometry(root->rect());
-    const auto table = app.localization();
-    if (table && table->is_object() && !table->empty()) {
-        auto* layout = new QVBoxLayout(cover);
-        auto* text = new QLabel(QString::fromStdString(tr("achievements_loading")), cover);
-        text->setAlignment(Qt::AlignCenter);
-        text->setFont(ui::to_qfont(theme::font_lg()));
-        text->setStyleSheet(
-            QStringLiteral("color: %1;")
-                .arg(QString::fromLatin1(theme::MUTED_TEXT.data(), static_cast<qsizetype>(theme::MUTED_TEXT.size()))));
-        layout->addWidget(text);
-    }
-    cover->show();
-    cover->raise();
-    app.startup.startup_cover = cover;
+    cover->cover_up();
     return cover;
 }
 
@@ -223,10 +173,7 @@ void UIMixin::hide_startup_cover() {
     QuelvarApp& app = self();
     QPointer<QWidget> cover = app.startup.startup_cover;
     app.startup.startup_cover = nullptr;
-    if (cover) {
-        cover->hide();
-        cover->deleteLater();
-    }
+    if (auto* startup = dynamic_cast<ui::main_window::StartupCover*>(cover.data())) startup->take_down();
 }
 
 void UIMixin::_show_initial_mode_under_startup_cover() {
