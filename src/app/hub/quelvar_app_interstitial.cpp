@@ -1,55 +1,13 @@
 // The main window's face during a launch: the full-window cover with its waiting text, and the
 // cancellable one-shot timers the launch road arms.
-#include <QEvent>
-#include <QLabel>
 #include <QMainWindow>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "app/hub/quelvar_app.h"
 #include "app/shell/crash_guard.h"
-#include "ui/foundation/fonts.h"
-#include "ui/foundation/theme.h"
+#include "ui/main_window/waiting_overlay.h"
 
 namespace quelvar::app {
-
-namespace {
-
-QString qt_text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-// Covers its parent whole and follows its size, so that nothing under it can be clicked while
-// the game starts or runs.
-class InterstitialCover : public QWidget {
-public:
-    explicit InterstitialCover(QWidget* parent) : QWidget(parent) {
-        setObjectName("interstitial_overlay");
-        setAttribute(Qt::WA_StyledBackground, true);
-        setStyleSheet(QString("#interstitial_overlay { background: %1; }").arg(qt_text(ui::theme::BG)));
-        setFocusPolicy(Qt::StrongFocus);
-        auto* layout = new QVBoxLayout(this);
-        label_ = new QLabel(this);
-        label_->setObjectName("interstitial_label");
-        label_->setAlignment(Qt::AlignCenter);
-        label_->setWordWrap(true);
-        label_->setStyleSheet(QString("color: %1;").arg(qt_text(ui::theme::TEXT)));
-        label_->setFont(ui::to_qfont(ui::theme::font_xl(true)));
-        layout->addWidget(label_);
-        parent->installEventFilter(this);
-        setGeometry(parent->rect());
-    }
-    QLabel* label() const { return label_; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-        return QWidget::eventFilter(watched, event);
-    }
-
-private:
-    QLabel* label_ = nullptr;
-};
-
-}  // namespace
 
 void QuelvarApp::update_interstitial_visibility() {
     const bool show = tournament.awaiting_race_result || launch.pending_stage_start ||
@@ -61,18 +19,14 @@ void QuelvarApp::update_interstitial_visibility() {
         return;
     }
     if (!root) return;
-    auto* cover = dynamic_cast<InterstitialCover*>(launch.interstitial_overlay.data());
-    if (!cover) {
-        cover = new InterstitialCover(root);
-        launch.interstitial_overlay = cover;
+    auto* overlay = dynamic_cast<ui::main_window::WaitingOverlay*>(launch.interstitial_overlay.data());
+    if (!overlay) {
+        overlay = new ui::main_window::WaitingOverlay(root);
+        launch.interstitial_overlay = overlay;
     }
     const std::string key =
         launch.interstitial_message_key.empty() ? std::string("overlay_in_game") : launch.interstitial_message_key;
-    cover->label()->setText(QString::fromStdString(tr(key)));
-    cover->setGeometry(root->rect());
-    cover->show();
-    cover->raise();
-    cover->setFocus(Qt::OtherFocusReason);
+    overlay->show_text(tr(key));
 }
 
 void QuelvarApp::set_all_spin_buttons_state(bool /*enabled*/) {

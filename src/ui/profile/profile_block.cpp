@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/foundation/fonts.h"
+#include "ui/foundation/qt_text.h"
 #include "ui/foundation/theme.h"
 #include "ui/foundation/tooltip.h"
 
@@ -35,23 +36,24 @@ TooltipOptions medal_tooltip_options() {
 }  // namespace
 
 ProfileBlock::ProfileBlock(QWidget* parent) : QFrame(parent) {
-    setObjectName(QStringLiteral("profile_block_frame"));
-    setStyleSheet(QStringLiteral("QFrame#profile_block_frame { background: %1; border-radius: %2px; }")
+    setObjectName(qs(PROFILE_BLOCK_NAME));
+    setStyleSheet(QStringLiteral("QFrame#%3 { background: %1; border-radius: %2px; }")
                       .arg(colour(theme::PANEL).name())
-                      .arg(theme::scale(theme::PANEL_RADIUS)));
+                      .arg(theme::scale(theme::PANEL_RADIUS))
+                      .arg(qs(PROFILE_BLOCK_NAME)));
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(theme::scale(theme::PAD_MD), theme::scale(theme::PAD_MD), theme::scale(theme::PAD_MD),
                                 0);
     layout_->setSpacing(0);
 
     avatar_ = new QLabel(this);
-    avatar_->setObjectName(QStringLiteral("lbl_profile_avatar"));
+    avatar_->setObjectName(qs(PROFILE_AVATAR_NAME));
     avatar_->setFixedSize(theme::scale(AVATAR_SIZE), theme::scale(AVATAR_SIZE));
     avatar_->setAlignment(Qt::AlignCenter);
     layout_->addWidget(avatar_, 0, Qt::AlignHCenter);
 
     nickname_ = new QLabel(this);
-    nickname_->setObjectName(QStringLiteral("lbl_profile_nickname"));
+    nickname_->setObjectName(qs(PROFILE_NICKNAME_NAME));
     nickname_->setFont(to_qfont(theme::font_md(true)));
     nickname_->setStyleSheet(text_colour_sheet(theme::TEXT));
     nickname_->setAlignment(Qt::AlignCenter);
@@ -60,7 +62,7 @@ ProfileBlock::ProfileBlock(QWidget* parent) : QFrame(parent) {
     layout_->addWidget(nickname_, 0, Qt::AlignHCenter);
 
     channel_ = new QLabel(this);
-    channel_->setObjectName(QStringLiteral("lbl_profile_channel"));
+    channel_->setObjectName(qs(PROFILE_CHANNEL_NAME));
     channel_->setFont(to_qfont(theme::font_xs()));
     channel_->setStyleSheet(text_colour_sheet(theme::SUBTLE_TEXT));
     channel_->setAlignment(Qt::AlignCenter);
@@ -72,7 +74,7 @@ ProfileBlock::ProfileBlock(QWidget* parent) : QFrame(parent) {
 
     // The strip keeps its size whatever it holds, so the panel does not jump when medals change.
     medals_ = new QFrame(this);
-    medals_->setObjectName(QStringLiteral("profile_medals_frame"));
+    medals_->setObjectName(qs(PROFILE_MEDALS_NAME));
     medals_->setFixedSize(theme::scale(MEDAL_STRIP_WIDTH), theme::scale(MEDAL_CELL));
     auto* cells = new QHBoxLayout(medals_);
     cells->setContentsMargins(0, 0, 0, 0);
@@ -94,6 +96,17 @@ ProfileBlock::ProfileBlock(QWidget* parent) : QFrame(parent) {
         clickable->setCursor(Qt::PointingHandCursor);
         clickable->installEventFilter(this);
     }
+}
+
+bool ProfileBlock::set_editor_cursor(bool hand) {
+    const Qt::CursorShape shape = hand ? Qt::PointingHandCursor : Qt::ArrowCursor;
+    bool changed = false;
+    for (QLabel* clickable : {avatar_, nickname_, channel_}) {
+        if (clickable->cursor().shape() == shape) continue;
+        clickable->setCursor(shape);
+        changed = true;
+    }
+    return changed;
 }
 
 void ProfileBlock::set_avatar(const QPixmap& avatar) { avatar_->setPixmap(avatar); }

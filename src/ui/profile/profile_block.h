@@ -31,6 +31,13 @@ inline constexpr int MEDAL_CELL = 44;
 inline constexpr int MEDAL_SIZE = 40;
 inline constexpr int AVATAR_SIZE = 100;
 
+// Object names the click suites find the panel's parts by.
+inline constexpr std::string_view PROFILE_BLOCK_NAME = "profile_block_frame";
+inline constexpr std::string_view PROFILE_AVATAR_NAME = "lbl_profile_avatar";
+inline constexpr std::string_view PROFILE_NICKNAME_NAME = "lbl_profile_nickname";
+inline constexpr std::string_view PROFILE_CHANNEL_NAME = "lbl_profile_channel";
+inline constexpr std::string_view PROFILE_MEDALS_NAME = "profile_medals_frame";
+
 class ProfileBlock : public QFrame {
 public:
     explicit ProfileBlock(QWidget* parent = nullptr);
@@ -44,6 +51,9 @@ public:
     // the first call and only re-texted afterwards, unless it was destroyed meanwhile.
     void set_medal(std::string_view slot, const QPixmap& image, const QString& tooltip);
     void set_on_open_editor(std::function<void()> callback) { on_open_editor_ = std::move(callback); }
+    // The hand cursor on the avatar, nickname and channel line says a click opens the editor;
+    // while the editor cannot open they show the default cursor. Returns whether a cursor changed.
+    bool set_editor_cursor(bool hand);
 
     QLabel* avatar_label() const { return avatar_; }
     QLabel* nickname_label() const { return nickname_; }

@@ -128,4 +128,20 @@ TEST_F(ProfileBlockTest, LeftClickOnAvatarNicknameOrChannelAsksForTheEditor) {
     EXPECT_EQ(asked, 3);
 }
 
+TEST_F(ProfileBlockTest, TheEditorCursorComesAndGoesOnTheClickableLinesOnly) {
+    uip::ProfileBlock block;
+    for (QLabel* label : {block.avatar_label(), block.nickname_label(), block.channel_label()})
+        EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(block.set_editor_cursor(false));
+    for (QLabel* label : {block.avatar_label(), block.nickname_label(), block.channel_label()})
+        EXPECT_EQ(label->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_NE(block.medals_frame()->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(block.set_editor_cursor(false));  // nothing left to change
+    EXPECT_TRUE(block.set_editor_cursor(true));
+    EXPECT_EQ(block.nickname_label()->cursor().shape(), Qt::PointingHandCursor);
+    // The parts keep the names the click suites look for.
+    EXPECT_EQ(block.findChild<QLabel*>(QString::fromLatin1(uip::PROFILE_NICKNAME_NAME.data())), block.nickname_label());
+    EXPECT_EQ(block.objectName().toStdString(), uip::PROFILE_BLOCK_NAME);
+}
+
 }  // namespace
