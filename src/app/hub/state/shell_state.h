@@ -31,6 +31,10 @@ using ordered_json = nlohmann::ordered_json;
 
 struct ThreadHandOver {
     QPointer<QMainWindow> root;
+    // Set once the main window given to the hub is destroyed: an empty `root` alone cannot tell
+    // a closed window from a hub that runs without one. Shared, so that the window may outlive
+    // the hub.
+    std::shared_ptr<bool> root_destroyed = std::make_shared<bool>(false);
     std::shared_ptr<UiDispatcher> ui_dispatch;  // ui_thread_id, the queue, the pump flag
     DiagnosticThrottle backend_diagnostic_log_last;
 };
