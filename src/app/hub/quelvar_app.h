@@ -33,6 +33,7 @@
 #include "app/hub/state/high_stakes_state.h"
 #include "app/hub/state/knockout_state.h"
 #include "app/hub/state/launch_state.h"
+#include "app/hub/state/main_window_state.h"
 #include "app/hub/state/mode_screens_state.h"
 #include "app/hub/state/overlay_state.h"
 #include "app/hub/state/profile_state.h"
@@ -164,6 +165,7 @@ public:
     state::WhitelistSync whitelist_sync;
     state::OverlaySetup overlay;
     state::UpdateCheck update;
+    state::MainWindow main_window;
     // The main window's widgets that the shell itself reads (the status block).
     state::MainWindowWidgets widgets;
     state::Competition competition;

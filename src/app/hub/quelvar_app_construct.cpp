@@ -128,8 +128,8 @@ QuelvarApp::QuelvarApp(QMainWindow* root, const config::Config& cfg, std::vector
         startup.refreshes.begin();
         setup_ui();
         show_startup_cover();
-        if (!startup._root_initial_map_handled && root->isVisible()) {
-            startup._root_initial_map_handled = true;
+        if (!main_window._root_initial_map_handled && root->isVisible()) {
+            main_window._root_initial_map_handled = true;
             after(0, [this] { _show_initial_mode_under_startup_cover(); });
         }
 

@@ -1,48 +1,25 @@
-// The hub's window: its title, size, place and colour, the close request, and the start-up
-// cover with the status block the shell owns until the main window's own work item builds
-// the rest.
+// The hub's window: its title, size, place and colour, and the close request.
 #include <algorithm>
 #include <cmath>
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFrame>
 #include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMainWindow>
-#include <QMouseEvent>
-#include <QPalette>
 #include <QPointer>
 #include <QScreen>
-#include <QString>
-#include <QTimer>
-#include <QVBoxLayout>
 
 #include "app/hub/quelvar_app.h"
+#include "app/screens/main_window/window_paint.h"
 #include "app/shell/bootstrap.h"
 #include "app/shell/crash_guard.h"
-#include "app/shell/locale.h"
 #include "core/values.h"
-#include "ui/foundation/fonts.h"
 #include "ui/foundation/theme.h"
-#include "ui/profile/profile_block.h"
 
 namespace quelvar::app {
 namespace {
 
 namespace theme = ui::theme;
-
-QColor colour(std::string_view token) {
-    return QColor(QString::fromLatin1(token.data(), static_cast<qsizetype>(token.size())));
-}
-
-void paint_background(QWidget& widget, std::string_view token) {
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::Window, colour(token));
-    widget.setPalette(palette);
-    widget.setAutoFillBackground(true);
-}
 
 // The root window's events the hub answers: the close request and the first display.
 class RootWindowEvents : public QObject {
@@ -68,32 +45,6 @@ private:
     QPointer<QObject> root_;
 };
 
-// The update line answers a left click.
-class UpdateLineClicks : public QObject {
-public:
-    UpdateLineClicks(QuelvarApp& app, QObject* parent) : QObject(parent), app_(app) {}
-
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            run_guarded([this] { app_.open_update_release_page(); });
-            return true;
-        }
-        return false;
-    }
-
-private:
-    QuelvarApp& app_;
-};
-
-QLabel* status_label(QWidget* parent, std::string_view text_colour, bool bold) {
-    auto* label = new QLabel(parent);
-    label->setFont(ui::to_qfont(theme::font_xs(bold)));
-    label->setStyleSheet(QStringLiteral("color: %1;")
-                             .arg(QString::fromLatin1(text_colour.data(), static_cast<qsizetype>(text_colour.size()))));
-    return label;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the window (steps 9 to 11)
@@ -105,7 +56,7 @@ void QuelvarApp::construct_window() {
     root->setFixedSize(theme::scale(WINDOW_BASE_WIDTH), theme::scale(WINDOW_BASE_HEIGHT));
     root->installEventFilter(new RootWindowEvents(*this, root, timer_context_.data()));
     center_window();
-    paint_background(*root, theme::BG);
+    main_window::paint_background(*root, theme::BG);
 
     show_startup_cover();
     root->show();
@@ -137,128 +88,6 @@ void QuelvarApp::center_window() {
                                  static_cast<int>(values::round_half_even(area.height() * dpi)));
     // Qt places windows in logical pixels: the device-pixel position maps back through the DPI.
     root->move(area.topLeft() + QPoint(static_cast<int>(placement.x_px / dpi), static_cast<int>(placement.y_px / dpi)));
-}
-
-// ---------------------------------------------------------------- the main window's shell part
-
-std::string UIMixin::tr(std::string_view key, const std::map<std::string, std::string>& fields) const {
-    const auto table = self().localization();
-    return locale::translate(table ? *table : ordered_json::object(), self().current_locale(), key, fields);
-}
-
-void UIMixin::setup_ui() {
-    // awaiting main_window: builds the profile panel and the status block only (version and update line)
-    QuelvarApp& app = self();
-    QMainWindow* root = app.threads.root.data();
-    auto* central = new QWidget(root);
-    paint_background(*central, theme::BG);
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(theme::scale(theme::PAD_LG), theme::scale(theme::PAD_LG), theme::scale(theme::PAD_LG),
-                               theme::scale(theme::PAD_LG));
-    auto* profile_row = new QHBoxLayout();
-    profile_row->addWidget(app.build_profile_block(central));
-    profile_row->addStretch(1);
-    layout->addLayout(profile_row);
-    layout->addStretch(1);
-
-    auto* frame = new QFrame(central);
-    frame->setObjectName(QStringLiteral("app_status_frame"));
-    auto* status = new QVBoxLayout(frame);
-    status->setContentsMargins(0, 0, 0, 0);
-    status->setSpacing(theme::scale(theme::PAD_XS));
-    app.widgets.lbl_app_version_current = status_label(frame, theme::SUBTLE_TEXT, false);
-    app.widgets.lbl_app_version_latest = status_label(frame, theme::UPDATE_LINK_TEXT, true);
-    app.widgets.lbl_app_version_latest->setCursor(Qt::PointingHandCursor);
-    app.widgets.lbl_app_version_latest->installEventFilter(
-        new UpdateLineClicks(app, app.widgets.lbl_app_version_latest));
-    status->addWidget(app.widgets.lbl_app_version_current);
-    status->addWidget(app.widgets.lbl_app_version_latest);
-    app.widgets.app_status_frame = frame;
-
-    auto* bottom = new QHBoxLayout();
-    bottom->addWidget(frame);
-    bottom->addStretch(1);
-    layout->addLayout(bottom);
-    root->setCentralWidget(central);
-    apply_localization();
-}
-
-void UIMixin::apply_localization() {
-    // awaiting main_window: re-texts the status block and the medal tooltips, all there is
-    self().refresh_update_status_block();
-    self().render_profile_medal_strip();
-}
-
-QWidget* UIMixin::show_startup_cover() {
-    QuelvarApp& app = self();
-    QMainWindow* root = app.threads.root.data();
-    if (!root) return nullptr;
-    if (QWidget* cover = app.startup.startup_cover.data()) {
-        cover->setGeometry(root->rect());
-        cover->raise();
-        return cover;
-    }
-    auto* cover = new QFrame(root);
-    cover->setObjectName(QStringLiteral("startup_cover"));
-    paint_background(*cover, theme::BG);
-    cover->setGeometry(root->rect());
-    const auto table = app.localization();
-    if (table && table->is_object() && !table->empty()) {
-        auto* layout = new QVBoxLayout(cover);
-        auto* text = new QLabel(QString::fromStdString(tr("achievements_loading")), cover);
-        text->setAlignment(Qt::AlignCenter);
-        text->setFont(ui::to_qfont(theme::font_lg()));
-        text->setStyleSheet(
-            QStringLiteral("color: %1;")
-                .arg(QString::fromLatin1(theme::MUTED_TEXT.data(), static_cast<qsizetype>(theme::MUTED_TEXT.size()))));
-        layout->addWidget(text);
-    }
-    cover->show();
-    cover->raise();
-    app.startup.startup_cover = cover;
-    return cover;
-}
-
-void UIMixin::hide_startup_cover() {
-    QuelvarApp& app = self();
-    QPointer<QWidget> cover = app.startup.startup_cover;
-    app.startup.startup_cover = nullptr;
-    if (cover) {
-        cover->hide();
-        cover->deleteLater();
-    }
-}
-
-void UIMixin::_show_initial_mode_under_startup_cover() {
-    QuelvarApp& app = self();
-    update_main_content_mode();
-    // awaiting competition: the competition leaderboard view is not loaded 120 ms after the cover; there is no view
-    if (QWidget* cover = app.startup.startup_cover.data()) {
-        cover->raise();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        app.after(STARTUP_COVER_HIDE_DELAY_MS, [&app] { app.hide_startup_cover(); });
-    }
-}
-
-void UIMixin::on_root_map() {
-    QuelvarApp& app = self();
-    if (app.startup._root_initial_map_handled) return;
-    app.startup._root_initial_map_handled = true;
-    app.after(0, [&app] { app._show_initial_mode_under_startup_cover(); });
-}
-
-void UIMixin::on_name_change() {
-    // awaiting main_window: nothing; there is no nickname field
-}
-
-void UIMixin::update_main_content_mode() {
-    if (self().defer_startup_refresh("update_main_content_mode")) return;
-    // awaiting main_window: nothing after the start-up batching; there is no mode screen
-}
-
-void UIMixin::update_main_menu_buttons() {
-    if (self().defer_startup_refresh("update_main_menu_buttons")) return;
-    // awaiting main_window: nothing after the start-up batching; there are no main-menu buttons
 }
 
 }  // namespace quelvar::app

@@ -20,8 +20,6 @@
 #include "app/shell/app_log.h"
 #include "app/shell/dispatch_queue.h"
 
-class QFrame;
-class QLabel;
 class QMainWindow;
 class QWidget;
 
@@ -44,8 +42,6 @@ struct Startup {
     StartupRefreshBatch refreshes;  // _startup_refresh_batching, _startup_pending_refreshes
     bool _ac_cfg_dir_cache_active = false;
     std::optional<std::filesystem::path> _ac_cfg_dir_cache;
-    bool _root_initial_map_handled = false;
-    QPointer<QWidget> startup_cover;
 };
 
 struct LoadedData {
@@ -83,12 +79,6 @@ struct Settings {
 struct UpdateCheck {
     std::string update_latest_version;
     std::string update_release_url;
-};
-
-struct MainWindowWidgets {
-    QPointer<QFrame> app_status_frame;
-    QPointer<QLabel> lbl_app_version_current;
-    QPointer<QLabel> lbl_app_version_latest;
 };
 
 }  // namespace quelvar::app::state

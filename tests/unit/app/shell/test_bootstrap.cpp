@@ -266,11 +266,11 @@ TEST_F(AppBootstrapHub, TheWindowIsSizedPlacedCoveredAndThenUncovered) {
     EXPECT_EQ(root.size(), QSize(1450, 900));
     EXPECT_EQ(root.minimumSize(), root.maximumSize());  // not resizable
     EXPECT_TRUE(root.isVisible());
-    EXPECT_TRUE(app.startup._root_initial_map_handled);
+    EXPECT_TRUE(app.main_window._root_initial_map_handled);
     EXPECT_EQ(root.palette().color(QPalette::Window), QColor(QString::fromLatin1(theme::BG.data())));
 
     // The cover is up, over everything, with the loading text.
-    QPointer<QWidget> cover = app.startup.startup_cover;
+    QPointer<QWidget> cover = app.main_window.startup_cover;
     ASSERT_TRUE(cover);
     EXPECT_EQ(cover->geometry(), root.rect());
     const auto labels = cover->findChildren<QLabel*>();
@@ -281,15 +281,15 @@ TEST_F(AppBootstrapHub, TheWindowIsSizedPlacedCoveredAndThenUncovered) {
 
     // Shown under the cover, then uncovered 200 ms later; the 3 s fallback finds it gone.
     ASSERT_TRUE(pump_until([&] { return !cover; }, 2000));
-    EXPECT_FALSE(app.startup.startup_cover);
+    EXPECT_FALSE(app.main_window.startup_cover);
     app.hide_startup_cover();  // harmless a second time
-    EXPECT_FALSE(app.startup.startup_cover);
+    EXPECT_FALSE(app.main_window.startup_cover);
 
     // A second Show does not show the initial mode again.
     root.hide();
     root.show();
     pump_events(50);
-    EXPECT_FALSE(app.startup.startup_cover);
+    EXPECT_FALSE(app.main_window.startup_cover);
 }
 
 TEST_F(AppBootstrapHub, TheDebugSwitchCrashesAWorkerThatIsReportedAndLogged) {
@@ -324,7 +324,7 @@ void build_and_check_the_programs_window(const AppSandbox& sandbox) {
     EXPECT_EQ(root->size(), QSize(theme::scale(1450), theme::scale(900)));
     EXPECT_EQ(window.app->tr("update_available"), "Update available");
 
-    ASSERT_TRUE(pump_until([&] { return !window.app->startup.startup_cover; }, 3000));
+    ASSERT_TRUE(pump_until([&] { return !window.app->main_window.startup_cover; }, 3000));
     pump_events(50);
     const fs::path png = quelvar::testing::save_to_gallery(*root, "app_main_window_startup");
     ASSERT_FALSE(png.empty());

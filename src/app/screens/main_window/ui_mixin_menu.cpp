@@ -1,0 +1,15 @@
+// The menu column's refreshes.
+#include "app/hub/quelvar_app.h"
+
+namespace quelvar::app {
+
+void UIMixin::on_name_change() {
+    // awaiting main_window: nothing; there is no nickname field
+}
+
+void UIMixin::update_main_menu_buttons() {
+    if (self().defer_startup_refresh("update_main_menu_buttons")) return;
+    // awaiting main_window: nothing after the start-up batching; there are no main-menu buttons
+}
+
+}  // namespace quelvar::app
