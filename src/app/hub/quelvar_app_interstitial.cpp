@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/hub/quelvar_app.h"
+#include "app/screens/main_window/caption_rules.h"
 #include "app/shell/crash_guard.h"
 #include "ui/foundation/fonts.h"
 #include "ui/foundation/theme.h"
@@ -52,11 +53,17 @@ private:
 }  // namespace
 
 void QuelvarApp::update_interstitial_visibility() {
-    const bool show = tournament.awaiting_race_result || launch.pending_stage_start ||
-                      launch.prelaunch_steam_check_in_progress || academy.academy_launch_active ||
-                      overlay.check_overlay_launch_active || launch.result_dialog_exit_pending;
+    main_window::InterstitialState state;
+    state.awaiting_race_result = tournament.awaiting_race_result;
+    state.pending_stage_start = launch.pending_stage_start;
+    state.prelaunch_steam_check_in_progress = launch.prelaunch_steam_check_in_progress;
+    state.academy_launch_active = academy.academy_launch_active;
+    state.check_overlay_launch_active = overlay.check_overlay_launch_active;
+    state.result_dialog_exit_pending = launch.result_dialog_exit_pending;
+    state.interstitial_message_key = launch.interstitial_message_key;
+    const main_window::InterstitialLook look = main_window::interstitial_look(state);
     QMainWindow* root = threads.root;
-    if (!show) {
+    if (!look.shown) {
         if (launch.interstitial_overlay) launch.interstitial_overlay->hide();
         return;
     }
@@ -66,9 +73,7 @@ void QuelvarApp::update_interstitial_visibility() {
         cover = new InterstitialCover(root);
         launch.interstitial_overlay = cover;
     }
-    const std::string key =
-        launch.interstitial_message_key.empty() ? std::string("overlay_in_game") : launch.interstitial_message_key;
-    cover->label()->setText(QString::fromStdString(tr(key)));
+    cover->label()->setText(QString::fromStdString(tr(look.message_key)));
     cover->setGeometry(root->rect());
     cover->show();
     cover->raise();

@@ -3,6 +3,7 @@
 // language, the application settings, the update check and the status block's widgets.
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -74,6 +75,9 @@ struct Settings {
     QPointer<QWidget> settings_apply_button;
     QPointer<QWidget> settings_weather_mode_frame;
     std::map<std::string, QPointer<QWidget>> weather_mode_buttons;
+    // The open dialog's re-sync of its weather-mode controls, registered by the dialog; empty
+    // while it offers none.
+    std::function<void()> refresh_weather_mode_buttons;
 };
 
 struct UpdateCheck {
