@@ -37,7 +37,8 @@ public:
     // Batched during start-up, like the other screen refreshes.
     void update_main_content_mode();
     void update_main_menu_buttons();
-    void refresh_global_difficulty_dropdown();
+    // `navigation_locked` empty: worked out from the spins and the overlay gate.
+    void refresh_global_difficulty_dropdown(std::optional<bool> navigation_locked = std::nullopt);
 
     // ---------------------------------------------------------------- preset, spin mode and jokers
     // Each refuses silently while its guard holds (nothing changes, nothing is saved); a change

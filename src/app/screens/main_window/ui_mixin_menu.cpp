@@ -12,7 +12,7 @@ void UIMixin::update_main_menu_buttons() {
     // awaiting main_window: nothing after the start-up batching; there are no main-menu buttons
 }
 
-void UIMixin::refresh_global_difficulty_dropdown() {
+void UIMixin::refresh_global_difficulty_dropdown(std::optional<bool>) {
     // awaiting main_window: nothing; there is no difficulty selector
 }
 
