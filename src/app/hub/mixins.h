@@ -5,6 +5,7 @@
 // AWAITING.md, and stand in with the least behaviour the start-up needs until the work item of
 // their subsystem replaces them. The main window's base (UIMixin) has its own header beside its
 // methods.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -25,6 +26,11 @@ public:
     // A copy of a layer's record (empty `layer_id`: the current layer) and the layer's normalised id.
     std::pair<nlohmann::ordered_json, std::string> get_knockout_progress_for_layer(
         std::string_view layer_id = {}) const;
+    // "gold" or "silver".
+    std::string get_current_knockout_layer_id() const;
+    bool get_knockout_gold_enabled() const;
+    // The spins of a stage on the layer (empty: the current one).
+    std::int64_t get_knockout_spin_charges(std::string_view layer_id = {}) const;
     // The end of a knockout reveal: the drawn package becomes the current stage's race, and the
     // knockout spin flag is cleared.
     void finish_knockout_spin(const nlohmann::ordered_json& selection);

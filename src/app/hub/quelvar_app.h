@@ -343,8 +343,6 @@ public:
 
     // Neighbours the tournament rules call (their own subsystems complete them).
     std::string get_effective_player_name() const;
-    void reset_stage_spins();
-    void sync_leaderboard_notebook();
     void refresh_custom_tk_tournament_frame(bool force = false);
     std::string get_coop_role() const;
     bool append_leaderboard_record(std::string_view preset_id, std::string_view mode_id, const ordered_json& record);
@@ -417,9 +415,7 @@ public:
     const std::vector<QPixmap>& _get_spinner_frames();
     std::vector<std::string> _get_slot_animation_names(std::string_view slot_name) const;
     // Neighbours the spin calls (the tournament screen and the modes complete them).
-    void update_spin_buttons();
     void update_preset_buttons();
-    void update_start_race_visibility();
     void update_preview_slot(std::string_view slot_name);
     void handle_coop_organizer_post_spin();
 
@@ -564,8 +560,6 @@ public:
     std::string calculate_whitelist_hash() const;
     bool refresh_whitelist_integrity_state();
     bool ensure_whitelist_integrity_for_mode(std::string_view mode_id = {}, bool show_popup = false);
-    // Neighbours the list load calls (their own subsystems complete them).
-    void update_weather_mode_buttons();
 
     // ---------------------------------------------------------------- content gates and the list change
     // The hub's pool as content-list rows (the seam to the loaded list).
@@ -817,6 +811,8 @@ public:
     std::string get_coop_phase() const;
     void _coop_refresh_ui();
     void _coop_show_hint(std::string_view key);
+    // The co-op set-up phase's hint for the preset in force.
+    void _coop_show_setup_hint();
     std::string _coop_organizer_stage_hint_key(const ordered_json& session) const;
     ordered_json settle_high_stakes_round(std::optional<std::int64_t> position, std::optional<double> race_time,
                                           std::optional<std::int64_t> restarts, bool abandoned);
@@ -832,11 +828,11 @@ public:
     void finish_stage_without_result(bool show_message = false);
     void _finish_tournament_without_result(bool show_message);
     void handle_race_crash(std::string_view reason = "Unknown crash");
-    void clear_spin_state();
-    void clear_joker_selection();
-    void update_competition_summary();
     void update_competition_access_state();
     void refresh_competition_status_context();
+    void update_competition_submission_status();
+    void update_competition_leaderboard_table();
+    void load_competition_leaderboard_for_selected_view();
 
     // ---------------------------------------------------------------- local leaderboard
     ordered_json load_leaderboard_data();

@@ -38,11 +38,6 @@ void QuelvarApp::on_achievement_notifications_drained() {
 
 // ---------------------------------------------------------------- content list and overlay set-up
 
-void QuelvarApp::update_weather_mode_buttons() {
-    // awaiting main_window: the weather mode falls back to "default" without Pure; there are no weather-mode buttons
-    if (!weather.has_mod_weather) weather.weather_mode = "default";
-}
-
 void QuelvarApp::ensure_overlay_setup_gate() {
     // awaiting session: nothing; whether the overlay set-up was completed is not known
 }

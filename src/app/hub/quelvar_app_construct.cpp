@@ -77,6 +77,7 @@ QuelvarApp::QuelvarApp(QMainWindow* root, const config::Config& cfg, std::vector
     : cfg_(&cfg), args_(std::move(args)) {
     if (!root) throw std::invalid_argument("the application object needs its main window");
     threads.root = root;
+    QObject::connect(root, &QObject::destroyed, [destroyed = threads.root_destroyed] { *destroyed = true; });
     timer_context_ = new QObject(root);
 
     try {

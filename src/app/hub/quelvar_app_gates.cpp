@@ -270,7 +270,9 @@ bool QuelvarApp::ensure_selection_required_content(const ordered_json& selection
     std::vector<ContentIssueRecord> issues = get_selection_content_issues(selection, fresh);
     if (issues.empty()) {
         close_missing_content_dialog();
+        update_start_race_visibility();
         refresh_high_stakes_shell_state();
+        update_knockout_test_shell();
         return true;
     }
     log_event("Selection content scan found missing content: trigger=" + std::string(trigger) +

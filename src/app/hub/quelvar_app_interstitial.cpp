@@ -4,17 +4,24 @@
 #include <QTimer>
 
 #include "app/hub/quelvar_app.h"
+#include "app/screens/main_window/caption_rules.h"
 #include "app/shell/crash_guard.h"
 #include "ui/main_window/waiting_overlay.h"
 
 namespace quelvar::app {
 
 void QuelvarApp::update_interstitial_visibility() {
-    const bool show = tournament.awaiting_race_result || launch.pending_stage_start ||
-                      launch.prelaunch_steam_check_in_progress || academy.academy_launch_active ||
-                      overlay.check_overlay_launch_active || launch.result_dialog_exit_pending;
+    main_window::InterstitialState state;
+    state.awaiting_race_result = tournament.awaiting_race_result;
+    state.pending_stage_start = launch.pending_stage_start;
+    state.prelaunch_steam_check_in_progress = launch.prelaunch_steam_check_in_progress;
+    state.academy_launch_active = academy.academy_launch_active;
+    state.check_overlay_launch_active = overlay.check_overlay_launch_active;
+    state.result_dialog_exit_pending = launch.result_dialog_exit_pending;
+    state.interstitial_message_key = launch.interstitial_message_key;
+    const main_window::InterstitialLook look = main_window::interstitial_look(state);
     QMainWindow* root = threads.root;
-    if (!show) {
+    if (!look.shown) {
         if (launch.interstitial_overlay) launch.interstitial_overlay->hide();
         return;
     }
@@ -24,9 +31,7 @@ void QuelvarApp::update_interstitial_visibility() {
         overlay = new ui::main_window::WaitingOverlay(root);
         launch.interstitial_overlay = overlay;
     }
-    const std::string key =
-        launch.interstitial_message_key.empty() ? std::string("overlay_in_game") : launch.interstitial_message_key;
-    overlay->show_text(tr(key));
+    overlay->show_text(tr(look.message_key));
 }
 
 void QuelvarApp::set_all_spin_buttons_state(bool /*enabled*/) {

@@ -1,6 +1,8 @@
 // What the knockout reveal and the exclusions ask of the knockout and high-stakes modes, standing
-// in until those modes are built: the layer records, the end of a knockout spin, the repair of a
-// race package after an exclusion, and the preview texts of a drawn race.
+// in until those modes are built: the layer records, the knockout's layer and spin charges, the
+// end of a knockout spin, the repair of a race package after an exclusion, and the preview texts
+// of a drawn race.
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -44,6 +46,21 @@ std::pair<ordered_json, std::string> KnockoutModeMixin::get_knockout_progress_fo
     std::string_view layer_id) const {
     // awaiting modes/knockout: the given layer's record, else silver's; there is no layer choice yet
     return layer_copy(self().progress.knockout_progress, layer_id);
+}
+
+std::string KnockoutModeMixin::get_current_knockout_layer_id() const {
+    // awaiting modes/knockout: "silver"; there is no layer choice yet
+    return "silver";
+}
+
+bool KnockoutModeMixin::get_knockout_gold_enabled() const {
+    // awaiting modes/knockout: true; the gold layer cannot be entered yet
+    return true;
+}
+
+std::int64_t KnockoutModeMixin::get_knockout_spin_charges(std::string_view) const {
+    // awaiting modes/knockout: one spin a stage; the layers' charges are not read yet
+    return 1;
 }
 
 void KnockoutModeMixin::finish_knockout_spin(const ordered_json& selection) {

@@ -144,31 +144,7 @@ void QuelvarApp::handle_race_crash(std::string_view /*reason*/) {
     refresh_custom_tk_tournament_frame(true);
 }
 
-// ---------------------------------------------------------------- the main window's part
-
-void QuelvarApp::clear_joker_selection() {
-    // awaiting main_window: the joker slots emptied; there is no joker panel to close
-    tournament.joker_panel_active = false;
-    tournament.joker_locked_slots = ordered_json::array();
-    tournament.joker_committed_slots = ordered_json::array();
-}
-
-void QuelvarApp::clear_spin_state() {
-    // awaiting main_window: spin mode, spins, joker charges, joker slots and comment reset; there are no spin widgets
-    tournament.spin_mode = coop.coop_mode_active ? std::string("triple") : std::string(config::DEFAULT_SPIN_MODE);
-    const auto* mode = config::find_spin_mode(tournament.spin_mode);
-    tournament.remaining_spins = mode ? mode->max_spins : 0;
-    tournament.joker_remaining =
-        tournament.spin_mode == "joker"
-            ? static_cast<int>(values::to_int(get_balance_value("joker_max_charges")).value_or(0))
-            : 0;
-    clear_joker_selection();
-    clear_gacha_comment();
-}
-
-void QuelvarApp::update_competition_summary() {
-    // awaiting main_window: nothing; there is no competition screen
-}
+// ---------------------------------------------------------------- the competition's part
 
 void QuelvarApp::update_competition_access_state() {
     // awaiting competition: nothing; there is no competition screen
@@ -176,6 +152,18 @@ void QuelvarApp::update_competition_access_state() {
 
 void QuelvarApp::refresh_competition_status_context() {
     // awaiting competition: nothing; there is no competition status
+}
+
+void QuelvarApp::update_competition_submission_status() {
+    // awaiting competition: nothing; there is no submission status
+}
+
+void QuelvarApp::update_competition_leaderboard_table() {
+    // awaiting competition: nothing; there is no competition leaderboard table
+}
+
+void QuelvarApp::load_competition_leaderboard_for_selected_view() {
+    // awaiting competition: nothing; there is no competition leaderboard to load
 }
 
 }  // namespace quelvar::app

@@ -61,6 +61,10 @@ void QuelvarApp::_coop_show_hint(std::string_view key) {
     log_event("Co-op hint: " + std::string(key));
 }
 
+void QuelvarApp::_coop_show_setup_hint() {
+    // awaiting modes/coop: nothing; there is no co-op set-up phase to hint at
+}
+
 std::string QuelvarApp::_coop_organizer_stage_hint_key(const ordered_json& session) const {
     const std::int64_t current_stage = values::to_int(member(session, "current_stage")).value_or(0);
     const std::int64_t stage_count = values::to_int(member(session, "stage_count")).value_or(0);

@@ -13,30 +13,6 @@ namespace quelvar::app {
 
 std::string QuelvarApp::get_effective_player_name() const { return progress::effective_player_name(vars.name.get()); }
 
-void QuelvarApp::reset_stage_spins() {
-    // awaiting main_window: spins, draw, joker slots and comment reset; there is no joker panel or comment label
-    if (coop.coop_mode_active) {
-        const auto lookup = [this](std::string_view key) { return get_balance_value(key); };
-        tournament.remaining_spins = static_cast<int>(rules::get_coop_spin_charges(lookup));
-    } else if (!tournament.spin_mode.empty()) {
-        const auto* mode = config::find_spin_mode(tournament.spin_mode);
-        tournament.remaining_spins = mode ? mode->max_spins : 0;
-    }
-    tournament.current_selection = {
-        {"car", nullptr}, {"track", nullptr}, {"weather", nullptr}, {"sun", nullptr}, {"date", nullptr}};
-    tournament.joker_panel_active = false;
-    tournament.joker_locked_slots = ordered_json::array();
-    tournament.joker_committed_slots = ordered_json::array();
-    clear_gacha_comment();
-}
-
-void QuelvarApp::sync_leaderboard_notebook() {
-    // awaiting main_window: follows the spin mode of a started tournament; there is no leaderboard notebook
-    if (!tournament.tournament_started) return;
-    tournament.selected_leaderboard_mode =
-        config::find_spin_mode(tournament.spin_mode) ? tournament.spin_mode : std::string("triple");
-}
-
 void QuelvarApp::refresh_custom_tk_tournament_frame(bool) {
     // awaiting main_window: marks the tournament screen dirty; there is no tournament screen
     tournament_screen.custom_tk_tournament_dirty = true;

@@ -277,11 +277,15 @@ bool QuelvarApp::_pump_events(double duration) {
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                              std::chrono::duration<double>(std::max(0.0, duration)));
     while (!launch._abort_launch_in_progress) {
-        // The window closing during a wait is the player abandoning the launch.
-        if (!threads.root) return false;
-        try {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-        } catch (...) {
+        if (threads.root) {
+            try {
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+            } catch (...) {
+                return false;
+            }
+        } else if (*threads.root_destroyed) {
+            // The window closing during a wait is the player abandoning the launch. A hub that
+            // runs without a window has nothing to keep alive and simply waits.
             return false;
         }
         const auto remaining = deadline - Clock::now();

@@ -263,14 +263,7 @@ void QuelvarApp::update_knockout_preview_slot(std::string_view, const ordered_js
 
 void QuelvarApp::update_preset_buttons() { refresh_custom_tk_tournament_frame(true); }
 
-void QuelvarApp::update_start_race_visibility() { refresh_custom_tk_tournament_frame(true); }
-
 void QuelvarApp::update_preview_slot(std::string_view) { refresh_custom_tk_tournament_frame(true); }
-
-void QuelvarApp::update_spin_buttons() {
-    // awaiting main_window: marks the tournament screen dirty; there are no slot lock buttons
-    refresh_custom_tk_tournament_frame(true);
-}
 
 void QuelvarApp::handle_coop_organizer_post_spin() {
     // awaiting modes/coop: nothing; no co-op hint or stage code follows a spin

@@ -37,6 +37,8 @@ struct HighStakesView {
     int high_stakes_progress_value = 0;
     int high_stakes_progress_goal = 100000;
     bool high_stakes_gold_club_locked = true;
+    // "silver" or "gold", as the shell's refresh last found it; empty counts as "silver".
+    std::string high_stakes_active_layer;
     ordered_json high_stakes_history_rows = ordered_json::array();
     ordered_json high_stakes_preview_display_values = ordered_json::object();
     std::map<std::string, QPixmap> high_stakes_preview_images;

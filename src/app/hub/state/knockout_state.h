@@ -1,5 +1,5 @@
 #pragma once
-// The knockout screen's spin and preview images.
+// The knockout screen's spin, its gold layer's overlay and its preview images.
 #include <map>
 #include <string>
 
@@ -9,6 +9,9 @@ namespace quelvar::app::state {
 
 struct KnockoutView {
     bool knockout_spin_animation_active = false;
+    // Whether the gold layer may be played, and the message its overlay shows when not.
+    bool knockout_gold_shell_playable = true;
+    std::string knockout_gold_overlay_message;
     std::map<std::string, QPixmap> knockout_preview_images;
 };
 

@@ -3,6 +3,7 @@
 // language, the application settings, the update check and the status block's widgets.
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,6 +30,10 @@ using ordered_json = nlohmann::ordered_json;
 
 struct ThreadHandOver {
     QPointer<QMainWindow> root;
+    // Set once the main window given to the hub is destroyed: an empty `root` alone cannot tell
+    // a closed window from a hub that runs without one. Shared, so that the window may outlive
+    // the hub.
+    std::shared_ptr<bool> root_destroyed = std::make_shared<bool>(false);
     std::shared_ptr<UiDispatcher> ui_dispatch;  // ui_thread_id, the queue, the pump flag
     DiagnosticThrottle backend_diagnostic_log_last;
 };
@@ -70,6 +75,9 @@ struct Settings {
     QPointer<QWidget> settings_apply_button;
     QPointer<QWidget> settings_weather_mode_frame;
     std::map<std::string, QPointer<QWidget>> weather_mode_buttons;
+    // The open dialog's re-sync of its weather-mode controls, registered by the dialog; empty
+    // while it offers none.
+    std::function<void()> refresh_weather_mode_buttons;
 };
 
 struct UpdateCheck {

@@ -12,4 +12,8 @@ void UIMixin::update_main_menu_buttons() {
     // awaiting main_window: nothing after the start-up batching; there are no main-menu buttons
 }
 
+void UIMixin::refresh_global_difficulty_dropdown(std::optional<bool>) {
+    // awaiting main_window: nothing; there is no difficulty selector
+}
+
 }  // namespace quelvar::app

@@ -451,4 +451,30 @@ TEST_F(PumpEventsHub, AnswersFalseOnceTheLaunchIsToBeAbandoned) {
     EXPECT_FALSE(app._pump_events(0.2));
 }
 
+TEST_F(PumpEventsHub, AWindowClosedDuringTheWaitAbandonsTheLaunch) {
+    auto& app = sandbox.app();
+    QTimer::singleShot(100, [this] { delete sandbox.hub->root(); });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(app._pump_events(20.0));
+    EXPECT_LT(clock.elapsed(), 10000);
+}
+
+TEST_F(PumpEventsHub, WithoutAWindowTheWaitRunsItsTimeAndTheLaunchGoesOn) {
+    auto& app = sandbox.app();
+    app.threads.root = nullptr;
+    arm_probe();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(app._pump_events(0.3));
+    EXPECT_GE(clock.elapsed(), 290);
+    // There is no window to keep drawing: the wait touches no event.
+    EXPECT_EQ(fired, 0);
+    EXPECT_TRUE(app._pump_events(0.0));
+
+    // The launch's abandonment still stops it.
+    app.launch._abort_launch_in_progress = true;
+    EXPECT_FALSE(app._pump_events(0.2));
+}
+
 }  // namespace
