@@ -299,10 +299,11 @@ TEST_F(DifficultyInfoDialogTest, CloseButtonEscapeAndCloseBoxEachCloseOnceAndHan
         EXPECT_TRUE(dialog->closed());
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-        EXPECT_TRUE(main.takes_a_click());
-        // A second close of any kind does not call back again.
+        // A second close of any kind does not call back again. It comes before the click below,
+        // whose event delivery may already delete the closed window.
         dialog->close_dialog();
         EXPECT_EQ(closed, 1);
+        EXPECT_TRUE(main.takes_a_click());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(slot.isNull());
     }
