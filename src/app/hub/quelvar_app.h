@@ -345,7 +345,6 @@ public:
     std::string get_effective_player_name() const;
     void reset_stage_spins();
     void sync_leaderboard_notebook();
-    void refresh_custom_tk_tournament_frame(bool force = false);
     std::string get_coop_role() const;
     bool append_leaderboard_record(std::string_view preset_id, std::string_view mode_id, const ordered_json& record);
     void apply_achievement_progress_from_completed_tournament(const ordered_json& completed);
@@ -817,6 +816,8 @@ public:
     std::string get_coop_phase() const;
     void _coop_refresh_ui();
     void _coop_show_hint(std::string_view key);
+    // The co-op set-up phase's hint for the preset in force.
+    void _coop_show_setup_hint();
     std::string _coop_organizer_stage_hint_key(const ordered_json& session) const;
     ordered_json settle_high_stakes_round(std::optional<std::int64_t> position, std::optional<double> race_time,
                                           std::optional<std::int64_t> restarts, bool abandoned);
@@ -837,6 +838,12 @@ public:
     void update_competition_summary();
     void update_competition_access_state();
     void refresh_competition_status_context();
+    void update_competition_submission_status();
+    void load_competition_leaderboard_for_selected_view();
+    // The competition channel line of the tab bar and the competition screen.
+    void update_competition_user_display();
+    // The overlay set-up screen's status line from its key.
+    void refresh_check_overlay_status();
 
     // ---------------------------------------------------------------- local leaderboard
     ordered_json load_leaderboard_data();

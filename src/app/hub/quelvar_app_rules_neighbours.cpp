@@ -37,11 +37,6 @@ void QuelvarApp::sync_leaderboard_notebook() {
         config::find_spin_mode(tournament.spin_mode) ? tournament.spin_mode : std::string("triple");
 }
 
-void QuelvarApp::refresh_custom_tk_tournament_frame(bool) {
-    // awaiting main_window: marks the tournament screen dirty; there is no tournament screen
-    tournament_screen.custom_tk_tournament_dirty = true;
-}
-
 std::string QuelvarApp::get_coop_role() const {
     const auto& session = progress.coop_progress;
     if (!session.is_object()) return {};
