@@ -57,6 +57,8 @@ public:
 class AchievementsModeMixin : public HubAccess<AchievementsModeMixin> {
 public:
     nlohmann::ordered_json load_achievements_document() const;
+    // "(earned/total)" for the menu's achievements button; empty while there is none.
+    std::string get_achievements_menu_progress_text() const;
     std::string get_default_achievements_selected_id() const;
     nlohmann::ordered_json get_default_achievements_progress() const;
     // The hook after the achievement notifications are drained; QuelvarApp hides it with its own.
@@ -67,6 +69,11 @@ class AcademyModeMixin : public HubAccess<AcademyModeMixin> {
 public:
     nlohmann::ordered_json load_academy_lessons() const;
     nlohmann::ordered_json get_default_academy_progress() const;
+    // The academy screen brought up to date with the lessons' progress (only marked dirty while
+    // the start-up loads the career or the screen is hidden).
+    void refresh_academy_state();
+    // A current lesson whose goal was met elsewhere is recorded as completed.
+    void maybe_auto_complete_current_academy_lesson();
 };
 
 class CoopTournamentMixin : public HubAccess<CoopTournamentMixin> {
@@ -74,6 +81,8 @@ public:
     // The co-op tournament's start-up steps.
     void _restore_coop_content_scan_on_startup();
     void _restore_coop_hint_on_startup();
+    // The tournament's Solo ("solo") or Co-op ("coop") tab; ends on the tournament mode.
+    void select_tournament_tab(std::string_view tab);
 };
 
 }  // namespace quelvar::app

@@ -343,7 +343,6 @@ public:
 
     // Neighbours the tournament rules call (their own subsystems complete them).
     std::string get_effective_player_name() const;
-    void refresh_custom_tk_tournament_frame(bool force = false);
     std::string get_coop_role() const;
     bool append_leaderboard_record(std::string_view preset_id, std::string_view mode_id, const ordered_json& record);
     void apply_achievement_progress_from_completed_tournament(const ordered_json& completed);
@@ -833,6 +832,10 @@ public:
     void update_competition_submission_status();
     void update_competition_leaderboard_table();
     void load_competition_leaderboard_for_selected_view();
+    // The competition channel line of the tab bar and the competition screen.
+    void update_competition_user_display();
+    // The overlay set-up screen's status line from its key.
+    void refresh_check_overlay_status();
 
     // ---------------------------------------------------------------- local leaderboard
     ordered_json load_leaderboard_data();

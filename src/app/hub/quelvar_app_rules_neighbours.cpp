@@ -13,11 +13,6 @@ namespace quelvar::app {
 
 std::string QuelvarApp::get_effective_player_name() const { return progress::effective_player_name(vars.name.get()); }
 
-void QuelvarApp::refresh_custom_tk_tournament_frame(bool) {
-    // awaiting main_window: marks the tournament screen dirty; there is no tournament screen
-    tournament_screen.custom_tk_tournament_dirty = true;
-}
-
 std::string QuelvarApp::get_coop_role() const {
     const auto& session = progress.coop_progress;
     if (!session.is_object()) return {};

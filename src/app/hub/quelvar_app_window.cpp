@@ -1,5 +1,6 @@
 // The hub's window: its title, size, place and colour, and the close request.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QScreen>
 
 #include "app/hub/quelvar_app.h"
+#include "app/screens/main_window/main_window_presenter.h"
 #include "app/screens/main_window/window_paint.h"
 #include "app/shell/bootstrap.h"
 #include "app/shell/crash_guard.h"
@@ -36,7 +38,24 @@ public:
             run_guarded([this] { app_.on_app_close(); });
             return true;
         }
-        if (event->type() == QEvent::Show) run_guarded([this] { app_.on_root_map(); });
+        switch (event->type()) {
+            case QEvent::Show:
+                run_guarded([this] { app_.on_root_map(); });
+                break;
+            case QEvent::Hide:
+            case QEvent::WindowStateChange:
+                run_guarded([this, type = event->type()] { app_.on_root_window_event(type); });
+                break;
+            case QEvent::Move:
+            case QEvent::Resize: {
+                const auto* widget = static_cast<QWidget*>(root_.data());
+                const std::array<int, 4> geometry = {widget->width(), widget->height(), widget->x(), widget->y()};
+                run_guarded([this, type = event->type(), geometry] { app_.on_root_window_event(type, geometry); });
+                break;
+            }
+            default:
+                break;
+        }
         return false;
     }
 
@@ -58,6 +77,7 @@ void QuelvarApp::construct_window() {
     center_window();
     main_window::paint_background(*root, theme::BG);
 
+    main_window.presenter = std::make_unique<main_window::MainWindowPresenter>(*this);
     show_startup_cover();
     root->show();
     // One pass so that the window is on screen with its cover before the slow steps begin.

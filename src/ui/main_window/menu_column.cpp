@@ -1,5 +1,7 @@
 #include "ui/main_window/menu_column.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -200,8 +202,9 @@ void MenuColumn::build_difficulty_row(QVBoxLayout& buttons) {
     difficulty_menu_ = new Dropdown(block);
     difficulty_menu_->setObjectName(qs(names::DIFFICULTY_MENU));
     difficulty_menu_->setFont(to_qfont(theme::font_sm()));
-    difficulty_menu_->setFixedHeight(s(MENU_BUTTON_HEIGHT));
     difficulty_menu_->setStyleSheet(selector_sheet());
+    // At a small scale the rounded row height can fall below what the text itself needs.
+    difficulty_menu_->setFixedHeight(std::max(s(MENU_BUTTON_HEIGHT), difficulty_menu_->sizeHint().height()));
     difficulty_menu_->setCursor(Qt::PointingHandCursor);
     difficulty_menu_->setFocusPolicy(Qt::NoFocus);
     connect(difficulty_menu_, &QComboBox::activated, this, [this](int index) {

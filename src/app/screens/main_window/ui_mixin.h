@@ -1,10 +1,15 @@
 #pragma once
 // The main window's behaviour base of the hub: it holds no data; its methods live beside it,
-// one file per concern (ui_mixin_<concern>.cpp).
+// one file per concern (ui_mixin_<concern>.cpp). The widgets are the presenter's
+// (main_window_presenter.h); the decisions are the rules' (*_rules.h).
+#include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/hub/hub_access.h"
 
@@ -12,33 +17,109 @@ class QWidget;
 
 namespace quelvar::app {
 
-// The main window: widgets, localization pass, start-up cover, main-menu refreshes.
+// The main window: widgets, localization pass, covers, menu, mode screens and their switch.
 class UIMixin : public HubAccess<UIMixin> {
 public:
+    // ---------------------------------------------------------------- texts
     // The text of `key` in the current locale, else the default locale, else English, else the
     // key; "{name}" placeholders filled from `fields`. Reads published tables only, so any
     // thread may call it.
     std::string tr(std::string_view key, const std::map<std::string, std::string>& fields = {}) const;
-
-    // Builds the main window's widgets.
-    void setup_ui();
-    // Re-texts the visible window in the current locale.
+    // Re-texts the whole window in the current language and has every screen redrawn or marked
+    // dirty. Every step runs on its own: one that fails is logged and the others still run.
     void apply_localization();
-    // A frame in the background colour over the whole window with a centred loading text;
-    // lifts the existing one instead when there is one.
+    // After the content list changed: reloaded, co-op left when it is no longer allowed, and
+    // the screens that show drawn content refreshed.
+    void refresh_after_whitelist_change();
+    // Keeps the nickname as typed on one line of at most 30 code points.
+    void on_name_change();
+    // "main_menu_<mode>"; the achievements button carries its progress.
+    std::string get_main_menu_button_text(std::string_view mode_id) const;
+    // The spin and joker buttons' captions with their counters.
+    std::string get_roll_button_text() const;
+    std::string get_joker_button_text() const;
+
+    // ---------------------------------------------------------------- building the window
+    void setup_ui();
+    // The entry points of the selection code for the tournament's preview slots.
+    void reset_preview_placeholders();
+    void update_previews();
+
+    // ---------------------------------------------------------------- the menu column
+    // Idempotent: a call with nothing changed sets no widget. Batched during start-up.
+    void update_main_menu_buttons();
+    // `navigation_locked` empty: worked out from the spins and the overlay gate.
+    void refresh_global_difficulty_dropdown(std::optional<bool> navigation_locked = std::nullopt);
+    bool _global_difficulty_nav_locked() const;
+    // The row the player picked in the difficulty list, by index (labels may repeat).
+    void _on_global_difficulty_change(int chosen_index);
+    void refresh_active_mode_frame_for_difficulty();
+    // Refused silently while the overlay gate holds (the menu and content are applied again)
+    // or a slot spin runs; otherwise the mode is stored, shown, followed up and saved.
+    void select_main_menu_mode(const std::string& mode_id);
+    void refresh_check_overlay_screen();
+
+    // ---------------------------------------------------------------- the information dialogs
+    void open_difficulty_info_dialog();
+    void open_knockout_info_dialog();
+    void open_custom_whitelist_info_dialog();
+    // Nothing while the competition is not built in.
+    void open_competition_info_dialog();
+    void _maybe_show_competition_info_first_time();
+
+    // ---------------------------------------------------------------- the root window
+    // The first display of the window (once) has the initial mode shown under the start-up cover.
+    void on_root_map();
+    // Window events of the root itself, counted and logged (throttled) while high stakes is in play.
+    // `type` is the event's type number; `geometry` its width, height, x and y when it has them.
+    void on_root_window_event(int type, const std::optional<std::array<int, 4>>& geometry = std::nullopt);
+    void log_throttled_ui_diagnostic(const std::string& name, std::string_view detail = {},
+                                     double interval_seconds = 1.0);
+
+    // ---------------------------------------------------------------- the covers
+    // A frame in the window colour over the whole window with a centred loading text; lifts the
+    // existing one instead when there is one.
     QWidget* show_startup_cover();
     // Safe to call any number of times.
     void hide_startup_cover();
     void _show_initial_mode_under_startup_cover();
-    // The root window has been shown: the first time, the initial mode is shown.
-    void on_root_map();
-    // Nickname normalisation while typing.
-    void on_name_change();
-    // Batched during start-up, like the other screen refreshes.
+    QWidget* show_mode_transition_cover();
+    void schedule_mode_transition_cover_hide(std::function<void()> finish_callback = {}, int delay_ms = 140);
+    void hide_mode_transition_cover(bool force = true, std::optional<int> token = std::nullopt);
+    // Lays out and paints `screen_id`'s screen under the cover now; nothing the player does is
+    // handled meanwhile.
+    void force_mode_transition_redraw_under_cover(std::string_view screen_id = {});
+
+    // ---------------------------------------------------------------- the mode screens
+    // Screens by id: the six modes' and "check_overlay". Built once, by setup_ui.
+    void initialize_custom_tk_frame(std::string_view screen_id);
+    bool is_custom_tk_active(std::string_view screen_id) const;
+    void hide_custom_tk_frame(std::string_view screen_id);
+    void show_custom_tk_frame(std::string_view screen_id);
+    // A visible screen redraws (when forced or dirty); a hidden one is only marked dirty.
+    void refresh_custom_tk_frame(std::string_view screen_id, bool force = false,
+                             const nlohmann::ordered_json* context = nullptr);
+    bool& custom_tk_dirty(std::string_view screen_id);
+    // Puts the right screen on top for the mode and the overlay gate. Batched during start-up,
+    // where the first display of the window does it.
     void update_main_content_mode();
-    void update_main_menu_buttons();
-    // `navigation_locked` empty: worked out from the spins and the overlay gate.
-    void refresh_global_difficulty_dropdown(std::optional<bool> navigation_locked = std::nullopt);
+
+    bool is_custom_tk_tournament_active() const { return is_custom_tk_active("tournament"); }
+    bool is_custom_tk_competition_active() const { return is_custom_tk_active("competition"); }
+    bool is_custom_tk_achievements_active() const { return is_custom_tk_active("achievements"); }
+    bool is_custom_tk_academy_active() const { return is_custom_tk_active("academy"); }
+    bool is_custom_tk_high_stakes_active() const { return is_custom_tk_active("high_stakes"); }
+    bool is_custom_tk_knockout_active() const { return is_custom_tk_active("knockout"); }
+    bool is_custom_tk_check_overlay_active() const { return is_custom_tk_active("check_overlay"); }
+    void refresh_custom_tk_tournament_frame(bool force = false) { refresh_custom_tk_frame("tournament", force); }
+    void refresh_custom_tk_achievements_frame(bool force = false) { refresh_custom_tk_frame("achievements", force); }
+    void refresh_custom_tk_high_stakes_frame(bool force = false) { refresh_custom_tk_frame("high_stakes", force); }
+    void refresh_custom_tk_knockout_frame(bool force = false) { refresh_custom_tk_frame("knockout", force); }
+    void refresh_custom_tk_competition_frame(bool force = false) { refresh_custom_tk_frame("competition", force); }
+    void refresh_custom_tk_academy_frame(const nlohmann::ordered_json* context = nullptr, bool force = false) {
+        refresh_custom_tk_frame("academy", force, context);
+    }
+
 
     // ---------------------------------------------------------------- preset, spin mode and jokers
     // Each refuses silently while its guard holds (nothing changes, nothing is saved); a change

@@ -1,19 +1,22 @@
-// The menu column's refreshes.
+// The menu column's refresh: the active mode lit, the texts current, navigation locked while a
+// slot spin runs or the overlay set-up holds the window.
 #include "app/hub/quelvar_app.h"
+#include "app/screens/main_window/main_window_presenter.h"
+#include "app/screens/main_window/menu_rules.h"
+#include "app/screens/main_window/presenter_inputs.h"
 
 namespace quelvar::app {
 
-void UIMixin::on_name_change() {
-    // awaiting main_window: nothing; there is no nickname field
-}
+namespace mw = main_window;
 
 void UIMixin::update_main_menu_buttons() {
-    if (self().defer_startup_refresh("update_main_menu_buttons")) return;
-    // awaiting main_window: nothing after the start-up batching; there are no main-menu buttons
-}
-
-void UIMixin::refresh_global_difficulty_dropdown(std::optional<bool>) {
-    // awaiting main_window: nothing; there is no difficulty selector
+    QuelvarApp& app = self();
+    if (app.defer_startup_refresh("update_main_menu_buttons")) return;
+    mw::MainWindowPresenter* presenter = app.main_window.presenter.get();
+    if (!presenter || !presenter->built()) return;
+    const mw::MainMenuLooks looks = mw::main_menu_looks(mw::main_menu_state_of(app), mw::translator(app));
+    presenter->show_menu_looks(looks);
+    refresh_global_difficulty_dropdown(looks.navigation_locked);
 }
 
 }  // namespace quelvar::app

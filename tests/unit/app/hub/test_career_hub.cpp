@@ -346,6 +346,13 @@ TEST_F(CareerHub, ExportThenImportIntoAFreshInstallationRestoresCareerListAndGra
     EXPECT_EQ(progress::read_protected_json(sandbox.cfg.get_progress_file_path()).data->at("save_seq"), 1);
 
     sandbox.boxes.clear();
+    // The imported Pure weather mode stands where the game has the extension: the window's
+    // re-texting after the import puts a mode the game cannot run back to the default.
+    other.cfg.AC_PATH = other.box.root / "game";
+    const quelvar::testing::GameFolder game(other.cfg.AC_PATH);
+    game.add_pure();
+    game.add_sol_preset("sol_01_clear", "15");
+    write_file(other.assets / "whitelist.csv", "Type,ID\r\n");
     HubHarness fresh(other.cfg);
     auto& app = fresh.app();
     choose(bundle_path);

@@ -17,7 +17,9 @@
 #include <QPixmap>
 #include <QStyle>
 
+#include "app/screens/main_window/main_window_presenter.h"
 #include "app/shell/bootstrap.h"
+#include "ui/main_window/covers.h"
 #include "app/shell/crash_report_dialog.h"
 #include "fixtures/app_sandbox.h"
 #include "ui/foundation/sound.h"
@@ -185,6 +187,7 @@ protected:
         // No configuration is installed here: a crash report goes to the sandbox's home.
         sandbox.env.set("QUELVAR_SUPPRESS_CRASH_DIALOG", "1");
         sandbox.write_localization(R"({"en": {"achievements_loading": "Loading your career...",
+                                              "app_title": "Quelvar Manager",
                                               "update_available": "Update available"}})");
         write_file(sandbox.settings_file(), R"({"locale": "en"})");
     }
@@ -270,7 +273,7 @@ TEST_F(AppBootstrapHub, TheWindowIsSizedPlacedCoveredAndThenUncovered) {
     EXPECT_EQ(root.palette().color(QPalette::Window), QColor(QString::fromLatin1(theme::BG.data())));
 
     // The cover is up, over everything, with the loading text.
-    QPointer<QWidget> cover = app.main_window.startup_cover;
+    QPointer<QWidget> cover = app.main_window.presenter->startup_cover();
     ASSERT_TRUE(cover);
     EXPECT_EQ(cover->geometry(), root.rect());
     const auto labels = cover->findChildren<QLabel*>();
@@ -281,15 +284,15 @@ TEST_F(AppBootstrapHub, TheWindowIsSizedPlacedCoveredAndThenUncovered) {
 
     // Shown under the cover, then uncovered 200 ms later; the 3 s fallback finds it gone.
     ASSERT_TRUE(pump_until([&] { return !cover; }, 2000));
-    EXPECT_FALSE(app.main_window.startup_cover);
+    EXPECT_FALSE(app.main_window.presenter->startup_cover());
     app.hide_startup_cover();  // harmless a second time
-    EXPECT_FALSE(app.main_window.startup_cover);
+    EXPECT_FALSE(app.main_window.presenter->startup_cover());
 
     // A second Show does not show the initial mode again.
     root.hide();
     root.show();
     pump_events(50);
-    EXPECT_FALSE(app.main_window.startup_cover);
+    EXPECT_FALSE(app.main_window.presenter->startup_cover());
 }
 
 TEST_F(AppBootstrapHub, TheDebugSwitchCrashesAWorkerThatIsReportedAndLogged) {
@@ -324,13 +327,15 @@ void build_and_check_the_programs_window(const AppSandbox& sandbox) {
     EXPECT_EQ(root->size(), QSize(theme::scale(1450), theme::scale(900)));
     EXPECT_EQ(window.app->tr("update_available"), "Update available");
 
-    ASSERT_TRUE(pump_until([&] { return !window.app->main_window.startup_cover; }, 3000));
+    ASSERT_TRUE(pump_until([&] { return !window.app->main_window.presenter->startup_cover(); }, 3000));
     pump_events(50);
     const fs::path png = quelvar::testing::save_to_gallery(*root, "app_main_window_startup");
     ASSERT_FALSE(png.empty());
     const QImage image(QString::fromStdString(png.string()));
     EXPECT_EQ(image.size(), root->size() * root->devicePixelRatio());
-    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(QString::fromLatin1(theme::BG.data())));
+    // The content column's corner: the window colour, not the platform's (its middle holds the
+    // initial mode's page).
+    EXPECT_EQ(image.pixelColor(image.width() - 4, image.height() - 4), QColor(QString::fromLatin1(theme::BG.data())));
 
     window.app.reset();
     delete root.data();

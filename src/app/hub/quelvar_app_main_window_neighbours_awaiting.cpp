@@ -1,0 +1,42 @@
+// What the main window asks of the modes, the competition and the overlay set-up before those
+// are built: the academy's refresh and its lesson auto-completion, the achievements progress of
+// the menu, the tournament's Solo and Co-op tabs, the competition's channel line and the set-up
+// screen's status line.
+#include <string>
+
+#include "app/hub/quelvar_app.h"
+
+namespace quelvar::app {
+
+void AcademyModeMixin::refresh_academy_state() {
+    // awaiting modes/academy: the academy screen marked dirty and, when on show, redrawn forced without a context
+    QuelvarApp& app = self();
+    app.custom_tk_dirty("academy") = true;
+    if (!app.startup.startup_progress_loading) app.refresh_custom_tk_academy_frame(nullptr, true);
+}
+
+void AcademyModeMixin::maybe_auto_complete_current_academy_lesson() {
+    // awaiting modes/academy: nothing; there are no lessons to complete
+}
+
+std::string AchievementsModeMixin::get_achievements_menu_progress_text() const {
+    // awaiting modes/achievements: empty; the achievements button shows its plain caption
+    return {};
+}
+
+void CoopTournamentMixin::select_tournament_tab(std::string_view) {
+    // awaiting modes/coop: the tournament mode in solo; a wish for co-op keeps solo
+    self().select_main_menu_mode("tournament");
+}
+
+void QuelvarApp::update_competition_user_display() {
+    // awaiting competition: nothing; there is no competition channel line
+}
+
+void QuelvarApp::refresh_check_overlay_status() {
+    // awaiting overlay_setup: the status text from its key, empty without one; there is no set-up screen
+    overlay.check_overlay_status.set(overlay.check_overlay_status_key.empty() ? std::string()
+                                                                              : tr(overlay.check_overlay_status_key));
+}
+
+}  // namespace quelvar::app

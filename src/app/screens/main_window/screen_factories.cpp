@@ -1,0 +1,46 @@
+#include "app/screens/main_window/screen_factories.h"
+
+#include <cctype>
+#include <utility>
+
+namespace quelvar::app::main_window {
+namespace {
+
+ScreenFactories& overrides() {
+    static ScreenFactories factories;
+    return factories;
+}
+
+}  // namespace
+
+ScreenFactories builtin_screen_factories() {
+    // No mode's screen is built into this program yet: every mode shows the placeholder page.
+    return {};
+}
+
+ScreenFactories current_screen_factories() {
+    ScreenFactories factories = builtin_screen_factories();
+    for (const auto& [id, factory] : overrides()) factories[id] = factory;
+    return factories;
+}
+
+ScopedScreenFactory::ScopedScreenFactory(std::string screen_id, ScreenFactory factory)
+    : screen_id_(std::move(screen_id)) {
+    overrides()[screen_id_] = std::move(factory);
+}
+
+ScopedScreenFactory::~ScopedScreenFactory() { overrides().erase(screen_id_); }
+
+std::string screen_title(std::string_view screen_id) {
+    if (screen_id == "high_stakes") return "High Stakes";
+    std::string name(screen_id);
+    if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return name;
+}
+
+std::string screen_log_subject(std::string_view screen_id) {
+    if (screen_id == "check_overlay") return "Overlay setup gate implementation";
+    return screen_title(screen_id) + " screen implementation";
+}
+
+}  // namespace quelvar::app::main_window

@@ -1,0 +1,56 @@
+// The information windows the main window opens: at most one of each kind, focused when asked
+// again, remembered until it closes.
+#include <QMainWindow>
+
+#include "app/hub/quelvar_app.h"
+#include "app/screens/main_window/main_window_presenter.h"
+#include "config/config.h"
+#include "config/constants.h"
+#include "ui/dialogs/difficulty_info/difficulty_info_dialog.h"
+#include "ui/dialogs/rules_info/rules_info_dialog.h"
+
+namespace quelvar::app {
+
+namespace {
+
+ui::info::Translate dialog_translator(const QuelvarApp& app) {
+    return [&app](const std::string& key) { return app.tr(key); };
+}
+
+}  // namespace
+
+void UIMixin::open_difficulty_info_dialog() {
+    QuelvarApp& app = self();
+    if (!app.main_window.presenter) return;
+    ui::difficulty_info::DifficultyInfoInputs inputs{app.get_difficulty_presets(), app.cfg().APP_ASSETS_DIR,
+                                                     dialog_translator(app)};
+    ui::difficulty_info::open_difficulty_info_dialog(app.main_window.presenter->difficulty_info_dialog,
+                                                     app.threads.root.data(), std::move(inputs));
+}
+
+void UIMixin::open_knockout_info_dialog() {
+    QuelvarApp& app = self();
+    if (!app.main_window.presenter) return;
+    ui::rules_info::open_knockout_info_dialog(app.main_window.presenter->knockout_info_dialog,
+                                              app.threads.root.data(), {dialog_translator(app)});
+}
+
+void UIMixin::open_custom_whitelist_info_dialog() {
+    QuelvarApp& app = self();
+    if (!app.main_window.presenter) return;
+    ui::rules_info::open_custom_whitelist_info_dialog(app.main_window.presenter->custom_whitelist_info_dialog,
+                                                      app.threads.root.data(), {dialog_translator(app)});
+}
+
+void UIMixin::open_competition_info_dialog() {
+    // The competition is not built into this program; its information window with it.
+    if (!config::COMPETITION_MODE_ENABLED) return;
+    // awaiting competition: nothing; there is no competition information window
+}
+
+void UIMixin::_maybe_show_competition_info_first_time() {
+    if (!config::COMPETITION_MODE_ENABLED) return;
+    // awaiting competition: nothing; there is no competition information window to offer
+}
+
+}  // namespace quelvar::app
