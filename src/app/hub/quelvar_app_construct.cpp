@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "app/hub/quelvar_app.h"
+#include "app/screens/main_window/main_window_presenter.h"
 #include "app/shell/crash_guard.h"
 #include "app/shell/entry_restart.h"
 #include "config/config.h"
@@ -275,7 +276,13 @@ void QuelvarApp::run_deferred_refreshes() {
 
 void QuelvarApp::schedule_startup_timers() {
     for (const auto& timer : startup_schedule(config::COMPETITION_MODE_ENABLED, tournament.main_menu_mode)) {
-        after(timer.delay_ms, [this, name = timer.operation] { run_named_operation(name); });
+        const auto run = [this, name = timer.operation] { run_named_operation(name); };
+        // The cover's fallback runs on the window's own timers, beside its regular removal.
+        if (timer.operation == "hide_startup_cover" && main_window.presenter) {
+            main_window.presenter->after(timer.delay_ms, run);
+        } else {
+            after(timer.delay_ms, run);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "ui/foundation/dropdown.h"
 #include "ui/foundation/fonts.h"
 #include "ui/foundation/qt_text.h"
+#include "ui/foundation/set_if_changed.h"
 #include "ui/main_window/look.h"
 #include "ui/main_window/object_names.h"
 #include "ui/main_window/status_block.h"
@@ -94,16 +95,9 @@ private:
 
 // Text and state, each only when it differs; whether either changed.
 bool show_action(QPushButton& button, const ActionButtonView& view) {
-    bool changed = false;
-    if (button.text() != qtext(view.text)) {
-        button.setText(qtext(view.text));
-        changed = true;
-    }
-    if (button.isEnabled() != view.enabled) {
-        button.setEnabled(view.enabled);
-        changed = true;
-    }
-    return changed;
+    const bool text = set_text_if_changed(&button, qtext(view.text));
+    const bool state = set_enabled_if_changed(&button, view.enabled);
+    return text || state;
 }
 
 }  // namespace
@@ -239,11 +233,9 @@ bool MenuColumn::set_mode_button(std::string_view mode, const MenuButtonLook& lo
     const auto found = looks_.find(mode);
     if (found == looks_.end() || found->second == look) return false;
     QPushButton* button = mode_buttons_.find(mode)->second;
-    button->setText(qtext(look.text));
-    if (look.fg_token != found->second.fg_token || look.hover_token != found->second.hover_token ||
-        look.text_token != found->second.text_token)
-        button->setStyleSheet(flat_button_sheet(look.fg_token, look.hover_token, look.text_token));
-    button->setEnabled(look.enabled);
+    set_text_if_changed(button, qtext(look.text));
+    set_style_sheet_if_changed(button, flat_button_sheet(look.fg_token, look.hover_token, look.text_token));
+    set_enabled_if_changed(button, look.enabled);
     found->second = look;
     return true;
 }
@@ -253,27 +245,13 @@ bool MenuColumn::set_settings_button(const ActionButtonView& view) { return show
 bool MenuColumn::set_sync_button(const ActionButtonView& view) { return sync_ && show_action(*sync_, view); }
 
 bool MenuColumn::set_difficulty(const DifficultyView& view) {
-    bool changed = false;
-    if (difficulty_caption_->text() != qtext(view.caption)) {
-        difficulty_caption_->setText(qtext(view.caption));
-        changed = true;
-    }
+    bool changed = set_text_if_changed(difficulty_caption_, qtext(view.caption));
     QStringList labels;
     for (const std::string& label : view.labels) labels.push_back(qtext(label));
-    if (difficulty_menu_->values() != labels) {
-        difficulty_menu_->clear();
-        difficulty_menu_->addItems(labels);
-        changed = true;
-    }
+    changed = set_items_if_changed(difficulty_menu_, labels) || changed;
     const int index = view.current_index >= 0 && view.current_index < difficulty_menu_->count() ? view.current_index : -1;
-    if (difficulty_menu_->currentIndex() != index) {
-        difficulty_menu_->setCurrentIndex(index);
-        changed = true;
-    }
-    if (difficulty_menu_->isEnabled() != view.enabled) {
-        difficulty_menu_->setEnabled(view.enabled);
-        changed = true;
-    }
+    changed = set_current_index_if_changed(difficulty_menu_, index) || changed;
+    changed = set_enabled_if_changed(difficulty_menu_, view.enabled) || changed;
     return changed;
 }
 

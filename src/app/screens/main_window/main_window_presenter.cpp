@@ -40,13 +40,18 @@ auto guarded(F f) {
     return [f = std::move(f)](auto&&... args) { run_guarded([&] { f(args...); }); };
 }
 
-std::unique_ptr<Scheduler> qt_scheduler(QuelvarApp& app) {
-    QMainWindow* root = app.threads.root.data();
-    return std::make_unique<QtScheduler>(root, root);
+struct WindowTiming {
+    Scheduler* scheduler = nullptr;
+    DiagnosticThrottle::Clock clock;
+};
+WindowTiming& injected_timing() {
+    static WindowTiming timing;
+    return timing;
 }
 
-DiagnosticThrottle::Clock steady_clock_or(DiagnosticThrottle::Clock clock) {
+DiagnosticThrottle::Clock clock_or_injected(DiagnosticThrottle::Clock clock) {
     if (clock) return clock;
+    if (injected_timing().clock) return injected_timing().clock;
     return [] { return std::chrono::steady_clock::now(); };
 }
 
@@ -55,8 +60,13 @@ DiagnosticThrottle::Clock steady_clock_or(DiagnosticThrottle::Clock clock) {
 MainWindowPresenter::MainWindowPresenter(QuelvarApp& app, std::unique_ptr<Scheduler> scheduler,
                                          DiagnosticThrottle::Clock clock)
     : app_(app),
-      scheduler_(scheduler ? std::move(scheduler) : qt_scheduler(app)),
-      diagnostics_(steady_clock_or(std::move(clock)), [&app](const std::string& line) { app.log_event(line); }) {
+      owned_scheduler_(std::move(scheduler)),
+      diagnostics_(clock_or_injected(std::move(clock)), [&app](const std::string& line) { app.log_event(line); }) {
+    if (!owned_scheduler_ && !injected_timing().scheduler) {
+        QMainWindow* root = app.threads.root.data();
+        owned_scheduler_ = std::make_unique<QtScheduler>(root, root);
+    }
+    scheduler_ = owned_scheduler_ ? owned_scheduler_.get() : injected_timing().scheduler;
     transition_ = std::make_unique<ModeTransitionCover>(
         *scheduler_, CoverWidget{[this] {
                                      if (content_) content_->show_cover();
@@ -67,6 +77,16 @@ MainWindowPresenter::MainWindowPresenter(QuelvarApp& app, std::unique_ptr<Schedu
 }
 
 MainWindowPresenter::~MainWindowPresenter() = default;
+
+void MainWindowPresenter::after(int delay_ms, std::function<void()> callback) {
+    scheduler_->after(delay_ms, [callback = std::move(callback)] { run_guarded(callback); });
+}
+
+ScopedWindowTiming::ScopedWindowTiming(Scheduler& scheduler, DiagnosticThrottle::Clock clock) {
+    injected_timing() = {&scheduler, std::move(clock)};
+}
+
+ScopedWindowTiming::~ScopedWindowTiming() { injected_timing() = {}; }
 
 // ---------------------------------------------------------------- the window build
 
@@ -145,8 +165,10 @@ void MainWindowPresenter::refresh_tab_bar() {
 }
 
 void MainWindowPresenter::build_waiting_overlay() {
-    // Over the whole window, above the host; the start-up cover is lifted above it again.
+    // Over the whole window, above the host; the start-up cover is lifted above it again. The
+    // launch's visibility updater shows and hides this one.
     waiting_ = new mwui::WaitingOverlay(app_.threads.root.data());
+    app_.launch.interstitial_overlay = waiting_.data();
 }
 
 // ---------------------------------------------------------------- the start-up cover

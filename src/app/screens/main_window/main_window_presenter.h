@@ -3,6 +3,7 @@
 // their view records from hub state through the rules, and wires their clicks to hub
 // operations. It holds the widgets; the hub holds it (main_window.presenter). The covers'
 // timers and the diagnostics' clock are injected, so tests can drive them. Main thread only.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +57,8 @@ public:
     MainWindowPresenter& operator=(const MainWindowPresenter&) = delete;
 
     Scheduler& scheduler() { return *scheduler_; }
+    // The window's own timers: the start-up cover's removals among them.
+    void after(int delay_ms, std::function<void()> callback);
     ModeTransitionCover& transition_cover() { return *transition_; }
     UiDiagnosticLog& diagnostics() { return diagnostics_; }
 
@@ -128,7 +131,8 @@ private:
     void build_waiting_overlay();
 
     QuelvarApp& app_;
-    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<Scheduler> owned_scheduler_;
+    Scheduler* scheduler_ = nullptr;
     std::unique_ptr<ModeTransitionCover> transition_;
     UiDiagnosticLog diagnostics_;
     bool built_ = false;
@@ -139,6 +143,16 @@ private:
     QPointer<ui::main_window::ContentColumn> content_;
     QPointer<ui::main_window::WaitingOverlay> waiting_;
     QPointer<ui::ModeTabBar> tab_bar_;
+};
+
+// While it lives, presenters made take `scheduler` (not owned) and `clock` instead of Qt's
+// timers and the steady clock (tests).
+class ScopedWindowTiming {
+public:
+    explicit ScopedWindowTiming(Scheduler& scheduler, DiagnosticThrottle::Clock clock = {});
+    ~ScopedWindowTiming();
+    ScopedWindowTiming(const ScopedWindowTiming&) = delete;
+    ScopedWindowTiming& operator=(const ScopedWindowTiming&) = delete;
 };
 
 }  // namespace quelvar::app::main_window

@@ -23,7 +23,7 @@ void UIMixin::_show_initial_mode_under_startup_cover() {
         presenter->raise_startup_cover();
         // Laid out and painted under the cover; nothing the player does is handled meanwhile.
         presenter->redraw_window();
-        presenter->scheduler().after(STARTUP_COVER_HIDE_DELAY_MS, [&app] { app.hide_startup_cover(); });
+        presenter->after(STARTUP_COVER_HIDE_DELAY_MS, [&app] { app.hide_startup_cover(); });
     }
 }
 

@@ -9,6 +9,9 @@ namespace quelvar::app {
 
 void UIMixin::on_root_map() {
     QuelvarApp& app = self();
+    // The window answers its first display once it is built; a display before that (while the
+    // constructor paints the cover) is taken up by the constructor after the build.
+    if (!app.main_window.presenter || !app.main_window.presenter->built()) return;
     on_root_window_event(QEvent::Show);
     if (app.main_window._root_initial_map_handled) return;
     app.main_window._root_initial_map_handled = true;

@@ -60,10 +60,10 @@ public:
         ASSERT_TRUE(box.world.wait_for_event("steam", "logged_in"));
     }
 
-    // The waiting cover's text, empty while there is no cover.
+    // The waiting cover's text, empty while no cover is shown (the window keeps a hidden one).
     std::string cover_text() {
         QWidget* cover = app().launch.interstitial_overlay.data();
-        if (!cover) return {};
+        if (!cover || cover->isHidden()) return {};
         auto* label = cover->findChild<QLabel*>("interstitial_label");
         return label ? label->text().toStdString() : std::string();
     }

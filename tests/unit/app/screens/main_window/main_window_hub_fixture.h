@@ -1,0 +1,89 @@
+#pragma once
+// The main window with the hub running: shipped texts, a profile whose overlay set-up is done,
+// and the window's controls found by their object names, as a click suite finds them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/screens/main_window/main_window_presenter.h"
+#include "app/screens/main_window/screen_factories.h"
+#include "fixtures/app_sandbox.h"
+#include "fixtures/temp_dir.h"
+#include "ui/main_window/content_column.h"
+#include "ui/main_window/object_names.h"
+
+namespace quelvar::testing::main_window_hub {
+
+using quelvar::testing::app::AppSandbox;
+using quelvar::testing::app::HubHarness;
+using quelvar::testing::app::pump_events;
+using quelvar::testing::app::pump_until;
+
+inline QString qname(std::string_view name) { return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())); }
+
+// A stand-in screen: a plain frame that counts its redraws.
+struct CountingScreen {
+    int redraws = 0;
+    QPointer<QWidget> frame;
+    quelvar::app::main_window::ScreenFactory factory() {
+        return {{}, [this](QWidget* parent, quelvar::app::QuelvarApp&) {
+                    auto* widget = new QWidget(parent);
+                    widget->setObjectName(QStringLiteral("stand_in_screen"));
+                    frame = widget;
+                    return quelvar::app::main_window::ModeScreenParts{widget, [this] { ++redraws; }, {}};
+                }};
+    }
+};
+
+class MainWindowHub : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sandbox.use_shipped_assets({"localization.json", "balance_settings.json"});
+        write_file(sandbox.settings_file(), R"({"locale": "en"})");
+        set_overlay_setup_done(true);
+    }
+
+    void set_overlay_setup_done(bool done) {
+        write_file(sandbox.cfg.get_local_profile_path(),
+                   std::string(R"({"local_nickname": "Ada", "overlay_setup_completed": )") + (done ? "true" : "false") +
+                       "}");
+    }
+
+    // The program started (again), its start-up cover gone.
+    quelvar::app::QuelvarApp& start() {
+        sandbox.start_hub();
+        EXPECT_TRUE(pump_until([this] { return !presenter().startup_cover(); }, 5000));
+        pump_events(20);
+        return app();
+    }
+
+    quelvar::app::QuelvarApp& app() { return sandbox.app(); }
+    QMainWindow& root() { return *sandbox.hub->root(); }
+    quelvar::app::main_window::MainWindowPresenter& presenter() { return *app().main_window.presenter; }
+    quelvar::ui::main_window::ContentColumn& content() { return *presenter().content(); }
+
+    template <class T = QPushButton>
+    T* find(std::string_view name) {
+        T* found = root().findChild<T*>(qname(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    // A click as the window system delivers it, at the control's middle.
+    void click(std::string_view name) {
+        QWidget* widget = find<QWidget>(name);
+        if (!widget) return;
+        QTest::mouseClick(root().windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          widget->mapTo(&root(), widget->rect().center()));
+        pump_events(10);
+    }
+
+    AppSandbox sandbox;
+};
+
+}  // namespace quelvar::testing::main_window_hub

@@ -1,0 +1,155 @@
+// The main window driven as a player drives it: clicks on the real window with the hub running,
+// the controls found by their object names.
+#include <QComboBox>
+#include <QKeySequence>
+#include <QShortcut>
+
+#include "fixtures/log_capture.h"
+#include "main_window_hub_fixture.h"
+#include "services/progress/storage.h"
+#include "ui/foundation/dropdown.h"
+#include "ui/foundation/dropdown_popup.h"
+#include "ui/foundation/set_if_changed.h"
+#include "ui/foundation/theme.h"
+#include "ui/main_window/menu_column.h"
+#include "ui/main_window/waiting_overlay.h"
+
+namespace quelvar::testing::main_window_hub {
+namespace {
+
+namespace names = quelvar::ui::main_window::names;
+namespace theme = quelvar::ui::theme;
+
+std::string saved_mode(const AppSandbox& sandbox) {
+    const auto saved = quelvar::progress::read_protected_json(sandbox.cfg.get_progress_file_path());
+    return saved.data ? saved.data->value("main_menu_mode", std::string()) : std::string();
+}
+
+using MainWindowClicks = MainWindowHub;
+
+TEST_F(MainWindowClicks, ModeButtonsSwitchAndSaveTheModeAndARestartOpensInIt) {
+    start();
+    EXPECT_EQ(app().tournament.main_menu_mode, "academy");
+    EXPECT_TRUE(content().placeholder_shown()) << "the academy has no screen yet";
+    EXPECT_FALSE(content().top_bar_shown());
+
+    click(names::MODE_BUTTON_KNOCKOUT);
+    EXPECT_EQ(app().tournament.main_menu_mode, "knockout");
+    EXPECT_EQ(saved_mode(sandbox), "knockout");
+    click(names::MODE_BUTTON_TOURNAMENT);
+    EXPECT_EQ(app().tournament.main_menu_mode, "tournament");
+    EXPECT_EQ(saved_mode(sandbox), "tournament");
+    EXPECT_TRUE(content().top_bar_shown()) << "the tournament has its tab bar";
+    EXPECT_TRUE(content().placeholder_shown());
+    const auto lit = presenter().menu()->mode_button_look("tournament");
+    EXPECT_EQ(lit.fg_token, theme::NAV_ACTIVE);
+    EXPECT_EQ(presenter().menu()->mode_button_look("knockout").fg_token, theme::BTN_GRAY);
+
+    start();
+    EXPECT_EQ(app().tournament.main_menu_mode, "tournament");
+    EXPECT_EQ(presenter().menu()->mode_button_look("tournament").fg_token, theme::NAV_ACTIVE);
+    EXPECT_EQ(presenter().menu()->mode_button_look("academy").fg_token, theme::BTN_GRAY);
+    EXPECT_TRUE(content().top_bar_shown());
+}
+
+TEST_F(MainWindowClicks, TheSelectorSwitchesThePresetByItsRow) {
+    start();
+    auto* menu = find<quelvar::ui::Dropdown>(names::DIFFICULTY_MENU);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->values(), (QStringList{"Beginner", "Amateur", "Pro"}));
+    EXPECT_EQ(menu->currentText(), "Pro");
+    menu->showPopup();
+    QTest::mouseClick(menu->list_popup()->rows().at(0), Qt::LeftButton);
+    pump_events(10);
+    EXPECT_EQ(app().progress.selected_preset, "beginner");
+    EXPECT_EQ(menu->currentIndex(), 0);
+
+    // In the competition the list shows pro and cannot be used; a pick arriving anyway is refused.
+    app().tournament.main_menu_mode = "competition";
+    app().refresh_global_difficulty_dropdown();
+    EXPECT_EQ(menu->currentIndex(), 2);
+    EXPECT_FALSE(menu->isEnabled());
+    app()._on_global_difficulty_change(1);
+    EXPECT_EQ(app().progress.selected_preset, "beginner");
+    EXPECT_EQ(menu->currentIndex(), 2);
+}
+
+TEST_F(MainWindowClicks, ASpinDisablesTheMenuAndItsEndGivesItBack) {
+    start();
+    app().tournament.spin_animation_active = true;
+    app().update_main_menu_buttons();
+    for (const std::string_view name : names::MODE_BUTTONS) EXPECT_FALSE(find(name)->isEnabled()) << name;
+    EXPECT_FALSE(find(names::SETTINGS_BUTTON)->isEnabled());
+    EXPECT_FALSE(find<QComboBox>(names::DIFFICULTY_MENU)->isEnabled());
+    EXPECT_EQ(find<QWidget>(names::PROFILE_NICKNAME)->cursor().shape(), Qt::ArrowCursor);
+    click(names::MODE_BUTTON_HIGH_STAKES);
+    app().select_main_menu_mode("high_stakes");  // a call arriving anyway does nothing
+    EXPECT_EQ(app().tournament.main_menu_mode, "academy");
+    EXPECT_FALSE(quelvar::testing::save_to_gallery(root(), "main_window_spin_locked").empty());
+
+    app().tournament.spin_animation_active = false;
+    app().update_main_menu_buttons();
+    EXPECT_TRUE(find(names::MODE_BUTTON_HIGH_STAKES)->isEnabled());
+    EXPECT_EQ(find<QWidget>(names::PROFILE_NICKNAME)->cursor().shape(), Qt::PointingHandCursor);
+    click(names::MODE_BUTTON_HIGH_STAKES);
+    EXPECT_EQ(app().tournament.main_menu_mode, "high_stakes");
+}
+
+TEST_F(MainWindowClicks, TheOverlayGateRefusesAndSavesNothing) {
+    set_overlay_setup_done(false);
+    start();
+    const std::int64_t seq = app().progress.save_seq;
+    for (const std::string_view name : names::MODE_BUTTONS) EXPECT_FALSE(find(name)->isEnabled()) << name;
+    EXPECT_FALSE(find<QComboBox>(names::DIFFICULTY_MENU)->isEnabled());
+    EXPECT_TRUE(find(names::SETTINGS_BUTTON)->isEnabled()) << "the gate leaves the settings usable";
+    app().select_main_menu_mode("knockout");
+    EXPECT_EQ(app().tournament.main_menu_mode, "academy");
+    EXPECT_EQ(app().progress.save_seq, seq);
+    EXPECT_TRUE(content().placeholder_shown()) << "the set-up screen is not built yet";
+    EXPECT_FALSE(quelvar::testing::save_to_gallery(root(), "main_window_gated").empty());
+}
+
+TEST_F(MainWindowClicks, TheWaitingOverlaySwallowsAClickAndAKey) {
+    start();
+    int shortcuts = 0;
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), &root());
+    shortcut->setContext(Qt::ApplicationShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, [&shortcuts] { ++shortcuts; });
+
+    app().tournament.awaiting_race_result = true;
+    app().update_interstitial_visibility();
+    auto* overlay = find<quelvar::ui::main_window::WaitingOverlay>(names::WAITING_OVERLAY);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(find<QLabel>(names::WAITING_LABEL)->text().toStdString(), app().tr("overlay_in_game"));
+    EXPECT_FALSE(quelvar::testing::save_to_gallery(root(), "main_window_interstitial").empty());
+    click(names::MODE_BUTTON_KNOCKOUT);
+    QTest::keyClick(root().windowHandle(), Qt::Key_K, Qt::ControlModifier);
+    pump_events(10);
+    EXPECT_EQ(app().tournament.main_menu_mode, "academy");
+    EXPECT_EQ(shortcuts, 0);
+
+    app().tournament.awaiting_race_result = false;
+    app().update_interstitial_visibility();
+    EXPECT_FALSE(overlay->isVisible());
+    QTest::keyClick(root().windowHandle(), Qt::Key_K, Qt::ControlModifier);
+    click(names::MODE_BUTTON_KNOCKOUT);
+    EXPECT_EQ(shortcuts, 1) << "the same key reaches the shortcut once the overlay is down";
+    EXPECT_EQ(app().tournament.main_menu_mode, "knockout");
+}
+
+TEST_F(MainWindowClicks, ASecondMenuRefreshSetsNothing) {
+    start();
+    app().tournament.main_menu_mode = "knockout";
+    {
+        quelvar::ui::WidgetSetTally tally;
+        app().update_main_menu_buttons();
+        EXPECT_GT(tally.sets(), 0u) << "the lit button moved";
+    }
+    quelvar::ui::WidgetSetTally tally;
+    app().update_main_menu_buttons();
+    EXPECT_EQ(tally.sets(), 0u);
+}
+
+}  // namespace
+}  // namespace quelvar::testing::main_window_hub
