@@ -110,7 +110,7 @@ bool ContentColumn::is_raised(std::string_view id) const {
 }
 
 void ContentColumn::show_placeholder() {
-    placeholder_->setGeometry(rect());
+    place_placeholder();
     placeholder_->show();
     placeholder_->raise();
 }
@@ -133,12 +133,15 @@ void ContentColumn::show_top_bar() {
     if (top_bar_->isHidden()) {
         place_top_bar();
         top_bar_->show();
+        place_placeholder();
     }
     top_bar_->raise();
 }
 
 void ContentColumn::hide_top_bar() {
-    if (top_bar_) top_bar_->hide();
+    if (!top_bar_) return;
+    top_bar_->hide();
+    place_placeholder();
 }
 
 bool ContentColumn::top_bar_shown() const { return top_bar_ && !top_bar_->isHidden(); }
@@ -184,10 +187,15 @@ void ContentColumn::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
     for (const auto& [id, screen] : screens_)
         if (screen) screen->setGeometry(rect());
-    placeholder_->setGeometry(rect());
     if (top_bar_shown()) place_top_bar();
+    place_placeholder();
 }
 
 void ContentColumn::place_top_bar() { top_bar_->setGeometry(0, 0, width(), bar_height(*top_bar_)); }
+
+// Under a shown bar the page leaves the bar's height free, as the screens do.
+void ContentColumn::place_placeholder() {
+    placeholder_->setGeometry(top_bar_shown() ? rect().adjusted(0, bar_height(*top_bar_), 0, 0) : rect());
+}
 
 }  // namespace quelvar::ui::main_window

@@ -81,6 +81,7 @@ protected:
 
 private:
     void place_top_bar();
+    void place_placeholder();
 
     std::map<std::string, QPointer<QWidget>, std::less<>> screens_;
     std::map<std::string, bool, std::less<>> lowered_;

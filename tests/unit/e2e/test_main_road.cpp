@@ -115,6 +115,8 @@ protected:
         if (is_player_test()) GTEST_SKIP() << "started only by the kill case";
         build_road();
         write_content_list({"abarth500"});
+        // The player set the overlay up on an earlier day: the window is not held by its gate.
+        write_file(sandbox.cfg.get_local_profile_path(), json({{"overlay_setup_completed", true}}).dump());
         write_file(sandbox.settings_file(),
                    json({{"locale", "en"},
                          {"whitelist_mode", "custom"},
@@ -180,9 +182,10 @@ protected:
     }
 
     void start_a_tournament() {
-        // The main menu's tournament tile: its screen is not built yet, so the mode is set
-        // where its click sets it.
-        app().tournament.main_menu_mode = "tournament";
+        // The main menu's tournament button; its screen is not built yet, the start button is
+        // pressed where its click lands.
+        app().select_main_menu_mode("tournament");
+        ASSERT_EQ(app().tournament.main_menu_mode, "tournament") << log.text();
         app().start_tournament();
         ASSERT_TRUE(app().tournament.tournament_started) << boxes_text() << log.text();
         ASSERT_EQ(app().vars.stage.get(), 1);

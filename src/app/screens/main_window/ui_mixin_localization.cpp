@@ -25,8 +25,10 @@ namespace quelvar::app {
 namespace mw = main_window;
 
 std::string UIMixin::tr(std::string_view key, const std::map<std::string, std::string>& fields) const {
+    // Both branches lvalues: a temporary on one side would copy the whole table on every call.
+    static const ordered_json no_table = ordered_json::object();
     const auto table = self().localization();
-    return locale::translate(table ? *table : ordered_json::object(), self().current_locale(), key, fields);
+    return locale::translate(table ? *table : no_table, self().current_locale(), key, fields);
 }
 
 std::string UIMixin::get_main_menu_button_text(std::string_view mode_id) const {

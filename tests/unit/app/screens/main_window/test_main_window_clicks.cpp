@@ -7,6 +7,7 @@
 #include "fixtures/log_capture.h"
 #include "main_window_hub_fixture.h"
 #include "services/progress/storage.h"
+#include "ui/dialogs/difficulty_info/difficulty_info_dialog.h"
 #include "ui/foundation/dropdown.h"
 #include "ui/foundation/dropdown_popup.h"
 #include "ui/foundation/set_if_changed.h"
@@ -149,6 +150,52 @@ TEST_F(MainWindowClicks, ASecondMenuRefreshSetsNothing) {
     quelvar::ui::WidgetSetTally tally;
     app().update_main_menu_buttons();
     EXPECT_EQ(tally.sets(), 0u);
+}
+
+TEST_F(MainWindowClicks, TheInformationButtonOpensOneDifficultyWindow) {
+    start();
+    click(names::DIFFICULTY_INFO_BUTTON);
+    QPointer<quelvar::ui::difficulty_info::DifficultyInfoDialog> opened = presenter().difficulty_info_dialog;
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->isVisible());
+    app().open_difficulty_info_dialog();  // asked again: the open window, no second one
+    EXPECT_EQ(presenter().difficulty_info_dialog.data(), opened.data());
+    QTest::mouseClick(opened->close_button(), Qt::LeftButton);
+    pump_events(50);  // the closed window is destroyed from the event loop
+    EXPECT_FALSE(presenter().difficulty_info_dialog);
+    EXPECT_FALSE(opened);
+    app().open_difficulty_info_dialog();  // closed: the next click opens a new one
+    EXPECT_TRUE(presenter().difficulty_info_dialog);
+    presenter().difficulty_info_dialog->close_dialog();
+    pump_events(50);
+}
+
+TEST_F(MainWindowClicks, TheNicknameKeepsOneLineOf30CodePoints) {
+    start();
+    app().vars.name.set("Ada\r\nLovelace");
+    EXPECT_EQ(app().vars.name.get(), "Ada  Lovelace");
+    const std::string cyrillic_31 = [] {
+        std::string text;
+        for (int i = 0; i < 31; ++i) text += "\u0416";
+        return text;
+    }();
+    app().vars.name.set(cyrillic_31);
+    EXPECT_EQ(QString::fromStdString(app().vars.name.get()).size(), 30);
+}
+
+TEST_F(MainWindowClicks, RootWindowEventsAreLoggedOnlyWhileHighStakesIsInPlay) {
+    start();
+    quelvar::testing::LogCapture log;
+    root().move(root().pos() + QPoint(5, 0));
+    pump_events(20);
+    EXPECT_FALSE(log.contains("diagnostic UI root_")) << "the academy is selected";
+    app().tournament.main_menu_mode = "high_stakes";
+    for (int i = 0; i < 3; ++i) {
+        root().move(root().pos() + QPoint(5, 0));
+        pump_events(20);
+    }
+    EXPECT_EQ(log.count("diagnostic UI root_13: count=1 width=1450 height=900"), 1) << log.text();
+    EXPECT_EQ(log.count("diagnostic UI root_13:"), 1) << "the later moves fall in the same second";
 }
 
 }  // namespace
