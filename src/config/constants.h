@@ -33,6 +33,10 @@ const SpinMode* find_spin_mode(std::string_view key);
 inline constexpr std::string_view DEFAULT_SPIN_MODE = "triple";
 
 inline constexpr std::array<std::string_view, 4> PREVIEW_SLOT_ORDER = {"Time", "Weather", "Track", "Car"};
+// The main menu's mode buttons, top to bottom. The competition has no button: the tab bar leads
+// to it.
+inline constexpr std::array<std::string_view, 5> MAIN_MENU_MODE_IDS = {"academy", "tournament", "high_stakes",
+                                                                       "knockout", "achievements"};
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 4> PREVIEW_SLOT_KEYS = {{
     {"Time", "sun"},
     {"Weather", "weather"},

@@ -14,11 +14,13 @@
 
 #include <QFrame>
 
+#include "config/constants.h"
 #include "ui/foundation/theme.h"
 
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+
 
 namespace quelvar::ui {
 class Dropdown;
@@ -32,8 +34,7 @@ namespace quelvar::ui::main_window {
 class StatusBlock;
 
 // The mode buttons, in menu order; the competition has none.
-inline constexpr std::array<std::string_view, 5> MENU_MODE_IDS = {"academy", "tournament", "high_stakes", "knockout",
-                                                                  "achievements"};
+inline constexpr const auto& MENU_MODE_IDS = config::MAIN_MENU_MODE_IDS;
 // The title is the product's name in every language.
 inline constexpr std::string_view APP_TITLE_TEXT = "QUELVAR";
 // The information button's letter: U+0456, the Cyrillic small letter i (not the Latin one).

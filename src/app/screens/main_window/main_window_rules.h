@@ -9,14 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "config/constants.h"
+
 namespace quelvar::app::main_window {
 
 // The text of a translation key in the current language (the hub's tr without fields).
 using Translate = std::function<std::string(std::string_view key)>;
 
-// The menu's mode buttons, top to bottom. The competition has no button: the tab bar leads to it.
-inline constexpr std::array<std::string_view, 5> MENU_MODE_IDS = {"academy", "tournament", "high_stakes", "knockout",
-                                                                  "achievements"};
+// The mode buttons, in menu order; the competition has none.
+inline constexpr const auto& MENU_MODE_IDS = config::MAIN_MENU_MODE_IDS;
 
 // A slot spin animation of any mode.
 struct SpinAnimations {
