@@ -25,6 +25,10 @@ struct TournamentSectionLinks {
     std::function<void()> clear_exclusion_selection;
     // The whole screen again, as the main window's refresh does.
     std::function<void()> refresh_all;
+    // A slot's exclusion toggles shown, or unselected (without reporting back) and hidden.
+    std::function<void(const std::string& slot, bool shown)> show_exclusion_toggles;
+    // The status panel's reset button usable, or greyed while a spin, a launch or a race runs.
+    std::function<void(bool enabled)> set_reset_enabled;
 };
 
 struct TournamentViewState {

@@ -11,6 +11,7 @@
 
 #include "core/atomic_file_seam.h"
 #include "fixtures/app_sandbox.h"
+#include "fixtures/list_pool.h"
 #include "fixtures/weather_classes_list.h"
 #include "services/whitelist/update.h"
 
@@ -21,17 +22,10 @@ using nlohmann::ordered_json;
 using quelvar::testing::read_file;
 using quelvar::testing::write_file;
 using namespace quelvar::testing::app;
+using quelvar::testing::list_file_row;
 namespace seam = quelvar::files::testing;
 
 const std::string kCustom = quelvar::testing::weather_classes_list("car,mod_gt3,GT3,,Someone,,,,,,\r\n");
-
-// A CSV row of the file as the program wrote it back, by type and ID.
-std::string file_row(const std::string& text, const std::string& type, const std::string& id) {
-    const std::string key = "\n" + type + "," + id + ",";
-    const auto at = text.find(key);
-    if (at == std::string::npos) return {};
-    return text.substr(at + 1, text.find('\n', at + 1) - at - 1);
-}
 
 class ExclusionsHub : public HubTest {
 protected:
@@ -75,8 +69,8 @@ TEST_F(ExclusionsHub, ExcludingTheDrawnCarWritesTheFileRepairsTheDrawAndRefunds)
 
     EXPECT_TRUE(boxes().empty());
     const std::string text = read_file(custom());
-    EXPECT_EQ(file_row(text, "car", "mod_gt3"), "car,mod_gt3,GT3,,Someone,,,TRUE,TRUE,,\r");
-    EXPECT_EQ(file_row(text, "car", "abarth500"), "car,abarth500,Abarth,,Kunos,,,,,,\r");
+    EXPECT_EQ(list_file_row(text, "car", "mod_gt3"), "car,mod_gt3,GT3,,Someone,,,TRUE,TRUE,,\r");
+    EXPECT_EQ(list_file_row(text, "car", "abarth500"), "car,abarth500,Abarth,,Kunos,,,,,,\r");
     EXPECT_FALSE(app().get_whitelist_row("car", "mod_gt3"));  // the pools were reloaded
     const auto& t = app().tournament;
     EXPECT_TRUE(t.current_selection["car"].is_null());
@@ -189,9 +183,9 @@ TEST_F(ExclusionsHub, APartlyFailedEditStillRepairsWhatItWroteAndReportsTheRest)
         EXPECT_EQ(log.count("save_whitelist_edit_changes errors: ['"), 1u) << log.text();
         EXPECT_NE(log.text().find(c.failure), std::string::npos);
         const std::string text = read_file(custom());
-        EXPECT_EQ(file_row(text, "weather", "3_clear"), "weather,3_clear,Clear,,Kunos,15,,,,,\r");
+        EXPECT_EQ(list_file_row(text, "weather", "3_clear"), "weather,3_clear,Clear,,Kunos,15,,,,,\r");
         if (c.repaired) {
-            EXPECT_EQ(file_row(text, "car", "mod_gt3"), "car,mod_gt3,GT3,,Someone,,,TRUE,,,\r");
+            EXPECT_EQ(list_file_row(text, "car", "mod_gt3"), "car,mod_gt3,GT3,,Someone,,,TRUE,,,\r");
             EXPECT_FALSE(app().get_whitelist_row("car", "mod_gt3"));
             EXPECT_TRUE(app().tournament.current_selection["car"].is_null());
             EXPECT_EQ(app().tournament.joker_remaining, 2);
@@ -246,8 +240,8 @@ TEST_F(ExclusionsHub, TheKnockoutAndHighStakesDrawsAreReadFromTheirPackageAndRep
 
         EXPECT_TRUE(boxes().empty());
         const std::string text = read_file(custom());
-        EXPECT_EQ(file_row(text, "car", "mod_gt3"), "car,mod_gt3,GT3,,Someone,,,TRUE,,,\r");
-        EXPECT_EQ(file_row(text, "track", "spa"), "track,spa,Spa,gp,Kunos,,20,,,TRUE,\r");
+        EXPECT_EQ(list_file_row(text, "car", "mod_gt3"), "car,mod_gt3,GT3,,Someone,,,TRUE,,,\r");
+        EXPECT_EQ(list_file_row(text, "track", "spa"), "track,spa,Spa,gp,Kunos,,20,,,TRUE,\r");
         const ordered_json& layer = (a.progress.*c.records)["silver"];
         EXPECT_TRUE(layer["race_package"]["car"].is_null());
         EXPECT_TRUE(layer["race_package"]["track"].is_null());

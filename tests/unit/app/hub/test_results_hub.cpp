@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fixtures/app_sandbox.h"
+#include "fixtures/list_pool.h"
 #include "services/progress/result_signature.h"
 
 namespace {
@@ -18,6 +19,7 @@ using nlohmann::ordered_json;
 using quelvar::testing::read_file;
 using quelvar::testing::write_file;
 using namespace quelvar::testing::app;
+using quelvar::testing::list_file_row;
 
 constexpr const char* kKey = "0042";
 
@@ -39,12 +41,6 @@ std::string result_text(const std::string& reason, int pos, const std::string& t
 
 std::string signed_line(const std::string& text, const std::string& end = "\n") {
     return text + std::string(progress::RESULT_SIG_SEP) + progress::compute_result_signature(text) + end;
-}
-
-std::string file_row(const std::string& text, const std::string& type, const std::string& id) {
-    const auto at = text.find("\n" + type + "," + id + ",");
-    if (at == std::string::npos) return {};
-    return text.substr(at + 1, text.find('\n', at + 1) - at - 1);
 }
 
 class ResultsHub : public HubTest {
@@ -373,8 +369,8 @@ TEST_F(ResultsHub, AnExclusionRequestWritesTheListAndScoresNothing) {
     app().check_for_new_results();
 
     const std::string text = read_file(sandbox.cfg.get_custom_whitelist_file_path());
-    EXPECT_EQ(file_row(text, "car", "mod_gt3"), "car,mod_gt3,GT3,,Someone,,,TRUE,,TRUE,TRUE\r");
-    EXPECT_EQ(file_row(text, "track", "spa"), "track,spa,Spa,gp,Kunos,,20,,TRUE,,\r");
+    EXPECT_EQ(list_file_row(text, "car", "mod_gt3"), "car,mod_gt3,GT3,,Someone,,,TRUE,,TRUE,TRUE\r");
+    EXPECT_EQ(list_file_row(text, "track", "spa"), "track,spa,Spa,gp,Kunos,,20,,TRUE,,\r");
     EXPECT_EQ(app().tournament.remaining_spins, 2);  // one spin back for the whole batch
     EXPECT_EQ(log.count("Refunded 1 spin (IPC). New remaining_spins=2"), 1u) << log.text();
     // Nothing is scored, the race is over and the stage is the one after the last booked.

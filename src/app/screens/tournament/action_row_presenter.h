@@ -1,0 +1,86 @@
+#pragma once
+// The application side of the tournament screen's action row: it reads the hub's tournament,
+// spin, launch, co-op and content state, has the rules decide the row, and shows the answer on
+// the row, the slots' exclusion toggles and the status panel's reset button (through the
+// screen's links). Its click handlers call the hub's operations. It compares before it sets, so
+// a refresh with nothing changed writes no widget. Main thread only.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/screens/tournament/action_row_rules.h"
+#include "app/screens/tournament/tournament_view_state.h"
+
+namespace quelvar::ui::tournament {
+class ActionRow;
+struct ActionRowView;
+}
+
+namespace quelvar::app {
+class QuelvarApp;
+}
+
+namespace quelvar::app::tournament {
+
+// The co-op tournament's operations the row uses, bound when the screen is composed. One left
+// empty answers false (or, for the button, logs and does nothing).
+struct CoopActionHooks {
+    std::function<bool()> is_coop_participant_ready_to_finish;
+    std::function<bool(const ordered_json& coop_progress)> coop_all_results_received;
+    std::function<void()> on_coop_next_stage;
+};
+
+class ActionRowPresenter {
+public:
+    // Wires the row's clicks to the handlers below.
+    ActionRowPresenter(QuelvarApp& app, ui::tournament::ActionRow& row, TournamentViewState& view);
+    ActionRowPresenter(const ActionRowPresenter&) = delete;
+    ActionRowPresenter& operator=(const ActionRowPresenter&) = delete;
+
+    void set_coop_hooks(CoopActionHooks hooks) { coop_ = std::move(hooks); }
+
+    // The row in line with the hub. A pending exclusion edit whose toggles hide, or whose draw
+    // changed, is cancelled first.
+    void refresh();
+    // The texts that follow the language alone: start, Save, Cancel and the warning's tooltip.
+    void refresh_localization();
+
+    // The clicks.
+    void on_joker_click();
+    void on_roll_click();
+    void on_start_race_click();
+    void on_next_stage_click();
+    // Saves the pending exclusions into the custom list; a save that worked ends the edit.
+    void _on_edit_save();
+    // Drops the pending exclusions, unselects every toggle and restores the row.
+    void _on_edit_cancel();
+    // The warning: the draw's own issues when the last refresh found some, else the scan's.
+    void _on_warn_click();
+
+    // What the last refresh gathered and decided.
+    ActionRowInput gather_input();
+    const ActionRowDecision& last_decision() const { return decision_; }
+
+private:
+    ui::tournament::ActionRowView build_view(const ActionRowDecision& decision) const;
+    void end_edit();
+
+    QuelvarApp& app_;
+    ui::tournament::ActionRow& row_;
+    TournamentViewState& view_;
+    CoopActionHooks coop_;
+    ActionRowDecision decision_;
+    // The draw the last refresh saw: a change ends a pending edit.
+    std::optional<ordered_json> last_selection_;
+    // Kept by the last refresh outside an edit, for the warning's click.
+    ordered_json warn_selection_ = ordered_json::object();
+    bool warn_selection_has_issues_ = false;
+    // The texts refresh_localization sets.
+    struct Texts {
+        std::string start_race, edit_save, edit_cancel, warning_tooltip;
+    } texts_;
+};
+
+}  // namespace quelvar::app::tournament
