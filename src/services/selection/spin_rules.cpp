@@ -75,6 +75,12 @@ SpinExclusions spin_exclusions(bool coop_organizer, const ordered_json& coop_pro
     return out;
 }
 
+bool joker_list_holds(const ordered_json& list, std::string_view key) {
+    if (!list.is_array()) return false;
+    return std::any_of(list.begin(), list.end(),
+                       [&](const ordered_json& entry) { return entry.is_string() && entry.get<std::string>() == key; });
+}
+
 std::int64_t pending_joker_lock_count(const ordered_json& joker_locked_slots,
                                       const ordered_json& joker_committed_slots) {
     const std::vector<std::string> committed = texts_of(joker_committed_slots);

@@ -53,6 +53,9 @@ SpinExclusions spin_exclusions(bool coop_organizer, const ordered_json& coop_pro
                                const ordered_json& stage_results);
 
 // Locks not paid for yet, and the charges still free to lock with.
+// Whether a joker list (of selection keys) holds `key`; anything but a list holds nothing.
+bool joker_list_holds(const ordered_json& list, std::string_view key);
+
 std::int64_t pending_joker_lock_count(const ordered_json& joker_locked_slots,
                                       const ordered_json& joker_committed_slots);
 std::int64_t joker_available_count(std::int64_t joker_remaining, std::int64_t pending_count);

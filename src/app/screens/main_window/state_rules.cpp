@@ -9,12 +9,6 @@ namespace quelvar::app::main_window {
 
 namespace {
 
-bool json_list_holds(const ordered_json& list, std::string_view key) {
-    if (!list.is_array()) return false;
-    return std::any_of(list.begin(), list.end(),
-                       [&](const ordered_json& entry) { return entry.is_string() && entry.get<std::string>() == key; });
-}
-
 std::int64_t max_spins_of(std::string_view spin_mode) {
     const config::SpinMode* mode = config::find_spin_mode(spin_mode);
     return mode ? mode->max_spins : 0;
@@ -63,7 +57,7 @@ JokerPanelChange activate_joker_change(const JokerState& state) {
         JokerPanelChange change{JokerPanelAction::close, ordered_json::array()};
         if (state.joker_locked_slots.is_array()) {
             for (const ordered_json& entry : state.joker_locked_slots) {
-                if (entry.is_string() && json_list_holds(state.joker_committed_slots, entry.get<std::string>()))
+                if (entry.is_string() && selection::joker_list_holds(state.joker_committed_slots, entry.get<std::string>()))
                     change.joker_locked_slots.push_back(entry);
             }
         }
@@ -81,7 +75,7 @@ SlotToggleChange toggle_save_slot_change(const JokerState& state, std::string_vi
     const auto drawn = state.current_selection.is_object() ? state.current_selection.find(*key)
                                                            : state.current_selection.end();
     if (drawn == state.current_selection.end() || drawn->is_null()) return {};
-    if (json_list_holds(state.joker_committed_slots, *key)) return {};
+    if (selection::joker_list_holds(state.joker_committed_slots, *key)) return {};
 
     ordered_json locks = state.joker_locked_slots.is_array() ? state.joker_locked_slots : ordered_json::array();
     const auto locked = std::find(locks.begin(), locks.end(), ordered_json(*key));

@@ -129,6 +129,14 @@ TEST(SpinRules, ALockCostsOneChargeOnceAtTheEndOfTheFirstSpinThatKeptIt) {
     }
 }
 
+TEST(SpinRules, AJokerListHoldsOnlyItsOwnTextKeys) {
+    EXPECT_TRUE(selection::joker_list_holds({"car", "sun"}, "sun"));
+    EXPECT_FALSE(selection::joker_list_holds({"car"}, "Car"));
+    EXPECT_FALSE(selection::joker_list_holds({1, nullptr}, "1"));
+    EXPECT_FALSE(selection::joker_list_holds({{"car", true}}, "car")) << "a record is no list";
+    EXPECT_FALSE(selection::joker_list_holds("car", "car"));
+}
+
 TEST(SpinRules, TheAvailableChargesNeverGoBelowZero) {
     EXPECT_EQ(selection::joker_available_count(3, 1), 2);
     EXPECT_EQ(selection::joker_available_count(1, 2), 0);

@@ -1,0 +1,210 @@
+#include "app/screens/tournament/preview_slots_presenter.h"
+
+#include <algorithm>
+
+#include <QString>
+
+#include "app/hub/quelvar_app.h"
+#include "config/config.h"
+#include "config/constants.h"
+#include "core/values.h"
+#include "services/selection/preview_lookup.h"
+#include "services/selection/spin_rules.h"
+#include "ui/screens/tournament/preview_panel.h"
+#include "ui/widgets/preview_image.h"
+#include "ui/widgets/preview_slot.h"
+
+namespace quelvar::app::tournament {
+
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+
+QString qtext(const std::string& text) { return QString::fromStdString(text); }
+
+std::string_view slot_key(std::string_view slot_name) {
+    for (const auto& [name, key] : config::PREVIEW_SLOT_KEYS) {
+        if (name == slot_name) return key;
+    }
+    return {};
+}
+
+ordered_json shown_draw(const ordered_json& selection) {
+    return selection.is_object() ? selection : ordered_json::object();
+}
+
+selection::PreviewFolders preview_folders(const QuelvarApp& app) {
+    return {app.cfg().AC_PATH, app.cfg().APP_ASSETS_DIR};
+}
+
+SlotJokerState joker_state(const QuelvarApp& app) {
+    SlotJokerState state;
+    state.spin_mode = app.tournament.spin_mode;
+    state.awaiting_race_result = app.tournament.awaiting_race_result;
+    state.spin_animation_active = app.tournament.spin_animation_active;
+    state.joker_panel_active = app.tournament.joker_panel_active;
+    state.remaining_spins = app.tournament.remaining_spins;
+    return state;
+}
+
+SlotJokerFacts joker_facts(const QuelvarApp& app, const ordered_json& selection, std::string_view key) {
+    return {slot_has_value(selection, key), selection::joker_list_holds(app.tournament.joker_committed_slots, key),
+            selection::joker_list_holds(app.tournament.joker_locked_slots, key)};
+}
+
+}  // namespace
+
+PreviewSlotsPresenter::PreviewSlotsPresenter(QuelvarApp& app, ui::tournament::PreviewPanel& panel,
+                                             TournamentViewState& view)
+    : app_(app), panel_(panel), view_(view) {
+    panel_.set_on_slot_click([this](const std::string& slot_name) { _on_slot_card_click(slot_name); });
+    panel_.set_on_save_click([this](const std::string& slot_name) { app_.toggle_save_slot(slot_name); });
+    panel_.set_on_exclusion_toggle([this](const std::string& slot_name, const std::string& flag, bool selected) {
+        _on_exclusion_toggle(slot_name, flag, selected);
+    });
+}
+
+void PreviewSlotsPresenter::refresh() {
+    const ordered_json selection = shown_draw(app_.tournament.current_selection);
+    const ordered_json effective = effective_selection(selection);
+
+    SlotJokerState joker = joker_state(app_);
+    joker.available_jokers = app_.get_joker_available_count();
+
+    ExclusionToggleState toggles;
+    toggles.is_custom_mode = config::is_custom_whitelist(app_.get_whitelist_mode());
+    toggles.slots_populated = std::all_of(config::PREVIEW_SLOT_ORDER.begin(), config::PREVIEW_SLOT_ORDER.end(),
+                                          [&](std::string_view name) { return selection::preview_slot_has_value(selection, name); });
+    toggles.coop_active = app_.coop.coop_mode_active;
+    toggles.spin_animation_active = joker.spin_animation_active;
+    toggles.awaiting_race_result = joker.awaiting_race_result;
+    toggles.joker_panel_active = joker.joker_panel_active;
+
+    bool toggles_went = false;
+    for (const std::string_view name_view : config::PREVIEW_SLOT_ORDER) {
+        const std::string name(name_view);
+        const std::string_view key = slot_key(name);
+        const std::string value = slot_value_text(selection, key);
+        const std::string display = value.empty() ? app_.tr("high_stakes_slot_" + values::to_lower(name)) : value;
+        const SlotJokerFacts facts = joker_facts(app_, selection, key);
+        const SaveButtonStyle style = save_button_style(save_button_look(joker, facts));
+
+        ui::tournament::PreviewSlotView slot;
+        slot.title = value.empty() ? QString() : qtext(display);
+        slot.picture = slot_picture(name, effective, display);
+        slot.clickable = slot_card_clickable(joker, facts);
+        slot.save = {style.shown,
+                     style.fills_row,
+                     style.enabled,
+                     style.fill,
+                     style.hover,
+                     style.text_colour,
+                     style.text_key.empty() ? QString() : qtext(app_.tr(style.text_key)),
+                     style.width,
+                     style.height,
+                     style.action_row_fill};
+        slot.border_shown = slot_save_border_shown(facts);
+        slot.exclusions_shown = exclusion_toggles_shown(toggles, facts.is_committed);
+        const ui::SlotExclusionControls* controls = panel_.exclusion_controls(name);
+        if (controls && controls->visible() && !slot.exclusions_shown) toggles_went = true;
+        panel_.set_slot_view(name, slot);
+    }
+
+    const bool comment_visible = !joker.spin_animation_active;
+    panel_.set_comment(comment_visible ? qtext(app_.tournament.gacha_comment_display.get()) : QString());
+
+    // Marks made on a draw that is no longer shown, or on toggles no longer offered, would be
+    // saved against content the player cannot see.
+    const bool draw_changed = shown_selection_ && *shown_selection_ != selection;
+    shown_selection_ = selection;
+    if (toggles_went || draw_changed) cancel_exclusion_edit();
+}
+
+void PreviewSlotsPresenter::refresh_localization() {
+    panel_.set_title(qtext(app_.tr("tournament_gacha_title")));
+    panel_.refresh_localization();
+}
+
+QPixmap PreviewSlotsPresenter::slot_picture(const std::string& slot_name, const ordered_json& selection,
+                                            const std::string& display_text) {
+    const selection::PreviewRenderKey render =
+        selection::resolve_preview_render(preview_folders(app_), selection, slot_name, display_text);
+    const PreviewPictureKey key{render, ui::get_render_scale()};
+    const auto cached = picture_cache_.find(slot_name);
+    if (cached != picture_cache_.end() && cached->second.key == key) return cached->second.image;
+    QPixmap image = ui::make_preview_image(render.source_path, qtext(render.center_text), std::nullopt,
+                                           [this](const std::string& line) { app_.log_event(line); });
+    ++picture_renders_;
+    picture_cache_[slot_name] = {key, image};
+    return image;
+}
+
+state::PreviewSlotOperations PreviewSlotsPresenter::slot_operations() {
+    state::PreviewSlotOperations operations;
+    operations.set_preview_slot_image = [this](const std::string& slot, const QPixmap& image) {
+        set_preview_slot_image(slot, image);
+    };
+    operations.set_preview_slot_text = [this](const std::string& slot, const std::string& text) {
+        set_preview_slot_text(slot, text);
+    };
+    operations.set_preview_slot_title = [this](const std::string& slot, const std::string& text) {
+        set_preview_slot_title(slot, text);
+    };
+    operations.set_preview_slot_result = [this](const std::string& slot, const ordered_json& selection,
+                                                const std::string& text) {
+        set_preview_slot_result(slot, selection, text);
+    };
+    return operations;
+}
+
+void PreviewSlotsPresenter::set_preview_slot_text(const std::string& slot_name, const std::string& text) {
+    if (!panel_.slot_picture(slot_name)) return;
+    panel_.set_slot_picture(slot_name, ui::make_preview_image(std::nullopt, qtext(text)));
+}
+
+void PreviewSlotsPresenter::set_preview_slot_image(const std::string& slot_name, const QPixmap& image) {
+    panel_.set_slot_picture(slot_name, image);
+}
+
+void PreviewSlotsPresenter::set_preview_slot_title(const std::string& slot_name, const std::string& text) {
+    panel_.set_slot_title(slot_name, qtext(text));
+}
+
+void PreviewSlotsPresenter::set_preview_slot_result(const std::string& slot_name, const ordered_json& selection,
+                                                    const std::string& text) {
+    const ordered_json drawn = shown_draw(selection);
+    panel_.set_slot_title(slot_name, selection::preview_slot_has_value(drawn, slot_name) ? qtext(text) : QString());
+    if (!panel_.slot_picture(slot_name)) return;
+    panel_.set_slot_picture(slot_name, ui::build_preview_image(preview_folders(app_), drawn, slot_name, text,
+                                                               std::nullopt, [this](const std::string& line) {
+                                                                   app_.log_event(line);
+                                                               }));
+}
+
+void PreviewSlotsPresenter::_on_slot_card_click(const std::string& slot_name) {
+    const ordered_json selection = shown_draw(app_.tournament.current_selection);
+    const std::string_view key = slot_key(slot_name);
+    if (key.empty()) return;
+    const bool allowed = slot_card_click_allowed(joker_state(app_), joker_facts(app_, selection, key),
+                                                 [this] { return app_.get_joker_available_count(); });
+    if (allowed) app_.toggle_save_slot(slot_name);
+}
+
+void PreviewSlotsPresenter::_on_exclusion_toggle(const std::string& slot_name, const std::string& flag,
+                                                 bool selected) {
+    if (apply_exclusion_toggle(view_.edit, slot_name, flag, selected)) follow(view_.links.refresh_actions);
+}
+
+void PreviewSlotsPresenter::clear_exclusion_selection() { panel_.clear_exclusion_selection(); }
+
+void PreviewSlotsPresenter::cancel_exclusion_edit() {
+    ExclusionEdit& edit = view_.edit;
+    if (edit.active_edit_exclusions.empty() && !edit.edit_mode_active) return;
+    const bool was_editing = edit.edit_mode_active;
+    edit.active_edit_exclusions.clear();
+    clear_exclusion_selection();
+    edit.edit_mode_active = false;
+    if (was_editing) follow(view_.links.refresh_actions);
+}
+
+}  // namespace quelvar::app::tournament
