@@ -1,4 +1,5 @@
 #include "app/screens/tournament/action_row_rules.h"
+#include "app/screens/tournament/colour_token.h"
 
 #include <algorithm>
 
@@ -30,7 +31,6 @@ bool holds_text(const ordered_json& list, std::string_view text) {
                        [&](const ordered_json& item) { return item.is_string() && item.get_ref<const std::string&>() == text; });
 }
 
-std::string token(std::string_view t) { return std::string(t); }
 
 }  // namespace
 

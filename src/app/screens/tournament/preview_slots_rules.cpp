@@ -1,4 +1,5 @@
 #include "app/screens/tournament/preview_slots_rules.h"
+#include "app/screens/tournament/colour_token.h"
 
 #include "config/constants.h"
 #include "core/values.h"
@@ -17,7 +18,6 @@ bool choosing(const SlotJokerState& state, const SlotJokerFacts& slot) {
            !slot.is_committed;
 }
 
-std::string token(std::string_view value) { return std::string(value); }
 
 }  // namespace
 
