@@ -83,6 +83,8 @@ public:
     void _restore_coop_hint_on_startup();
     // The tournament's Solo ("solo") or Co-op ("coop") tab; ends on the tournament mode.
     void select_tournament_tab(std::string_view tab);
+    // Whose results the co-op status cards show ("" for the role's default player).
+    void select_coop_result_view_player(std::string_view nickname);
 };
 
 }  // namespace quelvar::app

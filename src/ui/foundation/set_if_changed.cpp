@@ -42,6 +42,8 @@ bool set_through(Widget* widget, const Value& value, Getter get, Setter set) {
 
 std::uint64_t widget_sets_made() { return g_widget_sets.load(std::memory_order_relaxed); }
 
+bool count_widget_set() { return counted_write(); }
+
 bool set_text_if_changed(QLabel* label, const QString& text) {
     return set_through(label, text, &QLabel::text, &QLabel::setText);
 }

@@ -32,6 +32,10 @@ private:
     std::uint64_t start_;
 };
 
+// For a widget's own compare-first setter (a painted table given new rows): counts the write it
+// made, so the tally sees it too. Always true.
+bool count_widget_set();
+
 bool set_text_if_changed(QLabel* label, const QString& text);
 bool set_text_if_changed(QAbstractButton* button, const QString& text);
 // The widget's own flag: a widget inside a disabled or hidden parent keeps its own setting, so

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ui/foundation/dropdown.h"
+#include "ui/foundation/dropdown_arrow.h"
 #include "ui/foundation/fonts.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/set_if_changed.h"
@@ -57,41 +58,6 @@ QString selector_sheet() {
              px(s(theme::PANEL_RADIUS)), px(s(theme::PAD_SM)), token_colour(theme::MUTED_TEXT).name(),
              px(s(theme::PAD_XL)));
 }
-
-// The selector's arrow, drawn in the text colour at the menu's scale (the style sheet's own
-// arrow does not scale). It lets clicks through to the selector.
-class SelectorArrow : public QWidget {
-public:
-    explicit SelectorArrow(QWidget* selector) : QWidget(selector) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        selector->installEventFilter(this);
-        follow();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == parentWidget() && event->type() == QEvent::Resize) follow();
-        return QWidget::eventFilter(watched, event);
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(token_colour(isEnabled() ? theme::TEXT : theme::MUTED_TEXT));
-        const double half = s(5);
-        const QPointF centre = QRectF(rect()).center();
-        const QPointF tip[] = {{centre.x() - half, centre.y() - half / 2}, {centre.x() + half, centre.y() - half / 2},
-                               {centre.x(), centre.y() + half / 2}};
-        painter.drawPolygon(tip, 3);
-    }
-
-private:
-    void follow() {
-        const QWidget* selector = parentWidget();
-        const int width = s(theme::PAD_XL);
-        setGeometry(selector->width() - width, 0, width, selector->height());
-    }
-};
 
 // Text and state, each only when it differs; whether either changed.
 bool show_action(QPushButton& button, const ActionButtonView& view) {
@@ -204,7 +170,7 @@ void MenuColumn::build_difficulty_row(QVBoxLayout& buttons) {
     connect(difficulty_menu_, &QComboBox::activated, this, [this](int index) {
         if (on_difficulty_) on_difficulty_(index);
     });
-    new SelectorArrow(difficulty_menu_);
+    new DropdownArrow(difficulty_menu_);
     row->addWidget(difficulty_menu_, 1);
 
     info_ = new ThemedButton(qs(DIFFICULTY_INFO_TEXT), block);
