@@ -83,6 +83,9 @@ public:
     void _restore_coop_hint_on_startup();
     // The tournament's Solo ("solo") or Co-op ("coop") tab; ends on the tournament mode.
     void select_tournament_tab(std::string_view tab);
+    // Asks whether to remove `nickname` from the co-op session and, on yes, removes them and
+    // their results, saves and redraws the tournament screen.
+    void on_coop_exclude_participant(const std::string& nickname);
 };
 
 }  // namespace quelvar::app
