@@ -85,6 +85,9 @@ public:
     void select_tournament_tab(std::string_view tab);
     // Whose results the co-op status cards show ("" for the role's default player).
     void select_coop_result_view_player(std::string_view nickname);
+    // Asks whether to remove `nickname` from the co-op session and, on yes, removes them and
+    // their results, saves and redraws the tournament screen.
+    void on_coop_exclude_participant(const std::string& nickname);
 };
 
 }  // namespace quelvar::app
