@@ -26,7 +26,6 @@ constexpr int TITLE_FONT_SIZE = 18;
 
 int s(int value) { return theme::scale(value); }
 
-QString qtext(const std::string& text) { return QString::fromStdString(text); }
 
 QWidget* bare_frame(QWidget* parent, std::string_view name = {}) {
     auto* frame = new QFrame(parent);
@@ -61,7 +60,7 @@ QString selector_sheet() {
 
 // Text and state, each only when it differs; whether either changed.
 bool show_action(QPushButton& button, const ActionButtonView& view) {
-    const bool text = set_text_if_changed(&button, qtext(view.text));
+    const bool text = set_text_if_changed(&button, qs(view.text));
     const bool state = set_enabled_if_changed(&button, view.enabled);
     return text || state;
 }
@@ -199,7 +198,7 @@ bool MenuColumn::set_mode_button(std::string_view mode, const MenuButtonLook& lo
     const auto found = looks_.find(mode);
     if (found == looks_.end() || found->second == look) return false;
     QPushButton* button = mode_buttons_.find(mode)->second;
-    set_text_if_changed(button, qtext(look.text));
+    set_text_if_changed(button, qs(look.text));
     set_style_sheet_if_changed(button, flat_button_sheet(look.fg_token, look.hover_token, look.text_token));
     set_enabled_if_changed(button, look.enabled);
     found->second = look;
@@ -211,9 +210,9 @@ bool MenuColumn::set_settings_button(const ActionButtonView& view) { return show
 bool MenuColumn::set_sync_button(const ActionButtonView& view) { return sync_ && show_action(*sync_, view); }
 
 bool MenuColumn::set_difficulty(const DifficultyView& view) {
-    bool changed = set_text_if_changed(difficulty_caption_, qtext(view.caption));
+    bool changed = set_text_if_changed(difficulty_caption_, qs(view.caption));
     QStringList labels;
-    for (const std::string& label : view.labels) labels.push_back(qtext(label));
+    for (const std::string& label : view.labels) labels.push_back(qs(label));
     changed = set_items_if_changed(difficulty_menu_, labels) || changed;
     const int index = view.current_index >= 0 && view.current_index < difficulty_menu_->count() ? view.current_index : -1;
     changed = set_current_index_if_changed(difficulty_menu_, index) || changed;

@@ -17,7 +17,6 @@ namespace {
 constexpr int CELL_INSET = 6;
 constexpr int CLIP_MARGIN = 12;
 
-QString qtext(const std::string& text) { return QString::fromStdString(text); }
 
 // `text` in `font` and `colour` inside the box, left (after the inset) or centred, vertically centred.
 void draw_text(QPainter& painter, const QRectF& box, const QString& text, const theme::FontDescription& font,
@@ -74,7 +73,7 @@ void StandingsCanvas::paintEvent(QPaintEvent*) {
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const double x0 = last_boundaries_[c];
             const double x1 = last_boundaries_[c + 1];
-            const QString raw = c < row.cells.size() ? qtext(row.cells[c]) : QString();
+            const QString raw = c < row.cells.size() ? qs(row.cells[c]) : QString();
             const QString text = truncate_to_width(raw, row_font, x1 - x0 - CLIP_MARGIN);
             const bool score = columns[c].key == "score";
             const QColor colour = score && !text.isEmpty() ? QColor(Qt::white) : fg;
@@ -102,7 +101,7 @@ void StandingsCanvas::paintEvent(QPaintEvent*) {
     const int label_x = theme::table_scale(12);
     const theme::FontDescription label_font = theme::table_font(11, true);
     const QString label =
-        truncate_to_width(qtext(view_.totals.label), label_font, last_boundaries_[score_column] - label_x - CLIP_MARGIN);
+        truncate_to_width(qs(view_.totals.label), label_font, last_boundaries_[score_column] - label_x - CLIP_MARGIN);
     draw_text(painter, QRectF(label_x, top, w - label_x, m.totals_height), label, label_font,
               theme_color(theme::TEXT), true);
 
@@ -122,7 +121,7 @@ void StandingsCanvas::paintEvent(QPaintEvent*) {
             if (columns[c].key != cell.key) continue;
             const double x0 = last_boundaries_[c];
             const double x1 = last_boundaries_[c + 1];
-            draw_text(painter, QRectF(x0, top, x1 - x0, m.totals_height), qtext(cell.text), cell.font,
+            draw_text(painter, QRectF(x0, top, x1 - x0, m.totals_height), qs(cell.text), cell.font,
                       theme_color(cell.colour), false);
         }
     }

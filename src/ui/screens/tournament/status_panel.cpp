@@ -34,7 +34,6 @@ constexpr int DEV_BUTTON_WIDTH = 150;
 constexpr int BUTTON_HEIGHT = 28;
 
 int s(int value) { return theme::scale(value); }
-QString qtext(const std::string& text) { return QString::fromStdString(text); }
 QString name_with(std::string_view prefix, std::string_view key) { return qs(prefix) + qs(key); }
 QString colour_sheet(std::string_view token) {
     return QStringLiteral("color: %1; background: transparent;").arg(theme_color(token).name());
@@ -81,10 +80,10 @@ QString menu_sheet() {
 }
 
 bool set_card_texts(const std::map<std::string, QLabel*, std::less<>>& labels, const ResultCardTexts& texts) {
-    bool changed = set_text_if_changed(labels.at("stage"), qtext(texts.stage));
-    changed = set_text_if_changed(labels.at("score"), qtext(texts.score)) || changed;
-    changed = set_text_if_changed(labels.at("time"), qtext(texts.time)) || changed;
-    changed = set_text_if_changed(labels.at("restarts"), qtext(texts.restarts)) || changed;
+    bool changed = set_text_if_changed(labels.at("stage"), qs(texts.stage));
+    changed = set_text_if_changed(labels.at("score"), qs(texts.score)) || changed;
+    changed = set_text_if_changed(labels.at("time"), qs(texts.time)) || changed;
+    changed = set_text_if_changed(labels.at("restarts"), qs(texts.restarts)) || changed;
     return changed;
 }
 
@@ -257,7 +256,7 @@ void StatusPanel::build_buttons(bool with_dev_button) {
     static_cast<QVBoxLayout*>(layout())->addWidget(row);
 }
 
-bool StatusPanel::set_title(const std::string& text) { return set_text_if_changed(title_, qtext(text)); }
+bool StatusPanel::set_title(const std::string& text) { return set_text_if_changed(title_, qs(text)); }
 
 bool StatusPanel::set_card_captions(const ResultCardTexts& captions) { return set_card_texts(captions_, captions); }
 
@@ -267,7 +266,7 @@ bool StatusPanel::set_standings_headers(const std::vector<std::string>& titles) 
     bool changed = false;
     const auto& columns = config::TOURNAMENT_STANDINGS_VISIBLE;
     for (std::size_t i = 0; i < columns.size() && i < titles.size(); ++i) {
-        changed = set_text_if_changed(header_->label(columns[i].key), qtext(titles[i])) || changed;
+        changed = set_text_if_changed(header_->label(columns[i].key), qs(titles[i])) || changed;
     }
     return changed;
 }
@@ -285,21 +284,21 @@ bool StatusPanel::set_content(StatusContent content) {
 }
 
 bool StatusPanel::set_reset_button(const ResetButtonView& view) {
-    const bool text = set_text_if_changed(reset_, qtext(view.text));
+    const bool text = set_text_if_changed(reset_, qs(view.text));
     const bool state = set_enabled_if_changed(reset_, view.enabled);
     return text || state;
 }
 
 bool StatusPanel::set_dev_button(const std::string& text, bool visible) {
     if (!dev_) return false;
-    const bool texted = set_text_if_changed(dev_, qtext(text));
+    const bool texted = set_text_if_changed(dev_, qs(text));
     const bool shown = set_visible_if_changed(dev_, visible);
     return texted || shown;
 }
 
 bool StatusPanel::set_player_menu(const PlayerMenuView& view) {
     QStringList names;
-    for (const std::string& name : view.names) names << qtext(name);
+    for (const std::string& name : view.names) names << qs(name);
     bool changed = set_items_if_changed(player_menu_, names);
     changed = set_current_index_if_changed(player_menu_, view.current) || changed;
     changed = set_visible_if_changed(player_menu_, view.visible) || changed;
