@@ -88,8 +88,4 @@ void CoopTournamentMixin::_restore_coop_content_scan_on_startup() {
     // awaiting modes/coop: nothing; no co-op session exists
 }
 
-void CoopTournamentMixin::_restore_coop_hint_on_startup() {
-    // awaiting modes/coop: nothing; no co-op session exists
-}
-
 }  // namespace quelvar::app
