@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "ui/foundation/dropdown.h"
 #include "ui/foundation/fonts.h"
+#include "ui/foundation/option_menu_look.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/set_if_changed.h"
 #include "ui/main_window/look.h"
@@ -44,54 +43,6 @@ QPushButton* flat_button(QWidget* parent, std::string_view name, std::string_vie
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
-
-QString selector_sheet() {
-    return QStringLiteral(
-               "QComboBox { background-color: %1; color: %3; border: none; border-radius: %5; padding: 0 %6; }"
-               "QComboBox:hover { background-color: %2; }"
-               "QComboBox:disabled { background-color: %4; color: %7; }"
-               "QComboBox::drop-down { border: none; width: %8; }"
-               "QComboBox::down-arrow { image: none; width: 0; height: 0; }")
-        .arg(token_colour(theme::BTN_BLUE).name(), token_colour(theme::BTN_BLUE_HOVER).name(),
-             token_colour(theme::TEXT).name(), token_colour(theme::BTN_DISABLED).name(),
-             px(s(theme::PANEL_RADIUS)), px(s(theme::PAD_SM)), token_colour(theme::MUTED_TEXT).name(),
-             px(s(theme::PAD_XL)));
-}
-
-// The selector's arrow, drawn in the text colour at the menu's scale (the style sheet's own
-// arrow does not scale). It lets clicks through to the selector.
-class SelectorArrow : public QWidget {
-public:
-    explicit SelectorArrow(QWidget* selector) : QWidget(selector) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        selector->installEventFilter(this);
-        follow();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == parentWidget() && event->type() == QEvent::Resize) follow();
-        return QWidget::eventFilter(watched, event);
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(token_colour(isEnabled() ? theme::TEXT : theme::MUTED_TEXT));
-        const double half = s(5);
-        const QPointF centre = QRectF(rect()).center();
-        const QPointF tip[] = {{centre.x() - half, centre.y() - half / 2}, {centre.x() + half, centre.y() - half / 2},
-                               {centre.x(), centre.y() + half / 2}};
-        painter.drawPolygon(tip, 3);
-    }
-
-private:
-    void follow() {
-        const QWidget* selector = parentWidget();
-        const int width = s(theme::PAD_XL);
-        setGeometry(selector->width() - width, 0, width, selector->height());
-    }
-};
 
 // Text and state, each only when it differs; whether either changed.
 bool show_action(QPushButton& button, const ActionButtonView& view) {
@@ -196,15 +147,12 @@ void MenuColumn::build_difficulty_row(QVBoxLayout& buttons) {
     difficulty_menu_ = new Dropdown(block);
     difficulty_menu_->setObjectName(qs(names::DIFFICULTY_MENU));
     difficulty_menu_->setFont(to_qfont(theme::font_sm()));
-    difficulty_menu_->setStyleSheet(selector_sheet());
+    apply_option_menu_look(*difficulty_menu_);
     // At a small scale the rounded row height can fall below what the text itself needs.
     difficulty_menu_->setFixedHeight(std::max(s(MENU_BUTTON_HEIGHT), difficulty_menu_->sizeHint().height()));
-    difficulty_menu_->setCursor(Qt::PointingHandCursor);
-    difficulty_menu_->setFocusPolicy(Qt::NoFocus);
     connect(difficulty_menu_, &QComboBox::activated, this, [this](int index) {
         if (on_difficulty_) on_difficulty_(index);
     });
-    new SelectorArrow(difficulty_menu_);
     row->addWidget(difficulty_menu_, 1);
 
     info_ = new ThemedButton(qs(DIFFICULTY_INFO_TEXT), block);

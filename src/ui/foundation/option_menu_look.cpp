@@ -1,0 +1,77 @@
+#include "ui/foundation/option_menu_look.h"
+
+#include <QColor>
+#include <QComboBox>
+#include <QEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include "ui/foundation/qt_text.h"
+#include "ui/foundation/theme.h"
+
+namespace quelvar::ui {
+
+namespace {
+
+int menu_px(int value) { return theme::scale(value); }
+
+QColor menu_colour(std::string_view name) { return QColor(qs(name)); }
+
+QString option_menu_sheet() {
+    return QStringLiteral(
+               "QComboBox { background-color: %1; color: %3; border: none; border-radius: %5; padding: 0 %6; }"
+               "QComboBox:hover { background-color: %2; }"
+               "QComboBox:disabled { background-color: %4; color: %7; }"
+               "QComboBox::drop-down { border: none; width: %8; }"
+               "QComboBox::down-arrow { image: none; width: 0; height: 0; }")
+        .arg(menu_colour(theme::BTN_BLUE).name(), menu_colour(theme::BTN_BLUE_HOVER).name(),
+             menu_colour(theme::TEXT).name(), menu_colour(theme::BTN_DISABLED).name(), px(menu_px(theme::PANEL_RADIUS)),
+             px(menu_px(theme::PAD_SM)), menu_colour(theme::MUTED_TEXT).name(), px(menu_px(theme::PAD_XL)));
+}
+
+// The arrow, in the text colour (muted while the menu is disabled). It lets clicks through to
+// the menu.
+class OptionMenuArrow : public QWidget {
+public:
+    explicit OptionMenuArrow(QWidget* menu) : QWidget(menu) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        menu->installEventFilter(this);
+        follow();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) follow();
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(menu_colour(isEnabled() ? theme::TEXT : theme::MUTED_TEXT));
+        const double half = menu_px(5);
+        const QPointF centre = QRectF(rect()).center();
+        const QPointF tip[] = {{centre.x() - half, centre.y() - half / 2},
+                               {centre.x() + half, centre.y() - half / 2},
+                               {centre.x(), centre.y() + half / 2}};
+        painter.drawPolygon(tip, 3);
+    }
+
+private:
+    void follow() {
+        const QWidget* menu = parentWidget();
+        const int width = menu_px(theme::PAD_XL);
+        setGeometry(menu->width() - width, 0, width, menu->height());
+    }
+};
+
+}  // namespace
+
+void apply_option_menu_look(QComboBox& menu) {
+    menu.setStyleSheet(option_menu_sheet());
+    menu.setCursor(Qt::PointingHandCursor);
+    menu.setFocusPolicy(Qt::NoFocus);
+    new OptionMenuArrow(&menu);
+}
+
+}  // namespace quelvar::ui
