@@ -16,7 +16,7 @@ bool CoopTournamentMixin::on_coop_sync_code() {
     const bool available = modes::coop::coop_sync_code_available(
         app.get_coop_role(), app.get_coop_phase(), app.progress.coop_progress, app.tournament.current_selection,
         !app.get_other_preset_with_active_coop().empty());
-    // awaiting modes/coop: no code is built or copied; the step is logged
+    // awaiting modes/coop: no code is built or copied (answers false); the step is logged
     app.log_event(available ? "Co-op code not copied: codes are not built yet"
                             : "Co-op code not copied: this step has no code to hand over");
     return false;

@@ -2,6 +2,7 @@
 // player's picks, and the setters that touch nothing when nothing differs.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,17 +35,20 @@ protected:
     void SetUp() override {
         ensure_qapplication();
         theme::reset_scale();
-        panel.resize(900, 150);
-        panel.show();
+        owned = std::make_unique<CoopSettingsPanel>();
+        owned->resize(900, 150);
+        owned->show();
         QApplication::clipboard()->setText(QStringLiteral("QV1:pasted-code"));
     }
-    QLineEdit& entry() { return *panel.code_entry(); }
+    QLineEdit& entry() { return *panel().code_entry(); }
     void type_into_entry(const QString& text) {
         entry().setFocus();
         QTest::keyClicks(&entry(), text);
     }
 
-    CoopSettingsPanel panel;
+    // Made once the application exists.
+    std::unique_ptr<CoopSettingsPanel> owned;
+    CoopSettingsPanel& panel() { return *owned; }
 };
 
 TEST_F(CoopSettingsPanelTest, PasteReplacesTheWholeField) {
@@ -83,22 +87,22 @@ TEST_F(CoopSettingsPanelTest, OtherControlKeysKeepTheirUsualWork) {
 
 TEST_F(CoopSettingsPanelTest, EveryTextChangeIsReported) {
     std::vector<std::string> seen;
-    panel.set_on_code_changed([&](const std::string& text) { seen.push_back(text); });
+    panel().set_on_code_changed([&](const std::string& text) { seen.push_back(text); });
     type_into_entry(QStringLiteral("ab"));
     QTest::keySequence(&entry(), QKeySequence(QKeySequence::Paste));
-    panel.clear_code();
+    panel().clear_code();
     EXPECT_EQ(seen, (std::vector<std::string>{"a", "ab", "QV1:pasted-code", ""}));
 }
 
 TEST_F(CoopSettingsPanelTest, MenusReportThePlayersPickOnly) {
     std::vector<std::string> roles;
-    panel.set_on_role_chosen([&](const std::string& label) { roles.push_back(label); });
-    panel.set_role_menu({{"Organizer", "Participant"}, 0});
-    panel.set_role_menu({{"Organizer", "Participant"}, 1});
+    panel().set_on_role_chosen([&](const std::string& label) { roles.push_back(label); });
+    panel().set_role_menu({{"Organizer", "Participant"}, 0});
+    panel().set_role_menu({{"Organizer", "Participant"}, 1});
     EXPECT_TRUE(roles.empty());
 
-    panel.role_menu()->showPopup();
-    auto* popup = panel.role_menu()->list_popup();
+    panel().role_menu()->showPopup();
+    auto* popup = panel().role_menu()->list_popup();
     ASSERT_TRUE(quelvar::testing::pump_until([&] { return popup->isVisible() && popup->rows_built(); }));
     QTest::mouseClick(popup->rows().at(0), Qt::LeftButton);
     EXPECT_EQ(roles, std::vector<std::string>{"Organizer"});
@@ -111,26 +115,26 @@ TEST_F(CoopSettingsPanelTest, AnUnchangedLookSetsNothing) {
                               std::string(theme::BTN_DISABLED),
                               std::string(theme::BTN_DISABLED),
                               std::string(theme::NAV_TEXT)};
-    EXPECT_TRUE(panel.set_sync_button(look));
-    EXPECT_TRUE(panel.set_hint("Hint", theme::ACCENT));
-    EXPECT_TRUE(panel.set_role_menu({{"A", "B"}, 1}));
+    EXPECT_TRUE(panel().set_sync_button(look));
+    EXPECT_TRUE(panel().set_hint("Hint", theme::ACCENT));
+    EXPECT_TRUE(panel().set_role_menu({{"A", "B"}, 1}));
     const WidgetSetTally tally;
-    EXPECT_FALSE(panel.set_sync_button(look));
-    EXPECT_FALSE(panel.set_hint("Hint", theme::ACCENT));
-    EXPECT_FALSE(panel.set_hint("Hint", std::nullopt));
-    EXPECT_FALSE(panel.set_role_menu({{"A", "B"}, 1}));
+    EXPECT_FALSE(panel().set_sync_button(look));
+    EXPECT_FALSE(panel().set_hint("Hint", theme::ACCENT));
+    EXPECT_FALSE(panel().set_hint("Hint", std::nullopt));
+    EXPECT_FALSE(panel().set_role_menu({{"A", "B"}, 1}));
     EXPECT_EQ(tally.sets(), 0u);
-    EXPECT_FALSE(panel.sync_button()->isEnabled());
-    EXPECT_EQ(panel.hint_colour(), theme::ACCENT);
+    EXPECT_FALSE(panel().sync_button()->isEnabled());
+    EXPECT_EQ(panel().hint_colour(), theme::ACCENT);
 }
 
 TEST_F(CoopSettingsPanelTest, TheCodeFieldSitsStraightAboveCopyAndApply) {
-    panel.set_sync_button({true, "Copy code"});
-    panel.set_apply_button({true, "Apply"});
+    panel().set_sync_button({true, "Copy code"});
+    panel().set_apply_button({true, "Apply"});
     QApplication::processEvents();
     const QRect field = entry().geometry();
-    const QRect copy = panel.sync_button()->geometry();
-    const QRect apply = panel.apply_button()->geometry();
+    const QRect copy = panel().sync_button()->geometry();
+    const QRect apply = panel().apply_button()->geometry();
     EXPECT_EQ(field.width(), 274);
     EXPECT_EQ(copy.width(), 133);
     EXPECT_EQ(apply.width(), 133);
