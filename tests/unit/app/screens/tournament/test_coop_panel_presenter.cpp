@@ -377,3 +377,19 @@ TEST_F(CoopPanelPresenterTest, TheCopiedFlashPicture) {
 }
 
 }  // namespace coop_panel_presenter_test
+
+namespace coop_panel_presenter_test {
+
+// The presenter as the screen makes it, on Qt's own timers.
+TEST_F(CoopPanelPresenterTest, OnQtsTimersTheFlashEndsOnItsOwn) {
+    presenter.reset();  // its hint calls leave the hub before the new one's arrive
+    presenter = std::make_unique<CoopPanelPresenter>(app(), *panel, view);
+    use(organizer_tournament(), kDrawn);
+    presenter->show_hint_after_copy(false);
+    pump_events(1250);
+    EXPECT_EQ(hint(), tr("coop_sync_copied"));
+    EXPECT_TRUE(pump_until([&] { return hint() == tr("coop_hint_organizer_race_done"); }, 10000));
+    EXPECT_FALSE(presenter->copied_flash_pending());
+}
+
+}  // namespace coop_panel_presenter_test
