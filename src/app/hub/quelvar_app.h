@@ -809,7 +809,8 @@ public:
     // modes complete them).
     std::string get_coop_phase() const;
     void _coop_refresh_ui();
-    void _coop_show_hint(std::string_view key);
+    // The hint on the tournament screen's co-op line, when there is a screen.
+    void _coop_show_hint(std::string_view key, const ordered_json& kwargs = ordered_json::object());
     // The co-op set-up phase's hint for the preset in force.
     void _coop_show_setup_hint();
     std::string _coop_organizer_stage_hint_key(const ordered_json& session) const;

@@ -88,13 +88,4 @@ void CoopTournamentMixin::_restore_coop_content_scan_on_startup() {
     // awaiting modes/coop: nothing; no co-op session exists
 }
 
-void CoopTournamentMixin::_restore_coop_hint_on_startup() {
-    // awaiting modes/coop: nothing; no co-op session exists
-}
-
-void CoopTournamentMixin::on_coop_exclude_participant(const std::string& nickname) {
-    // awaiting modes/coop: nobody is removed; the request is logged
-    self().log_event("Co-op exclusion requested: " + nickname);
-}
-
 }  // namespace quelvar::app

@@ -15,25 +15,6 @@ namespace {
 
 using values::member;
 
-std::string nickname_of(const ordered_json& participant) {
-    const ordered_json& nickname = participant.is_object() ? member(participant, "nickname") : participant;
-    if (nickname.is_string()) return nickname.get<std::string>();
-    return values::is_truthy(nickname) ? values::to_text(nickname) : std::string();
-}
-
-// Every participant of the session has handed in a result for the current stage. A session
-// without participants has nobody to wait for, but nothing to finish either: not received.
-bool coop_all_results_received(const ordered_json& session) {
-    const ordered_json& participants = member(session, "participants");
-    const ordered_json& results = member(session, "current_stage_results");
-    if (!participants.is_array() || participants.empty() || !results.is_object()) return false;
-    for (const ordered_json& participant : participants) {
-        const std::string nickname = nickname_of(participant);
-        if (nickname.empty() || !results.contains(nickname)) return false;
-    }
-    return true;
-}
-
 // The open round of a mode's layer record, or null.
 const ordered_json& open_round(const ordered_json& layer) {
     static const ordered_json none;
@@ -54,11 +35,6 @@ std::string QuelvarApp::get_coop_phase() const {
 void QuelvarApp::_coop_refresh_ui() {
     tournament_screen.custom_tk_tournament_dirty = true;
     refresh_custom_tk_tournament_frame(true);
-}
-
-void QuelvarApp::_coop_show_hint(std::string_view key) {
-    // awaiting modes/coop: no hint shown; the key is logged
-    log_event("Co-op hint: " + std::string(key));
 }
 
 void QuelvarApp::_coop_show_setup_hint() {

@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "ui/foundation/dropdown.h"
-#include "ui/foundation/dropdown_arrow.h"
 #include "ui/foundation/fonts.h"
+#include "ui/foundation/option_menu_look.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/set_if_changed.h"
 #include "ui/main_window/look.h"
@@ -43,19 +41,6 @@ QPushButton* flat_button(QWidget* parent, std::string_view name, std::string_vie
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
-}
-
-QString selector_sheet() {
-    return QStringLiteral(
-               "QComboBox { background-color: %1; color: %3; border: none; border-radius: %5; padding: 0 %6; }"
-               "QComboBox:hover { background-color: %2; }"
-               "QComboBox:disabled { background-color: %4; color: %7; }"
-               "QComboBox::drop-down { border: none; width: %8; }"
-               "QComboBox::down-arrow { image: none; width: 0; height: 0; }")
-        .arg(token_colour(theme::BTN_BLUE).name(), token_colour(theme::BTN_BLUE_HOVER).name(),
-             token_colour(theme::TEXT).name(), token_colour(theme::BTN_DISABLED).name(),
-             px(s(theme::PANEL_RADIUS)), px(s(theme::PAD_SM)), token_colour(theme::MUTED_TEXT).name(),
-             px(s(theme::PAD_XL)));
 }
 
 // Text and state, each only when it differs; whether either changed.
@@ -161,15 +146,12 @@ void MenuColumn::build_difficulty_row(QVBoxLayout& buttons) {
     difficulty_menu_ = new Dropdown(block);
     difficulty_menu_->setObjectName(qs(names::DIFFICULTY_MENU));
     difficulty_menu_->setFont(to_qfont(theme::font_sm()));
-    difficulty_menu_->setStyleSheet(selector_sheet());
+    apply_option_menu_look(*difficulty_menu_);
     // At a small scale the rounded row height can fall below what the text itself needs.
     difficulty_menu_->setFixedHeight(std::max(s(MENU_BUTTON_HEIGHT), difficulty_menu_->sizeHint().height()));
-    difficulty_menu_->setCursor(Qt::PointingHandCursor);
-    difficulty_menu_->setFocusPolicy(Qt::NoFocus);
     connect(difficulty_menu_, &QComboBox::activated, this, [this](int index) {
         if (on_difficulty_) on_difficulty_(index);
     });
-    new DropdownArrow(difficulty_menu_);
     row->addWidget(difficulty_menu_, 1);
 
     info_ = new ThemedButton(qs(DIFFICULTY_INFO_TEXT), block);

@@ -1,5 +1,6 @@
 #pragma once
 // The running tournament: its observed values, the spin and joker state and the draw.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,11 @@ struct TournamentScreen {
     bool custom_tk_tournament_dirty = true;
     bool custom_tk_academy_dirty = true;
     bool _suppress_tournament_stats_refresh = false;
+    // The screen's co-op hint line, registered by the screen while it lives; empty while there
+    // is none, and the hub's hint calls then reach nothing.
+    std::function<void(const std::string& key, const ordered_json& kwargs)> show_coop_hint;
+    std::function<void()> clear_coop_hint;
+    std::function<void()> refresh_coop_hint;
 };
 
 }  // namespace quelvar::app::state

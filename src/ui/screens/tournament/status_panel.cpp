@@ -10,7 +10,7 @@
 #include "config/tournament_standings.h"
 #include "ui/foundation/canvas.h"
 #include "ui/foundation/dropdown.h"
-#include "ui/foundation/dropdown_arrow.h"
+#include "ui/foundation/option_menu_look.h"
 #include "ui/foundation/fonts.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/set_if_changed.h"
@@ -65,18 +65,6 @@ QPushButton* text_button(QWidget* parent, std::string_view name, std::string_vie
             .arg(theme_color(colour).name(), theme_color(theme::PANEL_ALT).name(),
                  theme_color(theme::MUTED_TEXT).name(), px(s(theme::PANEL_RADIUS))));
     return button;
-}
-
-QString menu_sheet() {
-    return QStringLiteral(
-               "QComboBox { background-color: %1; color: %3; border: none; border-radius: %5; padding: 0 %6 0 %7; }"
-               "QComboBox:hover { background-color: %2; }"
-               "QComboBox:disabled { background-color: %4; color: %8; }"
-               "QComboBox::drop-down { border: none; width: %6; }"
-               "QComboBox::down-arrow { image: none; width: 0; height: 0; }")
-        .arg(theme_color(theme::BTN_BLUE).name(), theme_color(theme::BTN_BLUE_HOVER).name(),
-             theme_color(theme::TEXT).name(), theme_color(theme::BTN_DISABLED).name(), px(s(theme::PANEL_RADIUS)),
-             px(s(theme::PAD_XL)), px(s(theme::PAD_SM)), theme_color(theme::MUTED_TEXT).name());
 }
 
 bool set_card_texts(const std::map<std::string, QLabel*, std::less<>>& labels, const ResultCardTexts& texts) {
@@ -160,11 +148,8 @@ void StatusPanel::build_title_row() {
     player_menu_ = new Dropdown(row);
     player_menu_->setObjectName(qs(names::COOP_PLAYER_MENU));
     player_menu_->setFont(to_qfont(theme::font_sm()));
-    player_menu_->setStyleSheet(menu_sheet());
+    apply_option_menu_look(*player_menu_);
     player_menu_->setFixedSize(s(PLAYER_MENU_WIDTH), std::max(s(BUTTON_HEIGHT), player_menu_->sizeHint().height()));
-    player_menu_->setCursor(Qt::PointingHandCursor);
-    player_menu_->setFocusPolicy(Qt::NoFocus);
-    new DropdownArrow(player_menu_);
     player_menu_->hide();
     connect(player_menu_, &QComboBox::textActivated, this, [this](const QString& text) {
         if (on_player_) on_player_(text.toStdString());

@@ -99,7 +99,7 @@ protected:
     void click_canvas(int x, int y) { QTest::mouseClick(panel->canvas(), Qt::LeftButton, {}, QPoint(x, y)); }
     bool exclusion_asked(LogCapture& log, const std::string& nickname) {
         for (const auto& line : log.lines())
-            if (line.text.find("Co-op exclusion requested: " + nickname) != std::string::npos) return true;
+            if (line.text.find("Co-op participant '" + nickname + "' not removed") != std::string::npos) return true;
         return false;
     }
     void picture(const std::string& name) {

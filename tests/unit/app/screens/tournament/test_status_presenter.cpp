@@ -342,7 +342,7 @@ TEST_F(StatusPresenterTest, PickingAPlayerGoesToTheCoopOperation) {
     show();
     LogCapture log;
     emit panel->player_menu()->textActivated(QStringLiteral("Cy"));
-    EXPECT_EQ(log.count("Co-op result view player picked: Cy"), 1u);
+    EXPECT_EQ(log.count("Co-op results of 'Cy' not shown"), 1u);
 }
 
 #if QUELVAR_DEV_TOOLS_BUILT

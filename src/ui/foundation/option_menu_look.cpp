@@ -1,0 +1,39 @@
+#include "ui/foundation/option_menu_look.h"
+
+#include <QColor>
+#include <QComboBox>
+
+#include "ui/foundation/dropdown_arrow.h"
+#include "ui/foundation/qt_text.h"
+#include "ui/foundation/theme.h"
+
+namespace quelvar::ui {
+
+namespace {
+
+int menu_px(int value) { return theme::scale(value); }
+
+QColor menu_colour(std::string_view name) { return QColor(qs(name)); }
+
+QString option_menu_sheet() {
+    return QStringLiteral(
+               "QComboBox { background-color: %1; color: %3; border: none; border-radius: %5; padding: 0 %6; }"
+               "QComboBox:hover { background-color: %2; }"
+               "QComboBox:disabled { background-color: %4; color: %7; }"
+               "QComboBox::drop-down { border: none; width: %8; }"
+               "QComboBox::down-arrow { image: none; width: 0; height: 0; }")
+        .arg(menu_colour(theme::BTN_BLUE).name(), menu_colour(theme::BTN_BLUE_HOVER).name(),
+             menu_colour(theme::TEXT).name(), menu_colour(theme::BTN_DISABLED).name(), px(menu_px(theme::PANEL_RADIUS)),
+             px(menu_px(theme::PAD_SM)), menu_colour(theme::MUTED_TEXT).name(), px(menu_px(theme::PAD_XL)));
+}
+
+}  // namespace
+
+void apply_option_menu_look(QComboBox& menu) {
+    menu.setStyleSheet(option_menu_sheet());
+    menu.setCursor(Qt::PointingHandCursor);
+    menu.setFocusPolicy(Qt::NoFocus);
+    new DropdownArrow(&menu);
+}
+
+}  // namespace quelvar::ui
