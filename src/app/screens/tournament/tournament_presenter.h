@@ -35,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/screens/tournament/spin_settings_presenter.h"
 #include "app/screens/tournament/tournament_view_state.h"
@@ -97,6 +98,9 @@ public:
     // Tests move the clock by hand.
     void set_clock(Clock clock) { clock_ = std::move(clock); }
 
+    // Keeps a section's presenter alive as long as this one (so, as long as the frame).
+    void keep_alive(std::shared_ptr<void> section) { sections_.push_back(std::move(section)); }
+
 private:
     QuelvarApp& app_;
     ui::tournament::TournamentFrame& frame_;
@@ -107,6 +111,7 @@ private:
     bool built_ = false;
     // None until the first line: the first refresh always writes one.
     std::optional<double> _last_refresh_log_at;
+    std::vector<std::shared_ptr<void>> sections_;
 };
 
 }  // namespace quelvar::app::tournament

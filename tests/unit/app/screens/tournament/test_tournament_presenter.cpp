@@ -246,4 +246,34 @@ TEST_F(TournamentPresenterHub, TheWindowShowsTheRealScreenAndItFollowsTheHub) {
     EXPECT_FALSE(app().spin.custom_tk_tournament_visible);
 }
 
+TEST_F(TournamentPresenterHub, ThePresenterAndWhatItKeepsGoWithTheFrame) {
+    auto kept = std::make_shared<int>(7);
+    std::weak_ptr<int> watch = kept;
+    presenter().keep_alive(std::move(kept));
+    EXPECT_FALSE(watch.expired());
+    owned.reset();
+    EXPECT_TRUE(watch.expired());
+}
+
+// A start redraws the screen for the preset and for the spin buttons (four updaters) before the
+// leaderboard's and the save's own redraws.
+class TournamentStartRedraws : public MainWindowHub {
+protected:
+    quelvar::testing::main_window_hub::CountingScreen screen;
+    quelvar::app::main_window::ScopedScreenFactory factory{"tournament", screen.factory()};
+};
+
+TEST_F(TournamentStartRedraws, AStartRedrawsTheScreenForThePresetAndTheSpinButtons) {
+    start();
+    app().select_main_menu_mode("tournament");
+    pump_events(400);
+    app().tournament.spin_mode = "triple";
+    const int before = screen.redraws;
+    app().start_tournament();
+    ASSERT_TRUE(app().tournament.tournament_started);
+    // update_preset_buttons, update_spin_buttons (save buttons, start button, start-race
+    // visibility), the leaderboard and the stats line after the save.
+    EXPECT_EQ(screen.redraws - before, 6);
+}
+
 }  // namespace tournament_presenter_test
