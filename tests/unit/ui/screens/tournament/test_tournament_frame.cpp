@@ -144,9 +144,21 @@ TEST_F(TournamentFrameTest, TheLayerCoverIsMadeOnceRecolouredAndReused) {
 
 TEST_F(TournamentFrameTest, TheRowMinimumsAreTheSectionsHeights) {
     QGridLayout* grid = frame->main_grid();
+    grid->setRowMinimumHeight(tt::SETTINGS_ROW, 5);
+    grid->setRowMinimumHeight(tt::PREVIEW_ROW, 6);
     frame->_configure_section_heights();
-    EXPECT_EQ(grid->rowMinimumHeight(tt::SETTINGS_ROW), 0) << "no preview section: its height is 0";
-    EXPECT_EQ(grid->rowMinimumHeight(tt::PREVIEW_ROW), 0);
+    EXPECT_EQ(grid->rowMinimumHeight(tt::SETTINGS_ROW), 5) << "no preview section: its height is 0";
+    EXPECT_EQ(grid->rowMinimumHeight(tt::PREVIEW_ROW), 6);
+    {
+        // A preview that has not been measured (it asks for no height) changes nothing either.
+        tt::TournamentFrame unmeasured;
+        unmeasured.set_preview_panel(new QWidget());
+        unmeasured.main_grid()->setRowMinimumHeight(tt::PREVIEW_ROW, 6);
+        ASSERT_EQ(tt::requested_height(unmeasured.preview_panel()), 0);
+        unmeasured._configure_section_heights();
+        EXPECT_EQ(unmeasured.main_grid()->rowMinimumHeight(tt::PREVIEW_ROW), 6);
+        EXPECT_EQ(unmeasured.main_grid()->rowMinimumHeight(tt::SETTINGS_ROW), 0);
+    }
 
     auto* preview = section_of(10, 321);
     frame->set_preview_panel(preview);
