@@ -321,6 +321,8 @@ void QuelvarApp::start_tournament() {
     if (is_spin_mode(tournament.spin_mode)) tournament.selected_leaderboard_mode = tournament.spin_mode;
 
     sync_leaderboard_notebook();
+    update_preset_buttons();
+    update_spin_buttons();
     refresh_leaderboard();
     save_tournament();
 }

@@ -27,6 +27,13 @@ bool has_transition_flag(std::string_view screen_id) {
     return false;
 }
 
+// The slot reveal draws on the tournament screen only while it is shown; without a screen
+// there is nothing of the window's to follow.
+void set_screen_visible(QuelvarApp& app, state::ModeScreenSlot& slot, std::string_view screen_id, bool visible) {
+    slot.visible = visible;
+    if (screen_id == "tournament" && slot.frame) app.spin.custom_tk_tournament_visible = visible;
+}
+
 }  // namespace
 
 void UIMixin::initialize_custom_tk_frame(std::string_view screen_id) {
@@ -98,7 +105,7 @@ void UIMixin::hide_custom_tk_frame(std::string_view screen_id) {
     QuelvarApp& app = self();
     state::ModeScreenSlot& slot = app.main_window.screens[std::string(screen_id)];
     if (slot.frame && app.main_window.presenter) app.main_window.presenter->lower_screen(screen_id);
-    slot.visible = false;
+    set_screen_visible(app, slot, screen_id, false);
 }
 
 void UIMixin::show_custom_tk_frame(std::string_view screen_id) {
@@ -127,7 +134,7 @@ void UIMixin::show_custom_tk_frame(std::string_view screen_id) {
     // down, the failure is logged, and the window stays usable.
     try {
         presenter.raise_cover();
-        slot.visible = true;
+        set_screen_visible(app, slot, id, true);
         if (has_transition_flag(id)) presenter.transition_cover().set_showing_mode_transition(id, true);
         if (plan.refresh) {
             if (screen_id == "academy") {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screens/main_window/screen_factories.h"
 #include "fixtures/app_sandbox.h"
 #include "fixtures/game_folder.h"
 #include "fixtures/pe_file.h"
@@ -49,6 +50,9 @@ const ordered_json& row_of(const ordered_json& pool, const char* type, std::stri
 
 class SpinHub : public HubTest {
 protected:
+    // The reveal draws on the recording screen below, which stands in for the tournament
+    // screen; the window builds none of its own, so nothing of the window hides the stand-in.
+    quelvar::app::main_window::ScopedScreenFactory no_tournament_screen{"tournament", {}};
     void SetUp() override {
         sandbox.use_shipped_assets({"balance_settings.json", "localization.json"});
         sandbox.cfg.AC_PATH = game.root();

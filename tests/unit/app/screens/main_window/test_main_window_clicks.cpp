@@ -41,7 +41,8 @@ TEST_F(MainWindowClicks, ModeButtonsSwitchAndSaveTheModeAndARestartOpensInIt) {
     EXPECT_EQ(app().tournament.main_menu_mode, "tournament");
     EXPECT_EQ(saved_mode(sandbox), "tournament");
     EXPECT_TRUE(content().top_bar_shown()) << "the tournament has its tab bar";
-    EXPECT_TRUE(content().placeholder_shown());
+    EXPECT_FALSE(content().placeholder_shown()) << "the tournament has its screen";
+    EXPECT_TRUE(content().is_raised("tournament"));
     const auto lit = presenter().menu()->mode_button_look("tournament");
     EXPECT_EQ(lit.fg_token, theme::NAV_ACTIVE);
     EXPECT_EQ(presenter().menu()->mode_button_look("knockout").fg_token, theme::BTN_GRAY);
