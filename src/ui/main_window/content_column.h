@@ -11,11 +11,11 @@
 #include <QFrame>
 #include <QPointer>
 
+#include "ui/main_window/covers.h"
+
 class QLabel;
 
 namespace quelvar::ui::main_window {
-
-class TransitionCover;
 
 // The page shown where a mode's screen is not available: one centred line of text.
 class PlaceholderPage : public QFrame {

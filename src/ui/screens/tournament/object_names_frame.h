@@ -8,8 +8,8 @@ namespace quelvar::ui::tournament::names {
 
 // The screen and its two columns.
 inline constexpr std::string_view FRAME = "tournament_frame";
-inline constexpr std::string_view MAIN_PANEL = "tournament_main_panel";
-inline constexpr std::string_view SIDE_PANEL = "tournament_side_panel";
+inline constexpr std::string_view MAIN_COLUMN = "tournament_main_column";
+inline constexpr std::string_view SIDE_COLUMN = "tournament_side_column";
 // The cells the sections go into.
 inline constexpr std::string_view SETTINGS_STACK = "tournament_settings_stack";
 inline constexpr std::string_view COOP_CELL = "tournament_coop_cell";

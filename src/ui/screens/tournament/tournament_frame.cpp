@@ -63,7 +63,7 @@ TournamentFrame::TournamentFrame(QWidget* parent) : QFrame(parent) {
     const int outer = theme::scale(COLUMN_OUTER_PAD);
     const int inner = theme::scale(COLUMN_INNER_PAD);
 
-    main_panel_ = make_column(this, names::MAIN_PANEL);
+    main_panel_ = make_column(this, names::MAIN_COLUMN);
     main_grid_ = new QGridLayout(main_panel_);
     main_grid_->setContentsMargins(outer, top, inner, bottom);
     main_grid_->setSpacing(0);
@@ -71,7 +71,7 @@ TournamentFrame::TournamentFrame(QWidget* parent) : QFrame(parent) {
     main_grid_->setRowStretch(STATUS_ROW, 1);
     columns->addWidget(main_panel_, 0, 0);
 
-    side_panel_ = make_column(this, names::SIDE_PANEL);
+    side_panel_ = make_column(this, names::SIDE_COLUMN);
     auto* side_grid = new QVBoxLayout(side_panel_);
     side_grid->setContentsMargins(inner, top, outer, bottom);
     side_grid->setSpacing(0);
