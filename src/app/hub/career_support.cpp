@@ -23,15 +23,18 @@ rules::PresetProgressSources preset_progress_sources(const QuelvarApp& app) {
     rules::PresetProgressSources sources;
     sources.name = app.get_local_nickname();
     sources.balance_value = [&app](std::string_view key) { return app.get_balance_value(key); };
-    // A saved draw without a date takes the date of its weather's season, as a new draw would.
-    sources.season_date = [&app](const ordered_json& weather_row) {
+    sources.season_date = season_date_lookup(app);
+    return sources;
+}
+
+std::function<std::string(const ordered_json& weather_row)> season_date_lookup(const QuelvarApp& app) {
+    return [&app](const ordered_json& weather_row) {
         const ordered_json profile =
             selection::get_season_date_profile(weather_row, app.cfg().CONTENT_RULES,
                                                [&app](const ordered_json& row) { return app.classify_weather(row); });
         return profile.is_object() ? values::trim(values::to_text(profile.value("date", ordered_json(""))))
                                    : std::string();
     };
-    return sources;
 }
 
 std::string active_tournament_preset(const std::string& selected) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the hub's career operations share: the three career files, the preset record's inputs
 // from the hub, the storage key of the active preset, and the warnings they leave for later.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,9 @@ using ordered_json = nlohmann::ordered_json;
 
 progress::CareerFiles career_files(const config::Config& cfg);
 rules::PresetProgressSources preset_progress_sources(const QuelvarApp& app);
+// The season date ("YYYY-MM-DD") of a weather row under the hub's content rules; empty for none.
+// A saved draw without a date takes it, as a new draw would.
+std::function<std::string(const ordered_json& weather_row)> season_date_lookup(const QuelvarApp& app);
 // The selected preset when it is a preset id, else "pro".
 std::string active_tournament_preset(const std::string& selected);
 // Where a preset's record lives: "_coop_" + preset while co-op mode is on, else the preset id.

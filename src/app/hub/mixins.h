@@ -46,7 +46,7 @@ public:
     // A copy of a layer's record (empty `layer_id`: the current layer) and the layer's normalised id.
     std::pair<nlohmann::ordered_json, std::string> get_high_stakes_progress_for_layer(
         std::string_view layer_id = {}) const;
-    // Any stored package (none included) as a record with sun, weather, track, car and date.
+    // Any stored package (none included) as a record with sun, date, weather, track and car.
     nlohmann::ordered_json get_normalized_high_stakes_race_package(const nlohmann::ordered_json& race_package) const;
     // Closes the current layer's open round; its race package is emptied unless kept.
     void clear_high_stakes_active_round(bool keep_race_package = false);

@@ -1,13 +1,15 @@
 // What the knockout reveal and the exclusions ask of the knockout and high-stakes modes, standing
 // in until those modes are built: the layer records, the knockout's layer and spin charges, the
-// end of a knockout spin, the repair of a race package after an exclusion, and the preview texts
-// of a drawn race.
+// end of a knockout spin, the repair of a race package after an exclusion, and the
+// high-stakes layer records; the race package itself is the modes' shared module.
 #include <cstdint>
 #include <string>
 #include <utility>
 
+#include "app/hub/career_support.h"
 #include "app/hub/quelvar_app.h"
 #include "core/values.h"
+#include "services/modes/race_package.h"
 
 namespace quelvar::app {
 
@@ -34,9 +36,7 @@ std::pair<ordered_json, std::string> layer_copy(const ordered_json& all_progress
     return {ordered_json::object(), id};
 }
 
-ordered_json empty_race_package() {
-    return {{"sun", nullptr}, {"weather", nullptr}, {"track", nullptr}, {"car", nullptr}, {"date", nullptr}};
-}
+ordered_json empty_race_package() { return modes::get_default_high_stakes_race_package(); }
 
 }  // namespace
 
@@ -88,14 +88,7 @@ std::pair<ordered_json, std::string> HighStakesModeMixin::get_high_stakes_progre
 }
 
 ordered_json HighStakesModeMixin::get_normalized_high_stakes_race_package(const ordered_json& race_package) const {
-    // awaiting modes/high_stakes: the five keys of a record, empty ones none; rows not sanitised, no date derived
-    ordered_json package = empty_race_package();
-    if (!race_package.is_object()) return package;
-    for (auto& [key, value] : package.items()) {
-        const auto found = race_package.find(key);
-        if (found != race_package.end() && values::is_truthy(*found)) value = *found;
-    }
-    return package;
+    return modes::get_normalized_high_stakes_race_package(race_package, career::season_date_lookup(self()));
 }
 
 void HighStakesModeMixin::clear_high_stakes_active_round(bool keep_race_package) {
@@ -108,22 +101,8 @@ void HighStakesModeMixin::clear_high_stakes_active_round(bool keep_race_package)
 }
 
 ordered_json HighStakesModeMixin::build_high_stakes_preview_display_values(const ordered_json& selection) const {
-    // awaiting modes/high_stakes: the start time and row names, else the translated slot captions
-    const auto field = [&selection](const char* key) {
-        return selection.is_object() && selection.contains(key) ? selection[key] : ordered_json();
-    };
-    const auto text_or = [this](const ordered_json& value, const char* caption_key) {
-        if (value.is_string() && !value.get<std::string>().empty()) return value.get<std::string>();
-        return self().tr(caption_key);
-    };
-    const auto row_name = [&field](const char* key) {
-        const ordered_json row = field(key);
-        return row.is_object() ? row.value("Name", ordered_json()) : ordered_json();
-    };
-    return {{"Time", text_or(field("sun"), "high_stakes_slot_time")},
-            {"Weather", text_or(row_name("weather"), "high_stakes_slot_weather")},
-            {"Track", text_or(row_name("track"), "high_stakes_slot_track")},
-            {"Car", text_or(row_name("car"), "high_stakes_slot_car")}};
+    return modes::build_high_stakes_preview_display_values(
+        selection, [this](std::string_view key) { return self().tr(key); });
 }
 
 }  // namespace quelvar::app
