@@ -3,6 +3,8 @@
 #include <cctype>
 #include <utility>
 
+#include "app/screens/overlay_setup/overlay_setup_presenter.h"
+
 namespace quelvar::app::main_window {
 namespace {
 
@@ -14,8 +16,10 @@ ScreenFactories& overrides() {
 }  // namespace
 
 ScreenFactories builtin_screen_factories() {
-    // No mode's screen is built into this program yet: every mode shows the placeholder page.
-    return {};
+    // The modes' own screens are not built in yet: they show the placeholder page.
+    ScreenFactories factories;
+    factories.emplace("check_overlay", overlay_setup::overlay_setup_screen_factory());
+    return factories;
 }
 
 ScreenFactories current_screen_factories() {
