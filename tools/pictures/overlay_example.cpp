@@ -10,7 +10,7 @@ namespace quelvar::pictures {
 namespace {
 
 constexpr int kWidth = 1600;
-constexpr int kHeight = 600;
+constexpr int kHeight = 720;
 
 const QColor kAccent("#F5A623");
 const QColor kPanel(18, 18, 18, 205);
@@ -36,15 +36,15 @@ void text_bar(QPainter& painter, double x, double y, double width, double height
 void paint_scene(QPainter& painter) {
     // The slot pictures' landscape, enlarged, with its horizon a little under the middle.
     painter.save();
-    painter.translate(-25, -360);
+    painter.translate(-25, -240);
     painter.scale(3.2, 3.2);
     paint_landscape(painter, kAfternoon);
     painter.restore();
     // The dashboard's top edge and the steering wheel's rim at the bottom of the view.
-    painter.fillRect(QRectF(0, 560, kWidth, 40), QColor(22, 22, 24));
+    painter.fillRect(QRectF(0, 676, kWidth, 44), QColor(52, 54, 58));
     QPainterPath rim;
-    rim.addEllipse(QPointF(kWidth / 2.0, 700), 260, 170);
-    painter.strokePath(rim, QPen(QColor(30, 30, 32), 34));
+    rim.addEllipse(QPointF(kWidth / 2.0, 830), 270, 180);
+    painter.strokePath(rim, QPen(QColor(66, 68, 72), 34));
 }
 
 void paint_standings(QPainter& painter) {
@@ -75,7 +75,7 @@ void paint_timer(QPainter& painter) {
 // The panel the player is placing: dashed in the accent colour, with corner handles and the
 // four-way move mark.
 void paint_moving_panel(QPainter& painter) {
-    const QRectF box(1176, 196, 360, 188);
+    const QRectF box(1176, 236, 360, 188);
     painter.fillPath(rounded(box, 12), kPanel);
     for (int row = 0; row < 3; ++row) {
         const double y = box.top() + 58 + row * 38;
@@ -103,13 +103,13 @@ void paint_moving_panel(QPainter& painter) {
     }
     // Where it came from: a faint outline and a dotted trail to the new place.
     QPen faint(with_alpha(kInk, 110), 3, Qt::DotLine, Qt::RoundCap);
-    painter.strokePath(rounded(QRectF(1176, 410, 360, 120).adjusted(0, 0, 0, 0), 12), faint);
-    stroke(painter, polyline({{1356, 410}, {1356, 396}}, false), with_alpha(kInk, 110), 3);
+    painter.strokePath(rounded(QRectF(1176, 470, 360, 150), 12), faint);
+    stroke(painter, polyline({{1356, 468}, {1356, 440}}, false), with_alpha(kInk, 110), 3);
 }
 
 // The overlay's save button, with a floppy disk on it.
 void paint_save_button(QPainter& painter) {
-    const QRectF button(700, 470, 200, 64);
+    const QRectF button(700, 584, 200, 64);
     painter.fillPath(rounded(button.translated(0, 4), 14), QColor(0, 0, 0, 90));
     painter.fillPath(rounded(button, 14), kGreen);
     const QRectF disk(button.left() + 24, button.top() + 14, 36, 36);

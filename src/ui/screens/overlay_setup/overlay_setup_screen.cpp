@@ -31,7 +31,7 @@ using ui::main_window::pixel_font;
 
 namespace {
 
-QLabel* make_label(QWidget* parent, std::string_view name, int font_size, bool bold, std::string_view colour) {
+QLabel* overlay_label(QWidget* parent, std::string_view name, int font_size, bool bold, std::string_view colour) {
     auto* label = new QLabel(parent);
     label->setObjectName(qs(name));
     label->setTextFormat(Qt::PlainText);
@@ -41,7 +41,16 @@ QLabel* make_label(QWidget* parent, std::string_view name, int font_size, bool b
     return label;
 }
 
-QPushButton* make_button(QWidget* parent, std::string_view name, int width, const QString& sheet) {
+// Asks for the height of its fitted lines, not Qt's default of 192 pixels: the panel's height
+// for its width is summed from it, and the picture above must not be squeezed for it. It still
+// grows into the room the panel has.
+class OverlayDescriptionText : public QTextEdit {
+public:
+    using QTextEdit::QTextEdit;
+    QSize sizeHint() const override { return {QTextEdit::sizeHint().width(), minimumHeight()}; }
+};
+
+QPushButton* overlay_button(QWidget* parent, std::string_view name, int width, const QString& sheet) {
     auto* button = new ThemedButton(parent);
     button->setObjectName(qs(name));
     button->setMinimumWidth(scale(width));
@@ -52,7 +61,7 @@ QPushButton* make_button(QWidget* parent, std::string_view name, int width, cons
     return button;
 }
 
-QString skip_button_sheet() {
+QString overlay_skip_sheet() {
     return QStringLiteral("QPushButton { background-color: transparent; color: %1; border: %2 solid %3;"
                           " border-radius: %4; padding: 0 %5; }"
                           "QPushButton:hover { background-color: %6; }")
@@ -73,7 +82,7 @@ void OverlaySetupScreen::build(bool with_skip_button) {
     column->setContentsMargins(scale(16), scale(10), scale(16), 0);
     column->setSpacing(0);
 
-    title_ = make_label(this, names::TITLE, TITLE_FONT_SIZE, true, theme::TEXT);
+    title_ = overlay_label(this, names::TITLE, TITLE_FONT_SIZE, true, theme::TEXT);
     title_->setAlignment(Qt::AlignCenter);
     column->addWidget(title_);
     column->addSpacing(scale(12));
@@ -89,13 +98,9 @@ void OverlaySetupScreen::build(bool with_skip_button) {
     auto* example_row = new QHBoxLayout(example_frame_);
     example_row->setContentsMargins(0, 0, 0, 0);
     example_row->setSpacing(0);
-    example_label_ = make_label(example_frame_, names::EXAMPLE_LABEL, NOTICE_FONT_SIZE, false, theme::WARNING_TEXT);
+    example_label_ = overlay_label(example_frame_, names::EXAMPLE_LABEL, NOTICE_FONT_SIZE, false, theme::WARNING_TEXT);
     example_label_->setAlignment(Qt::AlignCenter);
-    // The notice takes the frame's width; a picture is at most its own width, centred.
-    example_label_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    example_row->addStretch(1);
     example_row->addWidget(example_label_);
-    example_row->addStretch(1);
     example_frame_->installEventFilter(this);
     body->addWidget(example_frame_);
     body->addSpacing(scale(34));
@@ -108,7 +113,7 @@ void OverlaySetupScreen::build(bool with_skip_button) {
     inside->setContentsMargins(scale(20), scale(12), scale(20), scale(10));
     inside->setSpacing(0);
 
-    description_ = new QTextEdit(details_);
+    description_ = new OverlayDescriptionText(details_);
     description_->setObjectName(qs(names::DESCRIPTION));
     style_read_only_text(description_, theme::PANEL);
     description_->setWordWrapMode(QTextOption::WordWrap);
@@ -119,13 +124,13 @@ void OverlaySetupScreen::build(bool with_skip_button) {
     inside->addWidget(description_, 1);
     inside->addSpacing(scale(10));
 
-    status_ = make_label(details_, names::STATUS, STATUS_FONT_SIZE, false, theme::WARNING_TEXT);
+    status_ = overlay_label(details_, names::STATUS, STATUS_FONT_SIZE, false, theme::WARNING_TEXT);
     status_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     status_->setMaximumWidth(scale(INITIAL_STATUS_WRAP));
     inside->addWidget(status_);
     inside->addSpacing(scale(8));
 
-    success_ = make_label(details_, names::SUCCESS, SUCCESS_FONT_SIZE, false, theme::TEXT);
+    success_ = overlay_label(details_, names::SUCCESS, SUCCESS_FONT_SIZE, false, theme::TEXT);
     success_->setAlignment(Qt::AlignCenter);
     success_->setContentsMargins(0, 0, 0, scale(10));
     success_->hide();
@@ -136,14 +141,14 @@ void OverlaySetupScreen::build(bool with_skip_button) {
     buttons_row_->installEventFilter(this);
     auto* buttons = new QHBoxLayout(buttons_row_);
     buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(0);
+    // Spacing falls only between shown buttons: alone, the setup button sits in the middle.
+    buttons->setSpacing(scale(BUTTON_GAP));
     buttons->addStretch(1);
-    setup_button_ = make_button(buttons_row_, names::START_BUTTON, MAIN_BUTTON_WIDTH,
+    setup_button_ = overlay_button(buttons_row_, names::START_BUTTON, MAIN_BUTTON_WIDTH,
                                 main_window::flat_button_sheet(theme::BTN_BLUE, theme::BTN_BLUE_HOVER, theme::TEXT));
     buttons->addWidget(setup_button_);
-    done_button_ = make_button(buttons_row_, names::DONE_BUTTON, MAIN_BUTTON_WIDTH,
+    done_button_ = overlay_button(buttons_row_, names::DONE_BUTTON, MAIN_BUTTON_WIDTH,
                                main_window::flat_button_sheet(theme::GREEN, theme::GREEN_HOVER, theme::TEXT));
-    buttons->addSpacing(scale(BUTTON_GAP));
     buttons->addWidget(done_button_);
     done_button_->hide();
     buttons->addStretch(1);
@@ -151,7 +156,7 @@ void OverlaySetupScreen::build(bool with_skip_button) {
 
     if (with_skip_button) {
         // Outside the row's layout: it keeps to the right end while the others stay centred.
-        skip_button_ = make_button(buttons_row_, names::SKIP_BUTTON, SKIP_BUTTON_WIDTH, skip_button_sheet());
+        skip_button_ = overlay_button(buttons_row_, names::SKIP_BUTTON, SKIP_BUTTON_WIDTH, overlay_skip_sheet());
         skip_button_->setFixedWidth(scale(SKIP_BUTTON_WIDTH));
         connect(skip_button_, &QPushButton::clicked, this, [this] {
             if (on_skip_) on_skip_();
@@ -232,6 +237,11 @@ void OverlaySetupScreen::show_example_picture(const QPixmap& picture) {
     const QSize size = picture.deviceIndependentSize().toSize();
     set_pixmap_if_changed(example_label_, picture, QString::number(picture.cacheKey()));
     set_text_if_changed(example_label_, QString());
+    // A wrapping label's height follows its width, which would let the layout squeeze the
+    // picture; only the notice wraps.
+    example_label_->setWordWrap(false);
+    // Its own width, centred; the notice takes the frame's whole width.
+    example_frame_->layout()->setAlignment(example_label_, Qt::AlignHCenter);
     example_label_->setMaximumWidth(size.width());
     example_label_->setFixedHeight(size.height());
     picture_shown_ = true;
@@ -242,6 +252,8 @@ void OverlaySetupScreen::show_example_notice(const QString& text) {
         set_pixmap_if_changed(example_label_, QPixmap(), QString());
         example_label_->setMinimumHeight(0);
         example_label_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        example_label_->setWordWrap(true);
+        example_frame_->layout()->setAlignment(example_label_, Qt::Alignment());
         picture_shown_ = false;
     }
     set_text_if_changed(example_label_, text);
