@@ -1,5 +1,6 @@
 #include "ui/screens/overlay_setup/example_picture.h"
 
+#include <memory>
 #include <system_error>
 
 #include <QImageReader>
@@ -16,6 +17,16 @@ namespace {
 
 QString qpath(const fs::path& path) { return QString::fromStdString(path.string()); }
 
+// The format its name gives: guessing it from the content would load every image plugin, and
+// the screen is built at start.
+std::unique_ptr<QImageReader> picture_reader(const fs::path& path) {
+    const std::string suffix = path.extension().string();
+    auto reader = std::make_unique<QImageReader>(qpath(path), suffix == ".png" ? QByteArrayLiteral("png")
+                                                                                : QByteArrayLiteral("jpeg"));
+    reader->setAutoDetectImageFormat(false);
+    return reader;
+}
+
 }  // namespace
 
 std::optional<fs::path> find_example_picture(const fs::path& assets_dir) {
@@ -28,8 +39,7 @@ std::optional<fs::path> find_example_picture(const fs::path& assets_dir) {
 }
 
 QSize read_picture_size(const fs::path& path) {
-    QImageReader reader(qpath(path));
-    const QSize size = reader.size();
+    const QSize size = picture_reader(path)->size();
     return size.isValid() ? size : QSize();
 }
 
@@ -61,10 +71,10 @@ QImage round_image_corners(const QImage& image, double radius) {
 
 RenderedPicture render_example_picture(const fs::path& path, QSize pixels, int corner_radius) {
     if (pixels.isEmpty()) return {{}, "empty render size"};
-    QImageReader reader(qpath(path));
-    const QImage source = reader.read();
+    const std::unique_ptr<QImageReader> reader = picture_reader(path);
+    const QImage source = reader->read();
     if (source.isNull()) {
-        const QString why = reader.errorString();
+        const QString why = reader->errorString();
         return {{}, why.isEmpty() ? std::string("the picture cannot be read") : why.toStdString()};
     }
     QImage canvas(pixels, QImage::Format_RGBA8888);

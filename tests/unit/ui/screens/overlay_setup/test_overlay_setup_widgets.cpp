@@ -50,6 +50,7 @@ TEST(OverlayExamplePicture, ThePngComesFirstThenTheJpgThenTheJpeg) {
     EXPECT_EQ(uio::find_example_picture(dir.path()), dir.path() / "check_overlay_example.jpeg");
     opaque(8, 4).save(QString::fromStdString((dir.path() / "check_overlay_example.jpg").string()), "JPG");
     EXPECT_EQ(uio::find_example_picture(dir.path()), dir.path() / "check_overlay_example.jpg");
+    EXPECT_EQ(uio::read_picture_size(dir.path() / "check_overlay_example.jpg"), QSize(8, 4)) << "read as a JPEG";
     fs::remove(dir.path() / "check_overlay_example.png");
     write_png(dir.path() / "check_overlay_example.png", opaque(8, 4));
     EXPECT_EQ(uio::find_example_picture(dir.path()), dir.path() / "check_overlay_example.png");
