@@ -19,19 +19,22 @@ void draw_weather_previews(PictureSink& sink);
 void draw_spinner(PictureSink& sink);
 // icon_checkbox_on.png and icon_checkbox_off.png: the difficulty table's on and off marks
 void draw_checkboxes(PictureSink& sink);
+// check_overlay_example.png: the overlay set-up screen's example of placing the overlay
+void draw_overlay_example(PictureSink& sink);
 
 struct PictureFamily {
     const char* name;
     void (*draw)(PictureSink&);
 };
 
-inline constexpr std::array<PictureFamily, 6> PICTURE_FAMILIES = {{
+inline constexpr std::array<PictureFamily, 7> PICTURE_FAMILIES = {{
     {"avatars", draw_avatars},
     {"insignia", draw_insignia},
     {"time", draw_dayparts},
     {"weather", draw_weather_previews},
     {"spinner", draw_spinner},
     {"checkboxes", draw_checkboxes},
+    {"overlay_example", draw_overlay_example},
 }};
 
 }  // namespace quelvar::pictures

@@ -763,6 +763,9 @@ public:
     bool start_check_overlay_process();
     void set_check_overlay_status(std::string_view key);
     void check_for_check_overlay_session_end(bool from_kernel_exit = false);
+    // The set-up screen's done button and its developer-only skip.
+    void complete_check_overlay_setup();
+    void cheat_skip_overlay_setup_gate();
     ordered_json get_current_academy_lesson() const;
     void launch_current_academy_race(const ordered_json& lesson = nullptr);
     void start_current_academy_lesson();

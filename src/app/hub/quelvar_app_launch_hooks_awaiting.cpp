@@ -89,6 +89,16 @@ void QuelvarApp::check_for_check_overlay_session_end(bool /*from_kernel_exit*/) 
     bring_to_front(true);
 }
 
+void QuelvarApp::complete_check_overlay_setup() {
+    // awaiting session: the gate stays; the completion is not built yet
+    log_event("Overlay setup completion is not available in this build");
+}
+
+void QuelvarApp::cheat_skip_overlay_setup_gate() {
+    // awaiting session: the gate stays; the developer skip is not built yet
+    log_event("Overlay setup gate skip is not available in this build");
+}
+
 // ---------------------------------------------------------------- academy
 
 ordered_json QuelvarApp::get_current_academy_lesson() const {

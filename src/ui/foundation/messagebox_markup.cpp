@@ -145,6 +145,14 @@ std::vector<MarkupRun> parse_rules_markup(const QString& text) {
     return runs;
 }
 
+QString plain_rules_text(const QString& text) {
+    static const QRegularExpression rules_tags(QStringLiteral("</?(b|accent|accent_bold)>"));
+    QString out = text;
+    out.remove(rules_tags);
+    out.replace(bullet_pattern(), kBullet);
+    return out;
+}
+
 void insert_runs(QTextCursor& cursor, const std::vector<MarkupRun>& runs, const QFont& base) {
     QFont bold = base;
     bold.setBold(true);

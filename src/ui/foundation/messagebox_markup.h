@@ -38,6 +38,9 @@ std::vector<MarkupRun> parse_markup(const QString& text);
 // whole stretch between two runs (or between a run and an end of the text) that starts with an
 // opening tag and ends with its closing tag is that run, line breaks included.
 std::vector<MarkupRun> parse_rules_markup(const QString& text);
+// A rules text as its words measure: the tags of <b>, <accent> and <accent_bold> removed
+// wherever they stand (matched or not), bullets as "• ".
+QString plain_rules_text(const QString& text);
 
 // Appends `runs` at `cursor` in `base` (bold runs in its bold weight, italic ones in italic),
 // in the theme's text colour, accents and bullets in the accent colour. A line break inside a

@@ -52,9 +52,10 @@ void reset_scale() { g_scale = ScaleState{}; }
 int scale(double value) { return scaled(value, g_scale.ui_scale); }
 int asset_scale(double value) { return scaled(value, g_scale.asset_scale); }
 int table_scale(double value) { return scaled(value, g_scale.table_scale); }
-int text_pixels(double value) {
-    const double dpi_factor = std::max(1.0, g_scale.os_dpi_scale / 1.25);
-    return std::max(1, static_cast<int>(values::round_half_even(value * g_scale.asset_scale * dpi_factor)));
+int text_pixels(double value) { return text_pixels_at(value, g_scale.asset_scale, g_scale.os_dpi_scale); }
+int text_pixels_at(double value, double asset_factor, double os_dpi_factor) {
+    const double dpi_factor = std::max(1.0, os_dpi_factor / 1.25);
+    return std::max(1, static_cast<int>(values::round_half_even(value * asset_factor * dpi_factor)));
 }
 double os_dpi_scale() { return g_scale.os_dpi_scale; }
 double max_fit_scale() { return g_scale.max_fit_scale; }

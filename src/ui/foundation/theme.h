@@ -147,6 +147,8 @@ int table_scale(double value);
 // Pixel sizes of the plain text panels (their font, their wrap width): the asset factor, grown
 // in proportion to the OS DPI above the 125 % the layouts were drawn at. max(1, halves to even).
 int text_pixels(double value);
+// The same for given factors.
+int text_pixels_at(double value, double asset_factor, double os_dpi_factor);
 double os_dpi_scale();
 double max_fit_scale();
 

@@ -50,6 +50,14 @@ PlaceholderPage::PlaceholderPage(QWidget* parent) : QFrame(parent) {
     layout->addWidget(label_);
 }
 
+void PlaceholderPage::set_top_inset(int inset) {
+    const int margin = theme::scale(theme::PAD_XL);
+    const QMargins wanted(margin, margin + inset, margin, margin);
+    if (layout()->contentsMargins() == wanted) return;
+    layout()->setContentsMargins(wanted);
+    layout()->activate();
+}
+
 void PlaceholderPage::set_text(const std::string& text) {
     const QString shown = QString::fromStdString(text);
     if (label_->text() != shown) label_->setText(shown);
@@ -113,6 +121,7 @@ void ContentColumn::show_placeholder() {
     place_placeholder();
     placeholder_->show();
     placeholder_->raise();
+    if (top_bar_shown()) top_bar_->raise();
 }
 
 void ContentColumn::hide_placeholder() { placeholder_->hide(); }
@@ -193,9 +202,11 @@ void ContentColumn::resizeEvent(QResizeEvent* event) {
 
 void ContentColumn::place_top_bar() { top_bar_->setGeometry(0, 0, width(), bar_height(*top_bar_)); }
 
-// Under a shown bar the page leaves the bar's height free, as the screens do.
+// The page covers the whole column, so the screens lowered under it cannot show through the
+// bar's strip; under a shown bar its text keeps the bar's height free, as the screens do.
 void ContentColumn::place_placeholder() {
-    placeholder_->setGeometry(top_bar_shown() ? rect().adjusted(0, bar_height(*top_bar_), 0, 0) : rect());
+    placeholder_->setGeometry(rect());
+    placeholder_->set_top_inset(top_bar_shown() ? bar_height(*top_bar_) : 0);
 }
 
 }  // namespace quelvar::ui::main_window

@@ -23,6 +23,8 @@ public:
     explicit PlaceholderPage(QWidget* parent = nullptr);
 
     void set_text(const std::string& text);
+    // Room kept free at the top for a bar shown over the page.
+    void set_top_inset(int inset);
     QLabel* label() const { return label_; }
 
 private:

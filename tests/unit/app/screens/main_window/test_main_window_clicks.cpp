@@ -107,7 +107,9 @@ TEST_F(MainWindowClicks, TheOverlayGateRefusesAndSavesNothing) {
     app().select_main_menu_mode("knockout");
     EXPECT_EQ(app().tournament.main_menu_mode, "academy");
     EXPECT_EQ(app().progress.save_seq, seq);
-    EXPECT_TRUE(content().placeholder_shown()) << "the set-up screen is not built yet";
+    EXPECT_FALSE(content().placeholder_shown());
+    EXPECT_TRUE(content().is_raised("check_overlay")) << "the set-up screen is the content";
+    EXPECT_FALSE(content().top_bar_shown());
     EXPECT_FALSE(quelvar::testing::save_to_gallery(root(), "main_window_gated").empty());
 }
 

@@ -163,7 +163,7 @@ TEST_F(MainWindowScreens, EachScreenComesFromItsGuardedFactoryWithItsLogLine) {
     EXPECT_TRUE(log.contains("Achievements screen implementation: unavailable (Qt is not installed or incomplete)"));
     EXPECT_TRUE(log.contains("Academy screen implementation: unavailable (Qt initialization failed: no lessons)"));
     EXPECT_TRUE(log.contains("High Stakes screen implementation: unavailable (Qt import failed: "));
-    EXPECT_TRUE(log.contains("Overlay setup gate implementation: unavailable (Qt import failed: "));
+    EXPECT_TRUE(log.contains("Overlay setup gate implementation: qt"));
     EXPECT_FALSE(log.contains("Competition screen implementation")) << "the competition is not built in";
     const auto& screens = app().main_window.screens;
     EXPECT_EQ(screens.at("tournament").ui_impl, "qt");

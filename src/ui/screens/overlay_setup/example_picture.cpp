@@ -1,0 +1,91 @@
+#include "ui/screens/overlay_setup/example_picture.h"
+
+#include <memory>
+#include <system_error>
+
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "core/values.h"
+
+namespace quelvar::ui::overlay_setup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString qpath(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+// The format its name gives: guessing it from the content would load every image plugin, and
+// the screen is built at start.
+std::unique_ptr<QImageReader> picture_reader(const fs::path& path) {
+    const std::string suffix = path.extension().string();
+    auto reader = std::make_unique<QImageReader>(qpath(path), suffix == ".png" ? QByteArrayLiteral("png")
+                                                                                : QByteArrayLiteral("jpeg"));
+    reader->setAutoDetectImageFormat(false);
+    return reader;
+}
+
+}  // namespace
+
+std::optional<fs::path> find_example_picture(const fs::path& assets_dir) {
+    for (const std::string_view name : EXAMPLE_PICTURE_NAMES) {
+        const fs::path candidate = assets_dir / name;
+        std::error_code error;
+        if (fs::is_regular_file(candidate, error)) return candidate;
+    }
+    return std::nullopt;
+}
+
+QSize read_picture_size(const fs::path& path) {
+    const QSize size = picture_reader(path)->size();
+    return size.isValid() ? size : QSize();
+}
+
+QImage round_image_corners(const QImage& image, double radius) {
+    const int r = static_cast<int>(values::round_half_even(radius));
+    if (r <= 0 || image.isNull() || image.width() <= 0 || image.height() <= 0) return image;
+    const int w = image.width();
+    const int h = image.height();
+    // Drawn large and reduced, for edges as smooth as the picture's own.
+    QImage mask(4 * w, 4 * h, QImage::Format_Grayscale8);
+    mask.fill(0);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(0, 0, 4.0 * w, 4.0 * h), 4.0 * r, 4.0 * r);
+        painter.fillPath(shape, QColor(255, 255, 255));
+    }
+    mask = mask.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+
+    QImage rounded = image.convertToFormat(QImage::Format_RGBA8888);
+    for (int y = 0; y < h; ++y) {
+        const uchar* cover = mask.constScanLine(y);
+        uchar* pixel = rounded.scanLine(y);
+        for (int x = 0; x < w; ++x) pixel[4 * x + 3] = static_cast<uchar>(cover[x] * pixel[4 * x + 3] / 255);
+    }
+    return rounded;
+}
+
+RenderedPicture render_example_picture(const fs::path& path, QSize pixels, int corner_radius) {
+    if (pixels.isEmpty()) return {{}, "empty render size"};
+    const std::unique_ptr<QImageReader> reader = picture_reader(path);
+    const QImage source = reader->read();
+    if (source.isNull()) {
+        const QString why = reader->errorString();
+        return {{}, why.isEmpty() ? std::string("the picture cannot be read") : why.toStdString()};
+    }
+    QImage canvas(pixels, QImage::Format_RGBA8888);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QPoint(0, 0), source.convertToFormat(QImage::Format_RGBA8888)
+                                            .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    return {round_image_corners(canvas, corner_radius), {}};
+}
+
+}  // namespace quelvar::ui::overlay_setup

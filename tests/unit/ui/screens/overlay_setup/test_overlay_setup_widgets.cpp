@@ -1,0 +1,181 @@
+// The overlay set-up screen's widgets on their own: the example picture's file, its rounded
+// corners and its render, and the screen's instructions, view and picture slot.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <QFont>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include "fixtures/qt_app.h"
+#include "fixtures/temp_dir.h"
+#include "ui/foundation/set_if_changed.h"
+#include "ui/foundation/theme.h"
+#include "ui/screens/overlay_setup/example_picture.h"
+#include "ui/screens/overlay_setup/overlay_setup_screen.h"
+
+namespace overlay_setup_widgets_test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace uio = quelvar::ui::overlay_setup;
+using quelvar::testing::TempDir;
+
+QImage opaque(int w, int h, QColor colour = QColor(200, 40, 40)) {
+    QImage image(w, h, QImage::Format_RGBA8888);
+    image.fill(colour);
+    return image;
+}
+
+void write_png(const fs::path& path, const QImage& image) {
+    ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "PNG")) << path;
+}
+
+TEST(OverlayExamplePicture, ThePngComesFirstThenTheJpgThenTheJpeg) {
+    quelvar::testing::ensure_qapplication();
+    TempDir dir;
+    EXPECT_EQ(uio::find_example_picture(dir.path()), std::nullopt);
+    // A folder under the name is no picture.
+    fs::create_directory(dir.path() / "check_overlay_example.png");
+    EXPECT_EQ(uio::find_example_picture(dir.path()), std::nullopt);
+    opaque(8, 4).save(QString::fromStdString((dir.path() / "check_overlay_example.jpeg").string()), "JPG");
+    EXPECT_EQ(uio::find_example_picture(dir.path()), dir.path() / "check_overlay_example.jpeg");
+    opaque(8, 4).save(QString::fromStdString((dir.path() / "check_overlay_example.jpg").string()), "JPG");
+    EXPECT_EQ(uio::find_example_picture(dir.path()), dir.path() / "check_overlay_example.jpg");
+    EXPECT_EQ(uio::read_picture_size(dir.path() / "check_overlay_example.jpg"), QSize(8, 4)) << "read as a JPEG";
+    fs::remove(dir.path() / "check_overlay_example.png");
+    write_png(dir.path() / "check_overlay_example.png", opaque(8, 4));
+    EXPECT_EQ(uio::find_example_picture(dir.path()), dir.path() / "check_overlay_example.png");
+    EXPECT_EQ(uio::read_picture_size(dir.path() / "check_overlay_example.png"), QSize(8, 4));
+    EXPECT_FALSE(uio::read_picture_size(dir.path() / "none.png").isValid());
+}
+
+TEST(OverlayExamplePicture, CornersTurnTransparentAndInnerTransparencyStays) {
+    quelvar::testing::ensure_qapplication();
+    const QImage source = opaque(120, 60);
+    // Under half a pixel nothing is done.
+    EXPECT_EQ(uio::round_image_corners(source, 0.4), source);
+    EXPECT_EQ(uio::round_image_corners(source, 0), source);
+
+    const QImage rounded = uio::round_image_corners(source, 10);
+    ASSERT_EQ(rounded.size(), source.size());
+    EXPECT_EQ(qAlpha(rounded.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(rounded.pixel(119, 59)), 0);
+    EXPECT_EQ(qAlpha(rounded.pixel(60, 30)), 255);
+    EXPECT_EQ(qAlpha(rounded.pixel(60, 0)), 255) << "the straight edge stays whole";
+    EXPECT_EQ(qRed(rounded.pixel(60, 30)), 200) << "the colours stay";
+    EXPECT_EQ(qAlpha(source.pixel(0, 0)), 255) << "the given picture is not changed";
+
+    const QImage half = uio::round_image_corners(opaque(40, 40, QColor(10, 20, 30, 128)), 6);
+    EXPECT_EQ(qAlpha(half.pixel(20, 20)), 128);
+    EXPECT_EQ(qAlpha(half.pixel(0, 0)), 0);
+}
+
+TEST(OverlayExamplePicture, TheRenderFillsTheSizeExactlyOrSaysWhyNot) {
+    quelvar::testing::ensure_qapplication();
+    TempDir dir;
+    const fs::path picture = dir.path() / "check_overlay_example.png";
+    write_png(picture, opaque(160, 90));
+    const uio::RenderedPicture rendered = uio::render_example_picture(picture, QSize(300, 169), 9);
+    ASSERT_FALSE(rendered.image.isNull()) << rendered.error;
+    EXPECT_EQ(rendered.image.size(), QSize(300, 169)) << "stretched to exactly the size";
+    EXPECT_TRUE(rendered.image.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(rendered.image.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(rendered.image.pixel(150, 84)), 255);
+
+    quelvar::testing::write_file(picture, "not a picture at all");
+    const uio::RenderedPicture failed = uio::render_example_picture(picture, QSize(300, 169), 9);
+    EXPECT_TRUE(failed.image.isNull());
+    EXPECT_FALSE(failed.error.empty());
+}
+
+class OverlaySetupWidget : public ::testing::Test {
+protected:
+    void SetUp() override {
+        quelvar::testing::ensure_qapplication();
+        quelvar::ui::theme::reset_scale();
+        holder = std::make_unique<uio::OverlaySetupScreen>(nullptr, true);
+    }
+    uio::OverlaySetupScreen& screen() { return *holder; }
+    std::unique_ptr<uio::OverlaySetupScreen> holder;
+};
+
+TEST_F(OverlaySetupWidget, TheInstructionsRenderTheRulesMarkupOnceForTheSameText) {
+    const QString text = QStringLiteral("<b>Start</b> here <bullet/>then <accent>there</accent>\nnext <b>line");
+    EXPECT_TRUE(screen().set_description(text));
+    QTextDocument* doc = screen().description_text()->document();
+    EXPECT_EQ(doc->toPlainText(), QStringLiteral("Start here \u2022 then there\nnext <b>line"));
+    QTextCursor at(doc);
+    at.setPosition(1);
+    EXPECT_TRUE(at.charFormat().font().bold()) << "the bold run";
+    at.setPosition(8);
+    EXPECT_FALSE(at.charFormat().font().bold());
+    at.setPosition(13);
+    EXPECT_EQ(at.charFormat().foreground().color(), quelvar::testing::colour(quelvar::ui::theme::ACCENT))
+        << "the bullet";
+
+    doc->setModified(false);
+    EXPECT_FALSE(screen().set_description(text)) << "the same text is not written again";
+    EXPECT_FALSE(doc->isModified());
+    EXPECT_EQ(screen().description_source(), text);
+}
+
+TEST_F(OverlaySetupWidget, TheSavedLookShowsTheSuccessLineAndTheDoneButtonAndAnEqualViewSetsNothing) {
+    uio::OverlaySetupView view{"Title", "Set up", "Done", "All good", "Skip", false};
+    screen().show_view(view);
+    EXPECT_TRUE(screen().done_button()->isHidden());
+    EXPECT_TRUE(screen().success_label()->isHidden());
+    EXPECT_EQ(screen().skip_button()->text(), "Skip");
+
+    view.saved = true;
+    view.setup_label = "Again";
+    screen().show_view(view);
+    EXPECT_FALSE(screen().done_button()->isHidden());
+    EXPECT_FALSE(screen().success_label()->isHidden());
+    EXPECT_EQ(screen().setup_button()->text(), "Again");
+
+    const quelvar::ui::WidgetSetTally tally;
+    screen().show_view(view);
+    EXPECT_EQ(tally.sets(), 0u);
+
+    view.saved = false;
+    screen().show_view(view);
+    EXPECT_TRUE(screen().done_button()->isHidden());
+    EXPECT_TRUE(screen().success_label()->isHidden());
+    EXPECT_EQ(screen().done_button()->text(), "Done") << "hidden, not lost";
+
+    uio::OverlaySetupScreen packaged(nullptr, false);
+    EXPECT_EQ(packaged.skip_button(), nullptr);
+    packaged.show_view(view);
+}
+
+TEST_F(OverlaySetupWidget, ThePictureAndTheNoticeTakeTurnsInOnePlace) {
+    QPixmap picture = QPixmap::fromImage(opaque(300, 100));
+    picture.setDevicePixelRatio(1.5);
+    screen().show_example_picture(picture);
+    EXPECT_TRUE(screen().example_picture_shown());
+    EXPECT_EQ(screen().example_label()->pixmap().cacheKey(), picture.cacheKey());
+    EXPECT_EQ(screen().example_label()->maximumWidth(), 200) << "its size in logical pixels";
+    EXPECT_EQ(screen().example_label()->maximumHeight(), 67);
+
+    screen().show_example_notice("missing");
+    EXPECT_FALSE(screen().example_picture_shown());
+    EXPECT_TRUE(screen().example_label()->pixmap().isNull());
+    EXPECT_EQ(screen().example_label()->text(), "missing");
+
+    // The same picture again after the notice is shown again.
+    screen().show_example_picture(picture);
+    EXPECT_EQ(screen().example_label()->pixmap().cacheKey(), picture.cacheKey());
+    EXPECT_TRUE(screen().example_label()->text().isEmpty());
+}
+
+}  // namespace
+}  // namespace overlay_setup_widgets_test
