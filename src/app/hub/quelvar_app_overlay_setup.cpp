@@ -57,8 +57,9 @@ void QuelvarApp::refresh_check_overlay_status() {
 // ---------------------------------------------------------------- the practice session
 
 ordered_json QuelvarApp::get_check_overlay_race_config() const {
-    const std::optional<ordered_json> lesson = get_academy_lesson_by_id(std::string(setup::CHECK_OVERLAY_LESSON_ID));
-    const ordered_json& start_action = values::member(lesson.value_or(ordered_json::object()), "start_action");
+    const ordered_json lesson =
+        get_academy_lesson_by_id(std::string(setup::CHECK_OVERLAY_LESSON_ID)).value_or(ordered_json::object());
+    const ordered_json& start_action = values::member(lesson, "start_action");
     const ordered_json& race_config = values::member(start_action, "race_config");
     if (!race_config.is_object() || race_config.empty())
         throw std::runtime_error("Academy lesson_02 race config is missing");
