@@ -27,6 +27,8 @@ protected:
         sandbox.write_localization(R"({"en": {"msgbox_error_title": "Error",
             "msgbox_launch_failed": "Launch failed: {error}", "check_overlay_title": "Overlay setup"}})");
         write_file(sandbox.settings_file(), R"({"locale": "en"})");
+        // Other tests run games of their own beside this one: only this sandbox's count.
+        sandbox.env.set("QUELVAR_TEST_PROCESS_ROOT", sandbox.box.root.path().string());
         sandbox.start_hub();
         app().ensure_overlay_setup_gate();
     }
