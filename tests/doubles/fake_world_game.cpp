@@ -1,5 +1,6 @@
 // The fake world's game, acs.exe: it reads what the launcher prepared, journals what it found,
-// plays the overlay's part (race started, one signed result line), and ends as the scenario's
+// plays the overlay's part (race started, one signed result line; in a set-up session the saved
+// layout instead), and ends as the scenario's
 // run says: a relaunch through Steam, an exit, a crash with its evidence, or a close request.
 #include <algorithm>
 #include <cerrno>
@@ -216,13 +217,16 @@ std::string setting(const std::vector<std::pair<std::string, std::string>>& entr
     return {};
 }
 
-// RACE_STARTED=1 in place: every other line, its order and its own ending kept.
-void write_race_started(const fs::path& settings_path) {
+// KEY=value in place, as the overlay writes its flags: every other line, its order and its own
+// ending kept, the key appended when the file lacks it; one whole-file replace. False (journaled)
+// when there is no file or it could not be replaced.
+bool write_setting_in_place(const fs::path& settings_path, std::string_view key, std::string_view value) {
     const auto bytes = read_bytes(settings_path);
     if (!bytes) {
         journal("overlay_settings_missing", {{"path", settings_path.string()}});
-        return;
+        return false;
     }
+    const std::string entry = std::string(key) + "=" + std::string(value);
     std::string out;
     bool replaced = false;
     std::string first_ending;
@@ -238,8 +242,8 @@ void write_race_started(const fs::path& settings_path) {
             ending = has_end ? "\r\n" : "\r";
         }
         if (first_ending.empty()) first_ending = ending;
-        if (text.substr(0, text.find('=')) == "RACE_STARTED") {
-            text = "RACE_STARTED=1";
+        if (text.substr(0, text.find('=')) == key) {
+            text = entry;
             replaced = true;
         }
         out += text + ending;
@@ -248,10 +252,34 @@ void write_race_started(const fs::path& settings_path) {
     if (!replaced) {
         const std::string ending = first_ending.empty() ? "\r\n" : first_ending;
         if (!out.empty() && out.back() != '\n') out += ending;
-        out += "RACE_STARTED=1" + ending;
+        out += entry + ending;
     }
-    const bool ok = replace_file(settings_path, out);
+    return replace_file(settings_path, out);
+}
+
+void write_race_started(const fs::path& settings_path) {
+    const bool ok = write_setting_in_place(settings_path, "RACE_STARTED", "1");
     journal(ok ? "race_started_written" : "race_started_failed", {{"path", settings_path.string()}});
+}
+
+// The overlay's set-up session, as the game starts it: the session mode, the saved flag it must
+// find cleared, and the first session of race.ini with the number of sessions there.
+void journal_overlay_setup_session(const std::vector<std::pair<std::string, std::string>>& settings,
+                                   const fs::path& cfg_dir) {
+    Fact fact;
+    fact["SESSION_MODE"] = setting(settings, "SESSION_MODE");
+    fact["OVERLAY_SETUP_SAVED"] = setting(settings, "OVERLAY_SETUP_SAVED");
+    const RaceIni ini = parse_race_ini(read_bytes(cfg_dir / "race.ini").value_or(""));
+    for (const char* key : {"NAME", "TYPE", "SPAWN_SET"}) {
+        const auto value = ini.value("SESSION_0", key);
+        fact[key] = value ? Fact(*value) : Fact(nullptr);
+    }
+    std::size_t sessions = 0;
+    for (const auto& section : ini.sections) {
+        if (section.first.starts_with("SESSION_")) ++sessions;
+    }
+    fact["sessions"] = sessions;
+    journal("overlay_setup_session", fact);
 }
 
 std::string local_time_stamp() {
@@ -436,6 +464,10 @@ int run_game(const json& scenario, const fs::path& journal_folder, const std::ve
     journal("general_ini", file_fact(cfg_dir / "extension" / "general.ini"));
     journal_lua_apps(game_folder);
     if (!logs_dir.empty()) recreate_log(logs_dir);
+    // A set-up session has no race: the overlay only waits for the player to save its layout.
+    const auto settings = settings_entries(read_bytes(settings_path).value_or(""));
+    const bool overlay_setup = setting(settings, "SESSION_MODE") == "check_overlay";
+    if (overlay_setup) journal_overlay_setup_session(settings, cfg_dir);
 
     // What the polite close does while the game runs.
     const json& on_sigterm = member(run, "on_sigterm");
@@ -468,9 +500,14 @@ int run_game(const json& scenario, const fs::path& journal_folder, const std::ve
     const std::string mode = text_of(member(relaunch, "mode"), "now");
     if (relaunch.is_object())
         steps.push_back({mode == "after_ms" ? number_of(member(relaunch, "after_ms"), 0) : 0, 0, "relaunch"});
-    if (!member(overlay, "race_started_after_ms").is_null())
-        steps.push_back({number_of(member(overlay, "race_started_after_ms"), 0), 1, "race_started"});
-    if (result.is_object()) steps.push_back({number_of(member(result, "after_ms"), 0), 2, "result"});
+    if (overlay_setup) {
+        if (!member(overlay, "setup_saved_after_ms").is_null())
+            steps.push_back({number_of(member(overlay, "setup_saved_after_ms"), 0), 1, "setup_saved"});
+    } else {
+        if (!member(overlay, "race_started_after_ms").is_null())
+            steps.push_back({number_of(member(overlay, "race_started_after_ms"), 0), 1, "race_started"});
+        if (result.is_object()) steps.push_back({number_of(member(result, "after_ms"), 0), 2, "result"});
+    }
     if (end.is_object()) steps.push_back({number_of(member(end, "after_ms"), 0), 3, "end"});
     std::stable_sort(steps.begin(), steps.end(),
                      [](const Step& a, const Step& b) { return a.at != b.at ? a.at < b.at : a.order < b.order; });
@@ -484,6 +521,12 @@ int run_game(const json& scenario, const fs::path& journal_folder, const std::ve
             game_exit(0);
         } else if (step.kind == "race_started") {
             write_race_started(settings_path);
+        } else if (step.kind == "setup_saved") {
+            if (write_setting_in_place(settings_path, "OVERLAY_SETUP_SAVED", "1")) {
+                journal("setup_saved_written", {{"path", settings_path.string()}});
+            } else {
+                journal("setup_saved_failed", {{"path", settings_path.string()}});
+            }
         } else if (step.kind == "result") {
             write_result(result, settings_path, results_path);
         } else {

@@ -6,14 +6,18 @@
 // their subsystem replaces them. The main window's base (UIMixin) has its own header beside its
 // methods.
 #include <cstdint>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/hub/hub_access.h"
+#include "services/modes/academy/lesson_content.h"
 #include "app/screens/main_window/ui_mixin.h"
 
 namespace quelvar::app {
@@ -67,7 +71,23 @@ public:
 
 class AcademyModeMixin : public HubAccess<AcademyModeMixin> {
 public:
+    // The lesson catalogue: the compiled table of a release build, else the assets file, else
+    // the placeholder lessons (a file that cannot be read is logged).
     nlohmann::ordered_json load_academy_lessons() const;
+    std::filesystem::path get_academy_lessons_path() const;
+    // A copy of the stored lesson of that id (trimmed, letter case counts), or nothing.
+    std::optional<nlohmann::ordered_json> get_academy_lesson_by_id(const nlohmann::ordered_json& lesson_id) const;
+    // What the lesson rules read of the hub: the shipped list, the weather mode, the game folder.
+    academy::LessonContentInputs academy_lesson_inputs() const;
+    std::vector<content::ContentIssueRecord> get_academy_lesson_content_issues(
+        const nlohmann::ordered_json& lesson) const;
+    // True when nothing the lesson needs is missing (an open missing-content dialog is closed);
+    // otherwise logs and, with `show_popup`, opens the dialog, whose refresh checks again.
+    bool ensure_academy_lesson_required_content(const nlohmann::ordered_json& lesson, bool show_popup = true,
+                                                std::string_view trigger = "academy");
+    // The lesson race's selection; throws std::runtime_error carrying the refusal's text (after
+    // the compatibility error box, when that check refused it).
+    nlohmann::ordered_json build_academy_selection_from_race_config(const nlohmann::ordered_json& race_config);
     nlohmann::ordered_json get_default_academy_progress() const;
     // The academy screen brought up to date with the lessons' progress (only marked dirty while
     // the start-up loads the career or the screen is hidden).

@@ -759,13 +759,6 @@ public:
     // Their modes complete them (listed in AWAITING.md).
     void start_knockout_race();
     void start_high_stakes_race();
-    void launch_check_overlay_setup();
-    bool start_check_overlay_process();
-    void set_check_overlay_status(std::string_view key);
-    void check_for_check_overlay_session_end(bool from_kernel_exit = false);
-    // The set-up screen's done button and its developer-only skip.
-    void complete_check_overlay_setup();
-    void cheat_skip_overlay_setup_gate();
     ordered_json get_current_academy_lesson() const;
     void launch_current_academy_race(const ordered_json& lesson = nullptr);
     void start_current_academy_lesson();
@@ -777,6 +770,32 @@ public:
     void clear_knockout_active_round(bool keep_race_package = false);
     bool is_high_stakes_round_active() const;
     void mark_high_stakes_round_started();
+
+    // ---------------------------------------------------------------- the overlay set-up gate
+    // The gate raised 900 ms into the start-up on a profile that never set the overlay up. What
+    // the set-up screen reads is in `overlay` (check_overlay_status, check_overlay_status_key,
+    // check_overlay_setup_saved, check_overlay_gate_active, check_overlay_launch_active) and
+    // is_overlay_setup_completed().
+    void ensure_overlay_setup_gate();
+    // The status line's key, trimmed (empty: no status), and its text in the current language.
+    void set_check_overlay_status(std::string_view key);
+    void refresh_check_overlay_status();
+    // A copy of the race configuration of the lesson the session borrows; throws when it has none.
+    ordered_json get_check_overlay_race_config() const;
+    // The set-up button: the practice session's checks and files, then the Steam check.
+    void launch_check_overlay_setup();
+    // After the Steam check: the game started and the 500 ms poll armed; false when it did not start.
+    bool start_check_overlay_process();
+    // The poll, and the game's exit (`from_kernel_exit`): whichever comes first ends the session.
+    void check_for_check_overlay_session_end(bool from_kernel_exit = false);
+    // A saved layout: the profile's flag stored at once, the status cleared, the sound.
+    void refresh_check_overlay_success_state();
+    // The done button: lifts the gate and opens the academy; nothing before a saved layout.
+    void complete_check_overlay_setup();
+#if QUELVAR_DEV_TOOLS_BUILT
+    // The developer's skip: success state and completion without a session.
+    void cheat_skip_overlay_setup_gate();
+#endif
 
     // ---------------------------------------------------------------- race results: the poll and routing
     // (ok, missing): whether the overlay's scripts are the shipped ones.
@@ -838,8 +857,6 @@ public:
     void load_competition_leaderboard_for_selected_view();
     // The competition channel line of the tab bar and the competition screen.
     void update_competition_user_display();
-    // The overlay set-up screen's status line from its key.
-    void refresh_check_overlay_status();
 
     // ---------------------------------------------------------------- local leaderboard
     ordered_json load_leaderboard_data();
@@ -983,7 +1000,6 @@ public:
     void refresh_leaderboard();
     void ensure_startup_runtime_ready();
     void check_competition_notifications_for_all_presets();
-    void ensure_overlay_setup_gate();
     // Puts back the AI mods and extension settings an isolation left disabled; the names put back.
     std::vector<std::string> restore_conflicting_ai_mods();
     // Has the same restore run once more when the process ends normally. Only the instance that

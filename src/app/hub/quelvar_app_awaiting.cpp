@@ -36,12 +36,6 @@ void QuelvarApp::on_achievement_notifications_drained() {
 
 // ---------------------------------------------------------------- game session and AI mods
 
-// ---------------------------------------------------------------- content list and overlay set-up
-
-void QuelvarApp::ensure_overlay_setup_gate() {
-    // awaiting session: nothing; whether the overlay set-up was completed is not known
-}
-
 // ---------------------------------------------------------------- mode bases
 
 ordered_json KnockoutModeMixin::get_default_knockout_all_progress() const {
@@ -74,10 +68,6 @@ ordered_json AchievementsModeMixin::get_default_achievements_progress() const {
     return {{"version", 1}, {"selected_id", get_default_achievements_selected_id()}};
 }
 
-ordered_json AcademyModeMixin::load_academy_lessons() const {
-    // awaiting modes/academy: an empty catalogue
-    return ordered_json::object();
-}
 
 ordered_json AcademyModeMixin::get_default_academy_progress() const {
     // awaiting modes/academy: a fresh record (version only)

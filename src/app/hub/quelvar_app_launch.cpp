@@ -195,6 +195,8 @@ void QuelvarApp::finish_prelaunch_steam_check(bool is_ready) {
     if (mode == MODE_CHECK_OVERLAY) {
         if (start_check_overlay_process()) return;
         overlay.check_overlay_launch_active = false;
+        // The status said "launching"; nothing is under way any more.
+        set_check_overlay_status("");
         back_to_rest();
         return;
     }

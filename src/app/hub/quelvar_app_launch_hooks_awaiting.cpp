@@ -1,12 +1,10 @@
-// What the launch road asks of the modes that are not built yet (the knockout, high stakes, the
-// academy and the overlay set-up) and of the race results, standing in until their work items
-// replace them. Each body is marked "awaiting" and listed in AWAITING.md.
+// What the launch road asks of the modes that are not built yet (the knockout, high stakes and the
+// academy), standing in until their work items replace them. Each body is marked "awaiting" and listed in AWAITING.md.
 #include <string>
 
 #include "app/hub/quelvar_app.h"
 #include "config/config.h"
 #include "core/values.h"
-#include "services/race_config/overlay_settings.h"
 
 namespace quelvar::app {
 
@@ -56,47 +54,6 @@ bool QuelvarApp::is_high_stakes_round_active() const {
 
 void QuelvarApp::mark_high_stakes_round_started() {
     // awaiting modes/high_stakes: nothing; no high-stakes round is opened before its starter exists
-}
-
-// ---------------------------------------------------------------- overlay set-up
-
-void QuelvarApp::launch_check_overlay_setup() {
-    // awaiting overlay_setup: nothing is started; the set-up session has no starter yet
-    log_event("Check overlay launch is not available in this build");
-}
-
-bool QuelvarApp::start_check_overlay_process() {
-    // awaiting overlay_setup: nothing is started
-    return false;
-}
-
-void QuelvarApp::set_check_overlay_status(std::string_view key) {
-    // awaiting overlay_setup: the key is kept; there is no status text to show it
-    overlay.check_overlay_status_key = values::trim(key);
-}
-
-void QuelvarApp::check_for_check_overlay_session_end(bool /*from_kernel_exit*/) {
-    // awaiting overlay_setup: the session ends at once; nothing is reported
-    if (!overlay.check_overlay_launch_active) return;
-    launch.ac_process.reset();
-    if (launch.crash_monitor) launch.crash_monitor->cleanup_handle();
-    overlay.check_overlay_launch_active = false;
-    launch.ac_close_requested = false;
-    update_interstitial_visibility();
-    deactivate_lua_runtime_session();
-    restore_weather_snapshot();
-    restore_conflicting_ai_mods();
-    bring_to_front(true);
-}
-
-void QuelvarApp::complete_check_overlay_setup() {
-    // awaiting session: the gate stays; the completion is not built yet
-    log_event("Overlay setup completion is not available in this build");
-}
-
-void QuelvarApp::cheat_skip_overlay_setup_gate() {
-    // awaiting session: the gate stays; the developer skip is not built yet
-    log_event("Overlay setup gate skip is not available in this build");
 }
 
 // ---------------------------------------------------------------- academy

@@ -1,7 +1,6 @@
-// What the main window asks of the modes, the competition and the overlay set-up before those
-// are built: the academy's refresh and its lesson auto-completion, the achievements progress of
-// the menu, the tournament's Solo and Co-op tabs, the competition's channel line and the set-up
-// screen's status line.
+// What the main window asks of the modes and the competition before those are built: the
+// academy's refresh and its lesson auto-completion, the achievements progress of the menu, the
+// tournament's Solo and Co-op tabs and the competition's channel line.
 #include <string>
 
 #include "app/hub/quelvar_app.h"
@@ -31,12 +30,6 @@ void CoopTournamentMixin::select_tournament_tab(std::string_view) {
 
 void QuelvarApp::update_competition_user_display() {
     // awaiting competition: nothing; there is no competition channel line
-}
-
-void QuelvarApp::refresh_check_overlay_status() {
-    // awaiting overlay_setup: the status text from its key, empty without one; there is no set-up screen
-    overlay.check_overlay_status.set(overlay.check_overlay_status_key.empty() ? std::string()
-                                                                              : tr(overlay.check_overlay_status_key));
 }
 
 }  // namespace quelvar::app

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "services/modes/academy/catalogue.h"
+
 namespace quelvar::ui::theme {
 
 // --- colours (dark only) ---
@@ -100,7 +102,7 @@ inline constexpr std::string_view ROW_SUBSCRIBER = ramp::ROW_BLUE;
 inline constexpr std::string_view ROW_SILVER = ramp::ROW_SILVER;
 inline constexpr std::string_view ROW_GOLD = ramp::ROW_GOLD;
 inline constexpr std::string_view ROW_GOLD_ACTIVE = "#5a4d18";
-inline constexpr std::string_view ACADEMY_PLACEHOLDER_DEFAULT = "#486581";
+inline constexpr std::string_view ACADEMY_PLACEHOLDER_DEFAULT = academy::ACADEMY_PLACEHOLDER_DEFAULT;
 inline constexpr std::string_view PROGRESS_FILL = ramp::ORANGE_400;
 inline constexpr std::string_view PROGRESS_TRACK = "#2a1800";
 inline constexpr std::string_view STAR_FILL = ramp::ORANGE_300;
@@ -111,8 +113,8 @@ inline constexpr std::string_view PROGRESS_GOLD_FILL = PROGRESS_FILL;
 inline constexpr std::string_view GOLD_PANEL_BORDER = "#6b4200";
 inline constexpr std::string_view CELEBRATE_GOLD = ramp::GOLD_400;
 
-inline constexpr std::array<std::string_view, 9> ACADEMY_PLACEHOLDER_COLORS = {
-    "#486581", "#7c5c46", "#6b4f7d", "#4f7d62", "#6b4f7d", "#7d6a4f", "#6b4f7d", "#7d4f5f", "#8a7a43"};
+// The lesson catalogue fills its placeholder lessons from the same palette.
+inline constexpr const auto& ACADEMY_PLACEHOLDER_COLORS = academy::ACADEMY_PLACEHOLDER_COLORS;
 
 // --- numeric tokens (unscaled logical pixels / pixel font sizes) ---
 inline constexpr int PANEL_RADIUS = 6;

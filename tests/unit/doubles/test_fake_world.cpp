@@ -192,6 +192,34 @@ TEST(FakeOverlay, MarksTheRaceStartedKeepingEveryOtherByte) {
     }
 }
 
+// The overlay set-up session: what the game found, the saved layout written in place, and no
+// race of its own however the run asks for one.
+TEST(FakeOverlay, SetUpSessionSavesTheLayoutInPlaceAndRacesNothing) {
+    FakeWorld world;
+    const std::string before =
+        "SESSION_ACTIVE=1\r\nSESSION_MODE=check_overlay\r\nOVERLAY_SETUP_SAVED=0\r\nPLAYER_NAME=J\xC3\xBCrgen\nKEY=1";
+    write_file(world.overlay_settings(), before);
+    write_file(world.cfg_dir() / "race.ini",
+               "[RACE]\r\nMODEL=a\r\n[SESSION_0]\r\nNAME=Practice\r\nTYPE=1\r\nSPAWN_SET=HOTLAP_START\r\n");
+    world.write_scenario({{"game",
+                           {{"runs",
+                             {{{"overlay",
+                                {{"setup_saved_after_ms", 50},
+                                 {"race_started_after_ms", 0},
+                                 {"result", {{"after_ms", 0}}}}},
+                               {"end", {{"after_ms", 400}}}}}}}}});
+    ASSERT_EQ(run_to_end(world), 0);
+    EXPECT_EQ(quelvar::testing::describe_setup_session(only(world.events("game", "overlay_setup_session"), "found")),
+              quelvar::testing::kArmedSetUpPractice);
+    EXPECT_EQ(world.events("game", "setup_saved_written").size(), 1u);
+    std::string after = before;
+    after.replace(after.find("OVERLAY_SETUP_SAVED=0"), 21, "OVERLAY_SETUP_SAVED=1");
+    EXPECT_EQ(read_file(world.overlay_settings()), after);
+    EXPECT_TRUE(world.events("game", "race_started_written").empty());
+    EXPECT_TRUE(world.events("game", "result_written").empty());
+    EXPECT_FALSE(fs::exists(world.overlay_results()));
+}
+
 TEST(FakeOverlay, ResultLinesVerifyOnlyWhenSignedAndOfThisSession) {
     FakeWorld world;
     write_file(world.overlay_settings(),

@@ -5,8 +5,9 @@
 // replaced: the program is pointed at the sandbox through its configuration inputs and its
 // environment alone, the way the README's demo points it at a demo game.
 //
-// Every case ends with the same proof: the player's game files are byte for byte what they
-// were, no game process or unreaped child is left, and the log holds no CRITICAL line.
+// Every case ends with the same proof (fixtures/main_road.h): the player's game files are byte
+// for byte what they were, no game process or unreaped child is left, and the log holds no
+// CRITICAL line.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,11 +25,8 @@
 
 #include <spdlog/sinks/basic_file_sink.h>
 
-#include "fixtures/app_sandbox.h"
-#include "fixtures/fake_world.h"
-#include "fixtures/game_folder.h"
+#include "fixtures/main_road.h"
 #include "fixtures/program_runs.h"
-#include "services/race_config/race_ini.h"
 
 extern char** environ;
 
@@ -50,42 +48,11 @@ using quelvar::testing::write_file;
 constexpr const char* kPlayerRootEnv = "QUELVAR_ROAD_PLAYER_ROOT";
 constexpr const char* kPlayerTest = "MainRoad.DISABLED_PlayerUntilKilled";
 
-// The files of the road that only this program writes: the race.ini of the race (its identity
-// is checked apart) and the overlay's own folder.
-FileSnapshot players_files(FileSnapshot snapshot) {
-    std::erase_if(snapshot, [](const auto& entry) {
-        return entry.first == "cfg/race.ini" || entry.first.starts_with("game/apps/lua/Quelvar/");
-    });
-    return snapshot;
-}
-
-// The player's identity as race.ini holds it ([CAR_0] DRIVER_NAME, NATIONALITY, NATION_CODE).
-std::string race_ini_identity(const fs::path& cfg_dir) {
-    const auto identity = quelvar::race_config::read_player_profile_from_race_ini(cfg_dir);
-    return identity.driver_name + " | " + identity.nationality + " | " + identity.nation_code;
-}
-
-// Ended children of this process that nobody collected.
-std::vector<pid_t> own_zombies() {
-    std::vector<pid_t> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = read_file(entry.path() / "stat");
-        const auto close = stat.rfind(')');
-        if (close == std::string::npos || close + 4 >= stat.size()) continue;
-        const char state = stat[close + 2];
-        const long parent = std::strtol(stat.c_str() + close + 4, nullptr, 10);
-        if (state == 'Z' && parent == ::getpid()) found.push_back(static_cast<pid_t>(std::stol(name)));
-    }
-    return found;
-}
-
 // The road's sandbox: a fresh one, or in the kill case's session the one its parent built,
 // found by the folder the parent names.
-AppSandbox road_sandbox() {
-    if (const char* root = std::getenv(kPlayerRootEnv)) return AppSandbox(fs::path(root));
-    return AppSandbox();
+std::optional<fs::path> road_root() {
+    if (const char* root = std::getenv(kPlayerRootEnv)) return fs::path(root);
+    return std::nullopt;
 }
 
 // A race on track 300 ms after the game's start, the overlay appending `result` when given;
@@ -102,8 +69,10 @@ json finished_first(json changes = json::object()) {
     return result;
 }
 
-class MainRoad : public ::testing::Test {
+class MainRoad : public MainRoadWorld {
 protected:
+    MainRoad() : MainRoadWorld(road_root()) {}
+
     void SetUp() override {
         if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
         if (std::getenv(kPlayerRootEnv)) {
@@ -113,19 +82,8 @@ protected:
             return;
         }
         if (is_player_test()) GTEST_SKIP() << "started only by the kill case";
-        build_road();
-        write_content_list({"abarth500"});
         // The player set the overlay up on an earlier day: the window is not held by its gate.
-        write_file(sandbox.cfg.get_local_profile_path(), json({{"overlay_setup_completed", true}}).dump());
-        write_file(sandbox.settings_file(),
-                   json({{"locale", "en"},
-                         {"whitelist_mode", "custom"},
-                         {"slot_animation_durations", {{"Time", 150}, {"Weather", 150}, {"Track", 150}, {"Car", 150}}}})
-                       .dump());
-        steam = world().start_steam();
-        ASSERT_TRUE(world().wait_for_event("steam", "logged_in"));
-        before = players_files(world().snapshot_files());
-        identity_before = race_ini_identity(world().cfg_dir());
+        open_road(true);
     }
 
     static bool is_player_test() {
@@ -133,48 +91,7 @@ protected:
         return std::string(info->test_suite_name()) + "." + info->name() == kPlayerTest;
     }
 
-    // The player's machine: the game with its content, its documents with the player's own
-    // settings and AI apps (the launch world), Steam, and the environment that points the
-    // program at them.
-    void build_road() {
-        sandbox.play_in_world();
-        install = quelvar::testing::build_small_install(world().game());
-        world().write_dwrite_dll({0, 3, 0, 0});
-        sandbox.use_shipped_assets({"balance_settings.json", "localization.json"});
-        write_file(world().registry_file(),
-                   json({{"HKCU\\Software\\Valve\\Steam", {{"SteamExe", world().steam_exe().string()}}}}).dump());
-        // Every process of ours runs unelevated.
-        write_file(root() / "integrity.json", json({{"self", "medium"}, {"others", "medium"}}).dump());
-        sandbox.env.set("QUELVAR_TEST_INTEGRITY_FILE", (root() / "integrity.json").string());
-        // Other tests run games and Steams of their own beside this one.
-        sandbox.env.set("QUELVAR_TEST_PROCESS_ROOT", sandbox.world_root().string());
-    }
-
-    // The custom content list: these cars, Spa and a clear weather of each kind (the player's
-    // Pure LCS setting draws the Sol one).
-    void write_content_list(const std::vector<std::string>& cars) const {
-        std::vector<ListRow> rows;
-        for (const ListRow& row : install.rows) {
-            const bool car = row.type == "car" && std::find(cars.begin(), cars.end(), row.id) != cars.end();
-            if (row.type == "track" && row.id == "spa") {
-                rows.push_back(row);
-                rows.back().pitboxes = "30";  // as its ui_track.json says
-            }
-            if (car || (row.type == "weather" && (row.id == "3_clear" || row.id == "sol_01_clear")))
-                rows.push_back(row);
-        }
-        write_file(sandbox.cfg.get_custom_whitelist_file_path(), quelvar::testing::list_csv(rows));
-    }
-
     // ------------------------------------------------------------ the player's steps
-
-    // Starts the program (again): a new application object over the same folders.
-    void start_program() {
-        sandbox.start_hub();
-        sandbox.hub->root()->show();
-        // The start-up's own steps run before the player's first click.
-        pump_events(400);
-    }
 
     void load_the_content_list() {
         app().load_whitelist_data();
@@ -211,27 +128,6 @@ protected:
             << boxes_text() << log.text();
     }
 
-    // Waits for the box titled `title` and answers its text.
-    std::string box_titled(const std::string& title, int ms = 20000) {
-        std::string found;
-        pump_until(
-            [&] {
-                for (const std::string& box : sandbox.boxes.lines()) {
-                    if (box.starts_with(title + " | ")) found = box;
-                }
-                return !found.empty();
-            },
-            ms);
-        EXPECT_FALSE(found.empty()) << "no box \"" << title << "\"; boxes:\n" << boxes_text() << log.text();
-        return found;
-    }
-
-    void wait_until_the_race_is_over() {
-        EXPECT_TRUE(
-            pump_until([&] { return !app().is_launch_under_way() && world().finder()("acs.exe").empty(); }, 20000))
-            << log.text();
-    }
-
     // Stage 1 won: its box, 15 points and the next stage up, and the same after a restart.
     void expect_stage_one_won_and_kept() {
         box_titled("Stage finished");
@@ -247,42 +143,14 @@ protected:
         EXPECT_EQ(app().vars.stage.get(), 2);
     }
 
-    // ------------------------------------------------------------ the proof after every case
-
-    void expect_the_road_left_nothing_behind() {
-        // The restores follow the game's exit on the main thread.
-        pump_until([&] { return describe_differences(before, players_files(world().snapshot_files())).empty(); },
-                   10000);
-        EXPECT_EQ(describe_differences(before, players_files(world().snapshot_files())), "");
-        EXPECT_EQ(race_ini_identity(world().cfg_dir()), identity_before);
-        // Of the sandbox's processes only the Steam the player had open is left.
-        EXPECT_TRUE(
-            pump_until([&] { return world().leftover_processes() == std::vector<std::int64_t>{steam->pid()}; }, 5000))
-            << world().leftover_processes().size() << " processes left";
-        EXPECT_TRUE(world().zombies().empty());
-        EXPECT_TRUE(pump_until([] { return own_zombies().empty(); }, 5000));
-        for (const auto& line : log.lines()) EXPECT_NE(line.level, spdlog::level::critical) << line.text;
-    }
-
     // ------------------------------------------------------------ what the player would look at
 
-    quelvar::app::QuelvarApp& app() { return sandbox.app(); }
-    FakeWorld& world() { return sandbox.world().world; }
     const ordered_json& stage_results() { return app().progress.stage_results; }
-    std::string boxes_text() const { return sandbox.boxes.text(); }
     int points() { return app().vars.points.get(); }
 
-    // Everything of the road lies below this root, so that a second process finds it too.
-    const fs::path& root() const { return sandbox.box.root.path(); }
     fs::path on_track_marker() const { return root() / "on_track"; }
     fs::path player_log_file() const { return root() / "player.log"; }
 
-    AppSandbox sandbox = road_sandbox();
-    quelvar::testing::SmallInstall install;
-    LogCapture log;
-    std::shared_ptr<quelvar::platform::ChildProcess> steam;
-    FileSnapshot before;
-    std::string identity_before;
     std::size_t games_started = 0;
 };
 

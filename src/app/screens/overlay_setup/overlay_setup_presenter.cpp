@@ -32,7 +32,9 @@ void OverlaySetupPresenter::wire() {
     QuelvarApp& app = app_;
     screen_->set_on_setup([&app] { run_guarded([&app] { app.launch_check_overlay_setup(); }); });
     screen_->set_on_done([&app] { run_guarded([&app] { app.complete_check_overlay_setup(); }); });
+#if QUELVAR_DEV_TOOLS_BUILT
     screen_->set_on_skip([&app] { run_guarded([&app] { app.cheat_skip_overlay_setup_gate(); }); });
+#endif
     screen_->set_on_details_resized([this](int width) { run_guarded([&] { on_details_resized(width); }); });
     screen_->set_on_example_frame_resized(
         [this](int width) { run_guarded([&] { on_example_frame_resized(width); }); });

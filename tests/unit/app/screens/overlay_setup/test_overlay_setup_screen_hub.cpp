@@ -114,10 +114,17 @@ TEST_F(OverlaySetupHub, EachButtonClickReachesItsHubOperation) {
     app().overlay.check_overlay_setup_saved = true;
     show_state();
     click(uio::names::DONE_BUTTON);
-    EXPECT_TRUE(log.contains("Overlay setup completion is not available in this build")) << log.text();
+    EXPECT_FALSE(app().overlay.check_overlay_gate_active) << "Done lifts the gate";
+    EXPECT_EQ(app().tournament.main_menu_mode, "academy");
 
+#if QUELVAR_DEV_TOOLS_BUILT
+    app().overlay.check_overlay_gate_active = true;
+    app().overlay.check_overlay_setup_saved = false;
+    show_state();
     click(uio::names::SKIP_BUTTON);
-    EXPECT_TRUE(log.contains("Overlay setup gate skip is not available in this build")) << log.text();
+    EXPECT_TRUE(log.contains("Overlay setup gate skipped by dev cheat")) << log.text();
+    EXPECT_FALSE(app().overlay.check_overlay_gate_active) << "the skip lifts the gate too";
+#endif
 }
 
 TEST_F(OverlaySetupHub, ASavedLayoutShowsTheSuccessLineAndDoneRightOfTheRepeatButton) {
