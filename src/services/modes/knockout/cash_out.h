@@ -39,8 +39,8 @@ struct KnockoutBanking {
     bool chip_unlocked_before = false;      // for the unlock announcement
     bool gold_goal_reached_before = false;  // likewise
 };
-KnockoutBanking bank_knockout_credits(const ordered_json& layer, LayerId layer_id, std::int64_t amount,
-                                      const KnockoutTuning& tuning);
+[[nodiscard]] KnockoutBanking bank_knockout_credits(const ordered_json& layer, LayerId layer_id, std::int64_t amount,
+                                                    const KnockoutTuning& tuning);
 
 struct KnockoutCashOut {
     KnockoutBanking banking;  // banking.layer is the finished run's record
