@@ -24,7 +24,7 @@ ordered_json row(const char* id, const char* author = "", const char* layout = "
     return {{"ID", id}, {"Author", author}, {"ID_layout", layout}};
 }
 
-std::vector<std::string> ids_of(const std::vector<content::WhitelistRow>& rows) {
+std::vector<std::string> ids_and_authors_of(const std::vector<content::WhitelistRow>& rows) {
     std::vector<std::string> ids;
     for (const auto& r : rows)
         ids.push_back(content::row_text(r, "ID") + "|" + content::row_text(r, "ID_layout") + "|" +
@@ -71,10 +71,10 @@ TEST(ContentScanTargets, ChoosesRowsPerKindAndWeatherMode) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         const auto targets = content::get_content_scan_targets(pool, c.mode, DLC_LABELS);
-        EXPECT_EQ(ids_of(targets.cars), (std::vector<std::string>{"Abc||Maker", "def||Kunos"}));
-        EXPECT_EQ(ids_of(targets.tracks), (std::vector<std::string>{"spa||Kunos", "monza|gp|Kunos",
+        EXPECT_EQ(ids_and_authors_of(targets.cars), (std::vector<std::string>{"Abc||Maker", "def||Kunos"}));
+        EXPECT_EQ(ids_and_authors_of(targets.tracks), (std::vector<std::string>{"spa||Kunos", "monza|gp|Kunos",
                                                                     "monza|junior|Kunos", "monza|junior|Kunos"}));
-        EXPECT_EQ(ids_of(targets.weather), c.weather);
+        EXPECT_EQ(ids_and_authors_of(targets.weather), c.weather);
     }
     EXPECT_TRUE(content::get_content_scan_targets(content::WhitelistPool{}, "pure", DLC_LABELS).weather.empty());
 }
