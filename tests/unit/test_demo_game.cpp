@@ -8,8 +8,11 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -97,6 +100,18 @@ std::optional<json> fact(const fs::path& root, std::string_view role, std::strin
     }
     return std::nullopt;
 }
+
+// Ends the programs a test started that are still running when it ends, a failed one too.
+struct StartedPrograms {
+    std::vector<std::shared_ptr<quelvar::platform::ChildProcess>> children;
+    ~StartedPrograms() {
+        for (const auto& child : children) {
+            if (child->exit_code()) continue;
+            quelvar::platform::force_process_end(child->pid());
+            std::ignore = child->wait_for(10s);
+        }
+    }
+};
 
 std::size_t line_count(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -266,8 +281,10 @@ TEST(DemoGame, ItsGameAndSteamAreTheFakeWorldAndPlayASignedWin) {
     quelvar::platform::remove_environment_entry(env, "QUELVAR_FAKE_SCENARIO");
     quelvar::platform::set_environment_entry(env, "QUELVAR_REGISTRY_FILE", (root / "registry.json").string());
     const fs::path steam = root / "steam.exe";
+    StartedPrograms started;
     auto steam_started = quelvar::platform::spawn_child(steam, {steam.string()}, root, env);
     ASSERT_TRUE(steam_started) << steam_started.error;
+    started.children.push_back(steam_started.process);
     EXPECT_TRUE(eventually([&] { return fact(root, "steam", "logged_in").has_value(); }))
         << read_file(root / ".qv_fake/journal.jsonl");
     const auto user = quelvar::platform::read_registry_value("HKCU\\Software\\Valve\\Steam\\ActiveProcess",
@@ -281,6 +298,7 @@ TEST(DemoGame, ItsGameAndSteamAreTheFakeWorldAndPlayASignedWin) {
     const fs::path acs = game / "acs.exe";
     auto game_started = quelvar::platform::spawn_child(acs, {acs.string()}, game, env);
     ASSERT_TRUE(game_started) << game_started.error;
+    started.children.push_back(game_started.process);
     ASSERT_TRUE(eventually([&] { return fact(root, "game", "result_written").has_value(); }, 20s))
         << read_file(root / ".qv_fake/journal.jsonl");
     const json start = *fact(root, "game", "start");

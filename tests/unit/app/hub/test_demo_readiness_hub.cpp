@@ -15,6 +15,7 @@
 #include "fixtures/demo_install.h"
 #include "fixtures/fake_world.h"
 #include "fixtures/test_paths.h"
+#include "platform/child_process.h"
 #include "platform/process_list.h"
 #include "platform/url_opener.h"
 
@@ -64,7 +65,12 @@ protected:
                                                            quelvar::platform::current_environment());
             if (shutdown) std::ignore = shutdown.process->wait_for(10s);
         }
-        EXPECT_TRUE(pump_until([&] { return quelvar::platform::find_pids_by_exe_name("steam.exe").empty(); }, 10000));
+        const auto demo_steam_gone = [] { return quelvar::platform::find_pids_by_exe_name("steam.exe").empty(); };
+        EXPECT_TRUE(pump_until(demo_steam_gone, 10000));
+        // One that did not listen is not left running past the test.
+        for (const auto pid : quelvar::platform::find_pids_by_exe_name("steam.exe"))
+            quelvar::platform::force_process_end(pid);
+        pump_until(demo_steam_gone, 5000);
     }
 
     std::vector<std::string> urls() {
