@@ -5,7 +5,10 @@
 #
 # --demo  writes a demo game install into a new temporary folder (the program quelvar-demo-game)
 #         and starts Quelvar on it with user folders of its own there, so that nothing of yours
-#         is read or changed.
+#         is read or changed. Its game and Steam are stand-ins (copies of quelvar-fake-world)
+#         that play a race: Quelvar finds that Steam through the demo's stand-in registry, and
+#         only programs inside the demo folder count as its game and Steam. When Quelvar ends,
+#         the demo's Steam is asked to close.
 #
 # Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) Quelvar runs under xvfb-run when
 # that is installed; otherwise the script stops before doing anything.
@@ -62,7 +65,7 @@ fi
 
 build="${QUELVAR_BUILD_DIR:-build}"
 targets=(quelvar)
-if [ "$demo" = 1 ]; then targets+=(quelvar-demo-game); fi
+if [ "$demo" = 1 ]; then targets+=(quelvar-demo-game quelvar-fake-world); fi
 # A player's build keeps full debug information, also in a folder scripts/test.sh built lean.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELVAR_LEAN_DEBUG_INFO=OFF
 cmake --build "$build" --target "${targets[@]}"
@@ -97,7 +100,20 @@ if [ "$demo" = 1 ]; then
     export XDG_DOCUMENTS_DIR="$root/Documents"
     export XDG_DATA_HOME="$root/user/share" XDG_CONFIG_HOME="$root/user/config"
     export LOCALAPPDATA="$XDG_DATA_HOME" APPDATA="$XDG_CONFIG_HOME" QUELVAR_ROAMING_APPDATA="$XDG_CONFIG_HOME"
+    # The demo's Steam, which Quelvar starts from the registry's Steam entry.
+    export QUELVAR_REGISTRY_FILE="$root/registry.json"
+    # Only programs whose file or working folder lies in the demo count as its game and Steam.
+    export QUELVAR_TEST_PROCESS_ROOT="$root"
     say "Quelvar's own files: $root/user (its log: $LOCALAPPDATA/Quelvar/logs/quelvar.log)"
+    # A packaged build, or one configured without the test switches, ignores the variable.
+    if grep -qiE '^(QUELVAR_TEST_HOOKS:BOOL=(OFF|0|FALSE|NO|N)|QUELVAR_PACKAGED:BOOL=(ON|1|TRUE|YES|Y))$' \
+        "$build/CMakeCache.txt" 2>/dev/null; then
+        say "This build ignores QUELVAR_TEST_PROCESS_ROOT (QUELVAR_TEST_HOOKS is off or the build is packaged):" \
+            "a Steam or game already running on this machine may be taken for the demo's."
+    else
+        say "Only programs inside $root count as the demo's Steam and game:" \
+            "a Steam or game already running on this machine is not taken for the demo's."
+    fi
     say "Everything of the demo is in $root; remove that folder when you are done."
 elif ! game_folder_found; then
     say "No game folder found (QUELVAR_AC_PATH, the folders above this one," \
@@ -105,4 +121,11 @@ elif ! game_folder_found; then
         "try scripts/run.sh --demo, or set QUELVAR_AC_PATH=/path/to/steamapps/common/assettocorsa." >&2
 fi
 
+if [ "$demo" = 1 ]; then
+    # Quelvar leaves Steam running, as a player's Steam stays; the demo's is closed with it.
+    trap '(cd "$root" && ./steam.exe -shutdown) >/dev/null 2>&1 || true' EXIT
+    status=0
+    "${launcher[@]}" "$program" "${args[@]}" || status=$?
+    exit "$status"
+fi
 exec "${launcher[@]}" "$program" "${args[@]}"

@@ -1,10 +1,14 @@
 // Writes a demo game install into a folder so that the program can be tried without the game:
 // `quelvar-demo-game <folder>`. It refuses a folder that holds anything but an earlier demo, so
-// it never writes into someone's real files, and prints where everything went.
+// it never writes into someone's real files, and prints where everything went. The content
+// comes from the program's shipped assets, the game and Steam from the fake world program built
+// beside this one.
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <system_error>
 
+#include "core/build_paths.h"
 #include "fixtures/demo_install.h"
 
 namespace fs = std::filesystem;
@@ -21,11 +25,17 @@ int main(int argc, char** argv) {
                   << " is not empty and holds no earlier demo; give a new or empty folder\n";
         return 1;
     }
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    const DemoSources sources{fs::path(quelvar::build_paths::source_dir()) / "assets",
+                              (ec ? fs::absolute(argv[0]) : self).parent_path() / "quelvar-fake-world"};
     try {
-        const DemoInstall demo = build_demo_install(root);
+        const DemoInstall demo = build_demo_install(root, sources);
         std::cout << "Game folder: " << demo.game.string() << "\n"
                   << "Documents folder: " << demo.documents.string() << "\n"
                   << "Game settings: " << (demo.game_documents / "cfg").string() << "\n"
+                  << "Steam: " << demo.steam_exe.string() << " (registry: " << demo.registry_file.string() << ")\n"
+                  << "Scenario of the stand-in game and Steam: " << demo.scenario_file.string() << "\n"
                   << demo.cars.size() << " cars, " << demo.tracks.size() << " track layouts, " << demo.weathers.size()
                   << " weathers\n";
     } catch (const std::exception& error) {

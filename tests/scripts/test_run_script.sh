@@ -164,7 +164,8 @@ demo=("$sandbox"/tmp/quelvar-demo.*)
 game="${demo[0]}/steamapps/common/assettocorsa"
 check "ends well" [ "$rc" -eq 0 ]
 check "makes one demo folder" [ "${#demo[@]}" -eq 1 -a -d "${demo[0]}" ]
-check "builds the demo writer too" has_line "$journal" "cmake --build $build --target quelvar quelvar-demo-game"
+check "builds the demo writer and the stand-in game too" has_line "$journal" \
+    "cmake --build $build --target quelvar quelvar-demo-game quelvar-fake-world"
 for file in acs.exe content/cars/abarth500/ui/ui_car.json content/cars/ks_porsche_911_gt3_r_2016/data.acd \
     content/tracks/magione/ui/ui_track.json content/tracks/ks_vallelunga/ui/club_circuit/ui_track.json \
     content/weather/3_clear/weather.ini; do
@@ -182,10 +183,34 @@ check "which was there when it started" [ -f "$sandbox/program.saw_game" ]
 for var in XDG_DATA_HOME XDG_CONFIG_HOME XDG_DOCUMENTS_DIR LOCALAPPDATA APPDATA QUELVAR_ROAMING_APPDATA; do
     check "$var lies in the demo folder" grep -q "^$var=${demo[0]}/" "$sandbox/program.env"
 done
+check "the program is handed the demo's registry" started_with "QUELVAR_REGISTRY_FILE=${demo[0]}/registry.json"
+check "which names the demo's Steam" mentions "${demo[0]}/registry.json" "\"SteamExe\": \"${demo[0]}/steam.exe\""
+check "a program that runs" [ -x "${demo[0]}/steam.exe" ]
+check "the process scan is narrowed to the demo" started_with "QUELVAR_TEST_PROCESS_ROOT=${demo[0]}"
+check "and says so" mentions "$sandbox/out" "Only programs inside ${demo[0]} count as the demo's Steam and game"
+check "the demo's Steam is asked to close when the program ends" \
+    grep -q '"event":"request_without_steam".*"command":"shutdown"' "${demo[0]}/.qv_fake/journal.jsonl"
 check "gets its other arguments, not --demo" [ "$(cat "$sandbox/program.args")" = "--flag" ]
 check "says where the files are" mentions "$sandbox/out" "${demo[0]}"
 check "raises no missing-game line" [ ! -s "$sandbox/err" ]
 [ "$failures" -eq "$before" ] || show
+
+case_name="demo on a build that ignores the test switches"
+# The real demo writer, in a build folder whose cache says the switches are off.
+off_build="$sandbox/build-without-hooks"
+mkdir -p "$off_build/tests"
+ln -s "$build/tests/doubles" "$off_build/tests/doubles"
+for cache_line in "QUELVAR_TEST_HOOKS:BOOL=OFF" "QUELVAR_PACKAGED:BOOL=ON"; do
+    printf '%s\n' "$cache_line" >"$off_build/CMakeCache.txt"
+    run "" DISPLAY=:0 QUELVAR_BUILD_DIR="$off_build" -- --demo
+    before=$failures
+    demo=("$sandbox"/tmp/quelvar-demo.*)
+    check "ends well ($cache_line)" [ "$rc" -eq 0 ]
+    check "says that a running Steam may be taken for the demo's ($cache_line)" \
+        mentions "$sandbox/out" "This build ignores QUELVAR_TEST_PROCESS_ROOT"
+    check "and does not claim the scan is narrowed ($cache_line)" lacks "$sandbox/out" "Only programs inside"
+    [ "$failures" -eq "$before" ] || show
+done
 
 case_name="where the game is looked for"
 games="$sandbox/games"

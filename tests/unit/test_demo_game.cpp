@@ -1,19 +1,40 @@
 // The demo game install a newcomer tries the program on: written only where nothing else
-// lives, and found by the real program as its game folder.
+// lives, found by the real program as its game folder, holding all the shipped content as the
+// program reads it back, and playable: its game and Steam are the fake world's, its registry
+// and shader patch pass the program's own checks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include <sys/stat.h>
+
+#include "core/build_paths.h"
+#include "core/csv.h"
 #include "fixtures/program_runs.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/test_paths.h"
+#include "platform/child_process.h"
+#include "platform/registry.h"
+#include "services/content/metadata.h"
+#include "services/content/pool.h"
+#include "services/progress/result_signature.h"
+#include "services/session/csp_status.h"
+#include "services/whitelist/list_build.h"
 
 namespace fs = std::filesystem;
 using namespace quelvar::testing::entry;
 using namespace std::chrono_literals;
+using nlohmann::json;
+using nlohmann::ordered_json;
+using quelvar::testing::read_file;
 using quelvar::testing::TempDir;
 using quelvar::testing::write_file;
 
@@ -33,6 +54,64 @@ DemoRun write_demo(const TempDir& home, const std::vector<std::string>& args) {
     run.output = writer.output();
     return run;
 }
+
+// A fresh demo in `home`/demo, written by the demo program; its root.
+fs::path fresh_demo(const TempDir& home) {
+    const fs::path root = home / "demo";
+    const DemoRun run = write_demo(home, {root.string()});
+    EXPECT_EQ(run.status, 0) << run.output;
+    return root;
+}
+
+fs::path demo_game_folder(const fs::path& root) { return root / "steamapps/common/assettocorsa"; }
+
+fs::path shipped_assets() { return fs::path(quelvar::build_paths::source_dir()) / "assets"; }
+
+// The rows of a written list by "type/id/layout", each column -> value; excluded rows too.
+std::map<std::string, std::map<std::string, std::string>> list_rows(const fs::path& list) {
+    std::string text = read_file(list);
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    const auto parsed = quelvar::csv::parse(text);
+    EXPECT_TRUE(parsed.ok() && !parsed.rows.empty()) << list;
+    std::map<std::string, std::map<std::string, std::string>> out;
+    if (parsed.rows.empty()) return out;
+    const auto& header = parsed.rows.front();
+    for (std::size_t r = 1; r < parsed.rows.size(); ++r) {
+        std::map<std::string, std::string> row;
+        for (std::size_t c = 0; c < header.size() && c < parsed.rows[r].size(); ++c) row[header[c]] = parsed.rows[r][c];
+        out[row["Type"] + "/" + row["ID"] + "/" + row["ID_layout"]] = row;
+    }
+    return out;
+}
+
+// The journal of the demo's game and Steam, one fact per line.
+std::vector<json> journal(const fs::path& root) {
+    std::vector<json> facts;
+    std::istringstream lines(read_file(root / ".qv_fake/journal.jsonl"));
+    for (std::string line; std::getline(lines, line);) {
+        auto fact = json::parse(line, nullptr, false);
+        if (!fact.is_discarded()) facts.push_back(std::move(fact));
+    }
+    return facts;
+}
+std::optional<json> fact(const fs::path& root, std::string_view role, std::string_view event) {
+    for (auto& f : journal(root)) {
+        if (f.value("role", "") == role && f.value("event", "") == event) return f;
+    }
+    return std::nullopt;
+}
+
+// Ends the programs a test started that are still running when it ends, a failed one too.
+struct StartedPrograms {
+    std::vector<std::shared_ptr<quelvar::platform::ChildProcess>> children;
+    ~StartedPrograms() {
+        for (const auto& child : children) {
+            if (child->exit_code()) continue;
+            quelvar::platform::force_process_end(child->pid());
+            std::ignore = child->wait_for(10s);
+        }
+    }
+};
 
 std::size_t line_count(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -92,8 +171,8 @@ TEST(DemoGame, TheProgramStartsOnTheDemoAndMarksItsSteamAppId) {
     ASSERT_EQ(write_demo(home, {root.string()}).status, 0);
     const fs::path game = root / "steamapps/common/assettocorsa";
 
-    Child program = start({quelvar::test_paths::executable()}, program_env(home.path(), {"QUELVAR_AC_PATH=" + game.string()}),
-                          home / "output.txt");
+    Child program = start({quelvar::test_paths::executable()},
+                          program_env(home.path(), {"QUELVAR_AC_PATH=" + game.string()}), home / "output.txt");
     const fs::path log = program_log(home.path());
     EXPECT_TRUE(eventually([&] { return slurp(log).find("Overlay folder:") != std::string::npos; }))
         << "log:\n"
@@ -106,6 +185,147 @@ TEST(DemoGame, TheProgramStartsOnTheDemoAndMarksItsSteamAppId) {
     EXPECT_NE(text.find("Game folder: " + game.string() + "\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Overlay folder: " + (game / "apps/lua/Quelvar").string() + "\n"), std::string::npos) << text;
     EXPECT_EQ(slurp(game / "steam_appid.txt"), "244210");
+}
+
+TEST(DemoGame, HoldsEveryRowOfTheShippedListsAndTheSetUpLessonAsTheCatalogueReadsThem) {
+    TempDir home;
+    const fs::path root = fresh_demo(home);
+    const fs::path game = demo_game_folder(root);
+
+    // The program's own list build over the demo, with nothing carried over from any list: what
+    // it writes is what the game folder says.
+    quelvar::whitelist::ListBuildRequest request;
+    request.ac_path = game;
+    request.target_csv_path = home / "catalogue.csv";
+    const ordered_json no_overrides = ordered_json::object();
+    request.track_limits_overrides = &no_overrides;
+    std::ignore = quelvar::whitelist::scan_and_merge_whitelist(request);
+    const auto catalogue = list_rows(request.target_csv_path);
+
+    const auto shipped = quelvar::content::load_whitelist_pool_merged(shipped_assets() / "whitelist.csv",
+                                                                      shipped_assets() / "whitelist_plus.csv");
+    ASSERT_TRUE(shipped.ok()) << shipped.error;
+    using quelvar::content::row_text_trimmed;
+    std::size_t rows = 0;
+    for (const auto* kind : {&shipped.pool->car, &shipped.pool->track, &shipped.pool->weather}) {
+        for (const auto& row : *kind) {
+            ++rows;
+            const std::string key = row_text_trimmed(row, "Type") + "/" + row_text_trimmed(row, "ID") + "/" +
+                                    row_text_trimmed(row, "ID_layout");
+            SCOPED_TRACE(key);
+            const auto found = catalogue.find(key);
+            ASSERT_NE(found, catalogue.end()) << "not in the demo";
+            const auto& read_back = found->second;
+            EXPECT_EQ(read_back.at("Name"), row_text_trimmed(row, "Name"));
+            if (row_text_trimmed(row, "Type") == "track") {
+                EXPECT_EQ(read_back.at("pitboxes"), row_text_trimmed(row, "pitboxes"));
+                EXPECT_EQ(read_back.at("length"),
+                          quelvar::content::normalize_track_length_m(ordered_json(row_text_trimmed(row, "length"))));
+            }
+            if (row_text_trimmed(row, "Type") == "weather") {
+                EXPECT_EQ(read_back.at("Weather_Type"), row_text_trimmed(row, "Weather_Type"));
+            }
+        }
+    }
+    // 59 cars, 29 layouts and 7 weathers on the base list alone when this was written.
+    EXPECT_GE(rows, 95u);
+
+    // The set-up lesson's race, whether or not a list names its content.
+    const json lessons = json::parse(read_file(shipped_assets() / "academy_lessons.json"));
+    json race;
+    for (const auto& lesson : lessons["lessons"]) {
+        if (lesson["lesson_id"] == "lesson_02") race = lesson["start_action"]["race_config"];
+    }
+    ASSERT_TRUE(race.is_object());
+    EXPECT_TRUE(catalogue.contains("car/" + race["car"].get<std::string>() + "/")) << race.dump();
+    EXPECT_TRUE(
+        catalogue.contains("track/" + race["track"].get<std::string>() + "/" + race["track_layout"].get<std::string>()))
+        << race.dump();
+    for (const auto& [mode, weather] : race["weather_by_mode"].items())
+        EXPECT_TRUE(catalogue.contains("weather/" + weather.get<std::string>() + "/")) << mode;
+}
+
+TEST(DemoGame, ItsRegistryNamesItsSteamAndItsShaderPatchPassesTheVersionCheck) {
+    TempDir home;
+    const fs::path root = fresh_demo(home);
+    const fs::path game = demo_game_folder(root);
+
+    const auto steam_exe =
+        quelvar::platform::read_registry_value("HKCU\\Software\\Valve\\Steam", "SteamExe", root / "registry.json");
+    ASSERT_TRUE(steam_exe.has_value());
+    EXPECT_EQ(std::get<std::string>(*steam_exe), (root / "steam.exe").string());
+    // Not logged in yet: the program starts this Steam, as it would a player's.
+    EXPECT_FALSE(quelvar::platform::read_registry_value("HKCU\\Software\\Valve\\Steam\\ActiveProcess", "ActiveUser",
+                                                        root / "registry.json"));
+
+    const auto csp = quelvar::session::get_csp_status(game);
+    EXPECT_TRUE(csp.installed);
+    EXPECT_FALSE(csp.is_outdated) << csp.display_version();
+}
+
+TEST(DemoGame, ItsGameAndSteamAreTheFakeWorldAndPlayASignedWin) {
+    TempDir home;
+    const fs::path root = fresh_demo(home);
+    const fs::path game = demo_game_folder(root);
+    const std::string fake = read_file(quelvar::test_paths::fake_world());
+    for (const fs::path& program : {game / "acs.exe", root / "steam.exe"}) {
+        SCOPED_TRACE(program.string());
+        EXPECT_TRUE(read_file(program) == fake) << "not a copy of the fake world program";
+        struct stat info {};
+        ASSERT_EQ(::stat(program.c_str(), &info), 0);
+        EXPECT_TRUE(info.st_mode & S_IXUSR);
+    }
+
+    // Steam as the program starts it: from its own folder, with the demo's registry.
+    auto env = quelvar::platform::current_environment();
+    quelvar::platform::remove_environment_entry(env, "QUELVAR_FAKE_SCENARIO");
+    quelvar::platform::set_environment_entry(env, "QUELVAR_REGISTRY_FILE", (root / "registry.json").string());
+    const fs::path steam = root / "steam.exe";
+    StartedPrograms started;
+    auto steam_started = quelvar::platform::spawn_child(steam, {steam.string()}, root, env);
+    ASSERT_TRUE(steam_started) << steam_started.error;
+    started.children.push_back(steam_started.process);
+    EXPECT_TRUE(eventually([&] { return fact(root, "steam", "logged_in").has_value(); }))
+        << read_file(root / ".qv_fake/journal.jsonl");
+    const auto user = quelvar::platform::read_registry_value("HKCU\\Software\\Valve\\Steam\\ActiveProcess",
+                                                             "ActiveUser", root / "registry.json");
+    ASSERT_TRUE(user.has_value());
+    EXPECT_NE(std::get<std::int64_t>(*user), 0);
+
+    // The game as the launcher starts it: from the game folder, over the overlay's settings.
+    const fs::path overlay = game / "apps/lua/Quelvar";
+    write_file(overlay / "settings.ini", "SESSION_KEY=424242\r\nSESSION_MODE=tournament\r\nRACE_STARTED=0\r\n");
+    const fs::path acs = game / "acs.exe";
+    auto game_started = quelvar::platform::spawn_child(acs, {acs.string()}, game, env);
+    ASSERT_TRUE(game_started) << game_started.error;
+    started.children.push_back(game_started.process);
+    ASSERT_TRUE(eventually([&] { return fact(root, "game", "result_written").has_value(); }, 20s))
+        << read_file(root / ".qv_fake/journal.jsonl");
+    const json start = *fact(root, "game", "start");
+    const json race_started = fact(root, "game", "race_started_written").value_or(json::object());
+    const json result = *fact(root, "game", "result_written");
+    ASSERT_TRUE(race_started.contains("mono_ms")) << "no race start before the result";
+    const auto at = [&](const json& f) { return f.value("mono_ms", 0LL) - start.value("mono_ms", 0LL); };
+    EXPECT_LE(at(race_started), at(result));
+    // A race takes a few seconds, not an instant.
+    EXPECT_GE(at(result), 2000) << result.dump();
+    EXPECT_NE(read_file(overlay / "settings.ini").find("RACE_STARTED=1"), std::string::npos);
+
+    std::string line = read_file(overlay / "results.txt");
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    EXPECT_TRUE(quelvar::progress::verify_result_line(line)) << line;
+    EXPECT_NE(line.find("| Pos: 1 |"), std::string::npos) << line;
+    EXPECT_NE(line.find("Session key: 424242"), std::string::npos) << line;
+
+    // It waits for the polite close, and takes it.
+    EXPECT_FALSE(game_started.process->wait_for(200ms).has_value());
+    ASSERT_TRUE(quelvar::platform::request_process_close(game_started.process->pid()));
+    EXPECT_EQ(game_started.process->wait_for(10s), 0);
+
+    auto shutdown = quelvar::platform::spawn_child(steam, {steam.string(), "-shutdown"}, root, env);
+    ASSERT_TRUE(shutdown);
+    EXPECT_EQ(shutdown.process->wait_for(10s), 0);
+    EXPECT_EQ(steam_started.process->wait_for(10s), 0);
 }
 
 }  // namespace
