@@ -4,6 +4,7 @@
 #include <string>
 
 #include <QPointer>
+#include <QVariant>
 #include <QVBoxLayout>
 
 #include "app/hub/quelvar_app.h"
@@ -13,7 +14,9 @@
 #include "app/screens/tournament/side_panel_presenter.h"
 #include "app/screens/tournament/status_presenter.h"
 #include "app/screens/tournament/tournament_presenter.h"
+#include "ui/foundation/qt_text.h"
 #include "ui/screens/tournament/action_row.h"
+#include "ui/screens/tournament/object_names_frame.h"
 #include "ui/screens/tournament/coop_settings_panel.h"
 #include "ui/screens/tournament/preview_panel.h"
 #include "ui/screens/tournament/side_panel.h"
@@ -61,7 +64,10 @@ struct Sections {
     std::unique_ptr<StatusPresenter> status;
     std::unique_ptr<SidePanelPresenter> side;
     std::unique_ptr<HubRegistration> registration;
+    TournamentScreen record;
 };
+
+constexpr const char* SCREEN_PROPERTY = "quelvar_tournament_screen";
 
 // The action row fills its cell edge to edge: its own padding is inside the row.
 void put_in_cell(QWidget* cell, QWidget* section) {
@@ -131,10 +137,25 @@ TournamentScreen build_tournament_screen(QWidget* parent, QuelvarApp& app) {
     view.links.clear_exclusion_selection = [previews] { previews->clear_exclusion_selection(); };
     view.links.refresh_all = [whole] { whole->refresh_all(); };
 
+    sections->record = screen;
+    frame->setProperty(SCREEN_PROPERTY, QVariant::fromValue(static_cast<void*>(&sections->record)));
     presenter->keep_alive(std::move(sections));
     frame->own(std::move(presenter));
+    // The window may outlive the hub (the presenters reach into it): they go with the hub.
+    if (QObject* hub_life = app.lifetime_context()) {
+        QObject::connect(hub_life, &QObject::destroyed, frame, [frame] { frame->release_owned(); });
+    }
     screen.presenter->mark_built();
     return screen;
+}
+
+const TournamentScreen* find_tournament_screen(const QWidget* root) {
+    if (!root) return nullptr;
+    const QWidget* frame = root->objectName() == ui::qs(ui::tournament::names::FRAME)
+                               ? root
+                               : root->findChild<QWidget*>(ui::qs(ui::tournament::names::FRAME));
+    if (!frame) return nullptr;
+    return static_cast<const TournamentScreen*>(frame->property(tournament_screen_detail::SCREEN_PROPERTY).value<void*>());
 }
 
 main_window::ScreenFactory tournament_screen_factory() {

@@ -45,6 +45,10 @@ struct TournamentScreen {
 // The whole screen, composed and marked built: its first refresh_all draws everything.
 TournamentScreen build_tournament_screen(QWidget* parent, QuelvarApp& app);
 
+// The composed screen whose frame is `frame` or lies under it (the window's root, say); null
+// when there is none.
+const TournamentScreen* find_tournament_screen(const QWidget* root);
+
 // The factory registered under "tournament".
 main_window::ScreenFactory tournament_screen_factory();
 

@@ -37,8 +37,9 @@ QWidget* make_column(QWidget* parent, std::string_view name) {
 
 }  // namespace tournament_frame_detail
 
-TournamentFrame::~TournamentFrame() {
-    // Last owned first: the presenters were handed over after the widgets they reach.
+TournamentFrame::~TournamentFrame() { release_owned(); }
+
+void TournamentFrame::release_owned() {
     while (!owned_.empty()) owned_.pop_back();
 }
 

@@ -61,6 +61,8 @@ public:
     // Keeps `owner` (the screen's presenters) alive as long as the frame, and lets it go before
     // the frame's widgets do, so nothing it holds ever points at a destroyed widget.
     void own(std::shared_ptr<void> owner) { owned_.push_back(std::move(owner)); }
+    // Lets go of what it owns now (what it reaches is going away before the frame does).
+    void release_owned();
 
     QWidget* main_panel() const { return main_panel_; }
     QWidget* side_panel() const { return side_panel_; }
