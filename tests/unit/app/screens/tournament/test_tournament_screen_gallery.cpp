@@ -153,6 +153,7 @@ TEST_F(TournamentScreenGallery, EveryStateOfTheWholeScreen) {
          [](QuelvarApp& a) {
              ordered_json r = organizer_record("setup");
              r["session_id"] = "";
+             r["current_stage"] = 1;
              r["participants"] = ordered_json::array();
              r["all_stage_results"] = ordered_json::object();
              r["current_stage_results"] = ordered_json::object();
