@@ -145,7 +145,6 @@ TournamentScreen build_tournament_screen(QWidget* parent, QuelvarApp& app) {
     if (QObject* hub_life = app.lifetime_context()) {
         QObject::connect(hub_life, &QObject::destroyed, frame, [frame] { frame->release_owned(); });
     }
-    screen.presenter->mark_built();
     return screen;
 }
 
@@ -162,6 +161,7 @@ main_window::ScreenFactory tournament_screen_factory() {
     main_window::ScreenFactory factory;
     factory.build = [](QWidget* parent, QuelvarApp& app) {
         const TournamentScreen screen = build_tournament_screen(parent, app);
+        screen.presenter->mark_built();
         main_window::ModeScreenParts parts;
         parts.frame = screen.frame;
         parts.refresh_all = [frame = QPointer<ui::tournament::TournamentFrame>(screen.frame),

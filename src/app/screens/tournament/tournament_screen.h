@@ -42,7 +42,8 @@ struct TournamentScreen {
     CoopPanelPresenter* coop_presenter = nullptr;
 };
 
-// The whole screen, composed and marked built: its first refresh_all draws everything.
+// The whole screen, composed; the presenter is not yet marked built (the factory does that
+// last), so a refresh before then does nothing.
 TournamentScreen build_tournament_screen(QWidget* parent, QuelvarApp& app);
 
 // The composed screen whose frame is `frame` or lies under it (the window's root, say); null

@@ -59,12 +59,12 @@ ordered_json participant_record(const char* phase) {
                       {"player_count", 3},
                       {"current_stage", 2},
                       {"stage_count", 4},
-                      {"participant_name", "Cyril"},
+                      {"participant_name", "Ada"},
                       {"stage_results", {result(1, 4, 150.2, 2)}},
                       {"last_standings",
-                       {{{"p", "Ada"}, {"pts", 15}, {"t", 142.5}, {"r", 0}, {"done", true}},
+                       {{{"p", "Cyril"}, {"pts", 15}, {"t", 142.5}, {"r", 0}, {"done", true}},
                         {{"p", "Bruno Senna Fan"}, {"pts", 12}, {"t", 143.9}, {"r", 1}, {"done", true}},
-                        {{"p", "Cyril"}, {"pts", 7}, {"t", 150.2}, {"r", 2}, {"done", true}}}}};
+                        {{"p", "Ada"}, {"pts", 7}, {"t", 150.2}, {"r", 2}, {"done", true}}}}};
     s["phase"] = phase;
     return s;
 }
@@ -125,6 +125,10 @@ TEST_F(TournamentScreenGallery, EveryStateOfTheWholeScreen) {
                                          stage_entry(3, 2, 98.0, 0, "Imola", "BMW M3 E30 Group A"),
                                          stage_entry(4, 6, 402.125, 2, "Nürburgring Nordschleife", "Lotus Exos 125")};
              a.vars.stage.set(5);
+             // The totals the four booked stages add up to, as the result step keeps them.
+             a.vars.points.set(41);
+             a.vars.total_time.set(794.375);
+             a.vars.total_restarts.set(3);
          }},
         {"tournament_score_table",
          [](QuelvarApp& a) {
@@ -164,7 +168,18 @@ TEST_F(TournamentScreenGallery, EveryStateOfTheWholeScreen) {
              coop(a, organizer_record("tournament"));
              a.tournament.current_selection = kDraw;
          }},
-        {"tournament_coop_complete", [](QuelvarApp& a) { coop(a, organizer_record("complete")); }},
+        {"tournament_coop_complete",
+         [](QuelvarApp& a) {
+             ordered_json r = organizer_record("complete");
+             r["current_stage"] = 4;
+             r["current_stage_results"] = ordered_json::object();
+             r["all_stage_results"] = {
+                 {"Ada", {result(1, 1, 142.5, 0), result(2, 2, 139.25, 1), result(3, 1, 98.4, 0), result(4, 1, 121.0, 0)}},
+                 {"Bruno Senna Fan",
+                  {result(1, 2, 143.9, 1), result(2, 1, 138.9, 0), result(3, 3, 101.2, 1), result(4, 2, 122.6, 0)}},
+                 {"Cyril", {result(1, 4, 150.2, 2), result(2, 3, 141.0, 0), result(3, 2, 99.7, 0), result(4, 3, 125.3, 1)}}};
+             coop(a, r);
+         }},
         {"tournament_coop_participant_racing",
          [](QuelvarApp& a) {
              coop(a, participant_record("racing"));
