@@ -199,6 +199,10 @@ public:
     int get_slot_animation_duration(std::string_view slot) const;
     void open_settings_dialog();
 
+    // An object destroyed as the hub goes (first thing, while its state is still whole): what
+    // outlives the hub in the window, such as a screen's presenters, lets go of it then.
+    QObject* lifetime_context() const { return timer_context_.data(); }
+
     // ---------------------------------------------------------------- locale
     const std::vector<std::pair<std::string, std::string>>& get_available_locales();
     std::string normalize_locale(const ordered_json& locale_code);

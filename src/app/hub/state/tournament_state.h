@@ -72,6 +72,10 @@ struct TournamentScreen {
     std::function<void(const std::string& key, const ordered_json& kwargs)> show_coop_hint;
     std::function<void()> clear_coop_hint;
     std::function<void()> refresh_coop_hint;
+    // The screen's full-size cover for the co-op switch, registered the same way: shown in a
+    // colour (empty: the window's), then taken away.
+    std::function<void(const std::string& colour)> show_layer_transition_cover;
+    std::function<void()> hide_layer_transition_cover;
 };
 
 }  // namespace quelvar::app::state

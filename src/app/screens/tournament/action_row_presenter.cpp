@@ -78,12 +78,10 @@ ActionRowInput ActionRowPresenter::gather_input() {
     if (!in.coop_mode_active && in.spin_mode == "joker") in.joker_available_count = app_.get_joker_available_count();
     if (in.coop_mode_active) {
         if (in.coop_role == "participant") {
-            in.participant_ready_to_finish =
-                coop_.is_coop_participant_ready_to_finish && coop_.is_coop_participant_ready_to_finish();
+            in.participant_ready_to_finish = app_.is_coop_participant_ready_to_finish();
         } else {
             if (first_participant_name(in.coop_progress).empty()) in.local_nickname = app_.get_local_nickname();
-            in.all_results_received = in.coop_progress.is_object() && coop_.coop_all_results_received &&
-                                      coop_.coop_all_results_received(in.coop_progress);
+            in.all_results_received = in.coop_progress.is_object() && app_.coop_all_results_received(in.coop_progress);
         }
     }
     // The issues come from the hub's cache per drawn content: no rescan on every refresh.
@@ -150,13 +148,7 @@ void ActionRowPresenter::on_joker_click() { app_.activate_joker(); }
 void ActionRowPresenter::on_roll_click() { app_.spin_gacha(); }
 void ActionRowPresenter::on_start_race_click() { app_.launch_ac(); }
 
-void ActionRowPresenter::on_next_stage_click() {
-    if (!coop_.on_coop_next_stage) {
-        app_.log_event("Co-op next stage requested; the co-op tournament is not connected to this screen");
-        return;
-    }
-    coop_.on_coop_next_stage();
-}
+void ActionRowPresenter::on_next_stage_click() { app_.on_coop_next_stage(); }
 
 void ActionRowPresenter::_on_edit_save() {
     if (app_.save_whitelist_edit_changes(exclusions_json(view_.edit.active_edit_exclusions))) _on_edit_cancel();

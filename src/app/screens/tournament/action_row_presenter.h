@@ -24,22 +24,12 @@ class QuelvarApp;
 
 namespace quelvar::app::tournament {
 
-// The co-op tournament's operations the row uses, bound when the screen is composed. One left
-// empty answers false (or, for the button, logs and does nothing).
-struct CoopActionHooks {
-    std::function<bool()> is_coop_participant_ready_to_finish;
-    std::function<bool(const ordered_json& coop_progress)> coop_all_results_received;
-    std::function<void()> on_coop_next_stage;
-};
-
 class ActionRowPresenter {
 public:
     // Wires the row's clicks to the handlers below.
     ActionRowPresenter(QuelvarApp& app, ui::tournament::ActionRow& row, TournamentViewState& view);
     ActionRowPresenter(const ActionRowPresenter&) = delete;
     ActionRowPresenter& operator=(const ActionRowPresenter&) = delete;
-
-    void set_coop_hooks(CoopActionHooks hooks) { coop_ = std::move(hooks); }
 
     // The row in line with the hub. A pending exclusion edit whose toggles hide, or whose draw
     // changed, is cancelled first.
@@ -70,7 +60,6 @@ private:
     QuelvarApp& app_;
     ui::tournament::ActionRow& row_;
     TournamentViewState& view_;
-    CoopActionHooks coop_;
     ActionRowDecision decision_;
     // The draw the last refresh saw: a change ends a pending edit.
     std::optional<ordered_json> last_selection_;

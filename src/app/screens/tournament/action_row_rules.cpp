@@ -6,6 +6,7 @@
 #include "config/constants.h"
 #include "core/values.h"
 #include "services/selection/preview_lookup.h"
+#include "services/selection/spin_rules.h"
 #include "ui/foundation/theme.h"
 
 namespace quelvar::app::tournament {
@@ -23,12 +24,6 @@ bool drawn(const ordered_json& selection, std::string_view key) {
 std::int64_t whole_or_zero(const ordered_json& progress, std::string_view key) {
     if (!progress.is_object()) return 0;
     return values::to_int(values::member(progress, key)).value_or(0);
-}
-
-bool holds_text(const ordered_json& list, std::string_view text) {
-    if (!list.is_array()) return false;
-    return std::any_of(list.begin(), list.end(),
-                       [&](const ordered_json& item) { return item.is_string() && item.get_ref<const std::string&>() == text; });
 }
 
 
@@ -116,7 +111,7 @@ ActionRowDecision decide_action_row(const ActionRowInput& in) {
     const bool base_show_exclusion = in.custom_whitelist_mode && slots_populated && !in.coop_mode_active &&
                                      !in.spin_animation_active && !in.awaiting_race_result && !in.joker_panel_active;
     for (const auto& [slot, key] : config::PREVIEW_SLOT_KEYS) {
-        out.exclusion_toggles_shown[std::string(slot)] = base_show_exclusion && !holds_text(in.joker_committed_slots, key);
+        out.exclusion_toggles_shown[std::string(slot)] = base_show_exclusion && !selection::joker_list_holds(in.joker_committed_slots, key);
     }
 
     if (in.edit_mode_active) {

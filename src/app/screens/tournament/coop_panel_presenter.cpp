@@ -78,11 +78,15 @@ void CoopPanelPresenter::refresh() {
 }
 
 void CoopPanelPresenter::refresh_localization() {
+    localize_panel();
+    _refresh_coop_role_menu_values();
+    _refresh_coop_hint();
+}
+
+void CoopPanelPresenter::localize_panel() {
     panel_.set_title(tr("coop_settings_title"));
     panel_.set_code_label(tr("coop_code_label"));
     _update_coop_apply_button();
-    _refresh_coop_role_menu_values();
-    _refresh_coop_hint();
 }
 
 void CoopPanelPresenter::_refresh_coop_role_menu_values() {

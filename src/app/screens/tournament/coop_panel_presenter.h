@@ -38,6 +38,8 @@ public:
     void refresh();
     // The panel's own texts, then the menus' values and the hint line in the language of now.
     void refresh_localization();
+    // Only the panel's fixed texts (the screen runs the menus and the hint as steps of its own).
+    void localize_panel();
     void _refresh_coop_role_menu_values();
     void _update_coop_apply_button();
 

@@ -154,7 +154,9 @@ PreviewPanel::PreviewPanel(QWidget* parent, Translator tr) : Panel(parent) {
     auto* body = new QWidget(this);
     body->setObjectName(qs(names::PREVIEW_BODY));
     auto* body_grid = new QGridLayout(body);
-    body_grid->setContentsMargins(theme::scale(12), theme::scale(4), theme::scale(12), theme::scale(12));
+    // 10 at the sides, not 12: the four pictures, snapped to even device pixels, and their gaps
+    // need the two pixels at 1.5 times, where 12 would squeeze the cards under their pictures.
+    body_grid->setContentsMargins(theme::scale(10), theme::scale(4), theme::scale(10), theme::scale(12));
     body_grid->setSpacing(0);
     body_grid->setColumnStretch(0, 1);
     grid->addWidget(body, 1, 0);

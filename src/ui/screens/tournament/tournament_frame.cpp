@@ -37,6 +37,12 @@ QWidget* make_column(QWidget* parent, std::string_view name) {
 
 }  // namespace tournament_frame_detail
 
+TournamentFrame::~TournamentFrame() { release_owned(); }
+
+void TournamentFrame::release_owned() {
+    while (!owned_.empty()) owned_.pop_back();
+}
+
 bool section_row_minimums(int spin_height, int preview_height, SectionRowMinimums& out, double height_scale) {
     if (spin_height <= 0 || preview_height <= 0) return false;
     const int extra = static_cast<int>(values::round_half_even(preview_height * (height_scale - 1.0)));

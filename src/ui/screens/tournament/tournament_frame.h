@@ -6,7 +6,9 @@
 // the preview cell and the status cell, which takes the spare height; the side column holds
 // the side cell. A section put into a cell becomes its child and fills it. Over it all, the
 // layer cover hides the screen while the co-op switch swaps its content. Main thread only.
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include <QFrame>
 #include <QPointer>
@@ -54,6 +56,13 @@ int requested_height(const QWidget* section);
 class TournamentFrame : public QFrame {
 public:
     explicit TournamentFrame(QWidget* parent = nullptr);
+    ~TournamentFrame() override;
+
+    // Keeps `owner` (the screen's presenters) alive as long as the frame, and lets it go before
+    // the frame's widgets do, so nothing it holds ever points at a destroyed widget.
+    void own(std::shared_ptr<void> owner) { owned_.push_back(std::move(owner)); }
+    // Lets go of what it owns now (what it reaches is going away before the frame does).
+    void release_owned();
 
     QWidget* main_panel() const { return main_panel_; }
     QWidget* side_panel() const { return side_panel_; }
@@ -117,6 +126,7 @@ private:
     QWidget* status_panel_ = nullptr;
     QWidget* side_content_ = nullptr;
     QPointer<main_window::ParentCover> cover_;
+    std::vector<std::shared_ptr<void>> owned_;
 };
 
 }  // namespace quelvar::ui::tournament

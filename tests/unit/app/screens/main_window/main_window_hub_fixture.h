@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
@@ -74,14 +75,39 @@ protected:
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
-    // A click as the window system delivers it, at the control's middle.
+    // A click as the window system delivers it, at the control's middle, whatever lies on top
+    // of it there (a test of a cover clicks through this). An open modal box fails the test:
+    // the window then takes no input at all, and the click would vanish without a word.
     void click(std::string_view name) {
         QWidget* widget = find<QWidget>(name);
         if (!widget) return;
-        QTest::mouseClick(root().windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                          widget->mapTo(&root(), widget->rect().center()));
+        const QPoint at = widget->mapTo(&root(), widget->rect().center());
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &root()) {
+            ADD_FAILURE() << "the click on " << name << " goes nowhere: the modal box \""
+                          << modal->windowTitle().toStdString() << "\" (" << modal->objectName().toStdString()
+                          << ") is open";
+            return;
+        }
+        QTest::mouseClick(root().windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
         pump_events(10);
     }
+    // The same click on a control the player can reach: one that a cover or another widget
+    // hides there fails the test, naming what took the click.
+    void click_control(std::string_view name) {
+        QWidget* widget = find<QWidget>(name);
+        if (!widget) return;
+        const QPoint at = widget->mapTo(&root(), widget->rect().center());
+        QWidget* hit = root().childAt(at);
+        if (hit != widget && !widget->isAncestorOf(hit)) {
+            ADD_FAILURE() << "the click on " << name << " lands on "
+                          << (hit ? hit->objectName().toStdString() : std::string("nothing")) << " at (" << at.x()
+                          << ", " << at.y() << ")";
+            return;
+        }
+        click(name);
+    }
+    // The mode switch's cover gone, when one is up.
+    void wait_uncovered() { EXPECT_TRUE(pump_until([this] { return !content().cover_shown(); }, 5000)); }
 
     AppSandbox sandbox;
 };
