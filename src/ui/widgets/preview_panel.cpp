@@ -187,6 +187,8 @@ PreviewPanel::PreviewPanel(QWidget* parent, const PreviewPanelNames& names, Tran
         save->setStyleSheet(save_button_sheet(first_look, style.save_button_radius));
         auto* actions_grid = static_cast<QGridLayout*>(slot->widgets.action_row->layout());
         actions_grid->addWidget(save, 0, 0, Qt::AlignHCenter);
+        // Shown by the first view that gives it a look.
+        save->hide();
         QObject::connect(save, &QPushButton::clicked, this, [this, name] {
             if (on_save_click_) on_save_click_(name);
         });

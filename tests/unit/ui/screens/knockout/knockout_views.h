@@ -123,7 +123,7 @@ inline ko::KnockoutScreenView gold_joker_marks() {
     v.actions.packed = {ko::ActionButton::joker, ko::ActionButton::spin, ko::ActionButton::start_race};
     v.actions.joker = {tr("btn_joker") + " 1/3", true, tok(theme::ACCENT), tok(theme::ACCENT_HOVER),
                        tok(theme::TEXT_ON_ACCENT)};
-    v.actions.spin.text = tr("high_stakes_spin") + " 1/2";
+    v.actions.spin.text = tr("high_stakes_spin") + " 1/3";
     quelvar::ui::SaveButtonView can_save{true, false, true, tok(theme::BTN_BLUE), tok(theme::BTN_BLUE_HOVER), "white",
                                          QString::fromStdString(tr("btn_save")), 58, 30, "transparent"};
     quelvar::ui::SaveButtonView locked{true, true, true, "transparent", tok(theme::BTN_BLUE), "white",
@@ -182,7 +182,13 @@ inline ko::KnockoutScreenView last_stage_claim() {
     for (int i = 0; i < 7; ++i)
         v.standings.rows.push_back(
             stage_row(i + 1, prizes[i], 8 + 2 * i, finishes[i], tr("knockout_status_success"), tracks[i], cars[i]));
-    v.gacha.comment = "Silverstone done: seven stages, seven clears.";
+    const QString titles[] = {"17:45", "Few clouds", "Silverstone", "Porsche 919 Hybrid"};
+    v.gacha.slot_views[0].picture = asset_picture("time_evening.png");
+    v.gacha.slot_views[1].picture = asset_picture("weather_preview/02_few_clouds.jpg");
+    v.gacha.slot_views[2].picture = tile(titles[2]);
+    v.gacha.slot_views[3].picture = tile(titles[3]);
+    for (std::size_t i = 0; i < 4; ++i) v.gacha.slot_views[i].title = titles[i];
+    v.gacha.comment = "Silverstone in the evening light: the 919 takes the last stage home.";
     return v;
 }
 

@@ -117,6 +117,22 @@ TEST_F(KnockoutScreenTest, EveryControlReportsItsClick) {
                                                "edit_save", "edit_cancel"}));
 }
 
+TEST_F(KnockoutScreenTest, AFreshScreenShowsNothingUntilItsFirstView) {
+    auto screen = make();
+    EXPECT_FALSE(screen->gold_overlay()->isVisible());
+    EXPECT_EQ(screen->layer_transition_cover(), nullptr);
+    for (KnockoutClick which : {KnockoutClick::gold_club, KnockoutClick::start_tour, KnockoutClick::spin,
+                                KnockoutClick::start_race, KnockoutClick::cash_out})
+        EXPECT_TRUE(screen->button(which)->text().isEmpty());
+    EXPECT_EQ(screen->button(KnockoutClick::rules)->text(), "i");
+    // The joker, warning and edit buttons wait for the first view.
+    EXPECT_EQ(screen->shown_action_buttons(), (std::vector<ActionButton>{ActionButton::spin, ActionButton::start_race}));
+    for (const char* slot : {"Time", "Weather", "Track", "Car"}) {
+        EXPECT_FALSE(screen->gacha_panel()->save_button(slot)->isVisible()) << slot;
+        EXPECT_FALSE(screen->gacha_panel()->save_border(slot)->isVisible()) << slot;
+    }
+}
+
 TEST_F(KnockoutScreenTest, ADisabledControlReportsNothing) {
     auto screen = make();
     int clicks = 0;
@@ -314,8 +330,9 @@ TEST_F(KnockoutScreenTest, GalleryPictures) {
         {"knockout_edit_mode", edit},
         {"knockout_last_stage_claim", knockout_views::last_stage_claim()},
     };
+    // As a player's (packaged) build shows them: without the developer row.
     for (const Picture& picture : pictures) {
-        auto screen = make(true);
+        auto screen = make(false);
         screen->set_view(picture.view);
         if (std::string(picture.name) == "knockout_edit_mode") {
             QTest::mouseClick(screen->gacha_panel()->exclusion_controls("Car")->button("Exclude"), Qt::LeftButton);
