@@ -136,4 +136,29 @@ PillBarGeometry draw_pill_bar(QPainter& painter, double x1, double y1, double x2
     return g;
 }
 
+std::vector<int> weighted_column_boundaries(int width, std::span<const int> weights) {
+    const long long w = std::max(1, width);
+    long long sum = 0;
+    for (const int weight : weights) sum += std::max(0, weight);
+    std::vector<int> bounds;
+    bounds.reserve(weights.size() + 1);
+    bounds.push_back(0);
+    long long position = 0;
+    for (std::size_t i = 0; i + 1 < weights.size(); ++i) {
+        if (sum > 0) position += w * std::max(0, weights[i]) / sum;
+        bounds.push_back(static_cast<int>(position));
+    }
+    bounds.push_back(static_cast<int>(w));
+    return bounds;
+}
+
+void draw_cell_text(QPainter& painter, const QRectF& box, const QString& text, const theme::FontDescription& font,
+                    const QColor& colour, bool left) {
+    if (text.isEmpty()) return;
+    painter.setFont(to_qfont(font));
+    painter.setPen(colour);
+    const QRectF where = left ? box : QRectF(box.center().x() - 2000, box.top(), 4000, box.height());
+    painter.drawText(where, Qt::TextSingleLine | Qt::AlignVCenter | (left ? Qt::AlignLeft : Qt::AlignHCenter), text);
+}
+
 }  // namespace quelvar::ui

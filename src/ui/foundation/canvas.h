@@ -4,12 +4,15 @@
 // progress bar, and the colour texts of the theme read as colours.
 #include <array>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include <QColor>
 #include <QFontMetricsF>
 #include <QPainterPath>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 
 #include "ui/foundation/theme.h"
@@ -48,6 +51,17 @@ void draw_rounded_rect(QPainter& painter, double x0, double y0, double x1, doubl
 std::optional<QColor> parse_hex_color(std::string_view hex_color);
 // A theme colour token as a QColor (an invalid QColor for a text that is not one).
 QColor theme_color(std::string_view token);
+
+// A painted table's cell text in `font` and `colour`, vertically centred in `box`: from its left
+// edge, or centred on it and not clipped to it (a centred value is drawn whole).
+void draw_cell_text(QPainter& painter, const QRectF& box, const QString& text, const theme::FontDescription& font,
+                    const QColor& colour, bool left);
+
+// The x boundaries of weighted columns over `width` (at least 1): 0, then each column's share of
+// the width with its fraction dropped, added up, and the full width last, so the last column
+// takes whatever the truncation left over. The header strips above painted tables use the same
+// weights, so a header and its cells line up at any width.
+std::vector<int> weighted_column_boundaries(int width, std::span<const int> weights);
 
 // Where a pill bar lands for a box given in real coordinates: whole pixels, at least 1 each
 // way, the end radius half the height rounded down.

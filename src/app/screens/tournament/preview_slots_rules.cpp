@@ -9,54 +9,27 @@ namespace quelvar::app::tournament {
 
 namespace {
 
-bool joker_context(const SlotJokerState& state) { return state.spin_mode == "joker" && !state.awaiting_race_result; }
-
-// The button takes part in the choice of locks: the panel is open and the slot can still be
-// kept.
-bool choosing(const SlotJokerState& state, const SlotJokerFacts& slot) {
-    return joker_context(state) && slot.has_value && state.joker_panel_active && state.remaining_spins > 0 &&
-           !slot.is_committed;
+SlotSaveInputs save_inputs(const SlotJokerState& state, const SlotJokerFacts& slot) {
+    SlotSaveInputs in;
+    in.joker_context = state.spin_mode == "joker" && !state.awaiting_race_result;
+    in.spin_animation_active = state.spin_animation_active;
+    in.joker_panel_active = state.joker_panel_active;
+    in.remaining_spins = state.remaining_spins;
+    in.available_jokers = state.available_jokers;
+    in.has_value = slot.has_value;
+    in.is_committed = slot.is_committed;
+    in.is_locked = slot.is_locked;
+    return in;
 }
-
 
 }  // namespace
 
 SaveButtonLook save_button_look(const SlotJokerState& state, const SlotJokerFacts& slot) {
-    if (joker_context(state) && slot.has_value && slot.is_committed) return SaveButtonLook::committed;
-    if (!choosing(state, slot)) return SaveButtonLook::hidden;
-    if (state.spin_animation_active) {
-        return slot.is_locked ? SaveButtonLook::spinning_locked : SaveButtonLook::spinning_not_locked;
-    }
-    if (slot.is_locked) return SaveButtonLook::locked;
-    return state.available_jokers > 0 ? SaveButtonLook::can_save : SaveButtonLook::no_joker_left;
-}
-
-SaveButtonStyle save_button_style(SaveButtonLook look) {
-    using ui::theme::BTN_BLUE, ui::theme::BTN_BLUE_HOVER, ui::theme::BTN_DISABLED, ui::theme::MUTED_TEXT,
-        ui::theme::SLOT_BG;
-    switch (look) {
-        case SaveButtonLook::committed:
-            return {true, "transparent", true, false, "transparent", token(SLOT_BG), "white", "btn_locked", {}, {}};
-        case SaveButtonLook::spinning_locked:
-            return {true, token(BTN_BLUE), true, false, "transparent", token(BTN_BLUE), "white", "btn_locked", 100, 30};
-        case SaveButtonLook::spinning_not_locked:
-            return {true,          "transparent", false, false, token(BTN_DISABLED), token(BTN_DISABLED),
-                    token(MUTED_TEXT), "btn_save",    58,    30};
-        case SaveButtonLook::locked:
-            return {true, token(BTN_BLUE), true, true, "transparent", token(BTN_BLUE), "white", "btn_locked", {}, 30};
-        case SaveButtonLook::can_save:
-            return {true, "transparent", false, true, token(BTN_BLUE), token(BTN_BLUE_HOVER), "white", "btn_save", 58, 30};
-        case SaveButtonLook::no_joker_left:
-            return {true,          "transparent", false, false, token(BTN_DISABLED), token(BTN_DISABLED),
-                    token(MUTED_TEXT), "btn_save",    58,    30};
-        case SaveButtonLook::hidden:
-            break;
-    }
-    return {false, "transparent", false, false, {}, {}, {}, {}, {}, {}};
+    return slot_save_button_look(save_inputs(state, slot));
 }
 
 bool slot_card_clickable(const SlotJokerState& state, const SlotJokerFacts& slot) {
-    return choosing(state, slot) && !state.spin_animation_active && (slot.is_locked || state.available_jokers > 0);
+    return slot_save_card_clickable(save_inputs(state, slot));
 }
 
 bool slot_save_border_shown(const SlotJokerFacts& slot) { return slot.is_locked || slot.is_committed; }

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/screens/shared/slot_save_button_rules.h"
 #include "app/screens/tournament/tournament_view_state.h"
 #include "services/selection/preview_lookup.h"
 
@@ -34,33 +35,11 @@ struct SlotJokerFacts {
     bool is_locked = false;
 };
 
-enum class SaveButtonLook {
-    committed,
-    spinning_locked,
-    spinning_not_locked,
-    locked,
-    can_save,
-    no_joker_left,
-    hidden,
-};
+using app::SaveButtonLook;
+using app::SaveButtonStyle;
+using app::save_button_style;
 
 SaveButtonLook save_button_look(const SlotJokerState& state, const SlotJokerFacts& slot);
-
-// What a look sets. Sizes in layout pixels; an empty size is left as it was.
-struct SaveButtonStyle {
-    bool shown = false;
-    std::string action_row_fill;
-    bool fills_row = false;
-    bool enabled = false;
-    std::string fill;
-    std::string hover;
-    std::string text_colour;
-    std::string text_key;
-    std::optional<int> width;
-    std::optional<int> height;
-    bool operator==(const SaveButtonStyle&) const = default;
-};
-SaveButtonStyle save_button_style(SaveButtonLook look);
 
 // A click on the slot's title or picture toggles its lock: the hand cursor, and the refresh side
 // of the card-click guard.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QColor>
 #include <QHBoxLayout>
 
 #include "ui/foundation/fonts.h"
@@ -36,20 +35,9 @@ int width_of(ActionRowButton button) {
                                                                                             : ACTION_BUTTON_WIDTH;
 }
 
-QString colour_name(const std::string& token) { return QColor(qs(token)).name(); }
-
 // The packing's padding is the button's own margin, so a hidden button leaves no gap behind.
-// A disabled button keeps the colours it is given: the row states its disabled look itself.
 QString button_sheet(const ActionButtonView& look) {
-    const QString fill = colour_name(look.fill);
-    const QString text = colour_name(look.text_color);
-    return QStringLiteral(
-               "QPushButton { background-color: %1; color: %3; border: none; border-radius: %4; margin: 0 %5; "
-               "padding: 0; }"
-               "QPushButton:hover { background-color: %2; }"
-               "QPushButton:disabled { background-color: %1; color: %3; }")
-        .arg(fill, colour_name(look.hover), text, px(theme::scale(ACTION_BUTTON_RADIUS)),
-             px(theme::scale(ACTION_BUTTON_PADX)));
+    return button_look_sheet(look, theme::scale(ACTION_BUTTON_RADIUS), theme::scale(ACTION_BUTTON_PADX));
 }
 
 const ActionButtonView* look_of(const ActionRowView& view, ActionRowButton button) {
@@ -126,14 +114,8 @@ std::vector<ActionRowButton> ActionRow::shown_buttons() const {
 }
 
 bool ActionRow::apply_button(ActionRowButton which, const ActionButtonView& look) {
-    QPushButton* b = button(which);
-    bool changed = set_text_if_changed(b, qs(look.text));
-    changed |= set_enabled_if_changed(b, look.enabled);
-    // The sheet is only built when a colour changed.
-    const ActionButtonView& before = *look_of(view_, which);
-    if (before.fill != look.fill || before.hover != look.hover || before.text_color != look.text_color)
-        changed |= set_style_sheet_if_changed(b, button_sheet(look));
-    return changed;
+    return apply_button_look(button(which), look, *look_of(view_, which), theme::scale(ACTION_BUTTON_RADIUS),
+                             theme::scale(ACTION_BUTTON_PADX));
 }
 
 bool ActionRow::apply_packing(const std::vector<ActionRowButton>& packed) {

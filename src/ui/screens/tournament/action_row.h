@@ -12,6 +12,7 @@
 
 #include <QFrame>
 
+#include "ui/foundation/button_look.h"
 #include "ui/foundation/theme.h"
 
 class QHBoxLayout;
@@ -39,16 +40,8 @@ inline constexpr int WARNING_BUTTON_PADX = 2;     // before the warning only
 inline constexpr int ACTION_ROW_PAD_TOP = 4;
 inline constexpr int ACTION_ROW_PAD_BOTTOM = 12;
 
-// One button: its caption, whether it can be pressed, and its colours (theme tokens or the
-// colour names "white" and "black"). A disabled button shows these colours as they are.
-struct ActionButtonView {
-    std::string text;
-    bool enabled = true;
-    std::string fill;
-    std::string hover;
-    std::string text_color;
-    bool operator==(const ActionButtonView&) const = default;
-};
+// One button: its caption, whether it can be pressed, and its colours.
+using ActionButtonView = ButtonLook;
 
 // The whole row. The defaults are the row as built: joker, roll and start shown, blank.
 struct ActionRowView {

@@ -17,18 +17,6 @@ namespace {
 constexpr int CELL_INSET = 6;
 constexpr int CLIP_MARGIN = 12;
 
-
-// `text` in `font` and `colour` inside the box, left (after the inset) or centred, vertically centred.
-void draw_text(QPainter& painter, const QRectF& box, const QString& text, const theme::FontDescription& font,
-               const QColor& colour, bool left) {
-    if (text.isEmpty()) return;
-    painter.setFont(to_qfont(font));
-    painter.setPen(colour);
-    // Centred texts are not clipped to their box (the totals' values are drawn uncut).
-    const QRectF wide = left ? box : QRectF(box.center().x() - 2000, box.top(), 4000, box.height());
-    painter.drawText(wide, Qt::TextSingleLine | Qt::AlignVCenter | (left ? Qt::AlignLeft : Qt::AlignHCenter), text);
-}
-
 }  // namespace
 
 StandingsCanvas::StandingsCanvas(QWidget* parent) : QWidget(parent) {
@@ -79,7 +67,7 @@ void StandingsCanvas::paintEvent(QPaintEvent*) {
             const QColor colour = score && !text.isEmpty() ? QColor(Qt::white) : fg;
             const QRectF box = columns[c].left_aligned ? QRectF(x0 + CELL_INSET, y, x1 - x0 - CELL_INSET, m.row_height)
                                                        : QRectF(x0, y, x1 - x0, m.row_height);
-            draw_text(painter, box, text, row_font, colour, columns[c].left_aligned);
+            draw_cell_text(painter, box, text, row_font, colour, columns[c].left_aligned);
         }
         if (config::SHOW_STANDINGS_SEPARATORS && i + 1 < view_.rows.size()) {
             painter.setPen(QPen(theme_color(theme::BORDER_LIGHT), theme::table_scale(1)));
@@ -102,7 +90,7 @@ void StandingsCanvas::paintEvent(QPaintEvent*) {
     const theme::FontDescription label_font = theme::table_font(11, true);
     const QString label =
         truncate_to_width(qs(view_.totals.label), label_font, last_boundaries_[score_column] - label_x - CLIP_MARGIN);
-    draw_text(painter, QRectF(label_x, top, w - label_x, m.totals_height), label, label_font,
+    draw_cell_text(painter, QRectF(label_x, top, w - label_x, m.totals_height), label, label_font,
               theme_color(theme::TEXT), true);
 
     struct TotalsCell {
@@ -121,7 +109,7 @@ void StandingsCanvas::paintEvent(QPaintEvent*) {
             if (columns[c].key != cell.key) continue;
             const double x0 = last_boundaries_[c];
             const double x1 = last_boundaries_[c + 1];
-            draw_text(painter, QRectF(x0, top, x1 - x0, m.totals_height), qs(cell.text), cell.font,
+            draw_cell_text(painter, QRectF(x0, top, x1 - x0, m.totals_height), qs(cell.text), cell.font,
                       theme_color(cell.colour), false);
         }
     }

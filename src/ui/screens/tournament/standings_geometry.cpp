@@ -3,22 +3,18 @@
 #include <algorithm>
 
 #include "config/tournament_standings.h"
+#include "ui/foundation/canvas.h"
 #include "ui/foundation/theme.h"
 
 namespace quelvar::ui::tournament {
 
 std::vector<int> standings_column_boundaries(int width) {
-    const long long w = std::max(1, width);
-    std::vector<int> bounds;
-    bounds.reserve(config::TOURNAMENT_STANDINGS_VISIBLE.size() + 1);
-    bounds.push_back(0);
-    long long position = 0;
-    for (std::size_t i = 0; i + 1 < config::TOURNAMENT_STANDINGS_VISIBLE.size(); ++i) {
-        position += w * config::TOURNAMENT_STANDINGS_VISIBLE[i].weight / config::TOURNAMENT_STANDINGS_VISIBLE_WEIGHT_SUM;
-        bounds.push_back(static_cast<int>(position));
-    }
-    bounds.push_back(static_cast<int>(w));
-    return bounds;
+    static const std::vector<int> weights = [] {
+        std::vector<int> w;
+        for (const config::StandingsColumn& column : config::TOURNAMENT_STANDINGS_VISIBLE) w.push_back(column.weight);
+        return w;
+    }();
+    return weighted_column_boundaries(width, weights);
 }
 
 StandingsMetrics standings_metrics() {

@@ -1,4 +1,4 @@
-#include "ui/screens/tournament/preview_panel.h"
+#include "ui/widgets/preview_panel.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -16,27 +16,29 @@
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/set_if_changed.h"
 #include "ui/foundation/theme.h"
-#include "ui/screens/tournament/object_names_slots.h"
 #include "ui/widgets/preview_slot.h"
 #include "ui/widgets/themed_button.h"
 
-namespace quelvar::ui::tournament {
+namespace quelvar::ui {
 
 namespace {
 
 inline constexpr int SAVE_BUTTON_WIDTH = 58;
 inline constexpr int SAVE_BUTTON_HEIGHT = 30;
 inline constexpr int SAVE_BORDER_WIDTH = 2;
-inline constexpr int SAVE_BUTTON_RADIUS = 6;
 inline constexpr int COMMENT_WRAP_WIDTH = 780;
-
-QString px(int value) { return QString::number(value) + QStringLiteral("px"); }
 
 QString colour_css(std::string_view token) {
     return token == "transparent" ? QStringLiteral("transparent") : qs(token);
 }
 
-QString save_button_sheet(const SaveButtonView& view) {
+std::string slot_name(std::string_view prefix, std::string_view slot) {
+    std::string name(prefix);
+    name += slot;
+    return name;
+}
+
+QString save_button_sheet(const SaveButtonView& view, int radius) {
     // A disabled button keeps the colours it is given: the grey "no joker" look and the
     // transparent "locked" look are both disabled.
     return QStringLiteral(
@@ -44,7 +46,7 @@ QString save_button_sheet(const SaveButtonView& view) {
                "QPushButton:hover { background-color: %2; }"
                "QPushButton:disabled { background-color: %1; color: %3; }")
         .arg(colour_css(view.fill), colour_css(view.hover), colour_css(view.text_colour),
-             px(theme::scale(SAVE_BUTTON_RADIUS)));
+             px(theme::scale(radius)));
 }
 
 QString action_row_sheet(const QString& name, std::string_view fill) {
@@ -135,15 +137,16 @@ struct PreviewPanel::Slot {
     int save_width = SAVE_BUTTON_WIDTH;
 };
 
-PreviewPanel::PreviewPanel(QWidget* parent, Translator tr) : Panel(parent) {
-    setObjectName(qs(names::PREVIEW_PANEL));
+PreviewPanel::PreviewPanel(QWidget* parent, const PreviewPanelNames& names, Translator tr, PreviewPanelStyle style)
+    : Panel(parent), top_cell_name_(names.top_cell), style_(style) {
+    setObjectName(qs(names.panel));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     grid->setColumnStretch(0, 1);
 
     title_ = new QLabel(this);
-    title_->setObjectName(qs(names::PREVIEW_TITLE));
+    title_->setObjectName(qs(names.title));
     title_->setTextFormat(Qt::PlainText);
     title_->setFont(to_qfont(theme::font_xs(true)));
     title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(qs(theme::MUTED_TEXT)));
@@ -152,7 +155,7 @@ PreviewPanel::PreviewPanel(QWidget* parent, Translator tr) : Panel(parent) {
     grid->addWidget(title_, 0, 0);
 
     auto* body = new QWidget(this);
-    body->setObjectName(qs(names::PREVIEW_BODY));
+    body->setObjectName(qs(names.body));
     auto* body_grid = new QGridLayout(body);
     // 10 at the sides, not 12: the four pictures, snapped to even device pixels, and their gaps
     // need the two pixels at 1.5 times, where 12 would squeeze the cards under their pictures.
@@ -162,7 +165,7 @@ PreviewPanel::PreviewPanel(QWidget* parent, Translator tr) : Panel(parent) {
     grid->addWidget(body, 1, 0);
 
     auto* row = new QWidget(body);
-    row->setObjectName(qs(names::PREVIEW_ROW));
+    row->setObjectName(qs(names.row));
     body_grid->addWidget(row, 1, 0, Qt::AlignHCenter);
 
     for (std::size_t i = 0; i < config::PREVIEW_SLOT_ORDER.size(); ++i) {
@@ -170,22 +173,24 @@ PreviewPanel::PreviewPanel(QWidget* parent, Translator tr) : Panel(parent) {
         slot->name = std::string(config::PREVIEW_SLOT_ORDER[i]);
         const std::string name = slot->name;
         slot->widgets = build_slot_widgets(row, static_cast<int>(i));
-        rename_styled(*slot->widgets.slot, qs(names::slot_name(names::SLOT_CARD_PREFIX, name)));
-        rename_styled(*slot->widgets.action_row, qs(names::slot_name(names::SLOT_ACTIONS_PREFIX, name)));
-        slot->widgets.title_label->setObjectName(qs(names::slot_name(names::SLOT_TITLE_PREFIX, name)));
-        slot->widgets.image_label->setObjectName(qs(names::slot_name(names::SLOT_PICTURE_PREFIX, name)));
+        rename_styled(*slot->widgets.slot, qs(slot_name(names.slot_card_prefix, name)));
+        rename_styled(*slot->widgets.action_row, qs(slot_name(names.slot_actions_prefix, name)));
+        slot->widgets.title_label->setObjectName(qs(slot_name(names.slot_title_prefix, name)));
+        slot->widgets.image_label->setObjectName(qs(slot_name(names.slot_picture_prefix, name)));
 
         auto* save = new ThemedButton(slot->widgets.action_row);
-        save->setObjectName(qs(names::slot_name(names::SAVE_BUTTON_PREFIX, name)));
-        save->setFont(to_qfont(theme::font_sm()));
+        save->setObjectName(qs(slot_name(names.save_button_prefix, name)));
+        save->setFont(to_qfont(style.save_button_small_bold_font ? theme::font_xs(true) : theme::font_sm()));
         save->setFixedSize(theme::scale(SAVE_BUTTON_WIDTH), theme::scale(SAVE_BUTTON_HEIGHT));
         SaveButtonView first_look;
         first_look.fill = theme::ACCENT;
         first_look.hover = theme::ACCENT_HOVER;
         first_look.text_colour = "black";
-        save->setStyleSheet(save_button_sheet(first_look));
+        save->setStyleSheet(save_button_sheet(first_look, style.save_button_radius));
         auto* actions_grid = static_cast<QGridLayout*>(slot->widgets.action_row->layout());
         actions_grid->addWidget(save, 0, 0, Qt::AlignHCenter);
+        // Shown by the first view that gives it a look.
+        save->hide();
         QObject::connect(save, &QPushButton::clicked, this, [this, name] {
             if (on_save_click_) on_save_click_(name);
         });
@@ -198,7 +203,7 @@ PreviewPanel::PreviewPanel(QWidget* parent, Translator tr) : Panel(parent) {
         slot->widgets.image_label->installEventFilter(press);
 
         slot->border = new SaveBorder(slot->widgets.slot);
-        slot->border->setObjectName(qs(names::slot_name(names::SAVE_BORDER_PREFIX, name)));
+        slot->border->setObjectName(qs(slot_name(names.save_border_prefix, name)));
 
         slot->exclusions = std::make_unique<SlotExclusionControls>(
             slot->widgets.action_row, name,
@@ -210,7 +215,7 @@ PreviewPanel::PreviewPanel(QWidget* parent, Translator tr) : Panel(parent) {
     }
 
     comment_ = new CommentLabel(body);
-    comment_->setObjectName(qs(names::PREVIEW_COMMENT));
+    comment_->setObjectName(qs(names.comment));
     comment_->setTextFormat(Qt::PlainText);
     comment_->setWordWrap(true);
     comment_->setAlignment(Qt::AlignCenter);
@@ -220,7 +225,7 @@ PreviewPanel::PreviewPanel(QWidget* parent, Translator tr) : Panel(parent) {
     body_grid->addWidget(comment_, 2, 0);
 
     action_row_cell_ = new QWidget(body);
-    action_row_cell_->setObjectName(qs(names::ACTION_ROW_CELL));
+    action_row_cell_->setObjectName(qs(names.action_row_cell));
     body_grid->addWidget(action_row_cell_, 3, 0);
 }
 
@@ -275,7 +280,7 @@ void PreviewPanel::apply_save_button(Slot& slot, const SaveButtonView& view) {
         set_visible_if_changed(button, false);
         return;
     }
-    set_style_sheet_if_changed(button, save_button_sheet(view));
+    set_style_sheet_if_changed(button, save_button_sheet(view, style_.save_button_radius));
     set_enabled_if_changed(button, view.enabled);
     set_text_if_changed(button, view.text);
     if (view.width) slot.save_width = *view.width;
@@ -308,6 +313,16 @@ void PreviewPanel::clear_exclusion_selection() {
 
 QWidget* PreviewPanel::action_row_cell() const { return action_row_cell_; }
 
+QWidget* PreviewPanel::top_cell() {
+    if (!top_cell_) {
+        QWidget* body = action_row_cell_->parentWidget();
+        top_cell_ = new QWidget(body);
+        top_cell_->setObjectName(qs(top_cell_name_));
+        static_cast<QGridLayout*>(body->layout())->addWidget(top_cell_, 0, 0);
+    }
+    return top_cell_;
+}
+
 SlotExclusionControls* PreviewPanel::exclusion_controls(std::string_view slot_name) const {
     Slot* slot = find(slot_name);
     return slot ? slot->exclusions.get() : nullptr;
@@ -339,4 +354,4 @@ QWidget* PreviewPanel::save_border(std::string_view slot_name) const {
 QLabel* PreviewPanel::title_label() const { return title_; }
 QLabel* PreviewPanel::comment_label() const { return comment_; }
 
-}  // namespace quelvar::ui::tournament
+}  // namespace quelvar::ui
