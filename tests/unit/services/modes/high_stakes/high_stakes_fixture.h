@@ -14,6 +14,7 @@ namespace high_stakes_fixture {
 
 using nlohmann::ordered_json;
 using namespace quelvar::modes::high_stakes;
+using quelvar::modes::is_high_stakes_race_package_ready;
 
 // 19 December 2026, 08:00:00 on the local clock.
 inline QDateTime noon_ish() { return QDateTime(QDate(2026, 12, 19), QTime(8, 0, 0)); }
