@@ -14,6 +14,7 @@ namespace high_stakes_fixture {
 
 using nlohmann::ordered_json;
 using namespace quelvar::modes::high_stakes;
+using quelvar::modes::get_default_high_stakes_race_package;
 using quelvar::modes::is_high_stakes_race_package_ready;
 
 // 19 December 2026, 08:00:00 on the local clock.
