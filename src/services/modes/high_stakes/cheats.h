@@ -20,9 +20,9 @@ using ordered_json = nlohmann::ordered_json;
 std::array<std::int64_t, 4> get_high_stakes_cheat_step_values(LayerId layer);
 
 struct HighStakesCheatAction {
-    std::string key;                   // "reset", "plus_small", "plus_large", "minus_small", "minus_large"
-    std::string text;                  // "reset HS", "+5k", ...
-    std::optional<std::int64_t> delta; // none for the reset
+    std::string key;                    // "reset", "plus_small", "plus_large", "minus_small", "minus_large"
+    std::string text;                   // "reset HS", "+5k", ...
+    std::optional<std::int64_t> delta;  // none for the reset
     bool operator==(const HighStakesCheatAction&) const = default;
 };
 // The five actions of the layer, reset first.

@@ -34,10 +34,7 @@ std::string format_high_stakes_multiplier(const ordered_json& value) {
 }
 
 std::string format_high_stakes_credit_amount(const ordered_json& value) {
-    const double real = values::to_finite_real(value).value_or(0.0);
-    // Clamped before the cast: an amount past the int64 range is a broken value, not a crash.
-    const double rounded = std::clamp(values::round_half_even(real), -9.0e18, 9.0e18);
-    const auto amount = static_cast<std::int64_t>(rounded);
+    const std::int64_t amount = stored::whole_credits(values::to_finite_real(value).value_or(0.0));
     if (amount == 0) return "0 cr";
     return (amount > 0 ? "+" : "") + format_credits(amount);
 }
@@ -45,7 +42,8 @@ std::string format_high_stakes_credit_amount(const ordered_json& value) {
 std::string format_high_stakes_cheat_delta_label(const ordered_json& value) {
     const std::int64_t delta = values::to_int(value).value_or(0);
     if (delta == 0) return "0";
-    const std::uint64_t magnitude = delta < 0 ? 0 - static_cast<std::uint64_t>(delta) : static_cast<std::uint64_t>(delta);
+    const std::uint64_t magnitude =
+        delta < 0 ? 0 - static_cast<std::uint64_t>(delta) : static_cast<std::uint64_t>(delta);
     const std::string amount =
         magnitude % 1000 == 0 ? std::to_string(magnitude / 1000) + "k" : std::to_string(magnitude);
     return (delta > 0 ? "+" : "-") + amount;

@@ -60,7 +60,8 @@ void normalize_layer_common(ordered_json& layer_record, LayerId layer, std::int6
         get_normalized_high_stakes_race_package(member(layer_record, "race_package"), ctx.season_date);
     const ordered_json comment = member(layer_record, "gacha_comment_entry");
     layer_record["gacha_comment_entry"] = comment.is_object() ? comment : ordered_json();
-    layer_record["active_round"] = get_normalized_high_stakes_active_round(member(layer_record, "active_round"), layer, ctx);
+    layer_record["active_round"] =
+        get_normalized_high_stakes_active_round(member(layer_record, "active_round"), layer, ctx);
     layer_record["history_rows"] = get_normalized_high_stakes_history_rows(member(layer_record, "history_rows"), ctx);
     layer_record["last_result"] = get_normalized_high_stakes_last_result(member(layer_record, "last_result"), ctx);
 }
@@ -237,9 +238,8 @@ ordered_json get_normalized_high_stakes_progress(const ordered_json& raw_progres
     }
     if (balance <= 0 && bust_time.empty()) bust_time = format_high_stakes_bust_time(ctx.now);
     const bool chip_unlocked = is_truthy(silver["chip_unlocked"]) || balance >= tuning.silver_chip_unlock_total;
-    const ordered_json wallet = {{"balance", balance},
-                                 {"last_busted_at", text_or_null(bust_time)},
-                                 {"chip_unlocked", chip_unlocked}};
+    const ordered_json wallet = {
+        {"balance", balance}, {"last_busted_at", text_or_null(bust_time)}, {"chip_unlocked", chip_unlocked}};
     const HighStakesRecoveryStatus status =
         get_high_stakes_recovery_status(wallet, active, progress, ctx.now, tuning, ctx.tr);
     if (status.should_grant) {
@@ -310,8 +310,8 @@ std::optional<HighStakesRoundContext> get_high_stakes_active_round_context(const
                                                                            const HighStakesReadContext& ctx) {
     const LayerId first = preferred.value_or(get_current_high_stakes_layer_id(progress));
     for (LayerId layer : {first, LayerId::silver, LayerId::gold}) {
-        ordered_json round =
-            get_normalized_high_stakes_active_round(member(member(progress, layer_name(layer)), "active_round"), layer, ctx);
+        ordered_json round = get_normalized_high_stakes_active_round(
+            member(member(progress, layer_name(layer)), "active_round"), layer, ctx);
         if (is_truthy(round)) return HighStakesRoundContext{layer, std::move(round)};
     }
     return std::nullopt;

@@ -21,8 +21,8 @@ namespace quelvar::modes::high_stakes {
 using ordered_json = nlohmann::ordered_json;
 
 // Lower-case finish texts that mark a round as not finished when no abandoned flag is stored.
-inline constexpr std::array<std::string_view, 7> RETIRED_STATUS_TOKENS = {"abandon", "retired", "сход", "ritiro",
-                                                                         "dnf",     "abandono", "ausfall"};
+inline constexpr std::array<std::string_view, 7> RETIRED_STATUS_TOKENS = {"abandon", "retired",  "сход",   "ritiro",
+                                                                          "dnf",     "abandono", "ausfall"};
 
 // What a read of the record needs besides the record: the tuning, the local clock (a balance of
 // 0 without a bust time is stamped with it; a grant falls due against it), the selected

@@ -38,9 +38,9 @@ std::string format_high_stakes_bust_time(const QDateTime& now) {
 std::int64_t get_high_stakes_daily_recovery_amount(const HighStakesTuning& tuning, LayerId layer,
                                                    std::optional<bool> is_gold_unlocked,
                                                    const ordered_json& held_progress) {
-    const bool gold_unlocked =
-        is_gold_unlocked.value_or(tuning.gold_enabled &&
-                                  values::is_truthy(values::member(values::member(held_progress, "silver"), "chip_unlocked")));
+    const bool gold_unlocked = is_gold_unlocked.value_or(
+        tuning.gold_enabled &&
+        values::is_truthy(values::member(values::member(held_progress, "silver"), "chip_unlocked")));
     return gold_unlocked || layer == LayerId::gold ? tuning.gold_recovery_free_amount
                                                    : tuning.silver_daily_recovery_amount;
 }

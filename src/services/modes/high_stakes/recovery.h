@@ -32,9 +32,9 @@ struct HighStakesRecoveryStatus {
     bool should_grant = false;                    // the grant is due now
     std::optional<std::int64_t> remaining_hours;  // 0..24; none when not eligible
     std::string display_text;
-    std::optional<std::string> last_busted_at;    // the bust time as read, trimmed
+    std::optional<std::string> last_busted_at;  // the bust time as read, trimmed
     std::int64_t recovery_amount = 0;
-    std::optional<LayerId> layer_id;              // only when the bust time was read
+    std::optional<LayerId> layer_id;  // only when the bust time was read
     bool operator==(const HighStakesRecoveryStatus&) const = default;
 };
 

@@ -42,11 +42,10 @@ std::optional<HighStakesSettlementOutcome> settle_high_stakes_round(
     if (target_key.empty()) target_key = stored::key_text(member(layer_record, "selected_target"));
     if (target_key.empty()) target_key = DEFAULT_HIGH_STAKES_TARGET;
     const std::int64_t stake = stored::whole_at_least_zero(member(round, "stake_value"));
-    const ordered_json package = get_normalized_high_stakes_race_package(member(round, "race_package"), ctx.season_date);
-    const HighStakesTargetDefinitions& definitions = get_high_stakes_target_definitions(ctx.tuning, layer);
-    const double defined = target_multiplier(definitions, target_key)
-                               .value_or(*target_multiplier(definitions, DEFAULT_HIGH_STAKES_TARGET));
-    const double multiplier = defined == 0.0 ? 1.0 : defined;
+    const ordered_json package =
+        get_normalized_high_stakes_race_package(member(round, "race_package"), ctx.season_date);
+    const double multiplier =
+        high_stakes_payout_multiplier(get_high_stakes_target_definitions(ctx.tuning, layer), target_key);
     const std::int64_t threshold = get_high_stakes_target_finish_threshold(target_key);
 
     // A place counts from 1: 0 or a negative value is no place a race gives, and would otherwise
@@ -57,10 +56,11 @@ std::optional<HighStakesSettlementOutcome> settle_high_stakes_round(
         finish_value.reset();
     }
     const bool win = !abandoned && finish_value && *finish_value <= threshold;
-    const auto payout = static_cast<std::int64_t>(values::round_half_even(static_cast<double>(stake) * multiplier));
+    const auto payout = stored::whole_credits(static_cast<double>(stake) * multiplier);
     const std::int64_t net_delta = win ? payout - stake : -stake;
     const std::int64_t old_balance = stored::whole_at_least_zero(member(layer_record, "balance"));
-    const std::int64_t new_balance = std::max<std::int64_t>(0, stored::whole(member(layer_record, "balance")) + net_delta);
+    const std::int64_t new_balance =
+        std::max<std::int64_t>(0, stored::whole(member(layer_record, "balance")) + net_delta);
     const std::int64_t total_earned =
         std::max<std::int64_t>(0, stored::whole(member(layer_record, "total_earned")) + (win ? payout : 0));
     const std::string payout_text = format_high_stakes_credit_amount(win ? payout : -stake);
@@ -102,7 +102,8 @@ std::optional<HighStakesSettlementOutcome> settle_high_stakes_round(
         updated["chip_unlocked"] =
             is_truthy(member(layer_record, "chip_unlocked")) || new_balance >= ctx.tuning.silver_chip_unlock_total;
     else
-        updated["gold_goal_reached"] = settlement.previous_gold_goal_reached || new_balance >= ctx.tuning.gold_goal_total;
+        updated["gold_goal_reached"] =
+            settlement.previous_gold_goal_reached || new_balance >= ctx.tuning.gold_goal_total;
     updated["is_busted"] = new_balance <= 0;
     updated["last_busted_at"] = new_balance <= 0 ? ordered_json(format_high_stakes_bust_time(ctx.now)) : ordered_json();
     updated["active_round"] = nullptr;

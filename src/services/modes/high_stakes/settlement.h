@@ -17,10 +17,10 @@ using ordered_json = nlohmann::ordered_json;
 // What the result message and the follow-ups need of a settled round.
 struct HighStakesSettlement {
     bool is_win = false;
-    bool abandoned = false;            // as passed
-    std::string payout_text;           // the payout on a win, minus the stake otherwise
-    std::int64_t net_delta = 0;        // the change of the balance
-    ordered_json finish_position;      // as passed
+    bool abandoned = false;        // as passed
+    std::string payout_text;       // the payout on a win, minus the stake otherwise
+    std::int64_t net_delta = 0;    // the change of the balance
+    ordered_json finish_position;  // as passed
     std::int64_t new_balance = 0;
     LayerId normalized_layer_id = LayerId::silver;
     bool previous_chip_unlocked = false;      // silver's chip_unlocked before

@@ -17,14 +17,13 @@ HighStakesShellView build_high_stakes_shell_view(const ordered_json& progress, c
                                                  const HighStakesDeferredValues& deferred,
                                                  const HighStakesReadContext& ctx) {
     const HighStakesTuning& tuning = ctx.tuning;
-    const auto tr = [&ctx](std::string_view key) {
-        return ctx.tr ? ctx.tr(key, {}) : std::string(key);
-    };
+    const auto tr = [&ctx](std::string_view key) { return ctx.tr ? ctx.tr(key, {}) : std::string(key); };
     HighStakesShellView view;
     const LayerId layer = get_current_high_stakes_layer_id(progress);
     const bool is_gold = layer == LayerId::gold;
     const ordered_json& layer_record = member(progress, layer_name(layer));
-    const ordered_json round = get_normalized_high_stakes_active_round(member(layer_record, "active_round"), layer, ctx);
+    const ordered_json round =
+        get_normalized_high_stakes_active_round(member(layer_record, "active_round"), layer, ctx);
 
     std::string target_key;
     std::int64_t stake = 0;
@@ -39,14 +38,12 @@ HighStakesShellView build_high_stakes_shell_view(const ordered_json& progress, c
     }
     if (target_key.empty()) target_key = DEFAULT_HIGH_STAKES_TARGET;
     if (deferred.stake) stake = *deferred.stake;
-    const HighStakesTargetDefinitions& definitions = get_high_stakes_target_definitions(tuning, layer);
-    const double defined = target_multiplier(definitions, target_key)
-                               .value_or(*target_multiplier(definitions, DEFAULT_HIGH_STAKES_TARGET));
-    const double multiplier = defined == 0.0 ? 1.0 : defined;
+    const double multiplier =
+        high_stakes_payout_multiplier(get_high_stakes_target_definitions(tuning, layer), target_key);
     const std::int64_t raw_balance = stored::whole_at_least_zero(member(layer_record, "balance"));
     const std::int64_t balance = deferred.balance.value_or(raw_balance);
     const std::int64_t goal = get_high_stakes_goal_for_layer(tuning, layer);
-    const auto potential_win = static_cast<std::int64_t>(values::round_half_even(static_cast<double>(stake) * multiplier));
+    const auto potential_win = stored::whole_credits(static_cast<double>(stake) * multiplier);
     const ordered_json last_result = get_normalized_high_stakes_last_result(member(layer_record, "last_result"), ctx);
     const ordered_json package =
         get_normalized_high_stakes_race_package(member(layer_record, "race_package"), ctx.season_date);
@@ -71,7 +68,8 @@ HighStakesShellView build_high_stakes_shell_view(const ordered_json& progress, c
     const std::string finished = stored::text(member(last_result, "finished"));
     view.last_finished = finished.empty() ? std::string("-") : finished;
     const std::string last_target_key = stored::key_text(member(last_result, "target_key"));
-    view.last_target = last_target_key.empty() ? std::string("-") : get_high_stakes_target_label(last_target_key, ctx.tr);
+    view.last_target =
+        last_target_key.empty() ? std::string("-") : get_high_stakes_target_label(last_target_key, ctx.tr);
     const std::string payout = stored::text(member(last_result, "payout"));
     view.last_payout = payout.empty() ? std::string("-") : payout;
     view.history_rows = get_normalized_high_stakes_history_rows(member(layer_record, "history_rows"), ctx);

@@ -19,4 +19,8 @@ std::int64_t whole(const ordered_json& value, std::int64_t fallback) {
 
 std::int64_t whole_at_least_zero(const ordered_json& value) { return std::max<std::int64_t>(0, whole(value)); }
 
+std::int64_t whole_credits(double amount) {
+    return static_cast<std::int64_t>(std::clamp(values::round_half_even(amount), -9.0e18, 9.0e18));
+}
+
 }  // namespace quelvar::modes::high_stakes::stored

@@ -18,5 +18,8 @@ std::string key_text(const ordered_json& value);
 std::int64_t whole(const ordered_json& value, std::int64_t fallback = 0);
 // whole(), at least 0.
 std::int64_t whole_at_least_zero(const ordered_json& value);
+// A credit amount computed in reals (a stake times its factor) as whole credits: halves go to the
+// even neighbour, and an amount past the whole-number range is held at its edge.
+std::int64_t whole_credits(double amount);
 
 }  // namespace quelvar::modes::high_stakes::stored

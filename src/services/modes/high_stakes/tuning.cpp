@@ -33,6 +33,12 @@ std::optional<double> target_multiplier(const HighStakesTargetDefinitions& defin
     return std::nullopt;
 }
 
+double high_stakes_payout_multiplier(const HighStakesTargetDefinitions& definitions, std::string_view key) {
+    const double defined = target_multiplier(definitions, key)
+                               .value_or(target_multiplier(definitions, DEFAULT_HIGH_STAKES_TARGET).value_or(1.0));
+    return defined == 0.0 ? 1.0 : defined;
+}
+
 std::optional<std::int64_t> bet_step_for_key(const HighStakesBetSteps& steps, std::string_view step_key) {
     if (step_key == "10") return steps.step_10;
     if (step_key == "100") return steps.step_100;
@@ -115,8 +121,8 @@ HighStakesTuning read_or_throw(const ordered_json& table) {
     t.silver_max_damage_percent =
         race_real_at_least(table, "HIGH_STAKES_SILVER_MAX_DAMAGE_PERCENT", "max_damage_percent", 0.0);
     t.silver_opponent_count = race_whole_at_least(table, "HIGH_STAKES_SILVER_OPPONENT", "opponent", 1);
-    t.silver_ai_aggression = std::min<std::int64_t>(
-        100, race_whole_at_least(table, "HIGH_STAKES_SILVER_AI_AGGRESSION", "ai_aggression", 0));
+    t.silver_ai_aggression =
+        std::min<std::int64_t>(100, race_whole_at_least(table, "HIGH_STAKES_SILVER_AI_AGGRESSION", "ai_aggression", 0));
     t.silver_bet_steps = bet_steps(table, "HIGH_STAKES_SILVER_BET_STEP_");
     t.silver_targets = targets(table, "HIGH_STAKES_SILVER_PAYOUT_");
     t.gold_enabled = values::is_truthy(get_balance_value(table, "HIGH_STAKES_GOLD_ENABLED"));

@@ -44,6 +44,9 @@ struct HighStakesTarget {
 using HighStakesTargetDefinitions = std::array<HighStakesTarget, 4>;
 // The multiplier of `key` (exact key); nothing for a key the definitions lack.
 std::optional<double> target_multiplier(const HighStakesTargetDefinitions& definitions, std::string_view key);
+// The factor a win on `key` pays: the key's, top10's for a key the definitions lack; a factor of 0
+// pays the stake back (1.0).
+double high_stakes_payout_multiplier(const HighStakesTargetDefinitions& definitions, std::string_view key);
 
 // The amounts of a layer's three stake-increase buttons; the names are the buttons', not the
 // amounts (gold's step_10 is 100).
@@ -60,25 +63,25 @@ std::optional<std::int64_t> bet_step_for_key(const HighStakesBetSteps& steps, st
 // both layers race with them.
 struct HighStakesTuning {
     bool silver_enabled = true;
-    std::int64_t silver_start_balance = 10000;          // at least 0
-    std::int64_t silver_daily_recovery_amount = 1000;   // at least 0
-    std::int64_t silver_chip_unlock_total = 100000;     // at least 1
-    std::int64_t silver_max_bet = 5000;                 // at least 0
-    std::int64_t silver_default_overtake = 20;          // at least 1
-    std::int64_t silver_default_session = 10;           // at least 1
-    double silver_time_mult = 24.0;                     // at least 0.1
-    double silver_early_win_gap = 2.0;                  // at least 0.1
-    double silver_max_damage_percent = 100.0;           // at least 0.0
-    std::int64_t silver_opponent_count = 17;            // at least 1
-    std::int64_t silver_ai_aggression = 30;             // 0..100
+    std::int64_t silver_start_balance = 10000;         // at least 0
+    std::int64_t silver_daily_recovery_amount = 1000;  // at least 0
+    std::int64_t silver_chip_unlock_total = 100000;    // at least 1
+    std::int64_t silver_max_bet = 5000;                // at least 0
+    std::int64_t silver_default_overtake = 20;         // at least 1
+    std::int64_t silver_default_session = 10;          // at least 1
+    double silver_time_mult = 24.0;                    // at least 0.1
+    double silver_early_win_gap = 2.0;                 // at least 0.1
+    double silver_max_damage_percent = 100.0;          // at least 0.0
+    std::int64_t silver_opponent_count = 17;           // at least 1
+    std::int64_t silver_ai_aggression = 30;            // 0..100
     HighStakesBetSteps silver_bet_steps{10, 100, 1000};
     HighStakesTargetDefinitions silver_targets{{{"top10", 1.2}, {"top5", 1.5}, {"top3", 2.0}, {"first", 3.0}}};
     bool gold_enabled = true;
-    std::int64_t gold_goal_total = 1000000;             // at least 1
-    std::int64_t gold_max_bet = 50000;                  // at least 0
+    std::int64_t gold_goal_total = 1000000;  // at least 1
+    std::int64_t gold_max_bet = 50000;       // at least 0
     HighStakesBetSteps gold_bet_steps{100, 1000, 10000};
     HighStakesTargetDefinitions gold_targets{{{"top10", 1.2}, {"top5", 1.5}, {"top3", 2.0}, {"first", 3.0}}};
-    std::int64_t gold_recovery_free_amount = 5000;      // at least 0
+    std::int64_t gold_recovery_free_amount = 5000;  // at least 0
     bool operator==(const HighStakesTuning&) const = default;
 };
 

@@ -45,8 +45,11 @@ inline ordered_json parse(const char* text) { return ordered_json::parse(text); 
 
 // A package ready to race.
 inline ordered_json ready_package() {
-    return {{"sun", "14:30"}, {"date", "2026-07-22"}, {"weather", {{"ID", "clear"}, {"Name", "Clear"}}},
-            {"track", {{"ID", "monza"}, {"Name", "Monza"}}}, {"car", {{"ID", "gt3"}, {"Name", "GT3"}}}};
+    return {{"sun", "14:30"},
+            {"date", "2026-07-22"},
+            {"weather", {{"ID", "clear"}, {"Name", "Clear"}}},
+            {"track", {{"ID", "monza"}, {"Name", "Monza"}}},
+            {"car", {{"ID", "gt3"}, {"Name", "GT3"}}}};
 }
 
 }  // namespace high_stakes_fixture

@@ -31,15 +31,21 @@ TEST(HighStakesBetControls, StakeStepsStopAtTheCap) {
         {"gold steps", LayerId::gold, 200000, 0, {"10", "1000", "MAX ", "100"}, {100, 10100, 50000, std::nullopt}},
         {"gold below its largest stake", LayerId::gold, 12000, 5000, {"1000", "max"}, {12000, std::nullopt}},
         {"an empty wallet", LayerId::silver, 0, 0, {"10", "max"}, {std::nullopt, std::nullopt}},
-        {"keys that are no step", LayerId::silver, 10000, 0, {"step_10", "25", ""}, {std::nullopt, std::nullopt, std::nullopt}},
+        {"keys that are no step",
+         LayerId::silver,
+         10000,
+         0,
+         {"step_10", "25", ""},
+         {std::nullopt, std::nullopt, std::nullopt}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ordered_json layer = layer_with(row.balance, row.stake);
         for (std::size_t i = 0; i < row.presses.size(); ++i) {
             const auto changed = adjust_high_stakes_stake(layer, row.layer, row.presses[i], false, tuning);
-            EXPECT_EQ(changed ? std::optional<std::int64_t>((*changed)["stake_value"].get<std::int64_t>()) : std::nullopt,
-                      row.stakes[i])
+            EXPECT_EQ(
+                changed ? std::optional<std::int64_t>((*changed)["stake_value"].get<std::int64_t>()) : std::nullopt,
+                row.stakes[i])
                 << row.presses[i];
             if (changed) layer = *changed;
         }

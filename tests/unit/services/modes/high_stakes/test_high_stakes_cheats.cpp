@@ -21,7 +21,8 @@ TEST(HighStakesCheats, ActionsPerLayer) {
     EXPECT_EQ(labels(LayerId::gold), "reset HS +50k +100k -50k -100k ");
     EXPECT_EQ(high_stakes_cheat_delta("  PLUS_SMALL ", LayerId::silver), 5000);
     EXPECT_EQ(high_stakes_cheat_delta("minus_large", LayerId::gold), -100000);
-    for (const char* key : {"reset", "unknown", ""}) EXPECT_EQ(high_stakes_cheat_delta(key, LayerId::silver), std::nullopt);
+    for (const char* key : {"reset", "unknown", ""})
+        EXPECT_EQ(high_stakes_cheat_delta(key, LayerId::silver), std::nullopt);
 }
 
 TEST(HighStakesCheats, BalanceStepsRecapTheStakeAndKeepTheFlags) {
@@ -65,8 +66,8 @@ TEST(HighStakesCheats, BalanceStepsRecapTheStakeAndKeepTheFlags) {
     EXPECT_FALSE(chip->previous_chip_unlocked);
     EXPECT_EQ(chip->progress["silver"]["chip_unlocked"], true);
 
-    const auto goal = adjust_high_stakes_balance_by_cheat(parse(R"({"balance": 950000, "active_layer": "gold"})"),
-                                                          50000, ctx.read);
+    const auto goal =
+        adjust_high_stakes_balance_by_cheat(parse(R"({"balance": 950000, "active_layer": "gold"})"), 50000, ctx.read);
     ASSERT_TRUE(goal);
     EXPECT_EQ(goal->layer, LayerId::gold);
     EXPECT_FALSE(goal->previous_gold_goal_reached);

@@ -32,15 +32,18 @@ TEST(HighStakesProgressRecord, DefaultRecordKeepsItsKeyOrder) {
     EXPECT_EQ(keys, "version balance is_busted last_busted_at active_layer silver gold ");
     keys.clear();
     for (const auto& [key, value] : progress["silver"].items()) keys += key + " ";
-    EXPECT_EQ(keys, "balance total_earned stake_value selected_target race_package gacha_comment_entry active_round "
-                    "history_rows last_result chip_unlocked is_busted last_busted_at club_invite_seen "
-                    "club_invite_accepted ");
+    EXPECT_EQ(keys,
+              "balance total_earned stake_value selected_target race_package gacha_comment_entry active_round "
+              "history_rows last_result chip_unlocked is_busted last_busted_at club_invite_seen "
+              "club_invite_accepted ");
     keys.clear();
     for (const auto& [key, value] : progress["gold"].items()) keys += key + " ";
-    EXPECT_EQ(keys, "balance total_earned stake_value selected_target race_package gacha_comment_entry active_round "
-                    "history_rows last_result is_busted last_busted_at gold_goal_reached gold_invite_seen ");
-    EXPECT_EQ(get_default_high_stakes_active_round().dump(),
-              R"({"target_key":"top10","stake_value":0,"race_package":{"sun":null,"date":null,"weather":null,"track":null,"car":null},"session_key":null,"started":false})");
+    EXPECT_EQ(keys,
+              "balance total_earned stake_value selected_target race_package gacha_comment_entry active_round "
+              "history_rows last_result is_busted last_busted_at gold_goal_reached gold_invite_seen ");
+    EXPECT_EQ(
+        get_default_high_stakes_active_round().dump(),
+        R"({"target_key":"top10","stake_value":0,"race_package":{"sun":null,"date":null,"weather":null,"track":null,"car":null},"session_key":null,"started":false})");
 }
 
 TEST(HighStakesProgressRecord, EveryStoredFormIsReadAndASecondReadChangesNothing) {
@@ -57,10 +60,11 @@ TEST(HighStakesProgressRecord, EveryStoredFormIsReadAndASecondReadChangesNothing
         {"a number", "5", "pro", 10000, "silver"},
         {"per preset, selected missing: pro", R"({"pro": {"balance": 0, "silver": {"balance": 2500}}})", "amateur",
          2500, "silver"},
-        {"per preset, first record in preset order",
-         R"({"amateur": 5, "pro": "text", "beginner": {"balance": 777}})", "amateur", 777, "silver"},
+        {"per preset, first record in preset order", R"({"amateur": 5, "pro": "text", "beginner": {"balance": 777}})",
+         "amateur", 777, "silver"},
         {"single balance: layers without one", R"({"balance": 42000, "active_layer": "silver",
-          "silver": {"stake_value": 100}, "gold": {}})", "pro", 42000, "silver"},
+          "silver": {"stake_value": 100}, "gold": {}})",
+         "pro", 42000, "silver"},
         // Without layer records the stored balance is the wallet.
         {"no layer records", R"({"balance": 42000, "note": "kept"})", "pro", 42000, "silver"},
         {"no layer records, no balance", R"({"active_layer": "gold"})", "pro", 10000, "gold"},
@@ -68,13 +72,16 @@ TEST(HighStakesProgressRecord, EveryStoredFormIsReadAndASecondReadChangesNothing
         {"gold shown, gold not stored", R"({"balance": 42000, "active_layer": "gold", "silver": {"stake_value": 1}})",
          "pro", 42000, "gold"},
         {"layered, gold shown", R"({"balance": 1, "active_layer": " Gold ", "silver": {"balance": 2},
-          "gold": {"balance": 3}})", "pro", 3, "gold"},
+          "gold": {"balance": 3}})",
+         "pro", 3, "gold"},
         {"layered, silver shown", R"({"balance": 1, "silver": {"balance": 2}, "gold": {"balance": 3}})", "pro", 2,
          "silver"},
         {"an unknown layer reads the top balance", R"({"balance": 3000, "active_layer": "bronze",
-          "silver": {"balance": 7000}})", "pro", 3000, "silver"},
+          "silver": {"balance": 7000}})",
+         "pro", 3000, "silver"},
         {"an unknown layer without a top balance", R"({"balance": null, "active_layer": "bronze",
-          "gold": {"balance": 7000}})", "pro", 7000, "silver"},
+          "gold": {"balance": 7000}})",
+         "pro", 7000, "silver"},
         {"unreadable balance", R"({"balance": "lots"})", "pro", 10000, "silver"},
         {"negative balance", R"({"silver": {"balance": -20}, "gold": {"balance": 9}})", "pro", 0, "silver"},
         {"real balance", R"({"silver": {"balance": 1500.9}})", "pro", 1500, "silver"},
@@ -97,7 +104,8 @@ TEST(HighStakesProgressRecord, UnknownKeysAreKeptAndLayerFieldsNormalised) {
         "silver": {"stake_value": 9000, "selected_target": "TOP5 ", "gacha_comment_entry": "text",
                    "total_earned": "-3", "chip_unlocked": 0, "club_invite_seen": "yes", "extra": 1},
         "gold": {"balance": 20000, "stake_value": "60000", "selected_target": "top7", "gacha_comment_entry": {},
-                 "chip_unlocked": "kept as stored", "total_earned": 1234.5}})"), ctx);
+                 "chip_unlocked": "kept as stored", "total_earned": 1234.5}})"),
+                                            ctx);
     EXPECT_EQ(progress["legacy"], parse("[1]"));
     EXPECT_EQ(progress["version"], 7);
     const ordered_json& silver = progress["silver"];
@@ -117,11 +125,13 @@ TEST(HighStakesProgressRecord, UnknownKeysAreKeptAndLayerFieldsNormalised) {
     EXPECT_EQ(gold["total_earned"], 1234);
 
     const ordered_json rich = normalize(parse(R"({"balance": 200000, "gold": {"stake_value": 60000},
-                                                  "silver": {"stake_value": 9000}})"), ctx);
+                                                  "silver": {"stake_value": 9000}})"),
+                                        ctx);
     EXPECT_EQ(rich["gold"]["stake_value"], 50000);
     EXPECT_EQ(rich["silver"]["stake_value"], 5000);
     const ordered_json broke = normalize(parse(R"({"balance": 0, "gold": {"stake_value": 600},
-                                                   "silver": {"stake_value": 900}})"), ctx);
+                                                   "silver": {"stake_value": 900}})"),
+                                         ctx);
     EXPECT_EQ(broke["gold"]["stake_value"], 0);
     EXPECT_EQ(broke["silver"]["stake_value"], 0);
 }
@@ -134,7 +144,8 @@ TEST(HighStakesProgressRecord, GoalFlagsAreRaisedByTheBalanceAndNeverLowered) {
     const ordered_json goal = normalize(parse(R"({"balance": 1000000})"), ctx);
     EXPECT_EQ(goal["gold"]["gold_goal_reached"], true);
     const ordered_json fallen = normalize(parse(R"({"balance": 50, "silver": {"balance": 50, "chip_unlocked": true},
-                                                    "gold": {"gold_goal_reached": true}})"), ctx);
+                                                    "gold": {"gold_goal_reached": true}})"),
+                                          ctx);
     EXPECT_EQ(fallen["silver"]["chip_unlocked"], true);
     EXPECT_EQ(fallen["gold"]["gold_goal_reached"], true);
 }
@@ -217,14 +228,18 @@ TEST(HighStakesProgressRecord, HistoryRowsAreCutCleanedAndGivenTheirBet) {
         {"finish": "", "stake_value": "", "bet": "", "delta": " "},
         {"finish": "#9", "stake_value": "many", "bet": " old bet "},
         {"finish": "Сход", "abandoned": false}
-    ])"), ctx.read);
+    ])"),
+                                                                      ctx.read);
     ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[0].dump(),
-              R"({"finish":"DNF","stake_value":100,"target_key":"top5","bet":"100 cr | <high_stakes_target_top5>","delta":"-100 cr","positive":false,"abandoned":true})");
-    EXPECT_EQ(rows[1].dump(),
-              R"({"finish":"#3","stake_value":1500,"target_key":"top3","bet":"1,500 cr | Top 3","delta":"0 cr","positive":true,"abandoned":false})");
-    EXPECT_EQ(rows[2].dump(),
-              R"({"finish":"-","stake_value":0,"target_key":"","bet":"-","delta":"0 cr","positive":false,"abandoned":false})");
+    EXPECT_EQ(
+        rows[0].dump(),
+        R"({"finish":"DNF","stake_value":100,"target_key":"top5","bet":"100 cr | <high_stakes_target_top5>","delta":"-100 cr","positive":false,"abandoned":true})");
+    EXPECT_EQ(
+        rows[1].dump(),
+        R"({"finish":"#3","stake_value":1500,"target_key":"top3","bet":"1,500 cr | Top 3","delta":"0 cr","positive":true,"abandoned":false})");
+    EXPECT_EQ(
+        rows[2].dump(),
+        R"({"finish":"-","stake_value":0,"target_key":"","bet":"-","delta":"0 cr","positive":false,"abandoned":false})");
     EXPECT_EQ(rows[3]["stake_value"], 0);
     EXPECT_EQ(rows[3]["bet"], "old bet");
     EXPECT_EQ(rows[4]["finish"], "DNF");
@@ -235,10 +250,11 @@ TEST(HighStakesProgressRecord, HistoryRowsAreCutCleanedAndGivenTheirBet) {
 TEST(HighStakesProgressRecord, LastResultsKeepTheirTextsAndMarkADnf) {
     const Context ctx;
     EXPECT_EQ(get_normalized_high_stakes_last_result("text", ctx.read), get_default_high_stakes_last_result());
-    const ordered_json plain =
-        get_normalized_high_stakes_last_result(parse(R"({"finished": 0, "payout": "   ", "track": " Monza "})"), ctx.read);
-    EXPECT_EQ(plain.dump(),
-              R"({"finished":"-","target_key":"","payout":"-","time":"-","weather":"-","track":"Monza","car":"-","abandoned":false})");
+    const ordered_json plain = get_normalized_high_stakes_last_result(
+        parse(R"({"finished": 0, "payout": "   ", "track": " Monza "})"), ctx.read);
+    EXPECT_EQ(
+        plain.dump(),
+        R"({"finished":"-","target_key":"","payout":"-","time":"-","weather":"-","track":"Monza","car":"-","abandoned":false})");
     const ordered_json dnf = get_normalized_high_stakes_last_result(parse(R"({"finished": "Ausfall"})"), ctx.read);
     EXPECT_EQ(dnf["finished"], "DNF");
     EXPECT_EQ(dnf["abandoned"], true);
@@ -247,10 +263,10 @@ TEST(HighStakesProgressRecord, LastResultsKeepTheirTextsAndMarkADnf) {
 
 TEST(HighStakesProgressRecord, TheSavedFormDropsStakesThatNoRoundHolds) {
     const Context ctx;
-    const ordered_json saved = get_sanitized_high_stakes_progress_for_save(
-        parse(R"({"balance": 10000, "silver": {"stake_value": 3000},
+    const ordered_json saved =
+        get_sanitized_high_stakes_progress_for_save(parse(R"({"balance": 10000, "silver": {"stake_value": 3000},
                   "gold": {"stake_value": 700, "active_round": {"stake_value": 900}}})"),
-        ctx.read);
+                                                    ctx.read);
     EXPECT_EQ(saved["silver"]["stake_value"], 0);
     EXPECT_EQ(saved["gold"]["stake_value"], 700);
     EXPECT_EQ(saved["gold"]["active_round"]["stake_value"], 900);
@@ -261,7 +277,8 @@ TEST(HighStakesProgressRecord, WritingALayerKeepsTheWalletInStep) {
     const Context ctx;
     const ordered_json start = normalize(parse(R"({"balance": 10000,
         "gold": {"total_earned": 300, "stake_value": 200, "history_rows": [{"finish": "#1"}],
-                 "active_round": {"stake_value": 50}}})"), ctx);
+                 "active_round": {"stake_value": 50}}})"),
+                                         ctx);
     ordered_json silver = start["silver"];
     silver["balance"] = 25000;
     const ordered_json written = write_high_stakes_layer(start, silver, LayerId::silver, ctx.read);
@@ -287,8 +304,8 @@ TEST(HighStakesProgressRecord, WritingALayerKeepsTheWalletInStep) {
     EXPECT_EQ(write_high_stakes_layer(start, gold, LayerId::gold, ctx.read)["last_busted_at"], kNowText);
 
     // Without a balance only that layer changes.
-    const ordered_json only_target = write_high_stakes_layer(start, parse(R"({"selected_target": "top3"})"),
-                                                             LayerId::silver, ctx.read);
+    const ordered_json only_target =
+        write_high_stakes_layer(start, parse(R"({"selected_target": "top3"})"), LayerId::silver, ctx.read);
     expect_wallet(only_target, 10000, false);
     EXPECT_EQ(only_target["silver"]["selected_target"], "top3");
     EXPECT_EQ(only_target["gold"], start["gold"]);
@@ -307,7 +324,8 @@ TEST(HighStakesProgressRecord, TheOpenRoundIsFoundOnEitherLayer) {
     EXPECT_FALSE(is_high_stakes_round_open_on_any_layer(normalize(parse("{}"), ctx)));
 
     const ordered_json both = normalize(parse(R"({"silver": {"active_round": {"stake_value": 1}},
-                                                  "gold": {"active_round": {"stake_value": 2}}})"), ctx);
+                                                  "gold": {"active_round": {"stake_value": 2}}})"),
+                                        ctx);
     EXPECT_EQ(get_high_stakes_active_round_context(both, LayerId::gold, ctx.read)->layer, LayerId::gold);
     EXPECT_EQ(get_high_stakes_active_round_context(both, std::nullopt, ctx.read)->layer, LayerId::silver);
 }

@@ -16,11 +16,14 @@ using namespace high_stakes_fixture;
 ordered_json with_round(std::int64_t balance, std::int64_t stake, const char* target, const Context& ctx,
                         LayerId layer = LayerId::silver, const char* shown = "silver") {
     ordered_json raw = {{"balance", balance}, {"active_layer", shown}};
-    raw[std::string(layer_name(layer))] = {
-        {"balance", balance},
-        {"race_package", ready_package()},
-        {"active_round", {{"target_key", target}, {"stake_value", stake}, {"race_package", ready_package()},
-                          {"session_key", 7}, {"started", true}}}};
+    raw[std::string(layer_name(layer))] = {{"balance", balance},
+                                           {"race_package", ready_package()},
+                                           {"active_round",
+                                            {{"target_key", target},
+                                             {"stake_value", stake},
+                                             {"race_package", ready_package()},
+                                             {"session_key", 7},
+                                             {"started", true}}}};
     return get_normalized_high_stakes_progress(raw, ctx.read);
 }
 

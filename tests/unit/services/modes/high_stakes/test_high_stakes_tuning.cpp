@@ -38,9 +38,11 @@ TEST(HighStakesTuning, ShippedTableGivesTheDocumentedValues) {
     EXPECT_EQ(*read.tuning, HighStakesTuning{});
     for (LayerId layer : {LayerId::silver, LayerId::gold}) {
         const auto& targets = get_high_stakes_target_definitions(*read.tuning, layer);
-        EXPECT_EQ(targets, (HighStakesTargetDefinitions{{{"top10", 1.2}, {"top5", 1.5}, {"top3", 2.0}, {"first", 3.0}}}));
+        EXPECT_EQ(targets,
+                  (HighStakesTargetDefinitions{{{"top10", 1.2}, {"top5", 1.5}, {"top3", 2.0}, {"first", 3.0}}}));
     }
-    EXPECT_EQ(get_high_stakes_bet_step_values_for_layer(*read.tuning, LayerId::gold), (HighStakesBetSteps{100, 1000, 10000}));
+    EXPECT_EQ(get_high_stakes_bet_step_values_for_layer(*read.tuning, LayerId::gold),
+              (HighStakesBetSteps{100, 1000, 10000}));
     EXPECT_EQ(get_high_stakes_max_bet_for_layer(*read.tuning, LayerId::gold), 50000);
     EXPECT_EQ(get_high_stakes_goal_for_layer(*read.tuning, LayerId::silver), 100000);
 }
@@ -59,21 +61,26 @@ TEST(HighStakesTuning, EachValueIsBoundedAndConvertedAsItsRowSays) {
         {"HIGH_STAKES_SILVER_TIME_MULT", 0.0, [](const auto& t) { return t.silver_time_mult; }, 0.1},
         {"HIGH_STAKES_SILVER_EARLY_WIN_GAP", "0.05", [](const auto& t) { return t.silver_early_win_gap; }, 0.1},
         {"HIGH_STAKES_SILVER_MAX_DAMAGE_PERCENT", -3.0, [](const auto& t) { return t.silver_max_damage_percent; }, 0.0},
-        {"HIGH_STAKES_SILVER_CHIP_UNLOCK_TOTAL", 0, [](const auto& t) { return double(t.silver_chip_unlock_total); }, 1},
+        {"HIGH_STAKES_SILVER_CHIP_UNLOCK_TOTAL", 0, [](const auto& t) { return double(t.silver_chip_unlock_total); },
+         1},
         {"HIGH_STAKES_GOLD_ENDPOINT_TOTAL", -9, [](const auto& t) { return double(t.gold_goal_total); }, 1},
         {"HIGH_STAKES_SILVER_MAX_BET", "7000", [](const auto& t) { return double(t.silver_max_bet); }, 7000},
-        {"HIGH_STAKES_SILVER_START_BALANCE", 2500.9, [](const auto& t) { return double(t.silver_start_balance); }, 2500},
+        {"HIGH_STAKES_SILVER_START_BALANCE", 2500.9, [](const auto& t) { return double(t.silver_start_balance); },
+         2500},
         {"HIGH_STAKES_SILVER_START_BALANCE", -1, [](const auto& t) { return double(t.silver_start_balance); }, 0},
         {"HIGH_STAKES_SILVER_OPPONENT", 0, [](const auto& t) { return double(t.silver_opponent_count); }, 1},
         // Without its own key a race setting reads the tournament's: opponent 17 is shipped.
         {"HIGH_STAKES_SILVER_OPPONENT", absent, [](const auto& t) { return double(t.silver_opponent_count); }, 17},
         {"HIGH_STAKES_SILVER_TIME_MULT", absent, [](const auto& t) { return t.silver_time_mult; }, 24.0},
-        {"HIGH_STAKES_SILVER_MAX_DAMAGE_PERCENT", absent, [](const auto& t) { return t.silver_max_damage_percent; }, 70.0},
+        {"HIGH_STAKES_SILVER_MAX_DAMAGE_PERCENT", absent, [](const auto& t) { return t.silver_max_damage_percent; },
+         70.0},
         // Step buttons: empty reads 0, negative reads 0, reals are cut.
         {"HIGH_STAKES_SILVER_BET_STEP_10", 0, [](const auto& t) { return double(t.silver_bet_steps.step_10); }, 0},
-        {"HIGH_STAKES_SILVER_BET_STEP_10", nullptr, [](const auto& t) { return double(t.silver_bet_steps.step_10); }, 0},
+        {"HIGH_STAKES_SILVER_BET_STEP_10", nullptr, [](const auto& t) { return double(t.silver_bet_steps.step_10); },
+         0},
         {"HIGH_STAKES_SILVER_BET_STEP_100", -50, [](const auto& t) { return double(t.silver_bet_steps.step_100); }, 0},
-        {"HIGH_STAKES_GOLD_BET_STEP_1000", 250.9, [](const auto& t) { return double(t.gold_bet_steps.step_1000); }, 250},
+        {"HIGH_STAKES_GOLD_BET_STEP_1000", 250.9, [](const auto& t) { return double(t.gold_bet_steps.step_1000); },
+         250},
         // Payouts: empty reads the target's built-in factor; both layers stop at 0.1, so a
         // configured negative factor cannot make a win cost credits.
         {"HIGH_STAKES_SILVER_PAYOUT_TOP10", 0, [](const auto& t) { return t.silver_targets[0].multiplier; }, 1.2},
@@ -133,7 +140,7 @@ TEST(HighStakesTuning, LayerTextsAndTargetThresholds) {
         ordered_json key;
         std::int64_t threshold;
     };
-    const Row rows[] = {{"top10", 10}, {"TOP5 ", 5}, {" top3", 3}, {"first", 1}, {"First", 1},
+    const Row rows[] = {{"top10", 10}, {"TOP5 ", 5},  {" top3", 3}, {"first", 1}, {"First", 1},
                         {"", 10},      {nullptr, 10}, {"top7", 10}, {5, 10}};
     for (const Row& row : rows) EXPECT_EQ(get_high_stakes_target_finish_threshold(row.key), row.threshold) << row.key;
     EXPECT_EQ(normalize_high_stakes_target_key(" TOP5 "), "top5");
