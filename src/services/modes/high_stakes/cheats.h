@@ -40,8 +40,7 @@ struct [[nodiscard]] HighStakesCheatOutcome {
 };
 // The active layer's balance moved by `delta` (at least 0 after it); nothing when the balance
 // would not change. A balance of 0 is stamped with `ctx.now`.
-std::optional<HighStakesCheatOutcome> adjust_high_stakes_balance_by_cheat(const ordered_json& progress,
-                                                                          std::int64_t delta,
-                                                                          const HighStakesReadContext& ctx);
+[[nodiscard]] std::optional<HighStakesCheatOutcome> adjust_high_stakes_balance_by_cheat(
+    const ordered_json& progress, std::int64_t delta, const HighStakesReadContext& ctx);
 
 }  // namespace quelvar::modes::high_stakes

@@ -51,7 +51,7 @@ struct [[nodiscard]] HighStakesSettlementOutcome {
 // `finish_position` is the place as a whole number, a text or null; `abandoned` loses the stake
 // whatever the place; `game_up` is whether the game still runs or its close was requested. A
 // bust is stamped with `ctx.now`. Nothing when there is no round.
-std::optional<HighStakesSettlementOutcome> settle_high_stakes_round(
+[[nodiscard]] std::optional<HighStakesSettlementOutcome> settle_high_stakes_round(
     const ordered_json& progress, const std::optional<HighStakesRoundContext>& context,
     const ordered_json& finish_position, bool abandoned, bool game_up, const HighStakesReadContext& ctx);
 
