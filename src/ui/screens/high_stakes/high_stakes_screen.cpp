@@ -168,7 +168,7 @@ void HighStakesScreen::build_progress(QWidget* column, bool with_dev_tools) {
     balance_line->addWidget(recovery_label_, 0, Qt::AlignBottom);
     balance_line->addStretch(1);
     balance_column->addWidget(balance_row);
-    meta_row->addWidget(balance, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    meta_row->addWidget(balance);
 
     meta_row->addStretch(1);
     if (with_dev_tools) {
@@ -195,7 +195,7 @@ void HighStakesScreen::build_progress(QWidget* column, bool with_dev_tools) {
     goal_label_ = make_label(goal, names::GOAL_LABEL, theme::MUTED_TEXT, theme::font_2xl(true), Qt::AlignRight);
     goal_column->addWidget(goal_caption_);
     goal_column->addWidget(goal_label_);
-    meta_row->addWidget(goal, 0, Qt::AlignRight | Qt::AlignVCenter);
+    meta_row->addWidget(goal);
 
     progress_bar_ = new ProgressBar(progress_panel_);
     auto* bar_row = new QWidget(progress_panel_);
@@ -247,7 +247,13 @@ void HighStakesScreen::build_slots(QWidget* column, const Translator& tr) {
     comment_->setWordWrap(true);
     comment_->setMaximumWidth(theme::scale(COMMENT_WRAP));
     comment_->setContentsMargins(0, theme::scale(6), 0, theme::scale(6));
-    body_column->addWidget(comment_, 0, Qt::AlignHCenter);
+    // Centred, and as wide as the wrap width allows, so its lines break at that width.
+    auto* comment_row = new QWidget(body);
+    QHBoxLayout* comment_line = hbox(comment_row, 8, 0, 8, 0);
+    comment_line->addStretch(1);
+    comment_line->addWidget(comment_, 1000);
+    comment_line->addStretch(1);
+    body_column->addWidget(comment_row);
 
     gacha_buttons_ = new QWidget(body);
     gacha_buttons_->setObjectName(qs(names::GACHA_BUTTONS));
@@ -303,7 +309,10 @@ void HighStakesScreen::build_bet_row(QWidget* column) {
     stake_column->addWidget(stake_title_);
     auto* steps = new QWidget(stake);
     auto* step_grid = new QGridLayout(steps);
-    step_grid->setContentsMargins(theme::scale(STAKE_PAD_FULL), theme::scale(5), theme::scale(STAKE_PAD_FULL), 0);
+    // The cells hug the centre line; what is left outside them is the outer margin.
+    step_grid->setContentsMargins(0, theme::scale(5), 0, 0);
+    step_grid->setColumnStretch(0, 1);
+    step_grid->setColumnStretch(1, 1);
     step_grid->setHorizontalSpacing(2 * theme::scale(STAKE_PAD_HALF));
     step_grid->setVerticalSpacing(theme::scale(10));
     for (std::size_t i = 0; i < STAKE_STEP_KEYS.size(); ++i) {
@@ -334,6 +343,7 @@ void HighStakesScreen::build_bet_row(QWidget* column) {
     auto* stake_strip_row = new QWidget(stake);
     hbox(stake_strip_row, STAKE_PAD_FULL, 8, STAKE_PAD_FULL, 10)->addWidget(stake_strip);
     stake_column->addWidget(stake_strip_row);
+    stake_column->addStretch(1);
 
     // Target panel: title, two rows of target cells (button and multiplier), the strip.
     auto* target = new ui::Panel(bet);
@@ -344,7 +354,9 @@ void HighStakesScreen::build_bet_row(QWidget* column) {
     target_column->addWidget(target_title_);
     auto* cells = new QWidget(target);
     auto* cell_grid = new QGridLayout(cells);
-    cell_grid->setContentsMargins(theme::scale(TARGET_PAD_FULL), theme::scale(5), theme::scale(TARGET_PAD_FULL), 0);
+    cell_grid->setContentsMargins(0, theme::scale(5), 0, 0);
+    cell_grid->setColumnStretch(0, 1);
+    cell_grid->setColumnStretch(1, 1);
     cell_grid->setHorizontalSpacing(2 * theme::scale(TARGET_PAD_HALF));
     cell_grid->setVerticalSpacing(theme::scale(10));
     for (std::size_t i = 0; i < TARGET_KEYS.size(); ++i) {
@@ -381,6 +393,7 @@ void HighStakesScreen::build_bet_row(QWidget* column) {
     auto* target_strip_row = new QWidget(target);
     hbox(target_strip_row, TARGET_PAD_FULL, 8, TARGET_PAD_FULL, 10)->addWidget(target_strip);
     target_column->addWidget(target_strip_row);
+    target_column->addStretch(1);
 }
 
 void HighStakesScreen::build_last_result(QWidget* column) {
@@ -437,8 +450,8 @@ void HighStakesScreen::build_history(QWidget* column) {
 void HighStakesScreen::build_overlay() {
     overlay_ = new QFrame(this);
     overlay_->setObjectName(qs(names::GOLD_OVERLAY));
-    overlay_->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; }")
-                                .arg(qs(names::GOLD_OVERLAY), QColor::fromString(qs(theme::GOLD_OVERLAY_BG)).name()));
+    // It paints its whole background: what lies under it is not seen.
+    main_window::fill_background(*overlay_, theme::GOLD_OVERLAY_BG);
     QVBoxLayout* layout = vbox(overlay_);
     overlay_label_ = make_label(overlay_, names::GOLD_OVERLAY_LABEL, theme::GOLD_OVERLAY_TEXT, theme::font(16, true),
                                 Qt::AlignCenter);

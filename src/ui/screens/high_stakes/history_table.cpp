@@ -1,6 +1,7 @@
 #include "ui/screens/high_stakes/history_table.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QPainter>
 
@@ -28,18 +29,28 @@ void draw_text(QPainter& painter, const QRect& box, const QString& text, const t
 
 }  // namespace history_table_detail
 
-HistoryRowGeometry history_row_geometry(int width, int top, int row_height, int scale_8, int scale_10) {
+HistoryRowGeometry history_row_geometry(int width, int top, int row_height, int delta_width) {
+    const int scale_8 = theme::scale(8);
+    const int scale_10 = theme::scale(10);
     HistoryRowGeometry g;
     g.row = QRect(0, top, std::max(1, width), row_height);
     const int inner_top = top + std::max(0, row_height / 6);
     const int inner_height = std::max(1, row_height - 2 * std::max(0, row_height / 6));
     const int badge_width = theme::scale(HISTORY_BADGE_WIDTH);
-    const int delta_width = theme::scale(HISTORY_DELTA_WIDTH);
     g.badge = QRect(scale_8, inner_top, badge_width, inner_height);
     g.delta = QRect(std::max(0, width - scale_8 - delta_width), top, delta_width, row_height);
     const int bet_left = g.badge.right() + 1 + scale_10;
     g.bet = QRect(bet_left, top, std::max(0, g.delta.left() - scale_8 - bet_left), row_height);
     return g;
+}
+
+int history_delta_width(const HistoryView& view) {
+    int width = theme::scale(HISTORY_DELTA_WIDTH);
+    const QFontMetricsF* metrics = canvas_font_metrics(history_table_detail::delta_font());
+    if (!metrics) return width;
+    for (const HistoryRowView& row : view.rows)
+        width = std::max(width, static_cast<int>(std::ceil(metrics->horizontalAdvance(row.delta))) + theme::scale(4));
+    return width;
 }
 
 int history_table_height(std::size_t rows, int row_height, int gap) {
@@ -74,10 +85,11 @@ void HistoryTable::paintEvent(QPaintEvent*) {
     const int row_height = theme::scale(HISTORY_ROW_HEIGHT);
     const int step = row_height + theme::scale(HISTORY_ROW_GAP);
     const QColor row_fill = theme_color(theme::PANEL_ALT);
+    const int delta_width = history_delta_width(view_);
     for (std::size_t i = 0; i < view_.rows.size(); ++i) {
         const HistoryRowView& row = view_.rows[i];
         const HistoryRowGeometry g =
-            history_row_geometry(width(), static_cast<int>(i) * step, row_height, theme::scale(8), theme::scale(10));
+            history_row_geometry(width(), static_cast<int>(i) * step, row_height, delta_width);
         draw_rounded_rect(painter, g.row.left(), g.row.top(), g.row.right() + 1, g.row.bottom() + 1,
                           theme::scale(HISTORY_ROW_RADIUS), row_fill, Qt::NoPen);
         const QColor badge = theme_color(row.positive ? theme::GREEN : theme::BTN_RED);

@@ -21,7 +21,9 @@ inline constexpr int HISTORY_BADGE_WIDTH = 66;
 inline constexpr int HISTORY_BADGE_RADIUS = 4;
 inline constexpr int HISTORY_DELTA_WIDTH = 72;
 
-// Where one row's parts go across `width` (scaled pixels), `top` being the row's top.
+// Where one row's parts go across `width` (scaled pixels), `top` being the row's top: the badge
+// after an inset of 8, the bet after a gap of 10, the credit change right-aligned in
+// `delta_width` with 8 either side (all inset and gaps scaled).
 struct HistoryRowGeometry {
     QRect row;
     QRect badge;
@@ -29,7 +31,9 @@ struct HistoryRowGeometry {
     QRect delta;
     bool operator==(const HistoryRowGeometry&) const = default;
 };
-HistoryRowGeometry history_row_geometry(int width, int top, int row_height, int scale_8, int scale_10);
+HistoryRowGeometry history_row_geometry(int width, int top, int row_height, int delta_width);
+// The credit column: HISTORY_DELTA_WIDTH (scaled), or wider when a row's change needs it.
+int history_delta_width(const HistoryView& view);
 // The height `rows` rows need: each row and the gap under it; at least 1.
 int history_table_height(std::size_t rows, int row_height, int gap);
 
