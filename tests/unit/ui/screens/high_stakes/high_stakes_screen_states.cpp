@@ -1,5 +1,6 @@
 #include "high_stakes_screen_states.h"
 
+#include "fixtures/shipped_texts.h"
 #include "ui/foundation/theme.h"
 #include "ui/screens/high_stakes/high_stakes_screen.h"
 #include "ui/widgets/preview_image.h"
@@ -89,21 +90,25 @@ hs::HistoryView history(std::initializer_list<hs::HistoryRowView> rows) { return
 using namespace states_detail;
 
 hs::CaptionsView english_captions() {
+    const auto tr = quelvar::testing::shipped_english();
+    const auto q = [&](const char* key) { return QString::fromStdString(tr(key)); };
     hs::CaptionsView c;
-    c.goal_caption = "Goal";
-    c.stake_title = "STAKE";
-    c.target_title = "TARGET";
-    c.gacha_title = "RACE PACKAGE";
-    c.history_title = "HISTORY";
-    c.last_result_title = "LAST RESULT";
-    c.to_win = "To win";
-    c.clear = "Clear";
-    c.spin = "Spin";
-    c.start = "Start race";
-    c.edit_save = "Save";
-    c.edit_cancel = "Cancel";
-    c.no_results = "No rounds played yet";
-    c.last_result_captions = {"FINISHED", "TARGET", "PAYOUT"};
+    c.goal_caption = q("high_stakes_goal_label");
+    c.goal_caption.chop(c.goal_caption.endsWith(':') ? 1 : 0);
+    c.stake_title = q("high_stakes_stake_title");
+    c.target_title = q("high_stakes_target_title");
+    c.gacha_title = q("high_stakes_gacha_title");
+    c.history_title = q("high_stakes_history_title");
+    c.last_result_title = q("high_stakes_last_result_title");
+    c.to_win = q("high_stakes_to_win");
+    c.clear = q("high_stakes_clear");
+    c.spin = q("high_stakes_spin");
+    c.start = q("high_stakes_start");
+    c.edit_save = q("custom_whitelist_edit_save");
+    c.edit_cancel = q("btn_cancel");
+    c.no_results = q("high_stakes_no_results");
+    c.last_result_captions = {q("high_stakes_last_result_finished"), q("high_stakes_last_result_target"),
+                              q("high_stakes_last_result_payout")};
     return c;
 }
 

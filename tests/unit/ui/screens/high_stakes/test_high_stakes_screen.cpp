@@ -19,6 +19,8 @@
 #include "ui/screens/high_stakes/history_table.h"
 #include "ui/screens/high_stakes/object_names.h"
 #include "ui/screens/high_stakes/progress_bar.h"
+#include "ui/widgets/preview_image.h"
+#include "ui/widgets/preview_slot.h"
 
 namespace high_stakes_screen_test {
 
@@ -338,6 +340,25 @@ TEST_F(HighStakesScreenWidget, Gallery) {
         QCoreApplication::processEvents();
         EXPECT_FALSE(quelvar::testing::save_to_gallery(*screen, p.name).empty()) << p.name;
     }
+}
+
+}  // namespace high_stakes_screen_test
+
+namespace high_stakes_screen_test {
+
+TEST_F(HighStakesScreenWidget, TheSpinAnimationDrawsOneSlotAndUnknownSlotsAreIgnored) {
+    make();
+    show_state(states::bet_ready());
+    const QPixmap frame = ui::make_preview_image(std::nullopt, "/");
+    screen->set_slot_picture("Track", frame);
+    screen->set_slot_title("Track", "Circuit de Barcelona-Catalunya");
+    EXPECT_EQ(screen->slot_picture("Track")->pixmap().cacheKey(), frame.cacheKey());
+    EXPECT_EQ(screen->slot_title("Track")->text(), ui::truncate_slot_title("Circuit de Barcelona-Catalunya"));
+    EXPECT_EQ(screen->slot_title("Car")->text(), "Ferrari 488 GT3");
+    ui::WidgetSetTally tally;
+    screen->set_slot_title("Pit lane", "nothing");
+    screen->set_slot_picture("Pit lane", frame);
+    EXPECT_EQ(tally.sets(), 0u);
 }
 
 }  // namespace high_stakes_screen_test
