@@ -172,3 +172,25 @@ TEST(LocalizationKeys, EveryLiteralKeyInTheProgramHasItsTextAndFields) {
 }
 
 }  // namespace
+
+// Two texts under one key read as one: the later silently wins and the other wording is lost
+// without a trace, which is how a merged edit goes wrong.
+TEST(LocalizationKeys, TheShippedDocumentNamesEachKeyOncePerLanguage) {
+    const fs::path file = fs::path(quelvar::build_paths::source_dir()) / "assets" / "localization.json";
+    std::ifstream in(file, std::ios::binary);
+    ASSERT_TRUE(in) << file;
+    std::vector<std::set<std::string>> open_objects;
+    std::vector<std::string> repeated;
+    const nlohmann::json::parser_callback_t watch = [&](int depth, nlohmann::json::parse_event_t event,
+                                                        nlohmann::json& parsed) {
+        using Event = nlohmann::json::parse_event_t;
+        if (event == Event::object_start) open_objects.emplace_back();
+        if (event == Event::object_end && !open_objects.empty()) open_objects.pop_back();
+        if (event == Event::key && !open_objects.empty() && !open_objects.back().insert(parsed.get<std::string>()).second)
+            repeated.push_back(parsed.get<std::string>() + " (depth " + std::to_string(depth) + ")");
+        return true;
+    };
+    const nlohmann::json document = nlohmann::json::parse(in, watch);
+    EXPECT_TRUE(document.is_object());
+    EXPECT_TRUE(repeated.empty()) << "keys given twice: " << testing::PrintToString(repeated);
+}
