@@ -2,17 +2,14 @@
 // without a valid result.
 #include <algorithm>
 #include <cstdint>
-#include <map>
-#include <numeric>
 #include <stdexcept>
 #include <string>
-#include <tuple>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/hub/quelvar_app.h"
 #include "core/values.h"
+#include "services/modes/coop/coop_standings.h"
 #include "services/rules/scoring.h"
 #include "ui/foundation/sound.h"
 
@@ -42,12 +39,6 @@ bool stored_nothing(const ordered_json& value) {
 std::int64_t stored_int(const ordered_json& value, std::int64_t fallback, std::string_view what) {
     if (stored_nothing(value)) return fallback;
     if (const auto number = values::to_int(value)) return *number;
-    throw std::runtime_error("invalid " + std::string(what) + ": " + values::to_text(value));
-}
-
-double stored_real(const ordered_json& value, double fallback, std::string_view what) {
-    if (stored_nothing(value)) return fallback;
-    if (const auto number = values::to_real(value)) return *number;
     throw std::runtime_error("invalid " + std::string(what) + ": " + values::to_text(value));
 }
 
@@ -85,54 +76,28 @@ std::string coop_organizer_name(const QuelvarApp& app, const ordered_json& sessi
     return name.empty() ? app.get_local_nickname() : name;
 }
 
-struct StageTotals {
-    std::int64_t points = 0;
-    double time = 0.0;
-    std::int64_t restarts = 0;
-};
+using modes::coop::CoopStageTotals;
 
-// Points, time and restarts over stored stage entries; an entry without a position counts as
-// not finished.
-StageTotals sum_stage_entries(const ordered_json& entries, const rules::PointsMap& points) {
-    StageTotals totals;
-    for (const ordered_json& entry : list_or_empty(entries)) {
-        if (!entry.is_object()) throw std::runtime_error("invalid stage entry: " + values::to_text(entry));
-        totals.points += rules::points_for_place(points, stored_int(member(entry, "position"), 99, "position"));
-        totals.time += stored_real(member(entry, "time"), 0.0, "time");
-        totals.restarts += stored_int(member(entry, "restarts"), 0, "restarts");
-    }
+// Points, time and restarts over stored stage entries. A broken entry is a broken session: the
+// booking stops before anything is saved.
+CoopStageTotals sum_stage_entries(const ordered_json& entries, const rules::PointsMap& points) {
+    const CoopStageTotals totals = modes::coop::sum_coop_stage_entries(list_or_empty(entries), points);
+    if (totals.unreadable) throw std::runtime_error("invalid stage entries: " + values::to_text(entries));
     return totals;
 }
 
-ordered_json standings_row(const std::string& name, const StageTotals& totals) {
-    return {
-        {"p", name}, {"pts", totals.points}, {"t", values::round_half_even(totals.time, 3)}, {"r", totals.restarts}};
-}
-
-// The participant's own row takes its new totals; every row is then ranked by points, fewer
-// restarts, then less time, ties keeping their order.
-ordered_json ranked_standings(const ordered_json& stored, const std::string& name, const StageTotals& totals) {
+// The participant's own row takes its new totals; every row is then ranked.
+ordered_json ranked_standings(const ordered_json& stored, const std::string& name, const CoopStageTotals& totals) {
     ordered_json rows = list_or_empty(stored);
     for (ordered_json& row : rows) {
         if (!row.is_object() || text_of(member(row, "p")) != name) continue;
-        const ordered_json own = standings_row(name, totals);
+        const ordered_json own = modes::coop::coop_standings_row(name, totals);
         row["pts"] = own["pts"];
         row["t"] = own["t"];
         row["r"] = own["r"];
         break;
     }
-    using Key = std::tuple<std::int64_t, std::int64_t, double>;
-    std::vector<Key> keys;
-    for (const ordered_json& row : rows) {
-        keys.emplace_back(-stored_int(member(row, "pts"), 0, "pts"), stored_int(member(row, "r"), 0, "r"),
-                          stored_real(member(row, "t"), 0.0, "t"));
-    }
-    std::vector<std::size_t> order(rows.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-    ordered_json ranked = ordered_json::array();
-    for (const std::size_t index : order) ranked.push_back(rows[index]);
-    return ranked;
+    return modes::coop::rank_coop_standings(rows);
 }
 
 // A stage delivered again (the same stage raced or booked twice) replaces its earlier entry:
@@ -208,12 +173,12 @@ void book_organizer_stage(QuelvarApp& app, const std::string& name, const CoopSt
     const std::int64_t current_stage = session_current_stage(session);
     if (current_stage >= total_stages) {
         const ordered_json& history = member(member(session, "all_stage_results"), name);
-        StageTotals totals = sum_stage_entries(history, app.get_points_map());
+        CoopStageTotals totals = sum_stage_entries(history, app.get_points_map());
         totals.points += stage.points;
         totals.time += stage.time;
         totals.restarts += stage.restarts;
         std::ignore = app.record_coop_tournament_standings(session_preset(app, session),
-                                                           ordered_json::array({standings_row(name, totals)}));
+                                                           ordered_json::array({modes::coop::coop_standings_row(name, totals)}));
     }
     const std::string hint = app._coop_organizer_stage_hint_key(session);
     after_coop_booking(app, std::move(session));
@@ -232,7 +197,7 @@ void book_participant_stage(QuelvarApp& app, ordered_json session, const rules::
     const ordered_json entries = with_stage_entry(member(session, "stage_results"), entry, current_stage);
     session["stage_results"] = entries;
     const std::string name = text_of(member(session, "participant_name"));
-    const StageTotals totals = sum_stage_entries(entries, points);
+    const CoopStageTotals totals = sum_stage_entries(entries, points);
     session["last_standings"] = ranked_standings(member(session, "last_standings"), name, totals);
     session["last_race_position"] = stage.position;
     session["last_race_time"] = stage.time;
@@ -242,7 +207,7 @@ void book_participant_stage(QuelvarApp& app, ordered_json session, const rules::
     const std::int64_t total_stages = session_stage_count(app, session);
     if (static_cast<std::int64_t>(entries.size()) >= total_stages) {
         std::ignore = app.record_coop_tournament_standings(session_preset(app, session),
-                                                           ordered_json::array({standings_row(name, totals)}));
+                                                           ordered_json::array({modes::coop::coop_standings_row(name, totals)}));
     }
     after_coop_booking(app, std::move(session));
     app._coop_show_hint("coop_hint_participant_race_done");

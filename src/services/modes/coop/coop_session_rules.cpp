@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/values.h"
+#include "services/modes/coop/coop_record_reading.h"
 
 namespace quelvar::modes::coop {
 
@@ -10,25 +11,13 @@ namespace {
 
 using values::member;
 
-std::string session_text(const ordered_json& value) {
-    if (value.is_string()) return value.get<std::string>();
-    return values::is_truthy(value) ? values::to_text(value) : std::string();
-}
-
-// A roster entry is a record with its nickname, or (in older records) the nickname itself.
-std::string roster_nickname(const ordered_json& participant) {
-    return session_text(participant.is_object() ? member(participant, "nickname") : participant);
-}
-
 bool stands_as_organizer(std::string_view role) { return role != "participant"; }
 
 std::string_view session_phase_or_setup(std::string_view phase) {
     return phase.empty() ? std::string_view("setup") : phase;
 }
 
-bool session_has_id(const ordered_json& session) {
-    return !values::trim(session_text(member(session, "session_id"))).empty();
-}
+bool session_has_id(const ordered_json& session) { return !read_trimmed(session, "session_id").empty(); }
 
 std::int64_t session_whole(const ordered_json& value) { return values::to_int(value).value_or(0); }
 
@@ -90,6 +79,21 @@ bool coop_sync_code_available(std::string_view role, std::string_view phase, con
         return phase == "complete";
     }
     return phase == "awaiting_stage" || phase == "awaiting_next";
+}
+
+CoopPostSpinStep coop_post_spin_step(bool coop_mode_active, std::string_view role, std::string_view phase,
+                                     std::int64_t remaining_spins) {
+    if (!coop_mode_active || role != "organizer" || phase != "tournament") return CoopPostSpinStep::nothing;
+    return remaining_spins <= 0 ? CoopPostSpinStep::stage_set : CoopPostSpinStep::stage_rolled;
+}
+
+std::string_view coop_post_spin_hint(CoopPostSpinStep step) {
+    switch (step) {
+        case CoopPostSpinStep::stage_rolled: return "coop_hint_organizer_stage_rolled";
+        case CoopPostSpinStep::stage_set: return "coop_hint_organizer_stage_set";
+        case CoopPostSpinStep::nothing: break;
+    }
+    return {};
 }
 
 bool coop_record_holds_roster_or_results(const ordered_json& session) {

@@ -1,7 +1,8 @@
 #pragma once
 // What the co-op session record answers on its own: whether a stage's results are all in,
 // whether a participant may finish, which hint the set-up phase shows, whether the current
-// step has a code to hand over, and whether a record holds anything a reset would throw away.
+// step has a code to hand over, what follows an organizer's spin, and whether a record holds
+// anything a reset would throw away.
 // Free functions over the record and plain values; they never throw on a malformed record.
 #include <cstdint>
 #include <string>
@@ -46,6 +47,15 @@ bool coop_selection_complete(const ordered_json& current_selection);
 // copies nothing on any other.
 bool coop_sync_code_available(std::string_view role, std::string_view phase, const ordered_json& session,
                               const ordered_json& current_selection, bool other_preset_active);
+
+// What follows one of the organizer's spins: nothing outside co-op mode, on a participant's
+// machine or outside phase "tournament"; with spins left the hint that the stage was rolled;
+// after the last spin the stage code goes to the clipboard with the hint that the stage is set.
+enum class CoopPostSpinStep { nothing, stage_rolled, stage_set };
+CoopPostSpinStep coop_post_spin_step(bool coop_mode_active, std::string_view role, std::string_view phase,
+                                     std::int64_t remaining_spins);
+// "coop_hint_organizer_stage_rolled", "coop_hint_organizer_stage_set"; empty for nothing.
+std::string_view coop_post_spin_hint(CoopPostSpinStep step);
 
 // The record holds a roster or results of some stage (either side's), which a fresh set-up
 // record would drop.

@@ -148,4 +148,31 @@ TEST(CoopSessionRules, RosterOrResultsAreWhatAResetWouldDrop) {
         EXPECT_EQ(coop_record_holds_roster_or_results(parse(row.session)), row.expected) << row.session;
 }
 
+TEST(CoopSessionRules, WhatFollowsAnOrganizersSpin) {
+    struct Row {
+        bool active;
+        const char* role;
+        const char* phase;
+        std::int64_t remaining;
+        CoopPostSpinStep step;
+    };
+    const Row rows[] = {
+        {true, "organizer", "tournament", 2, CoopPostSpinStep::stage_rolled},
+        {true, "organizer", "tournament", 1, CoopPostSpinStep::stage_rolled},
+        {true, "organizer", "tournament", 0, CoopPostSpinStep::stage_set},
+        {true, "organizer", "tournament", -1, CoopPostSpinStep::stage_set},
+        {false, "organizer", "tournament", 0, CoopPostSpinStep::nothing},
+        {true, "participant", "tournament", 0, CoopPostSpinStep::nothing},
+        {true, "organizer", "setup", 0, CoopPostSpinStep::nothing},
+        {true, "organizer", "complete", 0, CoopPostSpinStep::nothing},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(coop_post_spin_step(row.active, row.role, row.phase, row.remaining), row.step)
+            << row.role << " " << row.phase << " " << row.remaining;
+    }
+    EXPECT_EQ(coop_post_spin_hint(CoopPostSpinStep::stage_rolled), "coop_hint_organizer_stage_rolled");
+    EXPECT_EQ(coop_post_spin_hint(CoopPostSpinStep::stage_set), "coop_hint_organizer_stage_set");
+    EXPECT_EQ(coop_post_spin_hint(CoopPostSpinStep::nothing), "");
+}
+
 }  // namespace coop_session_rules_test
