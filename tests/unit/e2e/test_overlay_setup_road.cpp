@@ -48,6 +48,12 @@ json saves_layout(int saved_ms, int end_ms = 30000) {
     return {{"overlay", {{"setup_saved_after_ms", saved_ms}}},
             {"end", {{"after_ms", end_ms}, {"how", "exit"}, {"code", 0}}}};
 }
+// The same, in a game that stays up when asked to close and ends on its own `end_ms` in.
+json saves_layout_and_stays(int saved_ms, int end_ms) {
+    json run = saves_layout(saved_ms, end_ms);
+    run["on_sigterm"] = "ignore";
+    return run;
+}
 // A game the player leaves `end_ms` in without saving anything.
 json quits_unsaved(int end_ms) { return {{"end", {{"after_ms", end_ms}, {"how", "exit"}, {"code", 0}}}}; }
 
@@ -84,13 +90,13 @@ protected:
     // ------------------------------------------------------------ the window as the player sees it
 
     QWidget* find(std::string_view name) { return sandbox.hub->root()->findChild<QWidget*>(q(name)); }
-    QString label_text(std::string_view name) {
+    std::string label_text(std::string_view name) {
         auto* label = qobject_cast<QLabel*>(find(name));
-        return label ? label->text() : QStringLiteral("<no label %1>").arg(q(name));
+        return label ? label->text().toStdString() : "<no label " + std::string(name) + ">";
     }
-    QString button_text(std::string_view name) {
+    std::string button_text(std::string_view name) {
         auto* button = qobject_cast<QPushButton*>(find(name));
-        return button ? button->text() : QStringLiteral("<no button %1>").arg(q(name));
+        return button ? button->text().toStdString() : "<no button " + std::string(name) + ">";
     }
     bool visible(std::string_view name) {
         QWidget* widget = find(name);
@@ -103,13 +109,13 @@ protected:
         ASSERT_TRUE(widget->isVisible()) << name;
         QTest::mouseClick(widget, Qt::LeftButton);
     }
-    QString tr(std::string_view key) { return QString::fromStdString(app().tr(key)); }
+    std::string tr(std::string_view key) { return app().tr(key); }
     quelvar::ui::main_window::ContentColumn& content() { return *app().main_window.presenter->content(); }
 
     // The set-up screen's button: the session's game is up.
     void click_set_up() {
         const std::size_t started = world().events("game", "start").size();
-        click(setup_names::START_BUTTON);
+        ASSERT_NO_FATAL_FAILURE(click(setup_names::START_BUTTON));
         ASSERT_TRUE(pump_until([&] { return world().events("game", "start").size() > started; }, 20000))
             << boxes_text() << log.text();
     }
@@ -131,14 +137,14 @@ protected:
         EXPECT_TRUE(visible(setup_names::SCREEN));
         expect_mode_buttons_enabled(false);
         const std::string mode = app().tournament.main_menu_mode;
-        click(names::MODE_BUTTON_TOURNAMENT);
+        ASSERT_NO_FATAL_FAILURE(click(names::MODE_BUTTON_TOURNAMENT));
         pump_events(100);
         EXPECT_EQ(app().tournament.main_menu_mode, mode);
         EXPECT_TRUE(content().is_raised("check_overlay"));
         EXPECT_FALSE(visible(quelvar::ui::MODE_TAB_BAR_NAME));
     }
     // The set-up screen's look: its status line, and whether the success line and Done show.
-    void expect_screen(const QString& status, bool saved) {
+    void expect_screen(const std::string& status, bool saved) {
         EXPECT_EQ(label_text(setup_names::STATUS), status);
         EXPECT_EQ(visible(setup_names::SUCCESS), saved);
         EXPECT_EQ(visible(setup_names::DONE_BUTTON), saved);
@@ -151,7 +157,7 @@ protected:
         EXPECT_EQ(overlay_setting("SESSION_MODE"), "idle");
         EXPECT_EQ(overlay_setting("SESSION_ACTIVE"), "0");
         EXPECT_EQ(app().overlay.check_overlay_status_key, "");
-        expect_screen(QString(), false);
+        expect_screen("", false);
         EXPECT_FALSE(app().overlay.check_overlay_launch_active);
         EXPECT_FALSE(app().launch.prelaunch_steam_check_in_progress);
         EXPECT_FALSE(app().tournament.current_session_key);
@@ -198,12 +204,12 @@ TEST_F(OverlaySetupRoad, FirstStartSavesTheLayoutClosesTheGameOnceAndDoneOpensTh
     play(json::array({saves_layout(1500)}));
     start_program();
     expect_gated();
-    expect_screen(QString(), false);
+    expect_screen("", false);
     auto* example = qobject_cast<QLabel*>(find(setup_names::EXAMPLE_LABEL));
     ASSERT_NE(example, nullptr);
     EXPECT_FALSE(example->pixmap().isNull()) << "the shipped example picture, not its notice";
 
-    click_set_up();
+    ASSERT_NO_FATAL_FAILURE(click_set_up());
     // What the game found: the overlay armed for the set-up, one practice session with a hot lap.
     ASSERT_TRUE(world().wait_for_event("game", "overlay_setup_session"));
     EXPECT_EQ(quelvar::testing::describe_setup_session(world().events("game", "overlay_setup_session").front()),
@@ -214,7 +220,7 @@ TEST_F(OverlaySetupRoad, FirstStartSavesTheLayoutClosesTheGameOnceAndDoneOpensTh
     // The player saves the layout: the status line says so while the game is closed.
     ASSERT_TRUE(pump_until([&] { return label_text(setup_names::STATUS) == tr("check_overlay_saved_waiting"); },
                            20000))
-        << label_text(setup_names::STATUS).toStdString() << "\n" << log.text();
+        << label_text(setup_names::STATUS) << "\n" << log.text();
     EXPECT_TRUE(world().wait_for_event("game", "setup_saved_written"));
     wait_for_the_session_end();
     pump_events(1500);  // later polls and the exit notice must not end the session again
@@ -225,7 +231,7 @@ TEST_F(OverlaySetupRoad, FirstStartSavesTheLayoutClosesTheGameOnceAndDoneOpensTh
     EXPECT_TRUE(world().events("game", "result_written").empty());
     // Saved before the player confirms; the window stays held until Done.
     EXPECT_TRUE(profile_flag_on_disk());
-    expect_screen(QString(), true);
+    expect_screen("", true);
     EXPECT_EQ(label_text(setup_names::SUCCESS), tr("check_overlay_success"));
     expect_gated();
     EXPECT_EQ(success_sounds(), 1);
@@ -233,7 +239,7 @@ TEST_F(OverlaySetupRoad, FirstStartSavesTheLayoutClosesTheGameOnceAndDoneOpensTh
     EXPECT_EQ(info_boxes(), 0u) << boxes_text();
     EXPECT_FALSE(save_to_gallery(*sandbox.hub->root(), "overlay_setup_road_saved").empty());
 
-    click(setup_names::DONE_BUTTON);
+    ASSERT_NO_FATAL_FAILURE(click(setup_names::DONE_BUTTON));
     pump_until([&] { return !content().is_raised("check_overlay"); }, 5000);
     EXPECT_FALSE(content().is_raised("check_overlay"));
     // The academy has no screen of its own yet: its place shows the placeholder page.
@@ -247,11 +253,31 @@ TEST_F(OverlaySetupRoad, FirstStartSavesTheLayoutClosesTheGameOnceAndDoneOpensTh
     expect_the_road_left_nothing_behind();
 }
 
+// A game slow to obey the close is asked once, not at every look at the overlay's report, and
+// its own exit ends the session once.
+TEST_F(OverlaySetupRoad, AGameThatStaysAfterTheCloseIsAskedOnlyOnce) {
+    play(json::array({saves_layout_and_stays(800, 8000)}));
+    start_program();
+    expect_gated();
+    ASSERT_NO_FATAL_FAILURE(click_set_up());
+    ASSERT_TRUE(pump_until([&] { return !world().events("game", "sigterm_ignored").empty(); }, 20000)) << log.text();
+    wait_for_the_session_end();
+    pump_events(1500);
+
+    EXPECT_EQ(world().events("game", "sigterm_ignored").size(), 1u);
+    EXPECT_EQ(log.count("Check overlay session finished saved="), 1u) << log.text();
+    EXPECT_TRUE(log.contains("Check overlay session finished saved=True"));
+    EXPECT_TRUE(profile_flag_on_disk());
+    expect_screen("", true);
+    EXPECT_EQ(success_sounds(), 1);
+    expect_the_road_left_nothing_behind();
+}
+
 TEST_F(OverlaySetupRoad, QuittingWithoutSavingTellsThePlayerAndKeepsTheGate) {
     play(json::array({quits_unsaved(1500)}));
     start_program();
     expect_gated();
-    click_set_up();
+    ASSERT_NO_FATAL_FAILURE(click_set_up());
     wait_for_the_session_end();
 
     const std::string box = box_titled(app().tr("check_overlay_title"));
@@ -271,17 +297,17 @@ TEST_F(OverlaySetupRoad, AnUnsavedRepeatOnACompletedProfileIsQuiet) {
     play(json::array({saves_layout(800), quits_unsaved(1500)}));
     start_program();
     expect_gated();
-    click_set_up();
+    ASSERT_NO_FATAL_FAILURE(click_set_up());
     wait_for_the_session_end();
     ASSERT_TRUE(profile_flag_on_disk());
-    expect_screen(QString(), true);
+    expect_screen("", true);
 
     // The repeat session, left without saving: still the saved look, no status, no box.
-    click_set_up();
+    ASSERT_NO_FATAL_FAILURE(click_set_up());
     EXPECT_TRUE(visible(setup_names::DONE_BUTTON)) << "a repeat starts in the saved look";
     wait_for_the_session_end();
     pump_events(500);
-    expect_screen(QString(), true);
+    expect_screen("", true);
     EXPECT_EQ(app().overlay.check_overlay_status_key, "");
     EXPECT_EQ(info_boxes(), 0u) << boxes_text();
     EXPECT_EQ(log.count("Check overlay session finished saved="), 2u);
@@ -289,7 +315,7 @@ TEST_F(OverlaySetupRoad, AnUnsavedRepeatOnACompletedProfileIsQuiet) {
     EXPECT_TRUE(profile_flag_on_disk());
     expect_gated();
 
-    click(setup_names::DONE_BUTTON);
+    ASSERT_NO_FATAL_FAILURE(click(setup_names::DONE_BUTTON));
     expect_mode_buttons_enabled(true);
     EXPECT_EQ(app().tournament.main_menu_mode, "academy");
     expect_the_road_left_nothing_behind();
@@ -304,7 +330,7 @@ TEST_F(OverlaySetupRoad, SteamNotReadyRollsThePreLaunchBack) {
     steam->wait();
     write_file(world().registry_file(),
                json({{"HKCU\\Software\\Valve\\Steam", {{"SteamExe", (root() / "no_steam.exe").string()}}}}).dump());
-    click(setup_names::START_BUTTON);
+    ASSERT_NO_FATAL_FAILURE(click(setup_names::START_BUTTON));
 
     const std::string box = box_titled(app().tr("msgbox_error_title"));
     EXPECT_NE(box.find(app().tr("msgbox_steam_not_ready")), std::string::npos) << box;
@@ -325,7 +351,7 @@ TEST_F(OverlaySetupRoad, AnErrorAfterTheOverlayIsArmedTakesThePreLaunchBack) {
     write_file(sandbox.assets / "balance_settings.json", balance.dump(4));
     start_program();
     expect_gated();
-    click(setup_names::START_BUTTON);
+    ASSERT_NO_FATAL_FAILURE(click(setup_names::START_BUTTON));
 
     const std::string box = box_titled(app().tr("msgbox_error_title"));
     EXPECT_NE(box.find("ai_aggression"), std::string::npos) << box;
@@ -340,16 +366,16 @@ TEST_F(OverlaySetupRoad, ARestartAfterTheSaveButBeforeDoneOpensWithoutTheGate) {
     play(json::array({saves_layout(800)}));
     start_program();
     expect_gated();
-    click_set_up();
+    ASSERT_NO_FATAL_FAILURE(click_set_up());
     wait_for_the_session_end();
-    expect_screen(QString(), true);
+    expect_screen("", true);
     expect_mode_buttons_enabled(false);
 
     start_program();
     pump_events(1200);  // past the start-up's check
     expect_mode_buttons_enabled(true);
     EXPECT_FALSE(content().is_raised("check_overlay"));
-    click(names::MODE_BUTTON_TOURNAMENT);
+    ASSERT_NO_FATAL_FAILURE(click(names::MODE_BUTTON_TOURNAMENT));
     EXPECT_TRUE(pump_until([&] { return app().tournament.main_menu_mode == "tournament"; }, 5000));
     EXPECT_TRUE(content().is_raised("tournament"));
     expect_the_road_left_nothing_behind();
