@@ -70,7 +70,7 @@ void retext_if_changed(QPushButton& button, const QString& text) {
 
 ModeTabBar::ModeTabBar(QWidget* parent, bool competition_built)
     : QFrame(parent), competition_built_(competition_built) {
-    setObjectName(QStringLiteral("mode_tab_bar"));
+    setObjectName(qs(MODE_TAB_BAR_NAME));
     setStyleSheet(QStringLiteral("QFrame#mode_tab_bar { background: transparent; border: none; }"));
     // The bar keeps its height whatever its children ask for; its width comes from its placement.
     setFixedHeight(scale(BAR_H));

@@ -32,7 +32,8 @@ inline constexpr int TAB_BUTTON_MIN_WIDTH = 90;  // a longer text widens the but
 inline constexpr int TAB_BAR_EDGE = 8;
 inline constexpr int NICKNAME_ENTRY_WIDTH = 168;
 
-// Object names of the controls a player uses.
+// The bar's own object name, and those of the controls a player uses.
+inline constexpr std::string_view MODE_TAB_BAR_NAME = "mode_tab_bar";
 inline constexpr std::string_view MODE_TAB_SOLO_NAME = "mode_tab_solo";
 inline constexpr std::string_view MODE_TAB_COOP_NAME = "mode_tab_coop";
 inline constexpr std::string_view MODE_TAB_COMPETITION_NAME = "mode_tab_competition";

@@ -1,8 +1,10 @@
-// The first start of a profile whose overlay was never set up, played on the main road's world:
-// the window held by the gate, the practice session through the real launch pipeline with the
-// fake game playing the overlay, the saved layout that closes the game once, the profile flag
-// stored before the player confirms, and the done step that opens the academy; then the ways it
-// goes otherwise. Every case ends with the main road's proof.
+// The first start of a profile whose overlay was never set up, played on the main road's world
+// by clicks on the window: the window held by the gate, the practice session through the real
+// launch pipeline with the fake game playing the overlay, the saved layout that closes the game
+// once, the profile flag stored before the player confirms, and the done button that opens the
+// academy; then the ways it goes otherwise. Once the program is up, the player only clicks
+// widgets (the set-up screen's buttons, the menu's mode buttons, each box's own button); hub
+// state and files are only read. Every case ends with the main road's proof.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -10,25 +12,34 @@
 #include <string>
 #include <vector>
 
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTest>
 #include <QWidget>
 
 #include "app/screens/main_window/main_window_presenter.h"
-#include "ui/main_window/covers.h"
 #include "fixtures/main_road.h"
+#include "fixtures/qt_app.h"
 #include "services/progress/storage.h"
 #include "services/race_config/overlay_settings.h"
+#include "ui/foundation/messagebox_dialog.h"
 #include "ui/foundation/sound.h"
 #include "ui/main_window/content_column.h"
 #include "ui/main_window/object_names.h"
+#include "ui/screens/overlay_setup/object_names.h"
+#include "ui/widgets/mode_tab_bar.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace names = quelvar::ui::main_window::names;
+namespace setup_names = quelvar::ui::overlay_setup::names;
 using namespace quelvar::testing::app;
 using nlohmann::json;
 using nlohmann::ordered_json;
 using quelvar::testing::read_file;
+using quelvar::testing::save_to_gallery;
 using quelvar::testing::write_file;
 
 // A game in which the player saves the overlay's layout `saved_ms` in and would stay until
@@ -37,8 +48,16 @@ json saves_layout(int saved_ms, int end_ms = 30000) {
     return {{"overlay", {{"setup_saved_after_ms", saved_ms}}},
             {"end", {{"after_ms", end_ms}, {"how", "exit"}, {"code", 0}}}};
 }
+// The same, in a game that stays up when asked to close and ends on its own `end_ms` in.
+json saves_layout_and_stays(int saved_ms, int end_ms) {
+    json run = saves_layout(saved_ms, end_ms);
+    run["on_sigterm"] = "ignore";
+    return run;
+}
 // A game the player leaves `end_ms` in without saving anything.
 json quits_unsaved(int end_ms) { return {{"end", {{"after_ms", end_ms}, {"how", "exit"}, {"code", 0}}}}; }
+
+QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 
 class OverlaySetupRoad : public MainRoadWorld {
 protected:
@@ -50,6 +69,13 @@ protected:
         recorder = backend.get();
         quelvar::ui::install_app_sound(
             std::make_unique<quelvar::ui::AppSound>(std::move(backend), sounds, root() / "no_settings.json"));
+        // The player reads each box and clicks its button.
+        sandbox.boxes.hand_to = [](quelvar::ui::MessageDialog& box) {
+            QPushButton* button = box.primary_button();
+            ASSERT_NE(button, nullptr) << box.windowTitle().toStdString();
+            ASSERT_TRUE(button->isVisible());
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
         open_road(false);
     }
     void TearDown() override {
@@ -60,10 +86,36 @@ protected:
     void play(const json& runs) {
         world().write_scenario({{"steam", {{"login_delay_ms", 0}}}, {"game", {{"runs", runs}}}});
     }
+
+    // ------------------------------------------------------------ the window as the player sees it
+
+    QWidget* find(std::string_view name) { return sandbox.hub->root()->findChild<QWidget*>(q(name)); }
+    std::string label_text(std::string_view name) {
+        auto* label = qobject_cast<QLabel*>(find(name));
+        return label ? label->text().toStdString() : "<no label " + std::string(name) + ">";
+    }
+    std::string button_text(std::string_view name) {
+        auto* button = qobject_cast<QPushButton*>(find(name));
+        return button ? button->text().toStdString() : "<no button " + std::string(name) + ">";
+    }
+    bool visible(std::string_view name) {
+        QWidget* widget = find(name);
+        return widget && widget->isVisible();
+    }
+    // A player's click on the widget of that name; it must be on screen to be clicked.
+    void click(std::string_view name) {
+        QWidget* widget = find(name);
+        ASSERT_NE(widget, nullptr) << name;
+        ASSERT_TRUE(widget->isVisible()) << name;
+        QTest::mouseClick(widget, Qt::LeftButton);
+    }
+    std::string tr(std::string_view key) { return app().tr(key); }
+    quelvar::ui::main_window::ContentColumn& content() { return *app().main_window.presenter->content(); }
+
     // The set-up screen's button: the session's game is up.
-    void press_set_up() {
+    void click_set_up() {
         const std::size_t started = world().events("game", "start").size();
-        app().launch_check_overlay_setup();
+        ASSERT_NO_FATAL_FAILURE(click(setup_names::START_BUTTON));
         ASSERT_TRUE(pump_until([&] { return world().events("game", "start").size() > started; }, 20000))
             << boxes_text() << log.text();
     }
@@ -72,20 +124,32 @@ protected:
         wait_until_the_race_is_over();
     }
 
-    QWidget* find(std::string_view name) {
-        return sandbox.hub->root()->findChild<QWidget*>(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
-    }
-    // The window as the gate holds it: no mode button usable, a mode choice refused, no tab bar.
-    void expect_gated() {
-        EXPECT_TRUE(pump_until([&] { return app().overlay.check_overlay_gate_active; }, 5000));
+    void expect_mode_buttons_enabled(bool enabled) {
         for (const std::string_view name : names::MODE_BUTTONS) {
             ASSERT_NE(find(name), nullptr) << name;
-            EXPECT_FALSE(find(name)->isEnabled()) << name;
+            EXPECT_EQ(find(name)->isEnabled(), enabled) << name;
         }
+    }
+    // The window as the gate holds it: only the set-up screen, no mode button usable (a click on
+    // one changes nothing), no tab bar.
+    void expect_gated() {
+        EXPECT_TRUE(pump_until([&] { return content().is_raised("check_overlay"); }, 5000));
+        EXPECT_TRUE(visible(setup_names::SCREEN));
+        expect_mode_buttons_enabled(false);
         const std::string mode = app().tournament.main_menu_mode;
-        app().select_main_menu_mode("tournament");
+        ASSERT_NO_FATAL_FAILURE(click(names::MODE_BUTTON_TOURNAMENT));
+        pump_events(100);
         EXPECT_EQ(app().tournament.main_menu_mode, mode);
-        EXPECT_FALSE(app().main_window.presenter->content()->top_bar_shown());
+        EXPECT_TRUE(content().is_raised("check_overlay"));
+        EXPECT_FALSE(visible(quelvar::ui::MODE_TAB_BAR_NAME));
+    }
+    // The set-up screen's look: its status line, and whether the success line and Done show.
+    void expect_screen(const std::string& status, bool saved) {
+        EXPECT_EQ(label_text(setup_names::STATUS), status);
+        EXPECT_EQ(visible(setup_names::SUCCESS), saved);
+        EXPECT_EQ(visible(setup_names::DONE_BUTTON), saved);
+        EXPECT_EQ(button_text(setup_names::START_BUTTON),
+                  tr(saved ? "check_overlay_repeat" : "check_overlay_setup"));
     }
 
     // A pre-launch taken back: the overlay file disarmed, no status, no session, no game, the gate up.
@@ -93,12 +157,20 @@ protected:
         EXPECT_EQ(overlay_setting("SESSION_MODE"), "idle");
         EXPECT_EQ(overlay_setting("SESSION_ACTIVE"), "0");
         EXPECT_EQ(app().overlay.check_overlay_status_key, "");
-        EXPECT_EQ(app().overlay.check_overlay_status.get(), "");
+        expect_screen("", false);
         EXPECT_FALSE(app().overlay.check_overlay_launch_active);
         EXPECT_FALSE(app().launch.prelaunch_steam_check_in_progress);
         EXPECT_FALSE(app().tournament.current_session_key);
         EXPECT_TRUE(world().events("game", "start").empty());
         expect_gated();
+    }
+
+    // Every box was handed to the player and closed by the click on its button.
+    void expect_boxes_clicked() {
+        for (const auto& box : sandbox.boxes.seen) {
+            EXPECT_TRUE(box.handed) << box.line();
+            EXPECT_TRUE(box.closed_by_hand) << box.line();
+        }
     }
 
     bool profile_flag_on_disk() const {
@@ -132,21 +204,23 @@ TEST_F(OverlaySetupRoad, FirstStartSavesTheLayoutClosesTheGameOnceAndDoneOpensTh
     play(json::array({saves_layout(1500)}));
     start_program();
     expect_gated();
+    expect_screen("", false);
+    auto* example = qobject_cast<QLabel*>(find(setup_names::EXAMPLE_LABEL));
+    ASSERT_NE(example, nullptr);
+    EXPECT_FALSE(example->pixmap().isNull()) << "the shipped example picture, not its notice";
 
-    press_set_up();
+    ASSERT_NO_FATAL_FAILURE(click_set_up());
     // What the game found: the overlay armed for the set-up, one practice session with a hot lap.
     ASSERT_TRUE(world().wait_for_event("game", "overlay_setup_session"));
     EXPECT_EQ(quelvar::testing::describe_setup_session(world().events("game", "overlay_setup_session").front()),
               quelvar::testing::kArmedSetUpPractice);
     EXPECT_TRUE(world().events("game", "race_started_written").empty());
-    EXPECT_TRUE(app().overlay.check_overlay_launch_active);
     EXPECT_FALSE(profile_flag_on_disk());
 
-    // The player saves the layout: the status says so while the game is closed.
-    ASSERT_TRUE(pump_until([&] { return app().overlay.check_overlay_status_key == "check_overlay_saved_waiting"; },
+    // The player saves the layout: the status line says so while the game is closed.
+    ASSERT_TRUE(pump_until([&] { return label_text(setup_names::STATUS) == tr("check_overlay_saved_waiting"); },
                            20000))
-        << log.text();
-    EXPECT_EQ(app().overlay.check_overlay_status.get(), app().tr("check_overlay_saved_waiting"));
+        << label_text(setup_names::STATUS) << "\n" << log.text();
     EXPECT_TRUE(world().wait_for_event("game", "setup_saved_written"));
     wait_for_the_session_end();
     pump_events(1500);  // later polls and the exit notice must not end the session again
@@ -155,21 +229,47 @@ TEST_F(OverlaySetupRoad, FirstStartSavesTheLayoutClosesTheGameOnceAndDoneOpensTh
     EXPECT_EQ(log.count("Check overlay session finished saved="), 1u) << log.text();
     EXPECT_TRUE(log.contains("Check overlay session finished saved=True"));
     EXPECT_TRUE(world().events("game", "result_written").empty());
-    // Saved before the player confirms; the gate waits for the done step.
+    // Saved before the player confirms; the window stays held until Done.
     EXPECT_TRUE(profile_flag_on_disk());
-    EXPECT_TRUE(app().overlay.check_overlay_setup_saved);
-    EXPECT_TRUE(app().overlay.check_overlay_gate_active);
-    EXPECT_EQ(app().overlay.check_overlay_status_key, "");
-    EXPECT_EQ(app().overlay.check_overlay_status.get(), "");
+    expect_screen("", true);
+    EXPECT_EQ(label_text(setup_names::SUCCESS), tr("check_overlay_success"));
+    expect_gated();
     EXPECT_EQ(success_sounds(), 1);
     EXPECT_EQ(overlay_setting("SESSION_ACTIVE"), "0");
-    EXPECT_EQ(info_boxes(), 0u);
+    EXPECT_EQ(info_boxes(), 0u) << boxes_text();
+    EXPECT_FALSE(save_to_gallery(*sandbox.hub->root(), "overlay_setup_road_saved").empty());
 
-    app().complete_check_overlay_setup();
-    EXPECT_FALSE(app().overlay.check_overlay_gate_active);
+    ASSERT_NO_FATAL_FAILURE(click(setup_names::DONE_BUTTON));
+    pump_until([&] { return !content().is_raised("check_overlay"); }, 5000);
+    EXPECT_FALSE(content().is_raised("check_overlay"));
+    // The academy has no screen of its own yet: its place shows the placeholder page.
+    EXPECT_TRUE(visible(names::PLACEHOLDER_PAGE));
+    EXPECT_TRUE(content().placeholder_shown());
     EXPECT_EQ(app().tournament.main_menu_mode, "academy");
     EXPECT_EQ(saved_mode(), "academy");
-    for (const std::string_view name : names::MODE_BUTTONS) EXPECT_TRUE(find(name)->isEnabled()) << name;
+    expect_mode_buttons_enabled(true);
+    EXPECT_FALSE(app().overlay.check_overlay_gate_active);
+    EXPECT_FALSE(save_to_gallery(*sandbox.hub->root(), "overlay_setup_road_done").empty());
+    expect_the_road_left_nothing_behind();
+}
+
+// A game slow to obey the close is asked once, not at every look at the overlay's report, and
+// its own exit ends the session once.
+TEST_F(OverlaySetupRoad, AGameThatStaysAfterTheCloseIsAskedOnlyOnce) {
+    play(json::array({saves_layout_and_stays(800, 8000)}));
+    start_program();
+    expect_gated();
+    ASSERT_NO_FATAL_FAILURE(click_set_up());
+    ASSERT_TRUE(pump_until([&] { return !world().events("game", "sigterm_ignored").empty(); }, 20000)) << log.text();
+    wait_for_the_session_end();
+    pump_events(1500);
+
+    EXPECT_EQ(world().events("game", "sigterm_ignored").size(), 1u);
+    EXPECT_EQ(log.count("Check overlay session finished saved="), 1u) << log.text();
+    EXPECT_TRUE(log.contains("Check overlay session finished saved=True"));
+    EXPECT_TRUE(profile_flag_on_disk());
+    expect_screen("", true);
+    EXPECT_EQ(success_sounds(), 1);
     expect_the_road_left_nothing_behind();
 }
 
@@ -177,20 +277,18 @@ TEST_F(OverlaySetupRoad, QuittingWithoutSavingTellsThePlayerAndKeepsTheGate) {
     play(json::array({quits_unsaved(1500)}));
     start_program();
     expect_gated();
-    press_set_up();
+    ASSERT_NO_FATAL_FAILURE(click_set_up());
     wait_for_the_session_end();
 
     const std::string box = box_titled(app().tr("check_overlay_title"));
     EXPECT_NE(box.find(app().tr("check_overlay_not_saved")), std::string::npos) << box;
-    EXPECT_EQ(info_boxes(), 1u);
-    EXPECT_EQ(app().overlay.check_overlay_status_key, "check_overlay_not_saved");
-    EXPECT_FALSE(app().overlay.check_overlay_setup_saved);
+    EXPECT_EQ(info_boxes(), 1u) << boxes_text();
+    expect_boxes_clicked();
+    expect_screen(tr("check_overlay_not_saved"), false);
     EXPECT_TRUE(world().events("game", "sigterm").empty()) << "nothing asked an unsaved game to close";
     EXPECT_TRUE(log.contains("Check overlay session finished saved=False"));
     EXPECT_FALSE(profile_flag_on_disk());
     EXPECT_EQ(success_sounds(), 0);
-    // Done does nothing yet; the window stays held.
-    app().complete_check_overlay_setup();
     expect_gated();
     expect_the_road_left_nothing_behind();
 }
@@ -199,23 +297,27 @@ TEST_F(OverlaySetupRoad, AnUnsavedRepeatOnACompletedProfileIsQuiet) {
     play(json::array({saves_layout(800), quits_unsaved(1500)}));
     start_program();
     expect_gated();
-    press_set_up();
+    ASSERT_NO_FATAL_FAILURE(click_set_up());
     wait_for_the_session_end();
     ASSERT_TRUE(profile_flag_on_disk());
+    expect_screen("", true);
 
-    // The repeat session, left without saving: still saved, no status, no box.
-    press_set_up();
-    EXPECT_TRUE(app().overlay.check_overlay_setup_saved) << "a repeat starts in the saved look";
+    // The repeat session, left without saving: still the saved look, no status, no box.
+    ASSERT_NO_FATAL_FAILURE(click_set_up());
+    EXPECT_TRUE(visible(setup_names::DONE_BUTTON)) << "a repeat starts in the saved look";
     wait_for_the_session_end();
     pump_events(500);
-    EXPECT_TRUE(app().overlay.check_overlay_setup_saved);
+    expect_screen("", true);
     EXPECT_EQ(app().overlay.check_overlay_status_key, "");
     EXPECT_EQ(info_boxes(), 0u) << boxes_text();
     EXPECT_EQ(log.count("Check overlay session finished saved="), 2u);
     EXPECT_EQ(success_sounds(), 1);
-    EXPECT_TRUE(app().overlay.check_overlay_gate_active);
-    app().complete_check_overlay_setup();
-    EXPECT_FALSE(app().overlay.check_overlay_gate_active);
+    EXPECT_TRUE(profile_flag_on_disk());
+    expect_gated();
+
+    ASSERT_NO_FATAL_FAILURE(click(setup_names::DONE_BUTTON));
+    expect_mode_buttons_enabled(true);
+    EXPECT_EQ(app().tournament.main_menu_mode, "academy");
     expect_the_road_left_nothing_behind();
 }
 
@@ -228,10 +330,11 @@ TEST_F(OverlaySetupRoad, SteamNotReadyRollsThePreLaunchBack) {
     steam->wait();
     write_file(world().registry_file(),
                json({{"HKCU\\Software\\Valve\\Steam", {{"SteamExe", (root() / "no_steam.exe").string()}}}}).dump());
-    app().launch_check_overlay_setup();
+    ASSERT_NO_FATAL_FAILURE(click(setup_names::START_BUTTON));
 
     const std::string box = box_titled(app().tr("msgbox_error_title"));
     EXPECT_NE(box.find(app().tr("msgbox_steam_not_ready")), std::string::npos) << box;
+    expect_boxes_clicked();
     expect_rolled_back();
     // The player starts Steam again before leaving.
     steam = world().start_steam();
@@ -248,10 +351,11 @@ TEST_F(OverlaySetupRoad, AnErrorAfterTheOverlayIsArmedTakesThePreLaunchBack) {
     write_file(sandbox.assets / "balance_settings.json", balance.dump(4));
     start_program();
     expect_gated();
-    app().launch_check_overlay_setup();
+    ASSERT_NO_FATAL_FAILURE(click(setup_names::START_BUTTON));
 
     const std::string box = box_titled(app().tr("msgbox_error_title"));
     EXPECT_NE(box.find("ai_aggression"), std::string::npos) << box;
+    expect_boxes_clicked();
     EXPECT_EQ(log.count("Check overlay launch failed: "), 1u) << log.text();
     EXPECT_TRUE(log.contains("Lua settings saved.")) << "the overlay file was written first";
     expect_rolled_back();
@@ -262,17 +366,18 @@ TEST_F(OverlaySetupRoad, ARestartAfterTheSaveButBeforeDoneOpensWithoutTheGate) {
     play(json::array({saves_layout(800)}));
     start_program();
     expect_gated();
-    press_set_up();
+    ASSERT_NO_FATAL_FAILURE(click_set_up());
     wait_for_the_session_end();
-    ASSERT_TRUE(app().overlay.check_overlay_gate_active);
+    expect_screen("", true);
+    expect_mode_buttons_enabled(false);
 
     start_program();
     pump_events(1200);  // past the start-up's check
-    EXPECT_FALSE(app().overlay.check_overlay_gate_active);
-    EXPECT_TRUE(app().is_overlay_setup_completed());
-    for (const std::string_view name : names::MODE_BUTTONS) EXPECT_TRUE(find(name)->isEnabled()) << name;
-    app().select_main_menu_mode("tournament");
-    EXPECT_EQ(app().tournament.main_menu_mode, "tournament");
+    expect_mode_buttons_enabled(true);
+    EXPECT_FALSE(content().is_raised("check_overlay"));
+    ASSERT_NO_FATAL_FAILURE(click(names::MODE_BUTTON_TOURNAMENT));
+    EXPECT_TRUE(pump_until([&] { return app().tournament.main_menu_mode == "tournament"; }, 5000));
+    EXPECT_TRUE(content().is_raised("tournament"));
     expect_the_road_left_nothing_behind();
 }
 
