@@ -8,8 +8,10 @@
 #include "app/screens/tournament/preview_slots_presenter.h"
 #include "app/screens/tournament/tournament_presenter.h"
 #include "app/screens/tournament/tournament_screen.h"
+#include "fixtures/game_folder.h"
 #include "fixtures/qt_app.h"
 #include "ui/main_window/object_names.h"
+#include "ui/screens/tournament/action_row.h"
 #include "unit/app/screens/main_window/main_window_hub_fixture.h"
 
 namespace tournament_screen_gallery_test {
@@ -84,9 +86,27 @@ void coop(QuelvarApp& a, const ordered_json& record) {
 struct Shot {
     const char* name;
     std::function<void(QuelvarApp&)> set;
+    // What the player does on the screen once it shows the state, before the picture.
+    std::function<void()> act = {};
 };
 
-class TournamentScreenGallery : public MainWindowHub {};
+class TournamentScreenGallery : public MainWindowHub {
+protected:
+    void SetUp() override {
+        MainWindowHub::SetUp();
+        sandbox.use_shipped_slot_pictures();
+    }
+    // The player's own content list holding the drawn race, in use: the slots offer their
+    // exclusion toggles.
+    void custom_list_in_use(QuelvarApp& a) {
+        using quelvar::testing::ListRow;
+        quelvar::testing::write_file(sandbox.cfg.get_custom_whitelist_file_path(),
+                   quelvar::testing::list_csv({ListRow("car", kCar["ID"], kCar["Name"], "", "Kunos", ""),
+                                               ListRow("track", kTrack["ID"], kTrack["Name"], "gp", "Kunos", ""),
+                                               ListRow("weather", kWeather["ID"], kWeather["Name"], "", "Kunos", "15")}));
+        a.settings.app_settings["whitelist_mode"] = "custom";
+    }
+};
 
 TEST_F(TournamentScreenGallery, EveryStateOfTheWholeScreen) {
     const std::vector<Shot> shots = {
@@ -107,9 +127,17 @@ TEST_F(TournamentScreenGallery, EveryStateOfTheWholeScreen) {
              a.tournament.joker_locked_slots = {"car", "track"};
          }},
         {"tournament_edit_mode",
-         [](QuelvarApp& a) {
+         [this](QuelvarApp& a) {
              stage_drawn(a);
-             a.tournament.remaining_spins = 0;
+             custom_list_in_use(a);
+         },
+         [this] {
+             click_control("slot_exclusion_Car_Exclude");
+             const auto* screen = quelvar::app::tournament::find_tournament_screen(&root());
+             EXPECT_TRUE(screen->presenter->view().edit.edit_mode_active);
+             using quelvar::ui::tournament::ActionRowButton;
+             EXPECT_EQ(screen->actions->shown_buttons(),
+                       (std::vector<ActionRowButton>{ActionRowButton::edit_save, ActionRowButton::edit_cancel}));
          }},
         {"tournament_waiting_for_race",
          [](QuelvarApp& a) {
@@ -207,6 +235,10 @@ TEST_F(TournamentScreenGallery, EveryStateOfTheWholeScreen) {
         shot.set(app());
         screen->presenter->refresh_all();
         pump_events(20);
+        if (shot.act) {
+            shot.act();
+            pump_events(20);
+        }
         EXPECT_FALSE(quelvar::testing::save_to_gallery(root(), shot.name).empty());
     }
 }
