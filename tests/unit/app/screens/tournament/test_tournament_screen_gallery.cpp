@@ -220,6 +220,14 @@ TEST_F(TournamentScreenGallery, EveryStateOfTheWholeScreen) {
          }},
         {"tournament_coop_all_time",
          [](QuelvarApp& a) {
+             // The personal bests of two finished co-op tournaments, the local player's among them.
+             for (const double offset : {0.0, 4.5}) {
+                 std::ignore = a.record_coop_tournament_standings(
+                     a.get_active_tournament_preset(),
+                     ordered_json::array({{{"p", "Bruno Senna Fan"}, {"pts", 42}, {"t", 301.2 + offset}, {"r", 1}},
+                                          {{"p", "Ada"}, {"pts", 39}, {"t", 298.0 + offset}, {"r", 0}},
+                                          {{"p", "Cyril"}, {"pts", 20}, {"t", 310.5 + offset}, {"r", 3}}}));
+             }
              coop(a, organizer_record("tournament"));
              a.coop.coop_side_panel_mode = "all_time";
          }},
