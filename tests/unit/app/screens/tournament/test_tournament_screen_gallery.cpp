@@ -163,6 +163,13 @@ TEST_F(TournamentScreenGallery, EveryStateOfTheWholeScreen) {
              stage_drawn(a);
              a.tournament.tournament_side_panel_mode = "score_table";
          }},
+        {"tournament_content_warning",
+         [](QuelvarApp& a) {
+             stage_drawn(a);
+             a.content.content_scan_ok = false;
+         }},
+        // The records written here stay in the sandbox for the shots after it: the solo
+        // leaderboard is not seen again.
         {"tournament_leaderboard_25",
          [](QuelvarApp& a) {
              const char* names[] = {"Ada", "Bruno", "Cyril", "Dmitri Volkov", "Elena", "Farid", "Greta", "Hiro"};
@@ -175,11 +182,6 @@ TEST_F(TournamentScreenGallery, EveryStateOfTheWholeScreen) {
                  std::ignore = a.append_leaderboard_record(a.get_active_tournament_preset(), a.tournament.spin_mode, record);
              }
              a.tournament.tournament_side_panel_mode = "leaderboard";
-         }},
-        {"tournament_content_warning",
-         [](QuelvarApp& a) {
-             stage_drawn(a);
-             a.content.content_scan_ok = false;
          }},
         {"tournament_coop_organizer_setup",
          [](QuelvarApp& a) {
