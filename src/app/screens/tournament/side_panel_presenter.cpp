@@ -42,7 +42,8 @@ void SidePanelPresenter::refresh() {
     ++models_built_;
     if (shown_ && *shown_ == model) return;
     shown_ = model;
-    panel_.set_table([model = std::move(model)](int width) { return side_table_drawing(model, width); });
+    panel_.set_table(
+        [model = std::move(model)](int width, int height) { return side_table_drawing(model, width, height); });
 }
 
 rules::PointsMap SidePanelPresenter::points_map() const {

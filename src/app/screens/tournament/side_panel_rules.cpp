@@ -245,7 +245,16 @@ CoopStageTable coop_stage_table(const ordered_json& coop_progress, std::string_v
 
 // ---------------------------------------------------------------- layout
 
-CanvasDrawing score_table_drawing(const ScoreTable& table, int width) {
+std::size_t rows_fitting(std::size_t count, double first_top, double pitch, double band, int height) {
+    if (pitch <= 0) return count;
+    const double room = static_cast<double>(height) - first_top - band;
+    if (room < 0) return 0;
+    // A hair of slack: scaled sizes are not whole, and a row ending on the edge fits.
+    const auto fitting = static_cast<std::size_t>(room / pitch + 1e-9) + 1;
+    return std::min(count, fitting);
+}
+
+CanvasDrawing score_table_drawing(const ScoreTable& table, int width, int height) {
     CanvasDrawing d;
     const double header_h = theme::table_scale(30);
     const double row_h = theme::table_scale(34);
@@ -262,7 +271,8 @@ CanvasDrawing score_table_drawing(const ScoreTable& table, int width) {
     if (table.rows.empty()) return d;
     const auto cell_font = theme::table_font(11, true);
     double bottom = header_h;
-    for (std::size_t index = 0; index < table.rows.size(); ++index) {
+    const std::size_t shown = rows_fitting(table.rows.size(), header_h + gap, row_h + gap, row_h, height);
+    for (std::size_t index = 0; index < shown; ++index) {
         const double y = header_h + gap + static_cast<double>(index) * (row_h + gap);
         d.add_rect(x0, y, x2, y + row_h, index % 2 == 1 ? theme::ROW_ALT : theme::PANEL);
         d.add_text((x0 + x1) / 2, y + row_h / 2, number(table.rows[index].first), TextAnchor::center, theme::TEXT,
@@ -276,7 +286,7 @@ CanvasDrawing score_table_drawing(const ScoreTable& table, int width) {
     return d;
 }
 
-CanvasDrawing leaderboard_drawing(const LeaderboardTable& table, int width) {
+CanvasDrawing leaderboard_drawing(const LeaderboardTable& table, int width, int height) {
     CanvasDrawing d;
     const std::array<int, 5> columns = {0, static_cast<int>(width * 0.34), static_cast<int>(width * 0.53),
                                         static_cast<int>(width * 0.76), width};
@@ -291,7 +301,8 @@ CanvasDrawing leaderboard_drawing(const LeaderboardTable& table, int width) {
     }
     const auto plain = theme::table_font(9);
     const auto bold = theme::table_font(9, true);
-    const std::size_t shown = std::min(table.rows.size(), static_cast<std::size_t>(kLeaderboardLimit));
+    const std::size_t shown = rows_fitting(std::min(table.rows.size(), static_cast<std::size_t>(kLeaderboardLimit)),
+                                           header_h, row_h, row_h - 2, height);
     for (std::size_t index = 0; index < shown; ++index) {
         const LeaderboardRow& row = table.rows[index];
         const double y = header_h + static_cast<double>(index) * row_h;
@@ -307,7 +318,7 @@ CanvasDrawing leaderboard_drawing(const LeaderboardTable& table, int width) {
     return d;
 }
 
-CanvasDrawing coop_stage_drawing(const CoopStageTable& table, int width) {
+CanvasDrawing coop_stage_drawing(const CoopStageTable& table, int width, int height) {
     CanvasDrawing d;
     if (!table.has_record) return d;
     const double h = theme::table_scale(28);
@@ -326,7 +337,8 @@ CanvasDrawing coop_stage_drawing(const CoopStageTable& table, int width) {
     const auto points_font = theme::table_font(9, true);
     const auto status_font = theme::table_font(11, true);
     const auto cross_font = theme::table_font(7, true);
-    for (std::size_t index = 0; index < table.rows.size(); ++index) {
+    const std::size_t shown = rows_fitting(table.rows.size(), h, r, r - 2, height);
+    for (std::size_t index = 0; index < shown; ++index) {
         const CoopStageRow& row = table.rows[index];
         const double y = h + static_cast<double>(index) * r;
         const double mid_y = y + r / 2;
@@ -348,13 +360,13 @@ CanvasDrawing coop_stage_drawing(const CoopStageTable& table, int width) {
     return d;
 }
 
-CanvasDrawing side_table_drawing(const SideTableModel& table, int width) {
+CanvasDrawing side_table_drawing(const SideTableModel& table, int width, int height) {
     return std::visit(
-        [width](const auto& t) -> CanvasDrawing {
+        [width, height](const auto& t) -> CanvasDrawing {
             using T = std::decay_t<decltype(t)>;
-            if constexpr (std::is_same_v<T, ScoreTable>) return score_table_drawing(t, width);
-            else if constexpr (std::is_same_v<T, LeaderboardTable>) return leaderboard_drawing(t, width);
-            else return coop_stage_drawing(t, width);
+            if constexpr (std::is_same_v<T, ScoreTable>) return score_table_drawing(t, width, height);
+            else if constexpr (std::is_same_v<T, LeaderboardTable>) return leaderboard_drawing(t, width, height);
+            else return coop_stage_drawing(t, width, height);
         },
         table);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The side panel's decisions: which of its four tables it shows, the title and the switch's
 // caption, the co-op stage line, each table's rows, and how a table is laid out at a width
-// (the drawing, with the boxes of the co-op exclusion crosses). Free functions over plain
+// and height (the drawing, with the boxes of the co-op exclusion crosses). Free functions over plain
 // values, no widget, no application object.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -121,11 +122,17 @@ using SideTableModel = std::variant<ScoreTable, LeaderboardTable, CoopStageTable
 
 // ---------------------------------------------------------------- layout
 
-// The drawing of each table at `width` (at least 1). Only the co-op session table has hit boxes.
-ui::tournament::CanvasDrawing score_table_drawing(const ScoreTable& table, int width);
-ui::tournament::CanvasDrawing leaderboard_drawing(const LeaderboardTable& table, int width);
-ui::tournament::CanvasDrawing coop_stage_drawing(const CoopStageTable& table, int width);
-ui::tournament::CanvasDrawing side_table_drawing(const SideTableModel& table, int width);
+// How many of `count` rows fit whole above `height`: the first row's band starts at
+// `first_top`, each next one `pitch` lower, and a row fits while its band's `band` pixels end
+// at or above the height.
+std::size_t rows_fitting(std::size_t count, double first_top, double pitch, double band, int height);
+
+// The drawing of each table at `width` (at least 1) and `height`: the rows that fit whole, the
+// header always. Only the co-op session table has hit boxes, one per cross drawn.
+ui::tournament::CanvasDrawing score_table_drawing(const ScoreTable& table, int width, int height);
+ui::tournament::CanvasDrawing leaderboard_drawing(const LeaderboardTable& table, int width, int height);
+ui::tournament::CanvasDrawing coop_stage_drawing(const CoopStageTable& table, int width, int height);
+ui::tournament::CanvasDrawing side_table_drawing(const SideTableModel& table, int width, int height);
 
 // The nickname of the first box that holds (x, y), edges included; nothing outside them all.
 std::optional<std::string> hit_nickname(const std::vector<ui::tournament::CanvasHitBox>& boxes, int x, int y);

@@ -1,8 +1,8 @@
 #pragma once
 // What the side panel's canvas paints: rectangles and one-line texts in canvas pixels, in the
 // order they are painted (a later item covers an earlier one), and the boxes a click is tested
-// against, each naming what it removes. A table is turned into one of these for a given width
-// by a pure function; the canvas keeps the result for that width and paints from it.
+// against, each naming what it removes. A table is turned into one of these for a given size
+// by a pure function; the canvas keeps the result for that size and paints from it.
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,7 +61,8 @@ struct CanvasDrawing {
     bool operator==(const CanvasDrawing&) const = default;
 };
 
-// The drawing of one table at a width (at least 1).
-using CanvasLayout = std::function<CanvasDrawing(int width)>;
+// The drawing of one table at a width (at least 1) and a height: the canvas does not scroll, so
+// a row that would end below the height is left out rather than cut.
+using CanvasLayout = std::function<CanvasDrawing(int width, int height)>;
 
 }  // namespace quelvar::ui::tournament

@@ -1,6 +1,7 @@
 #include "ui/screens/tournament/side_panel.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QFontMetricsF>
 #include <QLabel>
@@ -78,14 +79,19 @@ int SideTableCanvas::drawing_width() const {
     return std::max(1, w == 0 ? SIDE_CANVAS_FALLBACK_WIDTH : w);
 }
 
+int SideTableCanvas::drawing_height() const {
+    const int h = height();
+    return h <= 0 ? std::numeric_limits<int>::max() : h;
+}
+
 const CanvasDrawing& SideTableCanvas::drawing() {
-    const int w = drawing_width();
-    if (const auto found = drawings_.find(w); found != drawings_.end()) return found->second;
-    // Widths the panel will not come back to soon are let go.
-    constexpr std::size_t kept_widths = 8;
-    if (drawings_.size() >= kept_widths) drawings_.clear();
+    const std::pair<int, int> size{drawing_width(), drawing_height()};
+    if (const auto found = drawings_.find(size); found != drawings_.end()) return found->second;
+    // Sizes the panel will not come back to soon are let go.
+    constexpr std::size_t kept_sizes = 16;
+    if (drawings_.size() >= kept_sizes) drawings_.clear();
     ++layouts_computed_;
-    return drawings_.emplace(w, layout_ ? layout_(w) : CanvasDrawing{}).first->second;
+    return drawings_.emplace(size, layout_ ? layout_(size.first, size.second) : CanvasDrawing{}).first->second;
 }
 
 void SideTableCanvas::paintEvent(QPaintEvent*) {

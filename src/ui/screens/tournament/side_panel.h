@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <utility>
 
 #include <QString>
 #include <QWidget>
@@ -27,19 +28,22 @@ inline constexpr int SIDE_CANVAS_FALLBACK_WIDTH = 390;
 // Space above the canvas while the stage line is hidden (the line's place otherwise).
 inline constexpr int SIDE_CANVAS_TOP_GAP = 10;
 
-// Paints the drawing of its table at its own width. A table's drawing is computed once per
-// width and kept until the table changes, so a resize that comes back to a width it had costs
-// a repaint only. A left click reports its position in canvas pixels.
+// Paints the drawing of its table at its own size. A table's drawing is computed once per size
+// and kept until the table changes, so a resize that comes back to a size it had costs a
+// repaint only, and no resize goes back to the table itself. A left click reports its position
+// in canvas pixels.
 class SideTableCanvas : public QWidget {
 public:
     explicit SideTableCanvas(QWidget* parent = nullptr);
 
     // A new table: the drawings kept so far are dropped and the canvas repaints.
     void set_layout(CanvasLayout layout);
-    // The drawing at the current width, computed now when that width has none yet.
+    // The drawing at the current size, computed now when that size has none yet.
     const CanvasDrawing& drawing();
     // The canvas width, or SIDE_CANVAS_FALLBACK_WIDTH while it is 0; at least 1.
     int drawing_width() const;
+    // The canvas height; while it is 0 (not laid out yet) no row is left out.
+    int drawing_height() const;
 
     void set_on_click(std::function<void(int x, int y)> callback) { on_click_ = std::move(callback); }
 
@@ -53,8 +57,8 @@ protected:
 
 private:
     CanvasLayout layout_;
-    // By width; a panel is resized through a few widths only, so a small cache holds them all.
-    std::map<int, CanvasDrawing> drawings_;
+    // By (width, height); a panel settles on a few sizes, so a small cache holds them.
+    std::map<std::pair<int, int>, CanvasDrawing> drawings_;
     std::function<void(int, int)> on_click_;
     std::uint64_t layouts_computed_ = 0;
     std::uint64_t paints_ = 0;

@@ -162,7 +162,8 @@ TEST_F(SidePanelOverHub, ARefreshWithNothingNewSetsNoWidgetAndResizesNeverAskThe
     }
     EXPECT_EQ(presenter->models_built(), built);
     EXPECT_GE(canvas.paints() - paints, 100u);
-    EXPECT_LE(canvas.layouts_computed() - layouts, 1u);  // the one new width
+    // Only the drawing follows the size: once per new one (two widths by five heights).
+    EXPECT_LE(canvas.layouts_computed() - layouts, 10u);
 }
 
 TEST_F(SidePanelOverHub, TheCoopStageLineCountsTheSessionsStages) {

@@ -3,6 +3,7 @@
 // exclusion crosses' boxes with the clicks they take.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ using quelvar::ui::tournament::CanvasItem;
 using quelvar::ui::tournament::CanvasRect;
 using quelvar::ui::tournament::CanvasText;
 namespace theme = quelvar::ui::theme;
+
+// A canvas tall enough for every row of these tables.
+constexpr int kRoomForAll = 2000;
 
 const quelvar::rules::PointsMap kShippedPoints = {{1, 15}, {2, 12}, {3, 9}, {4, 7}, {5, 6},
                                                    {6, 5},  {7, 4},  {8, 3}, {9, 2}, {10, 1}};
@@ -151,7 +155,7 @@ TEST_F(SidePanelRules, ThePointsTableListsPlacesAsNumbersWithARowEachAndADivider
     EXPECT_EQ(rows.front(), (std::pair<std::int64_t, std::int64_t>{1, 15}));
     EXPECT_EQ(rows.back(), (std::pair<std::int64_t, std::int64_t>{10, 1}));
 
-    const CanvasDrawing d = score_table_drawing({"Place", "Points", score_table_rows(kShippedPoints)}, 390);
+    const CanvasDrawing d = score_table_drawing({"Place", "Points", score_table_rows(kShippedPoints)}, 390, kRoomForAll);
     const auto r = rects(d);
     ASSERT_EQ(r.size(), 12u);  // header, ten rows, divider
     EXPECT_EQ(r[0], (CanvasRect{18, 0, 372, 30, std::string(theme::PANEL_ALT)}));
@@ -172,11 +176,11 @@ TEST_F(SidePanelRules, ThePointsTableListsPlacesAsNumbersWithARowEachAndADivider
     EXPECT_TRUE(d.hit_boxes.empty());
 
     // No points: the header band and its two texts only.
-    const CanvasDrawing empty = score_table_drawing({"Place", "Points", {}}, 390);
+    const CanvasDrawing empty = score_table_drawing({"Place", "Points", {}}, 390, kRoomForAll);
     EXPECT_EQ(rects(empty).size(), 1u);
     EXPECT_EQ(texts(empty).size(), 2u);
     // A canvas narrower than the margins still gets a table one pixel wide.
-    EXPECT_EQ(rects(score_table_drawing({"P", "S", {}}, 30))[0], (CanvasRect{18, 0, 19, 30, std::string(theme::PANEL_ALT)}));
+    EXPECT_EQ(rects(score_table_drawing({"P", "S", {}}, 30, kRoomForAll))[0], (CanvasRect{18, 0, 19, 30, std::string(theme::PANEL_ALT)}));
 }
 
 TEST_F(SidePanelRules, TheSoloLeaderboardFollowsTheTournamentsSpinModeAndShowsTheBest25) {
@@ -219,7 +223,7 @@ TEST_F(SidePanelRules, TheCoopAllTimeBoardKeepsTheStoredOrderAndMarksTheLocalPla
     EXPECT_EQ(rows[1].name, "Bob");
     EXPECT_FALSE(rows[1].local_player);
 
-    const CanvasDrawing d = leaderboard_drawing({{"Name", "Points", "Restarts", "Time"}, rows}, 390);
+    const CanvasDrawing d = leaderboard_drawing({{"Name", "Points", "Restarts", "Time"}, rows}, 390, kRoomForAll);
     EXPECT_EQ(find_text(d, "  ANN ")->color, theme::ACCENT);
     EXPECT_EQ(find_text(d, "  ANN ")->font, theme::table_font(9, true));
     EXPECT_EQ(find_text(d, "Bob")->color, theme::TEXT);
@@ -232,7 +236,7 @@ TEST_F(SidePanelRules, TheCoopAllTimeBoardKeepsTheStoredOrderAndMarksTheLocalPla
 TEST_F(SidePanelRules, TheLeaderboardLayoutAt390) {
     std::vector<LeaderboardRow> rows = {{"A", 10, 1, "01:00.000", false},
                                         {std::string(60, 'W'), 9, 0, "02:00.000", false}};
-    const CanvasDrawing d = leaderboard_drawing({{"Name", "Points", "Restarts", "Time"}, rows}, 390);
+    const CanvasDrawing d = leaderboard_drawing({{"Name", "Points", "Restarts", "Time"}, rows}, 390, kRoomForAll);
     const auto r = rects(d);
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[0], (CanvasRect{0, 0, 390, 28, std::string(theme::PANEL_ALT)}));
@@ -253,7 +257,79 @@ TEST_F(SidePanelRules, TheLeaderboardLayoutAt390) {
     EXPECT_LE(quelvar::ui::canvas_font_metrics(cut.font)->horizontalAdvance(cut.text), 132 - 12);
     EXPECT_TRUE(d.hit_boxes.empty());
     // No records: the header alone.
-    EXPECT_EQ(leaderboard_drawing({{"N", "P", "R", "T"}, {}}, 390).items.size(), 5u);
+    EXPECT_EQ(leaderboard_drawing({{"N", "P", "R", "T"}, {}}, 390, kRoomForAll).items.size(), 5u);
+}
+
+// The canvas does not scroll: a table shows the rows that end above its bottom edge, the header
+// always, and a cross only on a row it draws.
+TEST_F(SidePanelRules, OnlyTheRowsThatFitWholeInTheCanvasHeightAreDrawn) {
+    const auto bands = [](const CanvasDrawing& d) {
+        std::vector<CanvasRect> out;
+        for (const CanvasRect& r : rects(d)) {
+            const bool row_fill = r.fill == theme::PANEL || r.fill == theme::ROW_ALT;
+            if (row_fill && r.y0 > 0 && r.x1 - r.x0 > 2) out.push_back(r);  // not the header, not the divider
+        }
+        return out;
+    };
+    std::vector<LeaderboardRow> board_rows(25, LeaderboardRow{"A", 1, 0, "01:00.000", false});
+    const LeaderboardTable board{{"N", "P", "R", "T"}, board_rows};
+    const ScoreTable points{"P", "S", score_table_rows(kShippedPoints)};
+    ordered_json big = organizer_session("tournament");
+    big["participants"] = roster({"Ann", "Bob", "Cid", "Dan", "Eve", "Fay"});
+    const CoopStageTable session = table_of(big, "organizer", "tournament");
+    // Leaderboard and co-op rows end at 28 + 34 i + 32; points rows at 33 + 37 i + 34.
+    struct Case {
+        const char* what;
+        std::function<CanvasDrawing(int)> draw;
+        int height;
+        std::size_t rows;
+    };
+    const std::vector<Case> cases = {
+        {"leaderboard, header only", [&](int h) { return leaderboard_drawing(board, 390, h); }, 59, 0},
+        {"leaderboard, a row ending on the edge", [&](int h) { return leaderboard_drawing(board, 390, h); }, 60, 1},
+        {"leaderboard, one pixel short of the second", [&](int h) { return leaderboard_drawing(board, 390, h); }, 93, 1},
+        {"leaderboard at 400", [&](int h) { return leaderboard_drawing(board, 390, h); }, 400, 11},
+        {"leaderboard, room for all 25", [&](int h) { return leaderboard_drawing(board, 390, h); }, 28 + 25 * 34, 25},
+        {"points, header only", [&](int h) { return score_table_drawing(points, 390, h); }, 66, 0},
+        {"points at 150", [&](int h) { return score_table_drawing(points, 390, h); }, 150, 3},
+        {"points, room for all ten", [&](int h) { return score_table_drawing(points, 390, h); }, 400, 10},
+        {"co-op session at 130", [&](int h) { return coop_stage_drawing(session, 390, h); }, 130, 3},
+        {"co-op session, room for all six", [&](int h) { return coop_stage_drawing(session, 390, h); }, 400, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CanvasDrawing d = c.draw(c.height);
+        const auto drawn = bands(d);
+        EXPECT_EQ(drawn.size(), c.rows);
+        for (const CanvasRect& r : drawn) EXPECT_LE(r.y1, c.height);
+        for (const auto& box : d.hit_boxes) EXPECT_LE(box.y1, c.height);
+        EXPECT_FALSE(rects(d).empty());  // the header is always there
+    }
+    // Crosses only on the co-op rows drawn: at 130 the three rows hold two crosses (one is Ann's).
+    const CanvasDrawing cut = coop_stage_drawing(session, 390, 130);
+    EXPECT_EQ(cut.hit_boxes.size(), 2u);
+    // The points table's divider stops at the last row drawn.
+    EXPECT_EQ(rects(score_table_drawing(points, 390, 150)).back().y1, 33 + 2 * 37 + 34);
+
+    struct Fit {
+        std::size_t count;
+        double first_top, pitch, band;
+        int height;
+        std::size_t fitting;
+    };
+    const Fit fits[] = {
+        {25, 28, 34, 32, 0, 0},           // no room even for the first
+        {25, 28, 34, 32, 59, 0},
+        {25, 28, 34, 32, 60, 1},          // ending exactly on the edge fits
+        {25, 28, 34, 32, 10000, 25},      // never more than there are
+        {0, 28, 34, 32, 400, 0},
+        {10, 42, 51, 48, 400, 7},         // scaled sizes: 42 + 51 * 6 + 48 = 396
+        {3, 28.5, 34.5, 31.5, 94, 1},     // the second would end at 94.5
+    };
+    for (const Fit& f : fits) {
+        EXPECT_EQ(rows_fitting(f.count, f.first_top, f.pitch, f.band, f.height),
+                  f.fitting) << f.first_top << " " << f.height;
+    }
 }
 
 TEST_F(SidePanelRules, OrganizerRowsSumTheStagesAndMarkWhoIsDone) {
@@ -361,7 +437,7 @@ TEST_F(SidePanelRules, CrossesGoOnParticipantsOfAnUnfinishedOrganizerSessionOnly
         SCOPED_TRACE(c.name);
         const CoopStageTable table = table_of(c.session, c.role, c.phase);
         EXPECT_EQ(crossed(table), c.crossed);
-        EXPECT_EQ(coop_stage_drawing(table, 390).hit_boxes.size(), c.crossed.size());
+        EXPECT_EQ(coop_stage_drawing(table, 390, kRoomForAll).hit_boxes.size(), c.crossed.size());
     }
     EXPECT_FALSE(may_exclude_participants("participant", "racing"));
     EXPECT_FALSE(may_exclude_participants("organizer", "complete"));
@@ -370,7 +446,7 @@ TEST_F(SidePanelRules, CrossesGoOnParticipantsOfAnUnfinishedOrganizerSessionOnly
 
 TEST_F(SidePanelRules, TheCoopCrossAt390SpansItsPinnedBoxAndTakesClicksOnItsEdges) {
     const CoopStageTable table = table_of(organizer_session("tournament"), "organizer", "tournament");
-    const CanvasDrawing d = coop_stage_drawing(table, 390);
+    const CanvasDrawing d = coop_stage_drawing(table, 390, kRoomForAll);
     ASSERT_EQ(table.rows[0].name, "Bob");  // first row, with a cross (Ann is the organizer)
     ASSERT_FALSE(d.hit_boxes.empty());
     EXPECT_EQ(d.hit_boxes[0], (quelvar::ui::tournament::CanvasHitBox{366, 36, 384, 54, "Bob"}));
@@ -404,17 +480,17 @@ TEST_F(SidePanelRules, TheCoopCrossAt390SpansItsPinnedBoxAndTakesClicksOnItsEdge
 }
 
 TEST_F(SidePanelRules, TheCoopTableDrawsNothingWithoutARecordAndAHeaderForAnEmptyRoster) {
-    EXPECT_TRUE(coop_stage_drawing(table_of(nullptr, "", "setup"), 390).items.empty());
-    EXPECT_TRUE(coop_stage_drawing(table_of("not a record", "", "setup"), 390).items.empty());
-    const CanvasDrawing header_only = coop_stage_drawing(table_of(ordered_json::object(), "", "setup"), 390);
+    EXPECT_TRUE(coop_stage_drawing(table_of(nullptr, "", "setup"), 390, kRoomForAll).items.empty());
+    EXPECT_TRUE(coop_stage_drawing(table_of("not a record", "", "setup"), 390, kRoomForAll).items.empty());
+    const CanvasDrawing header_only = coop_stage_drawing(table_of(ordered_json::object(), "", "setup"), 390, kRoomForAll);
     EXPECT_EQ(header_only.items.size(), 4u);
     const ordered_json setup_participant = {{"role", "participant"}, {"last_standings", {{{"p", "A"}}}}};
-    EXPECT_EQ(coop_stage_drawing(table_of(setup_participant, "participant", "setup"), 390).items.size(), 4u);
+    EXPECT_EQ(coop_stage_drawing(table_of(setup_participant, "participant", "setup"), 390, kRoomForAll).items.size(), 4u);
 
     // A nickname wider than the name column is cut to fit int(390 * 0.54) - 12 = 198 pixels.
     ordered_json wide = organizer_session("tournament");
     wide["participants"][1]["nickname"] = std::string(30, 'M');
-    const CanvasDrawing d = coop_stage_drawing(table_of(wide, "organizer", "tournament"), 390);
+    const CanvasDrawing d = coop_stage_drawing(table_of(wide, "organizer", "tournament"), 390, kRoomForAll);
     bool found = false;
     for (const CanvasText& t : texts(d)) {
         if (!t.text.startsWith("MMM")) continue;
@@ -427,7 +503,7 @@ TEST_F(SidePanelRules, TheCoopTableDrawsNothingWithoutARecordAndAHeaderForAnEmpt
 
 TEST_F(SidePanelRules, TablesGrowWithTheTableScale) {
     theme::set_scale(1.0, 1.0, 1.5);
-    const CanvasDrawing d = coop_stage_drawing(table_of(organizer_session("tournament"), "organizer", "tournament"), 390);
+    const CanvasDrawing d = coop_stage_drawing(table_of(organizer_session("tournament"), "organizer", "tournament"), 390, kRoomForAll);
     // h = 42, r = 51, c = 27: the first cross at int(390 - 6 - 27) = 357, int(42 + 12) = 54.
     EXPECT_EQ(d.hit_boxes[0], (quelvar::ui::tournament::CanvasHitBox{357, 54, 384, 81, "Bob"}));
     EXPECT_EQ(rects(d)[1], (CanvasRect{0, 42, 390, 91, std::string(theme::PANEL)}));

@@ -8,8 +8,10 @@
 #include "app/screens/tournament/preview_slots_presenter.h"
 #include "app/screens/tournament/tournament_presenter.h"
 #include "app/screens/tournament/tournament_screen.h"
+#include "fixtures/game_folder.h"
 #include "fixtures/qt_app.h"
 #include "ui/main_window/object_names.h"
+#include "ui/screens/tournament/action_row.h"
 #include "unit/app/screens/main_window/main_window_hub_fixture.h"
 
 namespace tournament_screen_gallery_test {
@@ -84,9 +86,27 @@ void coop(QuelvarApp& a, const ordered_json& record) {
 struct Shot {
     const char* name;
     std::function<void(QuelvarApp&)> set;
+    // What the player does on the screen once it shows the state, before the picture.
+    std::function<void()> act = {};
 };
 
-class TournamentScreenGallery : public MainWindowHub {};
+class TournamentScreenGallery : public MainWindowHub {
+protected:
+    void SetUp() override {
+        MainWindowHub::SetUp();
+        sandbox.use_shipped_slot_pictures();
+    }
+    // The player's own content list holding the drawn race, in use: the slots offer their
+    // exclusion toggles.
+    void custom_list_in_use(QuelvarApp& a) {
+        using quelvar::testing::ListRow;
+        quelvar::testing::write_file(sandbox.cfg.get_custom_whitelist_file_path(),
+                   quelvar::testing::list_csv({ListRow("car", kCar["ID"], kCar["Name"], "", "Kunos", ""),
+                                               ListRow("track", kTrack["ID"], kTrack["Name"], "gp", "Kunos", ""),
+                                               ListRow("weather", kWeather["ID"], kWeather["Name"], "", "Kunos", "15")}));
+        a.settings.app_settings["whitelist_mode"] = "custom";
+    }
+};
 
 TEST_F(TournamentScreenGallery, EveryStateOfTheWholeScreen) {
     const std::vector<Shot> shots = {
@@ -107,9 +127,17 @@ TEST_F(TournamentScreenGallery, EveryStateOfTheWholeScreen) {
              a.tournament.joker_locked_slots = {"car", "track"};
          }},
         {"tournament_edit_mode",
-         [](QuelvarApp& a) {
+         [this](QuelvarApp& a) {
              stage_drawn(a);
-             a.tournament.remaining_spins = 0;
+             custom_list_in_use(a);
+         },
+         [this] {
+             click_control("slot_exclusion_Car_Exclude");
+             const auto* screen = quelvar::app::tournament::find_tournament_screen(&root());
+             EXPECT_TRUE(screen->presenter->view().edit.edit_mode_active);
+             using quelvar::ui::tournament::ActionRowButton;
+             EXPECT_EQ(screen->actions->shown_buttons(),
+                       (std::vector<ActionRowButton>{ActionRowButton::edit_save, ActionRowButton::edit_cancel}));
          }},
         {"tournament_waiting_for_race",
          [](QuelvarApp& a) {
@@ -135,6 +163,13 @@ TEST_F(TournamentScreenGallery, EveryStateOfTheWholeScreen) {
              stage_drawn(a);
              a.tournament.tournament_side_panel_mode = "score_table";
          }},
+        {"tournament_content_warning",
+         [](QuelvarApp& a) {
+             stage_drawn(a);
+             a.content.content_scan_ok = false;
+         }},
+        // The records written here stay in the sandbox for the shots after it: the solo
+        // leaderboard is not seen again.
         {"tournament_leaderboard_25",
          [](QuelvarApp& a) {
              const char* names[] = {"Ada", "Bruno", "Cyril", "Dmitri Volkov", "Elena", "Farid", "Greta", "Hiro"};
@@ -147,11 +182,6 @@ TEST_F(TournamentScreenGallery, EveryStateOfTheWholeScreen) {
                  std::ignore = a.append_leaderboard_record(a.get_active_tournament_preset(), a.tournament.spin_mode, record);
              }
              a.tournament.tournament_side_panel_mode = "leaderboard";
-         }},
-        {"tournament_content_warning",
-         [](QuelvarApp& a) {
-             stage_drawn(a);
-             a.content.content_scan_ok = false;
          }},
         {"tournament_coop_organizer_setup",
          [](QuelvarApp& a) {
@@ -192,6 +222,14 @@ TEST_F(TournamentScreenGallery, EveryStateOfTheWholeScreen) {
          }},
         {"tournament_coop_all_time",
          [](QuelvarApp& a) {
+             // The personal bests of two finished co-op tournaments, the local player's among them.
+             for (const double offset : {0.0, 4.5}) {
+                 std::ignore = a.record_coop_tournament_standings(
+                     a.get_active_tournament_preset(),
+                     ordered_json::array({{{"p", "Bruno Senna Fan"}, {"pts", 42}, {"t", 301.2 + offset}, {"r", 1}},
+                                          {{"p", "Ada"}, {"pts", 39}, {"t", 298.0 + offset}, {"r", 0}},
+                                          {{"p", "Cyril"}, {"pts", 20}, {"t", 310.5 + offset}, {"r", 3}}}));
+             }
              coop(a, organizer_record("tournament"));
              a.coop.coop_side_panel_mode = "all_time";
          }},
@@ -207,6 +245,10 @@ TEST_F(TournamentScreenGallery, EveryStateOfTheWholeScreen) {
         shot.set(app());
         screen->presenter->refresh_all();
         pump_events(20);
+        if (shot.act) {
+            shot.act();
+            pump_events(20);
+        }
         EXPECT_FALSE(quelvar::testing::save_to_gallery(root(), shot.name).empty());
     }
 }

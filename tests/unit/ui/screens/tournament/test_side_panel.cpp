@@ -3,7 +3,10 @@
 // switch's look and clicks, and canvas clicks reported with their position.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -31,9 +34,9 @@ protected:
         theme::reset_scale();
         panel = std::make_unique<SidePanel>();
         panel->resize(430, 700);
-        panel->set_table([this](int width) {
+        panel->set_table([this](int width, int height) {
             ++computed;
-            widths.push_back(width);
+            sizes.emplace_back(width, height);
             CanvasDrawing d;
             d.add_rect(0, 0, width, 28, theme::PANEL_ALT);
             return d;
@@ -45,33 +48,40 @@ protected:
 
     std::unique_ptr<SidePanel> panel;
     int computed = 0;
-    std::vector<int> widths;
+    std::vector<std::pair<int, int>> sizes;
 };
 
-TEST_F(SidePanelWidget, AHundredResizesRepaintFromTheDrawingKeptForEachWidth) {
+TEST_F(SidePanelWidget, AHundredResizesRepaintFromTheDrawingKeptForEachSize) {
     auto& canvas = *panel->canvas();
     ASSERT_GE(canvas.paints(), 1u);
     const int before = computed;
     const auto paints_before = canvas.paints();
+    const std::pair<int, int> first_size{canvas.width(), canvas.height()};
+    std::set<std::pair<int, int>> new_sizes;
     for (int i = 0; i < 100; ++i) {
         // Taller and shorter, and between two widths.
         panel->resize(i % 2 == 0 ? 430 : 400, 600 + (i % 7) * 20);
         canvas.repaint();
+        new_sizes.emplace(canvas.width(), canvas.height());
     }
     QApplication::processEvents();
+    new_sizes.erase(first_size);  // drawn before the resizes
     EXPECT_GE(canvas.paints() - paints_before, 100u);
-    // The 400-pixel panel is a new width once; the 430 one was drawn already.
-    EXPECT_EQ(computed - before, 1);
+    // Each of the sizes the canvas went through is drawn once, whatever the times it came back.
+    EXPECT_EQ(computed - before, static_cast<int>(new_sizes.size()));
+    EXPECT_LT(new_sizes.size(), 20u);
     EXPECT_EQ(canvas.layouts_computed(), static_cast<std::uint64_t>(computed));
-    EXPECT_EQ(widths.back(), 400 - 2 * theme::scale(10));
+    // Drawn at the canvas's own size, not the panel's.
+    EXPECT_NE(std::find(sizes.begin(), sizes.end(), std::make_pair(400 - 2 * theme::scale(10), canvas.height())),
+              sizes.end());
 
     // A new table forgets the kept drawings.
-    panel->set_table([this](int) {
+    panel->set_table([this](int, int) {
         ++computed;
         return CanvasDrawing{};
     });
     canvas.repaint();
-    EXPECT_EQ(computed - before, 2);
+    EXPECT_EQ(computed - before, static_cast<int>(new_sizes.size()) + 1);
 }
 
 TEST_F(SidePanelWidget, TheStageLineAndTheGapAboveTheCanvasChangeOnlyWhenTheyDiffer) {
