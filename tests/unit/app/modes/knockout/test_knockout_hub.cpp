@@ -360,4 +360,31 @@ TEST_F(KnockoutHub, TheNextStageActionClearsOnlyADrawnStage) {
     EXPECT_TRUE(sandbox.boxes.empty());
 }
 
+
+// The main window's hooks over the mode: with gold switched off in the balance table the gold
+// club stays shut, and a gold layer held by an older save shows its overlay.
+TEST_F(KnockoutHub, AGoldLayerSwitchedOffStaysShutAndShowsItsOverlay) {
+    ordered_json table = ordered_json::parse(quelvar::testing::read_file(sandbox.assets / "balance_settings.json"));
+    table["KNOCKOUT_GOLD_ENABLED"] = false;
+    write_file(sandbox.assets / "balance_settings.json", table.dump());
+    start_hub();
+    auto& a = app();
+    open_gold();
+    a.open_knockout_gold_club();
+    EXPECT_EQ(a.get_current_knockout_layer_id(), "silver");
+    a.update_knockout_test_shell();
+    EXPECT_TRUE(a.knockout.knockout_gold_shell_playable);
+    EXPECT_TRUE(a.knockout.knockout_gold_overlay_message.empty());
+
+    a.progress.knockout_progress["active_layer"] = "gold";
+    int refreshes = 0;
+    a.mode_screens.refresh_custom_tk_knockout_frame = [&](bool force) { refreshes += force; };
+    a.update_knockout_test_shell();
+    EXPECT_FALSE(a.knockout.knockout_gold_shell_playable);
+    EXPECT_EQ(a.knockout.knockout_gold_overlay_message, a.tr("knockout_gold_shell_message"));
+    EXPECT_EQ(refreshes, 1);
+    a.start_knockout_tournament();  // the gold run cannot start either
+    EXPECT_FALSE(a.is_knockout_tournament_active());
+}
+
 }  // namespace test_knockout_hub
