@@ -17,30 +17,11 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/hub/hub_access.h"
+#include "app/modes/knockout/knockout_mode_mixin.h"
 #include "services/modes/academy/lesson_content.h"
 #include "app/screens/main_window/ui_mixin.h"
 
 namespace quelvar::app {
-
-class KnockoutModeMixin : public HubAccess<KnockoutModeMixin> {
-public:
-    nlohmann::ordered_json get_default_knockout_all_progress() const;
-    // Fresh stage rows of a layer ("silver" or "gold"), the first one in progress.
-    nlohmann::ordered_json get_default_knockout_stage_rows(std::string_view layer_id) const;
-    // A copy of a layer's record (empty `layer_id`: the current layer) and the layer's normalised id.
-    std::pair<nlohmann::ordered_json, std::string> get_knockout_progress_for_layer(
-        std::string_view layer_id = {}) const;
-    // "gold" or "silver".
-    std::string get_current_knockout_layer_id() const;
-    bool get_knockout_gold_enabled() const;
-    // The spins of a stage on the layer (empty: the current one).
-    std::int64_t get_knockout_spin_charges(std::string_view layer_id = {}) const;
-    // The end of a knockout reveal: the drawn package becomes the current stage's race, and the
-    // knockout spin flag is cleared.
-    void finish_knockout_spin(const nlohmann::ordered_json& selection);
-    // After an exclusion and a pool reload: no excluded item stays in the current race package.
-    void reset_knockout_selection_after_whitelist_exclusion();
-};
 
 class HighStakesModeMixin : public HubAccess<HighStakesModeMixin> {
 public:
@@ -65,6 +46,9 @@ public:
     std::string get_achievements_menu_progress_text() const;
     std::string get_default_achievements_selected_id() const;
     nlohmann::ordered_json get_default_achievements_progress() const;
+    // Every achievement evaluated again from the statistics and the progress records; new tiers
+    // announced with `show_notifications`.
+    void sync_all_achievement_progress(bool show_notifications = false);
     // The hook after the achievement notifications are drained; QuelvarApp hides it with its own.
     void on_achievement_notifications_drained() {}
 };

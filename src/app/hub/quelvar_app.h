@@ -761,7 +761,6 @@ public:
 
     // ---------------------------------------------------------------- the other modes' launch hooks
     // Their modes complete them (listed in AWAITING.md).
-    void start_knockout_race();
     void start_high_stakes_race();
     ordered_json get_current_academy_lesson() const;
     void launch_current_academy_race(const ordered_json& lesson = nullptr);
@@ -769,9 +768,6 @@ public:
     bool start_academy_process();
     void log_academy_event(std::string_view text);
     void check_for_academy_session_end(bool from_kernel_exit = false);
-    bool is_knockout_round_active() const;
-    void mark_knockout_round_started();
-    void clear_knockout_active_round(bool keep_race_package = false);
     bool is_high_stakes_round_active() const;
     void mark_high_stakes_round_started();
 
@@ -842,8 +838,6 @@ public:
     std::string _coop_organizer_stage_hint_key(const ordered_json& session) const;
     ordered_json settle_high_stakes_round(std::optional<std::int64_t> position, std::optional<double> race_time,
                                           std::optional<std::int64_t> restarts, bool abandoned);
-    ordered_json settle_knockout_round(std::optional<std::int64_t> position, std::optional<double> race_time,
-                                       std::optional<std::int64_t> restarts, bool abandoned);
     void credit_condition_tournament_points(std::int64_t points);
     void add_achievement_early_win(std::string_view preset_id);
     void update_achievement_top_step_best_single_run(std::int64_t first_places);

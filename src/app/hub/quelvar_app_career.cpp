@@ -225,6 +225,10 @@ void QuelvarApp::load_tournament() {
 
     startup.startup_progress_loading = false;
     refresh_high_stakes_shell_state();
+    // A knockout round the previous run left open is settled or cleared first: an awaited race
+    // that was the knockout's is then no longer awaited, and the tournament's booking below
+    // never takes it for one of its own stages.
+    restore_knockout_progress_on_load(progress.knockout_progress);
     // The previous run ended while its race was on track: that stage did not finish.
     if (tournament.awaiting_race_result) finish_stage_without_result(true);
     update_main_menu_buttons();

@@ -288,11 +288,6 @@ bool QuelvarApp::ensure_selection_required_content(const ordered_json& selection
 
 // ---------------------------------------------------------------- runs on a list change
 
-nlohmann::ordered_json KnockoutModeMixin::get_default_knockout_stage_rows(std::string_view) const {
-    // awaiting modes/knockout: an empty list; the layers' stage grids are not known yet
-    return ordered_json::array();
-}
-
 namespace {
 
 whitelist::RunRecords run_records(const QuelvarApp& app) {

@@ -1,5 +1,4 @@
-// What the launch road asks of the modes that are not built yet (the knockout, high stakes and the
-// academy), standing in until their work items replace them. Each body is marked "awaiting" and listed in AWAITING.md.
+// What the launch road asks of the modes that are not built yet (high stakes and the academy), standing in until their work items replace them. Each body is marked "awaiting" and listed in AWAITING.md.
 #include <string>
 
 #include "app/hub/quelvar_app.h"
@@ -19,26 +18,6 @@ const ordered_json& open_round(const ordered_json& layer) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- knockout
-
-void QuelvarApp::start_knockout_race() {
-    // awaiting modes/knockout: nothing is started; the knockout has no starter yet
-    log_event("Knockout launch is not available in this build");
-}
-
-bool QuelvarApp::is_knockout_round_active() const {
-    // awaiting modes/knockout: the current layer's record holds an open round
-    return !open_round(get_knockout_progress_for_layer().first).is_null();
-}
-
-void QuelvarApp::mark_knockout_round_started() {
-    // awaiting modes/knockout: nothing; no knockout round is opened before its starter exists
-}
-
-void QuelvarApp::clear_knockout_active_round(bool /*keep_race_package*/) {
-    // awaiting modes/knockout: nothing; no knockout round is opened before its starter exists
-}
 
 // ---------------------------------------------------------------- high stakes
 

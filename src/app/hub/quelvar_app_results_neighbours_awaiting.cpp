@@ -15,13 +15,6 @@ namespace {
 
 using values::member;
 
-// The open round of a mode's layer record, or null.
-const ordered_json& open_round(const ordered_json& layer) {
-    static const ordered_json none;
-    const ordered_json& round = member(layer, "active_round");
-    return round.is_object() ? round : none;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- co-op
@@ -64,24 +57,6 @@ ordered_json QuelvarApp::settle_high_stakes_round(std::optional<std::int64_t> /*
     high_stakes._hs_deferred_ui_stake.reset();
     refresh_high_stakes_shell_state();
     return {{"abandoned", abandoned}, {"is_win", false}, {"payout_text", "0 cr"}, {"net_delta", 0}};
-}
-
-ordered_json QuelvarApp::settle_knockout_round(std::optional<std::int64_t> position,
-                                               std::optional<double> /*race_time*/,
-                                               std::optional<std::int64_t> /*restarts*/, bool abandoned) {
-    // awaiting modes/knockout: the open round closed as failed without a prize, saved
-    if (!is_knockout_round_active()) return false;
-    const ordered_json layer = get_knockout_progress_for_layer().first;
-    const ordered_json& round = open_round(layer);
-    const std::int64_t stage = std::max<std::int64_t>(1, values::to_int(member(round, "stage")).value_or(1));
-    clear_knockout_active_round(false);
-    save_tournament();
-    ordered_json settlement = {{"stage", stage}};
-    settlement["position"] = position ? ordered_json(*position) : ordered_json();
-    settlement["prize_text"] = "0 cr";
-    settlement["stage_success"] = false;
-    settlement["abandoned"] = abandoned;
-    return settlement;
 }
 
 // ---------------------------------------------------------------- achievements

@@ -202,6 +202,7 @@ void QuelvarApp::animate_reveal_slot(RevealTarget target, const std::string& slo
         ui::stop_app_sound(ui::sound_alias::SLOT_ROLLING);
         if (knockout_reveal) {
             knockout.knockout_spin_animation_active = false;
+            knockout.knockout_spin_layer.reset();
             update_main_menu_buttons();
             refresh_knockout_preview_slots();
         } else {

@@ -28,7 +28,6 @@
 #include "fixtures/main_road.h"
 #include "fixtures/program_runs.h"
 
-extern char** environ;
 
 namespace {
 
@@ -50,18 +49,9 @@ constexpr const char* kPlayerTest = "MainRoad.DISABLED_PlayerUntilKilled";
 
 // The road's sandbox: a fresh one, or in the kill case's session the one its parent built,
 // found by the folder the parent names.
-std::optional<fs::path> road_root() {
-    if (const char* root = std::getenv(kPlayerRootEnv)) return fs::path(root);
-    return std::nullopt;
-}
+std::optional<fs::path> road_root() { return player_road_root(kPlayerRootEnv); }
 
-// A race on track 300 ms after the game's start, the overlay appending `result` when given;
-// the player leaves the game `end_ms` in unless it was closed first.
-json race(json result = nullptr, int end_ms = 8000) {
-    json overlay = {{"race_started_after_ms", 300}};
-    if (!result.is_null()) overlay["result"] = std::move(result);
-    return {{"overlay", overlay}, {"end", {{"after_ms", end_ms}, {"how", "exit"}, {"code", 0}}}};
-}
+json race(json result = nullptr, int end_ms = 8000) { return road_race(std::move(result), end_ms); }
 // The overlay's line for a race won, signed with this session's key unless `changes` say otherwise.
 json finished_first(json changes = json::object()) {
     json result = {{"after_ms", 700}, {"signature", "good"}, {"fields", {{"reason", "FINISHED"}, {"position", "1"}}}};
@@ -73,23 +63,7 @@ class MainRoad : public MainRoadWorld {
 protected:
     MainRoad() : MainRoadWorld(road_root()) {}
 
-    void SetUp() override {
-        if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
-        if (std::getenv(kPlayerRootEnv)) {
-            // The player's own process of the kill case: the road is there already, and the
-            // variables that lead to it came with the environment.
-            sandbox.follow_world();
-            return;
-        }
-        if (is_player_test()) GTEST_SKIP() << "started only by the kill case";
-        // The player set the overlay up on an earlier day: the window is not held by its gate.
-        open_road(true);
-    }
-
-    static bool is_player_test() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        return std::string(info->test_suite_name()) + "." + info->name() == kPlayerTest;
-    }
+    void SetUp() override { set_up_road_with_player(kPlayerRootEnv, kPlayerTest); }
 
     // ------------------------------------------------------------ the player's steps
 
@@ -148,8 +122,6 @@ protected:
     const ordered_json& stage_results() { return app().progress.stage_results; }
     int points() { return app().vars.points.get(); }
 
-    fs::path on_track_marker() const { return root() / "on_track"; }
-    fs::path player_log_file() const { return root() / "player.log"; }
 
     std::size_t games_started = 0;
 };
@@ -238,19 +210,14 @@ TEST_F(MainRoad, GameQuitWithoutAResultBooksTheStageAsNotFinished) {
 // A game that crashes leaves its dump and crash report: the stage is given back with its draw,
 // not booked, whether the race was on track or still loading.
 TEST_F(MainRoad, CrashWithEvidenceRollsTheStageBackWithoutBookingIt) {
-    const json evidence = json::array({"dump", "crash_txt", "log_text"});
     struct Case {
         const char* name;
         json run;
         const char* logged;
     };
     const std::vector<Case> cases = {
-        {"on track",
-         {{"overlay", {{"race_started_after_ms", 300}}},
-          {"end", {{"after_ms", 3500}, {"how", "crash"}, {"evidence", evidence}}}},
-         "[RACE CRASH DETECTED]"},
-        {"while loading",
-         {{"end", {{"after_ms", 500}, {"how", "crash"}, {"evidence", evidence}}}},
+        {"on track", road_crash(3500), "[RACE CRASH DETECTED]"},
+        {"while loading", road_crash(500, false),
          "[ACS EXIT] Exit code: 3221225477"},
     };
     start_program();
@@ -413,28 +380,12 @@ TEST_F(MainRoad, DISABLED_PlayerUntilKilled) {
 TEST_F(MainRoad, OurProcessKilledMidRaceBooksTheStageAtTheNextStart) {
     // The game outlives the session that started it; it becomes ours to collect.
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-    world().write_scenario(
-        {{"steam", {{"login_delay_ms", 0}}}, {"game", {{"runs", json::array({race(nullptr, 60000)})}}}});
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
-    environment.push_back(std::string(kPlayerRootEnv) + "=" + root().string());
-    namespace entry = quelvar::testing::entry;
-    entry::Child player = entry::start(
-        {"/proc/self/exe", std::string("--gtest_filter=") + kPlayerTest, "--gtest_also_run_disabled_tests"},
-        environment, root() / "player_output.txt");
-    ASSERT_TRUE(entry::eventually([&] { return fs::exists(on_track_marker()) || !player.running(); }, 60s));
-    ASSERT_TRUE(fs::exists(on_track_marker())) << player.output();
-
+    quelvar::testing::entry::Child player = start_player_until_on_track(kPlayerRootEnv, kPlayerTest);
+    ASSERT_TRUE(fs::exists(on_track_marker()));
     // Mid-race the player's files carry the race's changes.
     EXPECT_NE(describe_differences(before, players_files(world().snapshot_files())), "");
-    ASSERT_EQ(world().finder()("acs.exe").size(), 1u);
-    const auto game = static_cast<pid_t>(world().finder()("acs.exe").front());
-    player.kill();
-
     // The player leaves the game, then starts the program again.
-    ::kill(game, SIGTERM);
-    int status = 0;
-    EXPECT_EQ(::waitpid(game, &status, 0), game);
+    kill_player_and_leave_the_game(player);
     start_program();
     // The new start repaired the game's files before anything else, then booked the race.
     EXPECT_TRUE(log.contains("Found lingering assists backup with no acs.exe running; restoring")) << log.text();

@@ -249,7 +249,9 @@ TEST_F(ExclusionsHub, TheKnockoutAndHighStakesDrawsAreReadFromTheirPackageAndRep
             EXPECT_TRUE(layer["active_round"].is_null());
         }
         EXPECT_EQ(a.progress.*c.other, untouched);
-        EXPECT_EQ(knockout_refreshes, std::string(c.mode) == "knockout" ? 1 : 0);
+        // The knockout's repair stores its layer, which redraws the screen, and the save redraws
+        // it once more.
+        EXPECT_EQ(knockout_refreshes, std::string(c.mode) == "knockout" ? 2 : 0);
         EXPECT_EQ(high_stakes_refreshes, std::string(c.mode) == "high_stakes" ? 1 : 0);
         // The tournament keeps its draw and its spins: its refund belongs to its own exclusions.
         ordered_json expected_tournament = tournament_draw;

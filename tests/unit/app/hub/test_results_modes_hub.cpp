@@ -447,11 +447,11 @@ TEST_F(ResultsModesHub, KnockoutResultIsSettledAndItsBoxRefreshesTheKnockoutScre
     };
     const Case cases[] = {
         {"finished, not cleared",
-         {{"stage", 3}},
+         {{"stage_index", 3}},
          result("4", 95.0, 0),
          {"Stage over | ko loss stage=3 pos=4 prize=0 cr"}},
         {"disqualified",
-         {{"stage", 2}},
+         {{"stage_index", 2}},
          result("1", 95.0, 0, "AUTO_SHIFTER_USED"),
          {"Stage over | ko dnf stage=2 prize=0 cr"}},
         {"a round without a stage is stage 1",
@@ -473,6 +473,8 @@ TEST_F(ResultsModesHub, KnockoutResultIsSettledAndItsBoxRefreshesTheKnockoutScre
         ASSERT_EQ(queued(), c.boxes);
         if (c.boxes.empty()) continue;
         app().mode_screens.custom_tk_knockout_dirty = false;
+        // The settlement's store redrew the screen already; the box's close does it once more.
+        refreshes.clear();
         app().launch._pending_ac_exit_dialogs.front().callback();
         EXPECT_TRUE(app().mode_screens.custom_tk_knockout_dirty);
         EXPECT_EQ(refreshes, std::vector<bool>{true});
@@ -553,7 +555,7 @@ TEST_F(ResultsModesHub, HighStakesAndKnockoutStagesWithoutAResultAreSettledAsAba
         if (c.round_open && c.high_stakes) {
             app().progress.high_stakes_progress = {{"silver", {{"balance", 700}, {"active_round", {{"stake", 50}}}}}};
         } else if (c.round_open) {
-            app().progress.knockout_progress = {{"silver", {{"active_round", {{"stage", 4}}}}}};
+            app().progress.knockout_progress = {{"silver", {{"active_round", {{"stage_index", 4}}}}}};
         }
         if (c.high_stakes) {
             app()._finish_high_stakes_without_result(c.show_message);

@@ -14,6 +14,7 @@
 #include "fixtures/app_sandbox.h"
 #include "fixtures/game_folder.h"
 #include "fixtures/pe_file.h"
+#include "services/modes/race_package.h"
 #include "ui/foundation/sound.h"
 
 namespace {
@@ -421,6 +422,10 @@ protected:
     }
 
     ordered_json stored_package() { return app().progress.knockout_progress["silver"]["race_package"]; }
+    // The draw as the knockout keeps it: a race package, the content rows without their list flags.
+    static ordered_json as_package(const ordered_json& drawn) {
+        return quelvar::modes::get_normalized_high_stakes_race_package(drawn);
+    }
 
     Strings results() const {
         Strings out;
@@ -457,7 +462,7 @@ TEST_F(KnockoutRevealHub, TheDrawnSlotsAreShownInOrderAndTheWholePackageIsHanded
         knockout_reveal(drawn, c.order);
 
         EXPECT_EQ(results(), c.shown);
-        EXPECT_EQ(stored_package(), drawn);
+        EXPECT_EQ(stored_package(), as_package(drawn));
         EXPECT_EQ(a.tournament.current_selection, tournament_draw);  // the knockout writes no tournament draw
         EXPECT_EQ(sound_calls(Kind::OneShot, ui::SLOT_RESULT_SOUND), static_cast<int>(c.order.size()));
         EXPECT_EQ(recorder->calls.back().kind, Kind::Stop);
@@ -493,7 +498,7 @@ TEST_F(KnockoutRevealHub, AHiddenScreenEndsTheRevealAtOnceWithTheWholePackage) {
         knockout_reveal(drawn, {"Time", "Weather", "Track", "Car"});
 
         EXPECT_EQ(revealed(), c.shown);
-        EXPECT_EQ(stored_package(), drawn);
+        EXPECT_EQ(stored_package(), as_package(drawn));
         EXPECT_EQ(sound_calls(Kind::OneShot, ui::SLOT_RESULT_SOUND), static_cast<int>(c.shown.size()));
         EXPECT_EQ(recorder->calls.back().kind, Kind::Stop);
         pump_events(300);
@@ -514,13 +519,14 @@ TEST_F(KnockoutRevealHub, AScreenStepThatFailsEndsTheRevealAndTheNextOneWorks) {
     EXPECT_EQ(recorder->calls.back().kind, Kind::Stop);
     EXPECT_EQ(recorder->calls.back().alias, ui::sound_alias::SLOT_ROLLING);
     EXPECT_EQ(knockout_refreshes, 1);
-    EXPECT_TRUE(stored_package().is_null());  // the failed reveal handed nothing over
+    // The failed reveal handed nothing over.
+    EXPECT_EQ(stored_package(), quelvar::modes::get_default_high_stakes_race_package());
     pump_events(400);
     EXPECT_TRUE(revealed().empty());
 
     knockout_reveal(drawn, {"Time", "Weather", "Track", "Car"});
     EXPECT_EQ(revealed(), (Strings{"Time", "Weather", "Track", "Car"}));
-    EXPECT_EQ(stored_package(), drawn);
+    EXPECT_EQ(stored_package(), as_package(drawn));
 }
 
 }  // namespace

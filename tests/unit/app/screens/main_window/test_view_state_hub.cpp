@@ -187,9 +187,22 @@ TEST_F(ViewStateHub, TheClubAndKnockoutCaptionsComeFromTheModesFields) {
     a.high_stakes.high_stakes_club_button_display.set("Club 2/3");
     EXPECT_EQ(a.get_high_stakes_gold_club_button_text(), "Club 2/3");
 
-    // A knockout stage has one spin until the knockout mode reads its charges.
-    a.progress.knockout_progress = {{"silver", {{"tournament_active", true}, {"remaining_spins", 2}}}};
-    EXPECT_EQ(a.get_knockout_spin_button_text(), a.tr("high_stakes_spin"));
+    // The active layer's spins of the shipped three (held between 0 and the charges); a run that
+    // is not under way shows the plain caption.
+    const std::string spin = a.tr("high_stakes_spin");
+    const std::vector<std::pair<ordered_json, std::string>> knockout = {
+        {{{"silver", {{"tournament_active", true}, {"remaining_spins", 2}}}}, spin + " 2/3"},
+        {{{"silver", {{"tournament_active", true}, {"remaining_spins", 9}}}}, spin + " 3/3"},
+        {{{"silver", {{"tournament_active", true}, {"tournament_finished", true}, {"remaining_spins", 2}}}}, spin},
+        {{{"active_layer", "gold"},
+          {"silver", {{"tournament_active", true}, {"remaining_spins", 2}}},
+          {"gold", {{"tournament_active", true}, {"remaining_spins", 1}}}},
+         spin + " 1/3"},
+    };
+    for (const auto& [progress, caption] : knockout) {
+        a.progress.knockout_progress = progress;
+        EXPECT_EQ(a.get_knockout_spin_button_text(), caption) << progress.dump();
+    }
 }
 
 }  // namespace

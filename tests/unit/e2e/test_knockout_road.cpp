@@ -1,0 +1,251 @@
+// The knockout's road over the whole program and the fake game, on the main road's world: a run
+// started, its stage spun and raced, the overlay's signed line settling the stage, the winnings
+// cashed out through the warning and found again after a restart; and the ways a stage race can
+// end without a result. The knockout screen is not built yet: its buttons are pressed where their
+// clicks land, on the hub's operations. Every case ends with the main road's proof.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <spdlog/sinks/basic_file_sink.h>
+
+#include "fixtures/main_road.h"
+#include "fixtures/program_runs.h"
+#include "ui/foundation/messagebox_dialog.h"
+
+
+namespace test_knockout_road {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace quelvar::testing::app;
+using nlohmann::json;
+using nlohmann::ordered_json;
+using quelvar::testing::describe_differences;
+using quelvar::testing::read_file;
+using quelvar::testing::write_file;
+
+constexpr const char* kPlayerRootEnv = "QUELVAR_KNOCKOUT_PLAYER_ROOT";
+constexpr const char* kPlayerTest = "KnockoutRoad.DISABLED_PlayerUntilKilled";
+
+std::optional<fs::path> road_root() { return player_road_root(kPlayerRootEnv); }
+json race(json result = nullptr, int end_ms = 8000) { return road_race(std::move(result), end_ms); }
+json finished(const char* position) {
+    return {{"after_ms", 700}, {"signature", "good"}, {"fields", {{"reason", "FINISHED"}, {"position", position}}}};
+}
+
+class KnockoutRoad : public MainRoadWorld {
+protected:
+    KnockoutRoad() : MainRoadWorld(road_root()) {}
+
+    void SetUp() override { set_up_road_with_player(kPlayerRootEnv, kPlayerTest); }
+
+    // ------------------------------------------------------------ the player's steps
+
+    void start_a_run() {
+        app().load_whitelist_data();
+        ASSERT_FALSE(app().tournament.pool.json().value("car", ordered_json::array()).empty()) << log.text();
+        app().select_main_menu_mode("knockout");
+        ASSERT_EQ(app().tournament.main_menu_mode, "knockout") << log.text();
+        app().start_knockout_tournament();
+        ASSERT_TRUE(app().is_knockout_tournament_active()) << boxes_text() << log.text();
+    }
+    // The spin button and its reveal to the end; answers the stored draw.
+    ordered_json spin() {
+        const std::int64_t before = silver().value("remaining_spins", 0);
+        app().spin_knockout_stage_package();
+        EXPECT_TRUE(pump_until([this] { return !app().knockout.knockout_spin_animation_active; }, 15000));
+        EXPECT_EQ(silver().value("remaining_spins", 0), before - 1) << boxes_text() << log.text();
+        const ordered_json drawn = silver()["race_package"];
+        for (const char* slot : {"car", "track", "weather"}) EXPECT_TRUE(drawn[slot].is_object()) << drawn.dump();
+        return drawn;
+    }
+    // The start button with the game playing `run`; waits for the game's start.
+    void press_start(const json& run) {
+        world().write_scenario({{"steam", {{"login_delay_ms", 0}}}, {"game", {{"runs", json::array({run})}}}});
+        const std::size_t started = world().events("game", "start").size();
+        app().start_knockout_race();
+        ASSERT_TRUE(app().is_knockout_round_active()) << boxes_text() << log.text();
+        ASSERT_TRUE(pump_until([&] { return world().events("game", "start").size() > started; }, 20000))
+            << boxes_text() << log.text();
+    }
+
+    ordered_json silver() { return app().get_knockout_progress_for_layer("silver").first; }
+    std::string overlay_setting(const std::string& key) {
+        const std::string text = read_file(sandbox.cfg.MOD_SETTINGS);
+        const auto at = text.find("\n" + key + "=");
+        if (at == std::string::npos) return {};
+        const auto from = at + key.size() + 2;
+        return text.substr(from, text.find_first_of("\r\n", from) - from);
+    }
+};
+
+TEST_F(KnockoutRoad, ClearedStageIsCashedOutThroughTheWarningAndKeptAfterARestart) {
+    start_program();
+    start_a_run();
+    spin();
+    press_start(race(finished("2")));
+    EXPECT_EQ(overlay_setting("SESSION_MODE"), "knockout");
+    EXPECT_EQ(overlay_setting("CURRENT_STAGE"), "1");
+
+    EXPECT_NE(box_titled("Stage finished").find("Stage 1 cleared in P2"), std::string::npos) << boxes_text();
+    ordered_json layer = silver();
+    EXPECT_EQ(layer["stages"][0]["status"], "success");
+    EXPECT_EQ(layer["tournament_winnings"], 1000);
+    EXPECT_EQ(layer["current_stage_index"], 2);
+    EXPECT_EQ(layer["remaining_spins"], 3);
+    EXPECT_TRUE(layer["active_round"].is_null());
+    wait_until_the_race_is_over();
+
+    // The cash-out leaves stages unplayed: the warning asks first.
+    sandbox.boxes.answers.push_back(quelvar::ui::BoxResult::yes);
+    app().cash_out_knockout_tournament();
+    EXPECT_EQ(sandbox.boxes.titles().back(), "Cash out now?");
+    const auto kept = [this] {
+        const ordered_json record = silver();
+        EXPECT_EQ(record["balance"], 1000);
+        EXPECT_FALSE(record["tournament_active"].get<bool>());
+        EXPECT_EQ(record["tournament_result"], "cashed");
+        ASSERT_FALSE(record["history_rows"].empty());
+        EXPECT_EQ(record["history_rows"][0], (ordered_json{{"result", "cashed"}, {"stage", 1}, {"amount", 1000}}));
+        EXPECT_TRUE(record["cashout_warning_seen"].get<bool>());
+    };
+    kept();
+    start_program();
+    kept();
+    EXPECT_EQ(app().progress.stage_results.size(), 0u);  // the tournament saw no race
+    expect_the_road_left_nothing_behind();
+}
+
+TEST_F(KnockoutRoad, GameQuitWithoutAResultLosesTheRun) {
+    start_program();
+    start_a_run();
+    spin();
+    press_start(race(nullptr, 2000));
+    EXPECT_NE(box_titled("Stage finished").find("Stage 1"), std::string::npos);
+    wait_until_the_race_is_over();
+    const auto lost = [this] {
+        const ordered_json record = silver();
+        EXPECT_FALSE(record["tournament_active"].get<bool>());
+        EXPECT_EQ(record["tournament_result"], "loss");
+        EXPECT_EQ(record["history_rows"][0]["result"], "loss");
+        EXPECT_TRUE(record["active_round"].is_null());
+    };
+    lost();
+    start_program();
+    lost();
+    EXPECT_EQ(app().progress.stage_results.size(), 0u);
+    expect_the_road_left_nothing_behind();
+}
+
+// A crash, or a game that leaves before the race: the round is cleared, the draw kept, the stage
+// can only be raced again.
+TEST_F(KnockoutRoad, ALaunchThatNeverReachesAResultGivesTheSameRaceBack) {
+    struct Case {
+        const char* name;
+        json run;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"crash on track", road_crash(3000), "[RACE CRASH DETECTED]"},
+        {"left before the race", {{"end", {{"after_ms", 600}, {"how", "exit"}, {"code", 0}}}},
+         "ACS process exited before race start on track, launch cancelled without DNF"},
+    };
+    start_program();
+    start_a_run();
+    const ordered_json drawn = spin();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        press_start(c.run);
+        wait_until_the_race_is_over();
+        pump_events(500);
+        EXPECT_TRUE(log.contains(c.logged)) << log.text();
+        const ordered_json record = silver();
+        EXPECT_TRUE(record["active_round"].is_null());
+        EXPECT_EQ(record["race_package"], drawn);
+        EXPECT_FALSE(record["stages"][0]["started"].get<bool>());
+        EXPECT_TRUE(app().is_knockout_tournament_active());
+        EXPECT_FALSE(app().can_spin_knockout());
+        EXPECT_TRUE(app().can_start_knockout_race());
+        EXPECT_EQ(boxes_text().find("Stage finished"), std::string::npos) << boxes_text();
+    }
+    start_program();
+    EXPECT_TRUE(app().can_start_knockout_race());
+    EXPECT_EQ(silver()["race_package"], drawn);
+    expect_the_road_left_nothing_behind();
+}
+
+// From the overlay settings on, a failure leaves no armed overlay and no open round behind.
+TEST_F(KnockoutRoad, AFailureAfterTheOverlaySettingsDisarmsThemAndSaysTheLaunchFailed) {
+    start_program();
+    start_a_run();
+    spin();
+    app().game_session.start_worker = [](std::function<void()>) { throw std::runtime_error("no threads left"); };
+    app().start_knockout_race();
+    EXPECT_NE(boxes_text().find("the Steam check could not be started"), std::string::npos) << boxes_text();
+    EXPECT_EQ(overlay_setting("SESSION_MODE"), "idle");
+    EXPECT_FALSE(app().tournament.current_session_key.has_value());
+    EXPECT_FALSE(app().is_knockout_round_active());
+    EXPECT_FALSE(app().launch.prelaunch_steam_check_in_progress);
+    EXPECT_TRUE(app().can_start_knockout_race());
+    EXPECT_EQ(world().events("game", "start").size(), 0u);
+    for (const auto& line : log.lines()) EXPECT_NE(line.level, spdlog::level::critical) << line.text;
+    app().game_session.start_worker = nullptr;
+    expect_the_road_left_nothing_behind();
+}
+
+// ---------------------------------------------------------------- our own process killed mid-race
+
+TEST_F(KnockoutRoad, DISABLED_PlayerUntilKilled) {
+    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(player_log_file().string());
+    quelvar::logging::logger()->sinks().push_back(sink);
+    quelvar::logging::logger()->flush_on(spdlog::level::trace);
+    start_program();
+    start_a_run();
+    spin();
+    app().start_knockout_race();
+    ASSERT_TRUE(pump_until([&] { return app().tournament.awaiting_race_result; }, 30000)) << log.text();
+    // The round's start is saved before the player's process goes.
+    ASSERT_TRUE(pump_until([&] { return silver()["active_round"].value("started", false); }, 10000));
+    write_file(on_track_marker(), "on track");
+    pump_events(120000);
+    FAIL() << "the case that started this session did not kill it";
+}
+
+TEST_F(KnockoutRoad, OurProcessKilledMidRaceSettlesTheStageOnceAtTheNextStart) {
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    quelvar::testing::entry::Child player = start_player_until_on_track(kPlayerRootEnv, kPlayerTest);
+    ASSERT_TRUE(fs::exists(on_track_marker()));
+    kill_player_and_leave_the_game(player);
+
+    start_program();
+    EXPECT_EQ(log.count("Interrupted active knockout round detected on startup; settling as DNF"), 1u) << log.text();
+    const ordered_json record = silver();
+    EXPECT_EQ(record["tournament_result"], "loss");
+    ASSERT_EQ(record["history_rows"].size(), 1u);
+    EXPECT_TRUE(record["active_round"].is_null());
+    // The solo tournament books nothing for a race that was the knockout's.
+    EXPECT_EQ(app().progress.stage_results.size(), 0u);
+    EXPECT_FALSE(app().tournament.awaiting_race_result);
+    EXPECT_EQ(boxes_text().find("Stage finished"), std::string::npos) << boxes_text();
+    // A second start finds nothing left to settle.
+    start_program();
+    EXPECT_EQ(log.count("Interrupted active knockout round detected on startup; settling as DNF"), 1u);
+    EXPECT_EQ(silver()["history_rows"].size(), 1u);
+    EXPECT_EQ(app().progress.stage_results.size(), 0u);
+    const std::string player_log = read_file(player_log_file());
+    EXPECT_EQ(player_log.find("[critical]"), std::string::npos) << player_log;
+    expect_the_road_left_nothing_behind();
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+}  // namespace test_knockout_road
