@@ -236,7 +236,7 @@ TEST_F(TournamentClicks, AnExclusionToggleSwapsInSaveAndCancel) {
     ASSERT_TRUE(shown(toggle)) << "the player's own list offers its toggles";
     ASSERT_TRUE(shown(tn::ROLL_BUTTON));
     EXPECT_FALSE(shown(tn::EDIT_SAVE_BUTTON));
-    const QString toggle_sheet = find(toggle)->styleSheet();
+    const std::string toggle_sheet = find(toggle)->styleSheet().toStdString();
     const std::string list_before = read_file(sandbox.cfg.get_custom_whitelist_file_path());
 
     click(toggle);
@@ -244,14 +244,14 @@ TEST_F(TournamentClicks, AnExclusionToggleSwapsInSaveAndCancel) {
     EXPECT_TRUE(shown(tn::EDIT_CANCEL_BUTTON));
     EXPECT_FALSE(shown(tn::ROLL_BUTTON));
     EXPECT_FALSE(shown(tn::START_RACE_BUTTON));
-    EXPECT_NE(find(toggle)->styleSheet(), toggle_sheet) << "the toggle shows it is picked";
+    EXPECT_NE(find(toggle)->styleSheet().toStdString(), toggle_sheet) << "the toggle shows it is picked";
 
     click(tn::EDIT_CANCEL_BUTTON);
     EXPECT_FALSE(shown(tn::EDIT_SAVE_BUTTON));
     EXPECT_FALSE(shown(tn::EDIT_CANCEL_BUTTON));
     EXPECT_TRUE(shown(tn::ROLL_BUTTON));
     EXPECT_TRUE(shown(tn::START_RACE_BUTTON));
-    EXPECT_EQ(find(toggle)->styleSheet(), toggle_sheet);
+    EXPECT_EQ(find(toggle)->styleSheet().toStdString(), toggle_sheet);
     EXPECT_EQ(read_file(sandbox.cfg.get_custom_whitelist_file_path()), list_before) << "Cancel writes nothing";
 
     click(toggle);
