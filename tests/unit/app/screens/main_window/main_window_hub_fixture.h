@@ -28,6 +28,47 @@ using quelvar::testing::app::pump_until;
 
 inline QString qname(std::string_view name) { return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())); }
 
+// The control of that object name inside the window; a missing one fails the test.
+template <class T = QPushButton>
+T* find_in(QWidget& root, std::string_view name) {
+    T* found = root.findChild<T*>(qname(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+// A click as the window system delivers it, at the control's middle, whatever lies on top of it
+// there (a test of a cover clicks through this). An open modal box fails the test: the window
+// then takes no input at all, and the click would vanish without a word.
+inline void click_in(QMainWindow& root, std::string_view name) {
+    QWidget* widget = find_in<QWidget>(root, name);
+    if (!widget) return;
+    const QPoint at = widget->mapTo(&root, widget->rect().center());
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &root) {
+        ADD_FAILURE() << "the click on " << name << " goes nowhere: the modal box \""
+                      << modal->windowTitle().toStdString() << "\" (" << modal->objectName().toStdString()
+                      << ") is open";
+        return;
+    }
+    QTest::mouseClick(root.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    pump_events(10);
+}
+
+// The same click on a control the player can reach: one that a cover or another widget hides
+// there fails the test, naming what took the click.
+inline void click_control_in(QMainWindow& root, std::string_view name) {
+    QWidget* widget = find_in<QWidget>(root, name);
+    if (!widget) return;
+    const QPoint at = widget->mapTo(&root, widget->rect().center());
+    QWidget* hit = root.childAt(at);
+    if (hit != widget && !widget->isAncestorOf(hit)) {
+        ADD_FAILURE() << "the click on " << name << " lands on "
+                      << (hit ? hit->objectName().toStdString() : std::string("nothing")) << " at (" << at.x() << ", "
+                      << at.y() << ")";
+        return;
+    }
+    click_in(root, name);
+}
+
 // A stand-in screen: a plain frame that counts its redraws.
 struct CountingScreen {
     int redraws = 0;
@@ -71,41 +112,10 @@ protected:
 
     template <class T = QPushButton>
     T* find(std::string_view name) {
-        T* found = root().findChild<T*>(qname(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return find_in<T>(root(), name);
     }
-    // A click as the window system delivers it, at the control's middle, whatever lies on top
-    // of it there (a test of a cover clicks through this). An open modal box fails the test:
-    // the window then takes no input at all, and the click would vanish without a word.
-    void click(std::string_view name) {
-        QWidget* widget = find<QWidget>(name);
-        if (!widget) return;
-        const QPoint at = widget->mapTo(&root(), widget->rect().center());
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &root()) {
-            ADD_FAILURE() << "the click on " << name << " goes nowhere: the modal box \""
-                          << modal->windowTitle().toStdString() << "\" (" << modal->objectName().toStdString()
-                          << ") is open";
-            return;
-        }
-        QTest::mouseClick(root().windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
-        pump_events(10);
-    }
-    // The same click on a control the player can reach: one that a cover or another widget
-    // hides there fails the test, naming what took the click.
-    void click_control(std::string_view name) {
-        QWidget* widget = find<QWidget>(name);
-        if (!widget) return;
-        const QPoint at = widget->mapTo(&root(), widget->rect().center());
-        QWidget* hit = root().childAt(at);
-        if (hit != widget && !widget->isAncestorOf(hit)) {
-            ADD_FAILURE() << "the click on " << name << " lands on "
-                          << (hit ? hit->objectName().toStdString() : std::string("nothing")) << " at (" << at.x()
-                          << ", " << at.y() << ")";
-            return;
-        }
-        click(name);
-    }
+    void click(std::string_view name) { click_in(root(), name); }
+    void click_control(std::string_view name) { click_control_in(root(), name); }
     // The mode switch's cover gone, when one is up.
     void wait_uncovered() { EXPECT_TRUE(pump_until([this] { return !content().cover_shown(); }, 5000)); }
 
