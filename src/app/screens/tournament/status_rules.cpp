@@ -201,8 +201,12 @@ ui::tournament::PlayerMenuView coop_player_menu(const PlayerMenuInputs& in) {
         return view;
     }
     view.visible = true;
-    const auto listed = std::find(names.begin(), names.end(), in.view_player);
-    if (!in.view_player.empty() && listed != names.end()) {
+    // With nobody picked, the cards show a participant's own results: the menu names that
+    // player too, so it never reads one name over another's figures.
+    std::string shown = in.view_player;
+    if (shown.empty() && role == "participant") shown = cell_text(member(in.session, "participant_name"));
+    const auto listed = std::find(names.begin(), names.end(), shown);
+    if (!shown.empty() && listed != names.end()) {
         view.current = static_cast<int>(listed - names.begin());
     } else {
         view.current = names.empty() ? -1 : 0;

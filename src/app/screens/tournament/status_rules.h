@@ -68,7 +68,8 @@ struct PlayerMenuInputs {
 
 // The organizer, once the tournament runs or is over, picks among the roster; a participant,
 // once a stage was handed out, among the names of the last standings when there are two or
-// more. Shown is the viewed player when listed, else the first name. Hidden otherwise.
+// more. Shown is the viewed player when listed; with nobody picked, a participant's own name
+// when listed (the cards show its results), else the first name. Hidden otherwise.
 ui::tournament::PlayerMenuView coop_player_menu(const PlayerMenuInputs& inputs);
 
 }  // namespace quelvar::app::tournament

@@ -183,6 +183,8 @@ TEST(StatusRules, PlayerMenuByRoleAndPhase) {
     const ordered_json standings = ordered_json::parse(
         R"({"last_standings": [{"p": "Ada"}, {"p": ""}, {"pts": 3}, {"p": "Cy"}]})");
     const ordered_json alone = ordered_json::parse(R"({"last_standings": [{"p": "Ada"}, {"p": ""}]})");
+    ordered_json own_is_cy = standings;
+    own_is_cy["participant_name"] = "Cy";
     const std::vector<std::string> roster_names = {"Ada", "Bo", ""};
     const std::vector<std::string> standings_names = {"Ada", "Cy"};
     const std::vector<MenuCase> cases = {
@@ -206,6 +208,10 @@ TEST(StatusRules, PlayerMenuByRoleAndPhase) {
          standings_names, 0},
         {"participant complete", {true, "participant", "complete", standings, ""}, true, standings_names, 0},
         {"participant with one named row: hidden", {true, "participant", "racing", alone, ""}, false, {}, -1},
+        {"participant with nobody picked: its own name, as the cards show its results",
+         {true, "participant", "racing", own_is_cy, ""}, true, standings_names, 1},
+        {"a picked player wins over the own name", {true, "participant", "racing", own_is_cy, "Ada"}, true,
+         standings_names, 0},
     };
     for (const MenuCase& c : cases) {
         SCOPED_TRACE(c.name);
