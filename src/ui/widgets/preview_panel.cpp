@@ -13,6 +13,7 @@
 
 #include "config/constants.h"
 #include "ui/foundation/fonts.h"
+#include "ui/foundation/panel_title.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/set_if_changed.h"
 #include "ui/foundation/theme.h"
@@ -145,13 +146,7 @@ PreviewPanel::PreviewPanel(QWidget* parent, const PreviewPanelNames& names, Tran
     grid->setSpacing(0);
     grid->setColumnStretch(0, 1);
 
-    title_ = new QLabel(this);
-    title_->setObjectName(qs(names.title));
-    title_->setTextFormat(Qt::PlainText);
-    title_->setFont(to_qfont(theme::font_xs(true)));
-    title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(qs(theme::MUTED_TEXT)));
-    title_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    title_->setContentsMargins(theme::scale(12), theme::scale(9), theme::scale(12), theme::scale(2));
+    title_ = make_panel_title(this, names.title);
     grid->addWidget(title_, 0, 0);
 
     auto* body = new QWidget(this);

@@ -93,23 +93,8 @@ ActionRowInput ActionRowPresenter::gather_input() {
 }
 
 void ActionRowPresenter::refresh() {
-    ActionRowInput in = gather_input();
-    ActionRowDecision decision = decide_action_row(in);
-    const bool selection_changed = last_selection_ && *last_selection_ != in.current_selection;
-    last_selection_ = in.current_selection;
-    if (edit_must_end(in.edit_mode_active, view_.edit.active_edit_exclusions, decision.exclusion_toggles_shown,
-                      selection_changed)) {
-        // What the edit would exclude is no longer on show: saving it later would exclude
-        // content the player cannot see.
-        app_.log_event("Exclusion edit cancelled: its toggles are hidden or the draw changed");
-        end_edit();
-        in.edit_mode_active = false;
-        decision = decide_action_row(in);
-    }
-    if (view_.links.show_exclusion_toggles) {
-        for (const auto& [slot, shown] : decision.exclusion_toggles_shown) view_.links.show_exclusion_toggles(slot, shown);
-    }
-    if (view_.links.set_reset_enabled) view_.links.set_reset_enabled(decision.reset_enabled);
+    const ActionRowInput in = gather_input();
+    const ActionRowDecision decision = decide_action_row(in);
     if (!in.edit_mode_active) {
         warn_selection_ = in.current_selection;
         warn_selection_has_issues_ = decision.selection_has_issues;
@@ -154,14 +139,8 @@ void ActionRowPresenter::_on_edit_save() {
     if (app_.save_whitelist_edit_changes(exclusions_json(view_.edit.active_edit_exclusions))) _on_edit_cancel();
 }
 
-void ActionRowPresenter::end_edit() {
-    view_.edit.active_edit_exclusions.clear();
-    follow(view_.links.clear_exclusion_selection);
-    view_.edit.edit_mode_active = false;
-}
-
 void ActionRowPresenter::_on_edit_cancel() {
-    end_edit();
+    std::ignore = cancel_exclusion_edit(view_);
     refresh();
 }
 

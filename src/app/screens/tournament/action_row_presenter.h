@@ -1,11 +1,9 @@
 #pragma once
 // The application side of the tournament screen's action row: it reads the hub's tournament,
 // spin, launch, co-op and content state, has the rules decide the row, and shows the answer on
-// the row, the slots' exclusion toggles and the status panel's reset button (through the
-// screen's links). Its click handlers call the hub's operations. It compares before it sets, so
+// the row. Its click handlers call the hub's operations. It compares before it sets, so
 // a refresh with nothing changed writes no widget. Main thread only.
 #include <functional>
-#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -31,8 +29,7 @@ public:
     ActionRowPresenter(const ActionRowPresenter&) = delete;
     ActionRowPresenter& operator=(const ActionRowPresenter&) = delete;
 
-    // The row in line with the hub. A pending exclusion edit whose toggles hide, or whose draw
-    // changed, is cancelled first.
+    // The row in line with the hub.
     void refresh();
     // The texts that follow the language alone: start, Save, Cancel and the warning's tooltip.
     void refresh_localization();
@@ -55,14 +52,11 @@ public:
 
 private:
     ui::tournament::ActionRowView build_view(const ActionRowDecision& decision) const;
-    void end_edit();
 
     QuelvarApp& app_;
     ui::tournament::ActionRow& row_;
     TournamentViewState& view_;
     ActionRowDecision decision_;
-    // The draw the last refresh saw: a change ends a pending edit.
-    std::optional<ordered_json> last_selection_;
     // Kept by the last refresh outside an edit, for the warning's click.
     ordered_json warn_selection_ = ordered_json::object();
     bool warn_selection_has_issues_ = false;

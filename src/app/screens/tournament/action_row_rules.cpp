@@ -5,8 +5,6 @@
 
 #include "config/constants.h"
 #include "core/values.h"
-#include "services/selection/preview_lookup.h"
-#include "services/selection/spin_rules.h"
 #include "ui/foundation/theme.h"
 
 namespace quelvar::app::tournament {
@@ -96,23 +94,11 @@ ActionRowDecision decide_action_row(const ActionRowInput& in) {
         const bool stage_has_spin_result = mode != nullptr && in.remaining_spins < mode->max_spins;
         out.start_enabled = in.tournament_started && has_selection && idle && stage_has_spin_result;
     }
-    out.reset_enabled = idle;
 
     out.selection_has_issues = warning_selection_drawn(in.current_selection) && in.selection_content_issues;
     const bool coop_scan_matters = (in.coop_role == "participant" && in.coop_phase == "racing") ||
                                    (in.coop_role == "organizer" && in.coop_phase == "tournament");
     out.show_warn = out.selection_has_issues || (in.coop_mode_active && !in.content_scan_ok && coop_scan_matters);
-
-    const bool slots_populated = std::all_of(config::PREVIEW_SLOT_ORDER.begin(), config::PREVIEW_SLOT_ORDER.end(),
-                                             [&](std::string_view slot) {
-                                                 return selection::preview_slot_has_value(in.current_selection, slot);
-                                             });
-    // A pending launch leaves the toggles alone: the edit does not touch the drawn race.
-    const bool base_show_exclusion = in.custom_whitelist_mode && slots_populated && !in.coop_mode_active &&
-                                     !in.spin_animation_active && !in.awaiting_race_result && !in.joker_panel_active;
-    for (const auto& [slot, key] : config::PREVIEW_SLOT_KEYS) {
-        out.exclusion_toggles_shown[std::string(slot)] = base_show_exclusion && !selection::joker_list_holds(in.joker_committed_slots, key);
-    }
 
     if (in.edit_mode_active) {
         out.packed = {ActionButton::edit_save, ActionButton::edit_cancel};
@@ -153,20 +139,6 @@ ActionButtonLook edit_save_look() { return {true, token(theme::GREEN), token(the
 
 ActionButtonLook edit_cancel_look() {
     return {true, token(theme::BTN_GRAY), token(theme::BTN_GRAY_HOVER), token(theme::TEXT), {}};
-}
-
-std::string_view reset_text_color(bool enabled) { return enabled ? theme::DANGER_TEXT : theme::MUTED_TEXT; }
-
-bool edit_must_end(bool edit_mode_active, const std::map<std::string, std::set<std::string>>& edit,
-                   const std::map<std::string, bool>& exclusion_toggles_shown, bool selection_changed) {
-    if (!edit_mode_active) return false;
-    if (selection_changed) return true;
-    for (const auto& [slot, flags] : edit) {
-        if (flags.empty()) continue;
-        const auto shown = exclusion_toggles_shown.find(slot);
-        if (shown == exclusion_toggles_shown.end() || !shown->second) return true;
-    }
-    return false;
 }
 
 }  // namespace quelvar::app::tournament

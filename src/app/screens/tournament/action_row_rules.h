@@ -1,12 +1,10 @@
 #pragma once
 // The decisions of the tournament screen's action row: which buttons it packs and in which
-// order (solo, co-op, edit), which of them can be pressed and how they look, when the content
-// warning shows, which slots offer their exclusion toggles, when a pending exclusion edit has to
-// end, and whether the status panel's reset can be used. Free functions over a plain record of
-// what the hub holds; the presenter gathers it and applies the answer.
+// order (solo, co-op, edit), which of them can be pressed and how they look, and when the content
+// warning shows. Free functions over a plain record of what the hub holds; the presenter gathers
+// it and applies the answer. The exclusion toggles and the reset button belong to the slots and
+// the status panel, which decide them.
 #include <cstdint>
-#include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,11 +68,8 @@ struct ActionRowDecision {
     bool start_enabled = false;
     bool next_stage_enabled = false;
     bool is_last_stage = false;  // the next-stage button in its finish form
-    bool reset_enabled = false;
     bool selection_has_issues = false;  // what the warning's click works from
     bool show_warn = false;
-    // Slot name to whether its exclusion toggles show; a hidden slot's selection is cleared.
-    std::map<std::string, bool> exclusion_toggles_shown;
     bool operator==(const ActionRowDecision&) const = default;
 };
 
@@ -95,14 +90,5 @@ ActionButtonLook start_look(bool enabled);
 ActionButtonLook next_stage_look(bool is_last_stage, bool enabled);
 ActionButtonLook edit_save_look();
 ActionButtonLook edit_cancel_look();
-// The reset button's text colour.
-std::string_view reset_text_color(bool enabled);
-
-// A pending edit ends on its own when what it would exclude is no longer on show: a slot that
-// holds selected flags has its toggles hidden (co-op tab, joker panel, a spin, a committed joker,
-// the list mode), or the drawn selection changed since the row last looked. `edit` is slot name
-// to its flags.
-bool edit_must_end(bool edit_mode_active, const std::map<std::string, std::set<std::string>>& edit,
-                   const std::map<std::string, bool>& exclusion_toggles_shown, bool selection_changed);
 
 }  // namespace quelvar::app::tournament

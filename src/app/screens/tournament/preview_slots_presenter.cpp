@@ -73,14 +73,13 @@ void PreviewSlotsPresenter::refresh() {
 
     ExclusionToggleState toggles;
     toggles.is_custom_mode = config::is_custom_whitelist(app_.get_whitelist_mode());
-    toggles.slots_populated = std::all_of(config::PREVIEW_SLOT_ORDER.begin(), config::PREVIEW_SLOT_ORDER.end(),
-                                          [&](std::string_view name) { return selection::preview_slot_has_value(selection, name); });
+    toggles.slots_populated = exclusion_slots_populated(selection);
     toggles.coop_active = app_.coop.coop_mode_active;
     toggles.spin_animation_active = joker.spin_animation_active;
     toggles.awaiting_race_result = joker.awaiting_race_result;
     toggles.joker_panel_active = joker.joker_panel_active;
 
-    bool toggles_went = false;
+    std::map<std::string, bool> toggles_shown;
     for (const std::string_view name_view : config::PREVIEW_SLOT_ORDER) {
         const std::string name(name_view);
         const std::string_view key = slot_key(name);
@@ -105,8 +104,7 @@ void PreviewSlotsPresenter::refresh() {
                      style.action_row_fill};
         slot.border_shown = slot_save_border_shown(facts);
         slot.exclusions_shown = exclusion_toggles_shown(toggles, facts.is_committed);
-        const ui::SlotExclusionControls* controls = panel_.exclusion_controls(name);
-        if (controls && controls->visible() && !slot.exclusions_shown) toggles_went = true;
+        toggles_shown[name] = slot.exclusions_shown;
         panel_.set_slot_view(name, slot);
     }
 
@@ -117,7 +115,10 @@ void PreviewSlotsPresenter::refresh() {
     // saved against content the player cannot see.
     const bool draw_changed = shown_selection_ && *shown_selection_ != selection;
     shown_selection_ = selection;
-    if (toggles_went || draw_changed) cancel_exclusion_edit();
+    if (edit_must_end(view_.edit.edit_mode_active, view_.edit.active_edit_exclusions, toggles_shown, draw_changed)) {
+        app_.log_event("Exclusion edit cancelled: its toggles are hidden or the draw changed");
+        if (cancel_exclusion_edit(view_)) follow(view_.links.refresh_actions);
+    }
 }
 
 void PreviewSlotsPresenter::refresh_localization() {
@@ -197,14 +198,5 @@ void PreviewSlotsPresenter::_on_exclusion_toggle(const std::string& slot_name, c
 
 void PreviewSlotsPresenter::clear_exclusion_selection() { panel_.clear_exclusion_selection(); }
 
-void PreviewSlotsPresenter::cancel_exclusion_edit() {
-    ExclusionEdit& edit = view_.edit;
-    if (edit.active_edit_exclusions.empty() && !edit.edit_mode_active) return;
-    const bool was_editing = edit.edit_mode_active;
-    edit.active_edit_exclusions.clear();
-    clear_exclusion_selection();
-    edit.edit_mode_active = false;
-    if (was_editing) follow(view_.links.refresh_actions);
-}
 
 }  // namespace quelvar::app::tournament

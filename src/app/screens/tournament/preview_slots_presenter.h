@@ -67,8 +67,6 @@ private:
 
     QPixmap slot_picture(const std::string& slot_name, const nlohmann::ordered_json& selection,
                          const std::string& display_text);
-    // Drops the pending edit and its selections; the action row hears of it when edit mode ends.
-    void cancel_exclusion_edit();
 
     QuelvarApp& app_;
     ui::tournament::PreviewPanel& panel_;

@@ -1,6 +1,9 @@
 #include "app/screens/tournament/preview_slots_rules.h"
 #include "app/screens/tournament/colour_token.h"
 
+#include <algorithm>
+
+
 #include "config/constants.h"
 #include "core/values.h"
 #include "ui/foundation/theme.h"
@@ -37,6 +40,23 @@ bool slot_save_border_shown(const SlotJokerFacts& slot) { return slot.is_locked 
 bool exclusion_toggles_shown(const ExclusionToggleState& state, bool slot_committed) {
     return state.is_custom_mode && state.slots_populated && !state.coop_active && !state.spin_animation_active &&
            !state.awaiting_race_result && !state.joker_panel_active && !slot_committed;
+}
+
+bool exclusion_slots_populated(const ordered_json& selection) {
+    return std::all_of(config::PREVIEW_SLOT_ORDER.begin(), config::PREVIEW_SLOT_ORDER.end(),
+                       [&](std::string_view name) { return selection::preview_slot_has_value(selection, name); });
+}
+
+bool edit_must_end(bool edit_mode_active, const std::map<std::string, std::set<std::string>>& edit,
+                   const std::map<std::string, bool>& toggles_shown, bool selection_changed) {
+    if (!edit_mode_active) return false;
+    if (selection_changed) return true;
+    for (const auto& [slot, flags] : edit) {
+        if (flags.empty()) continue;
+        const auto shown = toggles_shown.find(slot);
+        if (shown == toggles_shown.end() || !shown->second) return true;
+    }
+    return false;
 }
 
 bool apply_exclusion_toggle(ExclusionEdit& edit, const std::string& slot_name, const std::string& flag,

@@ -4,6 +4,8 @@
 // which slots offer the exclusion toggles, how a toggle changes the pending exclusion edit, and
 // the key under which a slot's rendered picture is kept.
 #include <cstdint>
+#include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +72,15 @@ struct ExclusionToggleState {
     bool joker_panel_active = false;
 };
 bool exclusion_toggles_shown(const ExclusionToggleState& state, bool slot_committed);
+// Every slot holds a drawn value (a blank text or a nameless, id-less row counts as none).
+bool exclusion_slots_populated(const ordered_json& selection);
+
+// A pending edit ends on its own when what it would exclude is no longer on show: a slot that
+// holds selected flags has its toggles hidden (co-op tab, joker panel, a spin, a committed joker,
+// the list mode), or the drawn selection changed since the slots last showed it. `edit` is slot
+// name to its flags; `toggles_shown` slot name to whether its toggles show now.
+bool edit_must_end(bool edit_mode_active, const std::map<std::string, std::set<std::string>>& edit,
+                   const std::map<std::string, bool>& toggles_shown, bool selection_changed);
 
 // Records one toggle click in the pending edit; answers whether edit mode began or ended.
 bool apply_exclusion_toggle(ExclusionEdit& edit, const std::string& slot_name, const std::string& flag, bool selected);

@@ -25,10 +25,6 @@ struct TournamentSectionLinks {
     std::function<void()> clear_exclusion_selection;
     // The whole screen again, as the main window's refresh does.
     std::function<void()> refresh_all;
-    // A slot's exclusion toggles shown, or unselected (without reporting back) and hidden.
-    std::function<void(const std::string& slot, bool shown)> show_exclusion_toggles;
-    // The status panel's reset button usable, or greyed while a spin, a launch or a race runs.
-    std::function<void(bool enabled)> set_reset_enabled;
 };
 
 struct TournamentViewState {
@@ -39,6 +35,19 @@ struct TournamentViewState {
 // Runs `link` when it is set.
 inline void follow(const std::function<void()>& link) {
     if (link) link();
+}
+
+// Drops the pending exclusions and unselects every toggle; answers whether an edit was under
+// way (its Save and Cancel then have to go). Cancel, a save that worked, and toggles that hide
+// all end an edit through here.
+inline bool cancel_exclusion_edit(TournamentViewState& view) {
+    ExclusionEdit& edit = view.edit;
+    if (edit.active_edit_exclusions.empty() && !edit.edit_mode_active) return false;
+    const bool was_editing = edit.edit_mode_active;
+    edit.active_edit_exclusions.clear();
+    follow(view.links.clear_exclusion_selection);
+    edit.edit_mode_active = false;
+    return was_editing;
 }
 
 }  // namespace quelvar::app::tournament

@@ -20,7 +20,7 @@
 #include "ui/screens/high_stakes/progress_bar.h"
 #include "ui/screens/high_stakes/screen_slot.h"
 #include "ui/screens/high_stakes/widget_parts.h"
-#include "ui/screens/tournament/section_title.h"
+#include "ui/foundation/panel_title.h"
 #include "ui/widgets/preview_slot.h"
 
 namespace quelvar::ui::high_stakes {
@@ -65,7 +65,7 @@ QHBoxLayout* hbox(QWidget* widget, int left = 0, int top = 0, int right = 0, int
 }
 
 QLabel* titled(QWidget* panel, std::string_view name) {
-    QLabel* title = tournament::make_panel_title(panel);
+    QLabel* title = make_panel_title(panel);
     title->setObjectName(qs(name));
     return title;
 }

@@ -13,6 +13,7 @@
 
 #include "config/constants.h"
 #include "ui/foundation/fonts.h"
+#include "ui/foundation/panel_title.h"
 #include "ui/foundation/panel.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/set_if_changed.h"
@@ -77,12 +78,6 @@ QLabel* make_label(QWidget* parent, std::string_view name, const theme::FontDesc
     return label;
 }
 
-// A panel's small bold caption at its top left.
-QLabel* make_panel_title(QWidget* parent, std::string_view name) {
-    QLabel* label = make_label(parent, name, theme::font_xs(true), theme::MUTED_TEXT, Qt::AlignLeft | Qt::AlignVCenter);
-    label->setContentsMargins(theme::scale(12), theme::scale(9), theme::scale(12), theme::scale(2));
-    return label;
-}
 
 ThemedButton* make_button(QWidget* parent, std::string_view name, int width, int height,
                           const theme::FontDescription& font) {

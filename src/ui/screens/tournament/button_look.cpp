@@ -1,31 +1,21 @@
 #include "ui/screens/tournament/button_look.h"
 
-#include <QColor>
 #include <QPushButton>
 #include <QString>
 
+#include "ui/foundation/button_look.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/set_if_changed.h"
 #include "ui/foundation/theme.h"
 
 namespace quelvar::ui::tournament {
 
-namespace button_look_detail {
-
-QString colour_name(const std::string& token) { return QColor::fromString(qs(token)).name(); }
-
-}  // namespace button_look_detail
-
+// The colours go through the shared sheet, so every screen's flat buttons are drawn alike;
+// only the padding either side is this screen's own.
 QString button_look_sheet(const ButtonLook& look) {
-    using button_look_detail::colour_name;
-    const QString fill = colour_name(look.fg);
-    const QString text = colour_name(look.text);
-    return QStringLiteral(
-               "QPushButton { background-color: %1; color: %3; border: none; border-radius: %4; padding: 0 %5; }"
-               "QPushButton:hover { background-color: %2; }"
-               "QPushButton:disabled { background-color: %1; color: %3; }")
-        .arg(fill, colour_name(look.hover.empty() ? look.fg : look.hover), text,
-             px(theme::scale(TOURNAMENT_BUTTON_RADIUS)), px(theme::scale(theme::PAD_SM)));
+    const ui::ButtonLook shared{{}, look.enabled, look.fg, look.hover.empty() ? look.fg : look.hover, look.text};
+    return ui::button_look_sheet(shared, theme::scale(TOURNAMENT_BUTTON_RADIUS), 0,
+                                 QStringLiteral("padding: 0 %1; ").arg(px(theme::scale(theme::PAD_SM))));
 }
 
 bool apply_button_look(QPushButton* button, const ButtonLook& look) {

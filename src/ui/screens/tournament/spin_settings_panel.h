@@ -11,7 +11,7 @@
 
 #include "ui/foundation/panel.h"
 #include "ui/screens/tournament/button_look.h"
-#include "ui/screens/tournament/section_title.h"
+#include "ui/foundation/panel_title.h"
 
 class QLabel;
 class QPushButton;

@@ -2,7 +2,7 @@
 // custom content list on disk, with the real row built on its own and pressed by clicks: Start
 // waits for the stage's first spin; roll, start and joker lock while a spin runs or a result is
 // awaited; an exclusion edit swaps in Save and Cancel, Cancel restores the row, Save writes the
-// list and ends the edit, and an edit whose toggles hide or whose draw changes is dropped; the
+// list and ends the edit (the slots drop an edit whose toggles hide or whose draw changes); the
 // warning opens the missing-content dialog; a refresh with nothing changed writes no widget.
 // Gallery pictures of the row in each of its states.
 #include <gtest/gtest.h>
@@ -85,8 +85,6 @@ protected:
         row = new ActionRow(host.get());
         layout->addWidget(row, 0, Qt::AlignCenter);
         host->show();
-        view.links.show_exclusion_toggles = [this](const std::string& slot, bool shown) { toggles[slot] = shown; };
-        view.links.set_reset_enabled = [this](bool enabled) { reset_enabled = enabled; };
         view.links.clear_exclusion_selection = [this] { ++selection_clears; };
         presenter = std::make_unique<ActionRowPresenter>(app(), *row, view);
         presenter->refresh_localization();
@@ -118,7 +116,6 @@ protected:
         presenter->refresh();
         for (const auto which : {ActionRowButton::roll, ActionRowButton::start_race, ActionRowButton::joker})
             EXPECT_FALSE(button(which)->isEnabled()) << static_cast<int>(which);
-        EXPECT_FALSE(reset_enabled);
         ASSERT_TRUE(pump_until([this] { return !app().tournament.spin_animation_active; }, 10000));
         presenter->refresh();
     }
@@ -139,8 +136,6 @@ protected:
     ActionRow* row = nullptr;
     TournamentViewState view;
     std::unique_ptr<ActionRowPresenter> presenter;
-    std::map<std::string, bool> toggles;
-    bool reset_enabled = false;
     int selection_clears = 0;
     LogCapture log;
 };
@@ -151,7 +146,6 @@ TEST_F(ActionRowPresenterHub, StartWaitsForTheFirstSpinAndTheRowLocksDuringIt) {
     EXPECT_TRUE(button(ActionRowButton::roll)->isEnabled());
     EXPECT_FALSE(button(ActionRowButton::start_race)->isEnabled());
     EXPECT_FALSE(button(ActionRowButton::joker)->isEnabled());  // not the joker mode
-    EXPECT_TRUE(reset_enabled);
     EXPECT_EQ(button(ActionRowButton::start_race)->text(), "Start race");
     EXPECT_EQ(button(ActionRowButton::roll)->text().toStdString(), app().get_roll_button_text());
     picture("tournament_actions_before_spin");
@@ -160,16 +154,11 @@ TEST_F(ActionRowPresenterHub, StartWaitsForTheFirstSpinAndTheRowLocksDuringIt) {
     EXPECT_EQ(app().tournament.remaining_spins, 0);
     EXPECT_TRUE(button(ActionRowButton::start_race)->isEnabled());
     EXPECT_FALSE(button(ActionRowButton::roll)->isEnabled());
-    EXPECT_TRUE(reset_enabled);
-    // The custom list with the whole race drawn: every slot offers its toggles.
-    EXPECT_EQ(toggles, (std::map<std::string, bool>{{"Car", true}, {"Time", true}, {"Track", true}, {"Weather", true}}));
     picture("tournament_actions_drawn");
 
     app().tournament.awaiting_race_result = true;
     presenter->refresh();
     EXPECT_FALSE(button(ActionRowButton::start_race)->isEnabled());
-    EXPECT_FALSE(reset_enabled);
-    EXPECT_FALSE(toggles["Car"]);
     picture("tournament_actions_waiting");
 }
 
@@ -185,7 +174,6 @@ TEST_F(ActionRowPresenterHub, JokerModeOffersTheJokerOnceTheRaceIsDrawn) {
     click(ActionRowButton::joker);
     EXPECT_TRUE(app().tournament.joker_panel_active);
     presenter->refresh();
-    EXPECT_FALSE(toggles["Car"]);  // the panel's slot clicks lock, they do not exclude
 }
 
 TEST_F(ActionRowPresenterHub, AnEditSwapsInSaveAndCancelAndCancelRestoresTheRow) {
@@ -235,46 +223,6 @@ TEST_F(ActionRowPresenterHub, AFailedSaveKeepsTheEdit) {
     EXPECT_TRUE(view.edit.edit_mode_active);
     EXPECT_EQ(row->shown_buttons(), kEdit);
     EXPECT_EQ(boxes().size(), 1u);
-}
-
-TEST_F(ActionRowPresenterHub, AnEditWhoseTogglesHideOrWhoseDrawChangesIsDropped) {
-    start("triple");
-    spin_by_click();
-    const std::string list_before = read_file(custom_list());
-    struct Case {
-        const char* what;
-        std::function<void()> change;
-        std::function<void()> undo;
-    };
-    const ordered_json draw = app().tournament.current_selection;
-    const std::vector<Case> cases = {
-        {"the co-op tab", [this] { app().coop.coop_mode_active = true; },
-         [this] { app().coop.coop_mode_active = false; }},
-        {"a new draw", [this] { app().tournament.current_selection["sun"] = "18:30"; },
-         [this, draw] { app().tournament.current_selection = draw; }},
-        {"the car paid with a joker", [this] { app().tournament.joker_committed_slots = {"car"}; },
-         [this] { app().tournament.joker_committed_slots = ordered_json::array(); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        select_exclusion("Car", "Exclude");
-        ASSERT_EQ(row->shown_buttons(), kEdit);
-        const int clears = selection_clears;
-        c.change();
-        presenter->refresh();
-        EXPECT_FALSE(view.edit.edit_mode_active);
-        EXPECT_TRUE(view.edit.active_edit_exclusions.empty());
-        EXPECT_EQ(selection_clears, clears + 1);
-        EXPECT_NE(row->shown_buttons(), kEdit);
-        c.undo();
-        presenter->refresh();
-    }
-    // An edit on a slot still shown survives another slot hiding.
-    app().tournament.joker_committed_slots = {"car"};
-    select_exclusion("Track", "no_rain");
-    EXPECT_TRUE(view.edit.edit_mode_active);
-    EXPECT_EQ(row->shown_buttons(), kEdit);
-    EXPECT_EQ(read_file(custom_list()), list_before);
 }
 
 TEST_F(ActionRowPresenterHub, AnUnchangedRefreshWritesNoWidget) {
@@ -358,7 +306,6 @@ TEST_F(ActionRowPresenterHub, CoopOrganizerMovesOnOnceEveryResultIsIn) {
     EXPECT_TRUE(button(ActionRowButton::next_stage)->isEnabled());
     EXPECT_EQ(button(ActionRowButton::next_stage)->text(), "Next stage");
     EXPECT_FALSE(button(ActionRowButton::start_race)->isEnabled());  // the organizer has raced
-    for (const auto& [slot, shown] : toggles) EXPECT_FALSE(shown) << slot;
     picture("tournament_actions_coop_next");
 
     click(ActionRowButton::next_stage);

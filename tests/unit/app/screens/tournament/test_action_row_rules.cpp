@@ -85,9 +85,6 @@ TEST(ActionRowRules, SoloButtonsFollowTheSpinModeTheSpinsAndTheGuards) {
         const ActionRowDecision d = decide_action_row(c.in);
         EXPECT_EQ((Enabled{d.joker_enabled, d.roll_enabled, d.start_enabled}), c.expected);
         EXPECT_FALSE(d.next_stage_enabled);
-        const bool idle = !c.in.spin_animation_active && !c.in.awaiting_race_result && !c.in.pending_stage_start &&
-                          !c.in.prelaunch_steam_check_in_progress;
-        EXPECT_EQ(d.reset_enabled, idle);
         EXPECT_EQ(d.packed, (std::vector<B>{B::joker, B::roll, B::start_race}));
     }
 }
@@ -249,53 +246,6 @@ TEST(ActionRowRules, TheWarningShowsForTheDrawsIssuesOrAFailedScanInALiveCoopSta
     }
 }
 
-TEST(ActionRowRules, ExclusionTogglesShowOnlyWhereTheCustomListCanBeEdited) {
-    using Shown = std::map<std::string, bool>;
-    const Shown all = {{"Time", true}, {"Weather", true}, {"Track", true}, {"Car", true}};
-    const Shown none = {{"Time", false}, {"Weather", false}, {"Track", false}, {"Car", false}};
-    auto base = solo("joker", 2);
-    base.custom_whitelist_mode = true;
-    struct Case {
-        const char* what;
-        ActionRowInput in;
-        Shown expected;
-    };
-    std::vector<Case> cases = {{"custom list, all drawn", base, all}};
-    auto committed = base;
-    committed.joker_committed_slots = {"car"};
-    committed.joker_locked_slots = {"car"};
-    cases.push_back({"the car paid with a joker", committed, {{"Time", true}, {"Weather", true}, {"Track", true}, {"Car", false}}});
-    auto launching = base;
-    launching.pending_stage_start = true;
-    launching.prelaunch_steam_check_in_progress = true;
-    cases.push_back({"a launch under way leaves them", launching, all});
-    auto panel = base;
-    panel.joker_panel_active = true;
-    cases.push_back({"joker panel open", panel, none});
-    auto spinning = base;
-    spinning.spin_animation_active = true;
-    cases.push_back({"spinning", spinning, none});
-    auto awaiting = base;
-    awaiting.awaiting_race_result = true;
-    cases.push_back({"result awaited", awaiting, none});
-    auto coop_tab = base;
-    coop_tab.coop_mode_active = true;
-    cases.push_back({"co-op", coop_tab, none});
-    auto shipped = base;
-    shipped.custom_whitelist_mode = false;
-    cases.push_back({"shipped list", shipped, none});
-    auto blank_time = base;
-    blank_time.current_selection["sun"] = "  ";
-    cases.push_back({"a blank time of day", blank_time, none});
-    auto nameless = base;
-    nameless.current_selection["track"] = {{"Name", ""}, {"ID", ""}};
-    cases.push_back({"a track row without name or id", nameless, none});
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(decide_action_row(c.in).exclusion_toggles_shown, c.expected);
-    }
-}
-
 TEST(ActionRowRules, LooksOfEachButtonEnabledAndDisabled) {
     const std::string blue(theme::BTN_BLUE), blue_hover(theme::BTN_BLUE_HOVER), off(theme::BTN_DISABLED);
     const std::string accent(theme::ACCENT), accent_hover(theme::ACCENT_HOVER);
@@ -319,35 +269,6 @@ TEST(ActionRowRules, LooksOfEachButtonEnabledAndDisabled) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.look, c.expected);
-    }
-    EXPECT_EQ(reset_text_color(true), theme::DANGER_TEXT);
-    EXPECT_EQ(reset_text_color(false), theme::MUTED_TEXT);
-}
-
-TEST(ActionRowRules, APendingEditEndsWhenWhatItExcludesIsNoLongerShown) {
-    using Edit = std::map<std::string, std::set<std::string>>;
-    using Shown = std::map<std::string, bool>;
-    const Shown all = {{"Weather", true}, {"Track", true}, {"Car", true}, {"Time", true}};
-    const Shown car_hidden = {{"Weather", true}, {"Track", true}, {"Car", false}, {"Time", true}};
-    struct Case {
-        const char* what;
-        bool active;
-        Edit edit;
-        Shown shown;
-        bool selection_changed;
-        bool ends;
-    };
-    const std::vector<Case> cases = {
-        {"still on show", true, {{"Car", {"Exclude"}}}, all, false, false},
-        {"its slot hidden", true, {{"Car", {"Exclude"}}}, car_hidden, false, true},
-        {"another slot hidden", true, {{"Track", {"no_rain"}}}, car_hidden, false, false},
-        {"a hidden slot with nothing selected", true, {{"Car", {}}, {"Track", {"no_rain"}}}, car_hidden, false, false},
-        {"the draw changed", true, {{"Car", {"Exclude"}}}, all, true, true},
-        {"no edit", false, {}, car_hidden, true, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(edit_must_end(c.active, c.edit, c.shown, c.selection_changed), c.ends);
     }
 }
 

@@ -47,6 +47,7 @@ protected:
         panel = std::make_unique<PreviewPanel>(nullptr, [this](const std::string& key) { return app().tr(key); });
         presenter = std::make_unique<PreviewSlotsPresenter>(app(), *panel, view);
         view.links.refresh_actions = [this] { ++action_refreshes; };
+        view.links.clear_exclusion_selection = [this] { presenter->clear_exclusion_selection(); };
         // The screen as the main window knows it: shown, so the hub's refreshes reach it.
         auto& screen = app().main_window.screens["tournament"];
         screen.enabled = true;
@@ -310,11 +311,13 @@ TEST_F(PreviewSlotsHub, APendingEditIsDroppedWhenItsTogglesGoOrTheDrawChanges) {
          }},
         {"a new spin", [](auto& a) { a.tournament.spin_animation_active = true; }},
         {"another draw", [](auto& a) { a.tournament.current_selection["car"] = {{"ID", "ks_ferrari"}, {"Name", "Ferrari"}}; }},
+        {"the car paid with a joker", [](auto& a) { a.tournament.joker_committed_slots = {"car"}; }},
     };
     for (const Case& c : cases) {
         app().coop.coop_mode_active = false;
         app().tournament.joker_panel_active = false;
         app().tournament.spin_animation_active = false;
+        app().tournament.joker_committed_slots = ordered_json::array();
         edit_stage();
         ASSERT_TRUE(panel->exclusion_controls("Car")->visible()) << c.what;
         click(toggle("Car", "Exclude"));
@@ -328,8 +331,19 @@ TEST_F(PreviewSlotsHub, APendingEditIsDroppedWhenItsTogglesGoOrTheDrawChanges) {
         EXPECT_TRUE(panel->exclusion_controls("Car")->selected_flags().empty()) << c.what;
         EXPECT_EQ(action_refreshes, refreshes + 1) << c.what;
     }
-    // Without a pending edit the row is left alone.
+    // An edit on a slot still shown survives another slot hiding.
     app().tournament.spin_animation_active = false;
+    app().tournament.joker_committed_slots = ordered_json::array();
+    edit_stage();
+    click(toggle("Track", "no_rain"));
+    app().tournament.joker_committed_slots = {"car"};
+    presenter->refresh();
+    EXPECT_FALSE(panel->exclusion_controls("Car")->visible());
+    EXPECT_TRUE(view.edit.edit_mode_active);
+    EXPECT_EQ(view.edit.active_edit_exclusions.at("Track"), std::set<std::string>{"no_rain"});
+    click(toggle("Track", "no_rain"));
+    app().tournament.joker_committed_slots = ordered_json::array();
+    // Without a pending edit the row is left alone.
     edit_stage();
     const int refreshes = action_refreshes;
     app().coop.coop_mode_active = true;

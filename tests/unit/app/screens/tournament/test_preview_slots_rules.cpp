@@ -3,6 +3,8 @@
 // edit-mode bookkeeping of a toggle click, and the picture key.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -220,6 +222,48 @@ TEST(PreviewSlotsRules, PictureKeysDifferInEachMember) {
     EXPECT_NE(base, (PreviewPictureKey{{std::filesystem::path("/a.png"), "Spa"}, 1.0}));
     EXPECT_NE(base, (PreviewPictureKey{{std::nullopt, "Monza"}, 1.0}));
     EXPECT_NE(base, (PreviewPictureKey{{std::nullopt, "Spa"}, 1.5}));
+}
+
+TEST(PreviewSlotsRules, APendingEditEndsWhenWhatItExcludesIsNoLongerShown) {
+    using Edit = std::map<std::string, std::set<std::string>>;
+    using Shown = std::map<std::string, bool>;
+    const Shown all = {{"Weather", true}, {"Track", true}, {"Car", true}, {"Time", true}};
+    const Shown car_hidden = {{"Weather", true}, {"Track", true}, {"Car", false}, {"Time", true}};
+    struct Case {
+        const char* what;
+        bool active;
+        Edit edit;
+        Shown shown;
+        bool selection_changed;
+        bool ends;
+    };
+    const std::vector<Case> cases = {
+        {"still on show", true, {{"Car", {"Exclude"}}}, all, false, false},
+        {"its slot hidden", true, {{"Car", {"Exclude"}}}, car_hidden, false, true},
+        {"another slot hidden", true, {{"Track", {"no_rain"}}}, car_hidden, false, false},
+        {"a hidden slot with nothing selected", true, {{"Car", {}}, {"Track", {"no_rain"}}}, car_hidden, false, false},
+        {"the draw changed", true, {{"Car", {"Exclude"}}}, all, true, true},
+        {"no edit", false, {}, car_hidden, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(edit_must_end(c.active, c.edit, c.shown, c.selection_changed), c.ends);
+    }
+}
+
+TEST(PreviewSlotsRules, TheSlotsCountAsDrawnOnlyWhenEachHoldsAValue) {
+    const ordered_json full = {{"car", {{"ID", "ks_bmw"}, {"Name", "BMW"}}},
+                               {"track", {{"ID", "monza"}, {"Name", "Monza"}}},
+                               {"weather", "3_clear"},
+                               {"sun", "13:00"}};
+    EXPECT_TRUE(exclusion_slots_populated(full));
+    auto blank_time = full;
+    blank_time["sun"] = "  ";
+    EXPECT_FALSE(exclusion_slots_populated(blank_time)) << "a blank time of day";
+    auto nameless = full;
+    nameless["track"] = {{"Name", ""}, {"ID", ""}};
+    EXPECT_FALSE(exclusion_slots_populated(nameless)) << "a track row without name or id";
+    EXPECT_FALSE(exclusion_slots_populated(ordered_json::object()));
 }
 
 }  // namespace preview_slots_rules_test
