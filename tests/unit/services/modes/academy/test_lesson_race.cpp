@@ -201,3 +201,38 @@ TEST_F(LessonRace, AnUnlistedWeatherFallsBackToTheFirstOfItsType) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every race lesson the catalogue ships must start on a stock install in every weather mode:
+// a lesson whose content the shipped list lacks would refuse to start for every player.
+TEST_F(LessonRace, EveryShippedRaceLessonBuildsItsRaceInEveryWeatherMode) {
+    quelvar::testing::add_academy_race_lessons_content(game);
+    const ordered_json lessons = academy::load_academy_lessons(nullptr, asset("academy_lessons.json")).document;
+    int race_lessons = 0;
+    for (const ordered_json& each : academy::academy_lessons_list(lessons)) {
+        if (each["lesson_type"] != "academy_race") continue;
+        ++race_lessons;
+        const ordered_json& config = each["start_action"]["race_config"];
+        for (const char* mode : {"default", "pure", "pure_lcs"}) {
+            SCOPED_TRACE(each["lesson_id"].get<std::string>() + " " + mode);
+            EXPECT_TRUE(academy::get_academy_lesson_content_issues(inputs(mode), each).empty());
+            const academy::LessonSelectionBuild built =
+                academy::build_academy_selection_from_race_config(inputs(mode), config, rng);
+            ASSERT_TRUE(built.selection) << built.error;
+            const std::string want_weather =
+                config["weather_by_mode"][std::string(mode) == "default" ? "default" : "pure"].get<std::string>();
+            EXPECT_EQ((*built.selection)["weather"]["ID"], want_weather);
+            if (config["car"] != "random") {
+                EXPECT_EQ((*built.selection)["car"]["ID"], config["car"]);
+            }
+            if (config["track"] != "random") {
+                EXPECT_EQ((*built.selection)["track"]["ID"], config["track"]);
+                EXPECT_EQ((*built.selection)["track"]["ID_layout"], config["track_layout"]);
+            }
+        }
+    }
+    EXPECT_EQ(race_lessons, 8);
+}
+
+}  // namespace
