@@ -13,22 +13,6 @@ namespace quelvar::academy {
 
 namespace {
 
-template <typename Judge>
-bool any_or_all(const ordered_json& rule, bool all, Judge judge) {
-    const ordered_json& children = values::member(rule, "rules");
-    bool any_child = false;
-    if (children.is_array()) {
-        for (const ordered_json& child : children) {
-            if (!child.is_object()) continue;
-            any_child = true;
-            const bool passed = judge(child);
-            if (all && !passed) return false;
-            if (!all && passed) return true;
-        }
-    }
-    return any_child && all;
-}
-
 bool reason_accepted(const ordered_json& rule, const ordered_json& result) {
     std::set<std::string> accepted;
     const ordered_json& reasons = values::member(rule, "reasons");
@@ -59,8 +43,8 @@ bool evaluate_academy_rule(const ordered_json& rule, const ordered_json& lesson_
     const auto judge = [&](const ordered_json& child) {
         return evaluate_academy_rule(child, lesson_result, goal_completed);
     };
-    if (kind == "all_of") return any_or_all(rule, true, judge);
-    if (kind == "any_of") return any_or_all(rule, false, judge);
+    if (kind == "all_of") return evaluate_academy_combinator(rule, true, judge);
+    if (kind == "any_of") return evaluate_academy_combinator(rule, false, judge);
     if (kind == "goal_completed") return goal_completed;
     if (kind == "reason_in") return reason_accepted(rule, lesson_result);
 

@@ -92,4 +92,20 @@ std::int64_t get_rule_score_value(const ordered_json& rule) {
     return values::to_int(*score).value_or(0);
 }
 
+bool evaluate_academy_combinator(const ordered_json& rule, bool all,
+                                 const std::function<bool(const ordered_json& child)>& judge) {
+    const ordered_json& children = values::member(rule, "rules");
+    bool any_child = false;
+    if (children.is_array()) {
+        for (const ordered_json& child : children) {
+            if (!child.is_object()) continue;
+            any_child = true;
+            const bool passed = judge(child);
+            if (all && !passed) return false;
+            if (!all && passed) return true;
+        }
+    }
+    return any_child && all;
+}
+
 }  // namespace quelvar::academy

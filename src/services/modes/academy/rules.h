@@ -2,6 +2,7 @@
 // A lesson's grading rules: its goal rule, its star rules with the stars each awards, the
 // defaults a race lesson falls back to, and the numeric operands of a rule.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -29,5 +30,10 @@ std::int64_t get_rule_numeric_value(const ordered_json& rule, std::int64_t defau
 double get_rule_numeric_value(const ordered_json& rule, double default_value);
 // "score", else "value", as a whole number; 0 when absent, false or not convertible.
 std::int64_t get_rule_score_value(const ordered_json& rule);
+
+// An "all_of" (`all`) or "any_of" rule over its record children, judged in order until the answer
+// is known; without children it is never satisfied.
+bool evaluate_academy_combinator(const ordered_json& rule, bool all,
+                                 const std::function<bool(const ordered_json& child)>& judge);
 
 }  // namespace quelvar::academy
