@@ -236,3 +236,25 @@ TEST_F(LessonRace, EveryShippedRaceLessonBuildsItsRaceInEveryWeatherMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random slots with nothing installed to draw from, and a named track whose random layout has
+// no list row of its own, refuse the race in the words the launch shows.
+TEST_F(LessonRace, EmptyStockPoolsAndAnUnlistedRandomLayoutTrackAreRefusedInWords) {
+    const auto build = [this](ordered_json changes) {
+        ordered_json race = race_config();
+        for (auto it = changes.begin(); it != changes.end(); ++it) race[it.key()] = it.value();
+        return academy::build_academy_selection_from_race_config(inputs(), race, rng);
+    };
+    EXPECT_EQ(build({{"track", "ks_highlands"}, {"track_layout", "random"}}).error,
+              "Academy track not found in whitelist: ks_highlands");
+    fs::remove_all(game.cars() / "ks_abarth500_assetto_corse");
+    EXPECT_EQ(build({{"car", "random"}}).error,
+              "Academy race launch failed: no compatible installed Kunos cars found for time=10:20");
+    fs::remove_all(game.root() / "content" / "tracks" / "magione");
+    EXPECT_EQ(build({{"track", "random"}, {"track_layout", "random"}}).error,
+              "Academy race launch failed: no compatible installed Kunos tracks found");
+}
+
+}  // namespace
