@@ -8,6 +8,7 @@
 #include "app/hub/quelvar_app.h"
 #include "config/constants.h"
 #include "core/values.h"
+#include "services/modes/academy/progress.h"
 #include "services/profile/insignia.h"
 #include "ui/foundation/messagebox.h"
 
@@ -169,15 +170,7 @@ std::optional<ordered_json> QuelvarApp::get_academy_lesson_result(std::string_vi
 }
 
 ordered_json QuelvarApp::get_current_academy_insignia_progress() const {
-    ordered_json insignia = {{"endpoint_sent", false}, {"bound_channel_id", nullptr}, {"bound_channel_title", nullptr}};
-    const ordered_json stored = profile::sub_record(progress.academy_progress, "insignia");
-    for (const auto& [key, value] : stored.items()) insignia[key] = value;
-    insignia["endpoint_sent"] = values::is_truthy(insignia["endpoint_sent"]);
-    for (const char* key : {"bound_channel_id", "bound_channel_title"}) {
-        const std::string text = lesson_key(insignia[key]);
-        insignia[key] = text.empty() ? ordered_json() : ordered_json(text);
-    }
-    return insignia;
+    return quelvar::academy::get_normalized_academy_insignia_progress(profile::sub_record(progress.academy_progress, "insignia"));
 }
 
 ordered_json QuelvarApp::get_current_achievements_progress() {

@@ -201,3 +201,60 @@ TEST_F(LessonRace, AnUnlistedWeatherFallsBackToTheFirstOfItsType) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every race lesson the catalogue ships must start on a stock install in every weather mode:
+// a lesson whose content the shipped list lacks would refuse to start for every player.
+TEST_F(LessonRace, EveryShippedRaceLessonBuildsItsRaceInEveryWeatherMode) {
+    quelvar::testing::add_academy_race_lessons_content(game);
+    const ordered_json lessons = academy::load_academy_lessons(nullptr, asset("academy_lessons.json")).document;
+    int race_lessons = 0;
+    for (const ordered_json& each : academy::academy_lessons_list(lessons)) {
+        if (each["lesson_type"] != "academy_race") continue;
+        ++race_lessons;
+        const ordered_json& config = each["start_action"]["race_config"];
+        for (const char* mode : {"default", "pure", "pure_lcs"}) {
+            SCOPED_TRACE(each["lesson_id"].get<std::string>() + " " + mode);
+            EXPECT_TRUE(academy::get_academy_lesson_content_issues(inputs(mode), each).empty());
+            const academy::LessonSelectionBuild built =
+                academy::build_academy_selection_from_race_config(inputs(mode), config, rng);
+            ASSERT_TRUE(built.selection) << built.error;
+            const std::string want_weather =
+                config["weather_by_mode"][std::string(mode) == "default" ? "default" : "pure"].get<std::string>();
+            EXPECT_EQ((*built.selection)["weather"]["ID"], want_weather);
+            if (config["car"] != "random") {
+                EXPECT_EQ((*built.selection)["car"]["ID"], config["car"]);
+            }
+            if (config["track"] != "random") {
+                EXPECT_EQ((*built.selection)["track"]["ID"], config["track"]);
+                EXPECT_EQ((*built.selection)["track"]["ID_layout"], config["track_layout"]);
+            }
+        }
+    }
+    EXPECT_EQ(race_lessons, 8);
+}
+
+}  // namespace
+
+namespace {
+
+// Random slots with nothing installed to draw from, and a named track whose random layout has
+// no list row of its own, refuse the race in the words the launch shows.
+TEST_F(LessonRace, EmptyStockPoolsAndAnUnlistedRandomLayoutTrackAreRefusedInWords) {
+    const auto build = [this](ordered_json changes) {
+        ordered_json race = race_config();
+        for (auto it = changes.begin(); it != changes.end(); ++it) race[it.key()] = it.value();
+        return academy::build_academy_selection_from_race_config(inputs(), race, rng);
+    };
+    EXPECT_EQ(build({{"track", "ks_highlands"}, {"track_layout", "random"}}).error,
+              "Academy track not found in whitelist: ks_highlands");
+    fs::remove_all(game.cars() / "ks_abarth500_assetto_corse");
+    EXPECT_EQ(build({{"car", "random"}}).error,
+              "Academy race launch failed: no compatible installed Kunos cars found for time=10:20");
+    fs::remove_all(game.root() / "content" / "tracks" / "magione");
+    EXPECT_EQ(build({{"track", "random"}, {"track_layout", "random"}}).error,
+              "Academy race launch failed: no compatible installed Kunos tracks found");
+}
+
+}  // namespace
