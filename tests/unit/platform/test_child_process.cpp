@@ -218,7 +218,10 @@ TEST(ChildProcess, RunsInItsFolderWithExactlyTheGivenEnvironmentArgumentsAndOurS
         }
         return targets;
     };
-    EXPECT_TRUE(eventually([&] { return descriptors().size() == 3; }, kSettle));
+    // The loader opens the C library, maps it and closes it again: once the library shows among
+    // the mappings with only three descriptors left, what remains is what the child keeps.
+    const auto loaded = [&] { return read_file(proc / "maps").find("libc") != std::string::npos; };
+    EXPECT_TRUE(eventually([&] { return loaded() && descriptors().size() == 3; }, kSettle));
     const auto targets = descriptors();
     std::map<std::string, fs::path> ours;
     for (const std::string fd : {"0", "1", "2"}) ours[fd] = fs::read_symlink("/proc/self/fd/" + fd);
