@@ -43,16 +43,6 @@ ordered_json KnockoutModeMixin::get_default_knockout_all_progress() const {
     return ordered_json::object();
 }
 
-ordered_json HighStakesModeMixin::get_default_high_stakes_all_progress() const {
-    // awaiting modes/high_stakes: an empty progress record
-    return ordered_json::object();
-}
-
-void HighStakesModeMixin::refresh_high_stakes_shell_state() {
-    if (self().defer_startup_refresh("refresh_high_stakes_shell_state")) return;
-    // awaiting modes/high_stakes: nothing after the start-up batching; there are no display fields
-}
-
 ordered_json AchievementsModeMixin::load_achievements_document() const {
     // awaiting modes/achievements: no definitions
     return ordered_json::object();

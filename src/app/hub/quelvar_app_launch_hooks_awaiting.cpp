@@ -40,22 +40,6 @@ void QuelvarApp::clear_knockout_active_round(bool /*keep_race_package*/) {
     // awaiting modes/knockout: nothing; no knockout round is opened before its starter exists
 }
 
-// ---------------------------------------------------------------- high stakes
-
-void QuelvarApp::start_high_stakes_race() {
-    // awaiting modes/high_stakes: nothing is started; high stakes has no starter yet
-    log_event("High stakes launch is not available in this build");
-}
-
-bool QuelvarApp::is_high_stakes_round_active() const {
-    // awaiting modes/high_stakes: the current layer's record holds an open round
-    return !open_round(get_high_stakes_progress_for_layer().first).is_null();
-}
-
-void QuelvarApp::mark_high_stakes_round_started() {
-    // awaiting modes/high_stakes: nothing; no high-stakes round is opened before its starter exists
-}
-
 // ---------------------------------------------------------------- academy
 
 ordered_json QuelvarApp::get_current_academy_lesson() const {

@@ -79,30 +79,4 @@ void KnockoutModeMixin::reset_knockout_selection_after_whitelist_exclusion() {
     stored_layer(app.progress.knockout_progress, layer_id)["race_package"] = empty_race_package();
 }
 
-// ---------------------------------------------------------------- high stakes
-
-std::pair<ordered_json, std::string> HighStakesModeMixin::get_high_stakes_progress_for_layer(
-    std::string_view layer_id) const {
-    // awaiting modes/high_stakes: the given layer's record, else silver's; there is no layer choice yet
-    return layer_copy(self().progress.high_stakes_progress, layer_id);
-}
-
-ordered_json HighStakesModeMixin::get_normalized_high_stakes_race_package(const ordered_json& race_package) const {
-    return modes::get_normalized_high_stakes_race_package(race_package, career::season_date_lookup(self()));
-}
-
-void HighStakesModeMixin::clear_high_stakes_active_round(bool keep_race_package) {
-    // awaiting modes/high_stakes: the open round dropped, the package emptied unless kept; no stake restored
-    QuelvarApp& app = self();
-    const std::string layer_id = get_high_stakes_progress_for_layer().second;
-    ordered_json& layer = stored_layer(app.progress.high_stakes_progress, layer_id);
-    layer["active_round"] = nullptr;
-    if (!keep_race_package) layer["race_package"] = empty_race_package();
-}
-
-ordered_json HighStakesModeMixin::build_high_stakes_preview_display_values(const ordered_json& selection) const {
-    return modes::build_high_stakes_preview_display_values(
-        selection, [this](std::string_view key) { return self().tr(key); });
-}
-
 }  // namespace quelvar::app

@@ -53,19 +53,6 @@ std::string QuelvarApp::_coop_organizer_stage_hint_key(const ordered_json& sessi
 
 // ---------------------------------------------------------------- high stakes and knockout
 
-ordered_json QuelvarApp::settle_high_stakes_round(std::optional<std::int64_t> /*position*/,
-                                                  std::optional<double> /*race_time*/,
-                                                  std::optional<std::int64_t> /*restarts*/, bool abandoned) {
-    // awaiting modes/high_stakes: the open round closed as lost without a payout, saved
-    if (!is_high_stakes_round_active()) return false;
-    clear_high_stakes_active_round(false);
-    save_tournament();
-    high_stakes._hs_deferred_ui_balance.reset();
-    high_stakes._hs_deferred_ui_stake.reset();
-    refresh_high_stakes_shell_state();
-    return {{"abandoned", abandoned}, {"is_win", false}, {"payout_text", "0 cr"}, {"net_delta", 0}};
-}
-
 ordered_json QuelvarApp::settle_knockout_round(std::optional<std::int64_t> position,
                                                std::optional<double> /*race_time*/,
                                                std::optional<std::int64_t> /*restarts*/, bool abandoned) {

@@ -41,7 +41,7 @@ inline constexpr int ACTION_ROW_PAD_TOP = 4;
 inline constexpr int ACTION_ROW_PAD_BOTTOM = 12;
 
 // One button: its caption, whether it can be pressed, and its colours.
-using ActionButtonView = ButtonLook;
+using ActionButtonView = ui::ButtonLook;
 
 // The whole row. The defaults are the row as built: joker, roll and start shown, blank.
 struct ActionRowView {
