@@ -18,26 +18,11 @@
 
 #include "app/hub/hub_access.h"
 #include "app/modes/knockout/knockout_mode_mixin.h"
+#include "app/modes/high_stakes/high_stakes_mode_mixin.h"
 #include "services/modes/academy/lesson_content.h"
 #include "app/screens/main_window/ui_mixin.h"
 
 namespace quelvar::app {
-
-class HighStakesModeMixin : public HubAccess<HighStakesModeMixin> {
-public:
-    nlohmann::ordered_json get_default_high_stakes_all_progress() const;
-    // Batched during start-up, like the other screen refreshes.
-    void refresh_high_stakes_shell_state();
-    // A copy of a layer's record (empty `layer_id`: the current layer) and the layer's normalised id.
-    std::pair<nlohmann::ordered_json, std::string> get_high_stakes_progress_for_layer(
-        std::string_view layer_id = {}) const;
-    // Any stored package (none included) as a record with sun, date, weather, track and car.
-    nlohmann::ordered_json get_normalized_high_stakes_race_package(const nlohmann::ordered_json& race_package) const;
-    // Closes the current layer's open round; its race package is emptied unless kept.
-    void clear_high_stakes_active_round(bool keep_race_package = false);
-    // Slot name -> the text a preview slot shows for a drawn selection or race package.
-    nlohmann::ordered_json build_high_stakes_preview_display_values(const nlohmann::ordered_json& selection) const;
-};
 
 class AchievementsModeMixin : public HubAccess<AchievementsModeMixin> {
 public:
@@ -49,6 +34,8 @@ public:
     // Every achievement evaluated again from the statistics and the progress records; new tiers
     // announced with `show_notifications`.
     void sync_all_achievement_progress(bool show_notifications = false);
+    // The best silver balance of high stakes raised to `balance_value` when that is higher.
+    void update_achievement_high_stakes_silver_best_balance(std::int64_t balance_value);
     // The hook after the achievement notifications are drained; QuelvarApp hides it with its own.
     void on_achievement_notifications_drained() {}
 };

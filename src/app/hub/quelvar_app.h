@@ -379,7 +379,7 @@ public:
     void refresh_knockout_preview_slots();
     void update_knockout_preview_slot(std::string_view slot_name, const ordered_json& selection = nullptr);
     // Which reveal a step belongs to: its screen, its running flag, its reveal and its end.
-    enum class RevealTarget { tournament, knockout };
+    enum class RevealTarget { tournament, knockout, high_stakes };
     void animate_reveal_slot(RevealTarget target, const std::string& slot_name, const ordered_json& selection,
                              std::vector<std::string> pending_slots, int frame_index, std::optional<int> duration_ms,
                              int step_ms, std::optional<std::vector<std::string>> names_pool);
@@ -761,15 +761,12 @@ public:
 
     // ---------------------------------------------------------------- the other modes' launch hooks
     // Their modes complete them (listed in AWAITING.md).
-    void start_high_stakes_race();
     ordered_json get_current_academy_lesson() const;
     void launch_current_academy_race(const ordered_json& lesson = nullptr);
     void start_current_academy_lesson();
     bool start_academy_process();
     void log_academy_event(std::string_view text);
     void check_for_academy_session_end(bool from_kernel_exit = false);
-    bool is_high_stakes_round_active() const;
-    void mark_high_stakes_round_started();
 
     // ---------------------------------------------------------------- the overlay set-up gate
     // The gate raised 900 ms into the start-up on a profile that never set the overlay up. What
@@ -836,8 +833,6 @@ public:
     // The co-op set-up phase's hint for the preset in force.
     void _coop_show_setup_hint();
     std::string _coop_organizer_stage_hint_key(const ordered_json& session) const;
-    ordered_json settle_high_stakes_round(std::optional<std::int64_t> position, std::optional<double> race_time,
-                                          std::optional<std::int64_t> restarts, bool abandoned);
     void credit_condition_tournament_points(std::int64_t points);
     void add_achievement_early_win(std::string_view preset_id);
     void update_achievement_top_step_best_single_run(std::int64_t first_places);

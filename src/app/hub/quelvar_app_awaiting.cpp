@@ -38,16 +38,6 @@ void QuelvarApp::on_achievement_notifications_drained() {
 
 // ---------------------------------------------------------------- mode bases
 
-ordered_json HighStakesModeMixin::get_default_high_stakes_all_progress() const {
-    // awaiting modes/high_stakes: an empty progress record
-    return ordered_json::object();
-}
-
-void HighStakesModeMixin::refresh_high_stakes_shell_state() {
-    if (self().defer_startup_refresh("refresh_high_stakes_shell_state")) return;
-    // awaiting modes/high_stakes: nothing after the start-up batching; there are no display fields
-}
-
 void AchievementsModeMixin::sync_all_achievement_progress(bool /*show_notifications*/) {
     // awaiting modes/achievements: nothing; no achievement is evaluated
 }

@@ -163,7 +163,9 @@ ordered_json QuelvarApp::_build_tournament_save_payload() {
     document["preset_progress"] = progress.preset_progress;
     document["academy_progress"] = progress.academy_progress;
     document["achievements_progress"] = progress.achievements_progress;
-    document["high_stakes"] = progress.high_stakes_progress;
+    // A stake chosen but not bet is not kept across a restart; an open round keeps its own.
+    document["high_stakes"] = read_high_stakes_tuning().tuning ? get_sanitized_high_stakes_progress_for_save()
+                                                               : progress.high_stakes_progress;
     document["knockout"] = progress.knockout_progress;
     document["coop_progress"] = progress.coop_progress.is_object() ? progress.coop_progress : ordered_json();
     document["coop_mode_active"] = coop.coop_mode_active;
@@ -224,10 +226,11 @@ void QuelvarApp::load_tournament() {
     if (recovery.document && recovery.document->is_object()) career::apply_loaded_career(*this, *recovery.document);
 
     startup.startup_progress_loading = false;
-    refresh_high_stakes_shell_state();
-    // A knockout round the previous run left open is settled or cleared first: an awaited race
-    // that was the knockout's is then no longer awaited, and the tournament's booking below
-    // never takes it for one of its own stages.
+    // Rounds of high stakes and knockout the previous run left open are settled or cleared
+    // first (the high-stakes shell is refreshed then): an awaited race that was a round's is
+    // then no longer awaited, and the tournament's booking below never takes it for one of its
+    // own stages.
+    restore_high_stakes_progress_on_load(progress.high_stakes_progress);
     restore_knockout_progress_on_load(progress.knockout_progress);
     // The previous run ended while its race was on track: that stage did not finish.
     if (tournament.awaiting_race_result) finish_stage_without_result(true);

@@ -1,4 +1,5 @@
-// What the launch road asks of the modes that are not built yet (high stakes and the academy), standing in until their work items replace them. Each body is marked "awaiting" and listed in AWAITING.md.
+// What the launch road asks of the academy, standing in until its work item replaces it. Each
+// body is marked "awaiting" and listed in AWAITING.md.
 #include <string>
 
 #include "app/hub/quelvar_app.h"
@@ -6,34 +7,6 @@
 #include "core/values.h"
 
 namespace quelvar::app {
-
-namespace {
-
-// The open round of the current layer's record, or null.
-const ordered_json& open_round(const ordered_json& layer) {
-    static const ordered_json none;
-    if (!layer.is_object()) return none;
-    const auto found = layer.find("active_round");
-    return found != layer.end() && found->is_object() ? *found : none;
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------- high stakes
-
-void QuelvarApp::start_high_stakes_race() {
-    // awaiting modes/high_stakes: nothing is started; high stakes has no starter yet
-    log_event("High stakes launch is not available in this build");
-}
-
-bool QuelvarApp::is_high_stakes_round_active() const {
-    // awaiting modes/high_stakes: the current layer's record holds an open round
-    return !open_round(get_high_stakes_progress_for_layer().first).is_null();
-}
-
-void QuelvarApp::mark_high_stakes_round_started() {
-    // awaiting modes/high_stakes: nothing; no high-stakes round is opened before its starter exists
-}
 
 // ---------------------------------------------------------------- academy
 

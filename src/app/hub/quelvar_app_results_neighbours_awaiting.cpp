@@ -1,5 +1,5 @@
-// What result processing asks of the co-op, high-stakes, knockout and achievement subsystems.
-// The co-op queries are whole; the rest stand in until their work items replace them, each
+// What result processing asks of the co-op and achievement subsystems. The co-op queries are
+// whole; the rest stand in until their work items replace them, each
 // body marked "awaiting" and listed in AWAITING.md.
 #include <algorithm>
 #include <string>
@@ -42,21 +42,6 @@ std::string QuelvarApp::_coop_organizer_stage_hint_key(const ordered_json& sessi
         return last_stage ? "coop_hint_organizer_finish_ready" : "coop_hint_organizer_stage_complete";
     }
     return last_stage ? "coop_hint_organizer_final_stage_waiting" : "coop_hint_organizer_race_done";
-}
-
-// ---------------------------------------------------------------- high stakes and knockout
-
-ordered_json QuelvarApp::settle_high_stakes_round(std::optional<std::int64_t> /*position*/,
-                                                  std::optional<double> /*race_time*/,
-                                                  std::optional<std::int64_t> /*restarts*/, bool abandoned) {
-    // awaiting modes/high_stakes: the open round closed as lost without a payout, saved
-    if (!is_high_stakes_round_active()) return false;
-    clear_high_stakes_active_round(false);
-    save_tournament();
-    high_stakes._hs_deferred_ui_balance.reset();
-    high_stakes._hs_deferred_ui_stake.reset();
-    refresh_high_stakes_shell_state();
-    return {{"abandoned", abandoned}, {"is_win", false}, {"payout_text", "0 cr"}, {"net_delta", 0}};
 }
 
 // ---------------------------------------------------------------- achievements

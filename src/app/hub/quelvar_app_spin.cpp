@@ -122,6 +122,16 @@ void QuelvarApp::animate_reveal_slot(RevealTarget target, const std::string& slo
                                      std::optional<int> duration_ms, int step_ms,
                                      std::optional<std::vector<std::string>> names_pool) {
     const bool knockout_reveal = target == RevealTarget::knockout;
+    const bool high_stakes_reveal = target == RevealTarget::high_stakes;
+    // A mode's reveal hands its package to the mode at its end, or as soon as its screen is gone.
+    const bool mode_reveal = knockout_reveal || high_stakes_reveal;
+    const auto finish_mode_spin = [this, knockout_reveal](const ordered_json& package) {
+        if (knockout_reveal) {
+            finish_knockout_spin(package);
+        } else {
+            finish_high_stakes_spin(package, high_stakes.high_stakes_spin_layer.value_or(std::string()));
+        }
+    };
     // A screen operation that fails must not leave the spin flag set: that would refuse every
     // further spin until the program is restarted. The chain stops where it failed; nothing is
     // spent or saved.
@@ -130,15 +140,19 @@ void QuelvarApp::animate_reveal_slot(RevealTarget target, const std::string& slo
         if (!names_pool) names_pool = _get_slot_animation_names(slot_name);
         const std::vector<QPixmap>& frames = _get_spinner_frames();
         const std::optional<state::PreviewSlotOperations>& registered =
-            knockout_reveal ? spin.knockout_ctk_frame : spin.tournament_ctk_frame;
-        const bool visible = knockout_reveal ? spin.custom_tk_knockout_visible : spin.custom_tk_tournament_visible;
+            knockout_reveal      ? spin.knockout_ctk_frame
+            : high_stakes_reveal ? spin.high_stakes_ctk_frame
+                                 : spin.tournament_ctk_frame;
+        const bool visible = knockout_reveal      ? spin.custom_tk_knockout_visible
+                             : high_stakes_reveal ? spin.custom_tk_high_stakes_visible
+                                                  : spin.custom_tk_tournament_visible;
         const state::PreviewSlotOperations* screen = registered && visible ? &*registered : nullptr;
 
-        // The knockout shows its reveal only on its own screen: once that is gone the drawn
-        // package is handed over at once and the slots not yet revealed are never shown.
-        if (knockout_reveal && !screen) {
+        // A mode shows its reveal only on its own screen: once that is gone the drawn package is
+        // handed over at once and the slots not yet revealed are never shown.
+        if (mode_reveal && !screen) {
             ui::stop_app_sound(ui::sound_alias::SLOT_ROLLING);
-            finish_knockout_spin(drawn);
+            finish_mode_spin(drawn);
             return;
         }
 
@@ -154,15 +168,21 @@ void QuelvarApp::animate_reveal_slot(RevealTarget target, const std::string& slo
                                                    (*names_pool)[selection.rng.choice_index(names_pool->size())]);
                 }
             }
-            after(step_ms, [this, target, slot_name, drawn, pending = std::move(pending_slots), frame_index,
-                            duration_ms, step_ms, names = std::move(names_pool)]() mutable {
+            auto next_frame = [this, target, slot_name, drawn, pending = std::move(pending_slots), frame_index,
+                               duration_ms, step_ms, names = std::move(names_pool)]() mutable {
                 animate_reveal_slot(target, slot_name, drawn, std::move(pending), frame_index + 1, duration_ms,
                                     step_ms, std::move(names));
-            });
+            };
+            // High stakes runs its frames on the main window's timers.
+            if (high_stakes_reveal) {
+                high_stakes_after(step_ms, std::move(next_frame));
+            } else {
+                after(step_ms, std::move(next_frame));
+            }
             return;
         }
 
-        if (knockout_reveal) {
+        if (mode_reveal) {
             const ordered_json shown = build_high_stakes_preview_display_values(drawn);
             const auto entry = shown.is_object() ? shown.find(slot_name) : shown.end();
             const std::string text =
@@ -191,16 +211,24 @@ void QuelvarApp::animate_reveal_slot(RevealTarget target, const std::string& slo
         }
 
         ui::stop_app_sound(ui::sound_alias::SLOT_ROLLING);
-        if (knockout_reveal) {
-            // The last slot is painted before the knockout mode takes the package over.
+        if (mode_reveal) {
+            // The last slot is painted before the mode takes the package over.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-            after(0, [this, drawn] { finish_knockout_spin(drawn); });
+            if (high_stakes_reveal) {
+                high_stakes_after(0, [drawn, finish_mode_spin] { finish_mode_spin(drawn); });
+            } else {
+                after(0, [drawn, finish_mode_spin] { finish_mode_spin(drawn); });
+            }
             return;
         }
         end_gacha_reveal(drawn);
     } catch (const std::exception& error) {
         ui::stop_app_sound(ui::sound_alias::SLOT_ROLLING);
-        if (knockout_reveal) {
+        if (high_stakes_reveal) {
+            high_stakes.high_stakes_spin_animation_active = false;
+            high_stakes.high_stakes_spin_layer.reset();
+            refresh_high_stakes_shell_state();
+        } else if (knockout_reveal) {
             knockout.knockout_spin_animation_active = false;
             knockout.knockout_spin_layer.reset();
             update_main_menu_buttons();

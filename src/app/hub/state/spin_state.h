@@ -1,5 +1,5 @@
 #pragma once
-// The slot reveals of the tournament and the knockout: the preview-slot drawing each screen
+// The slot reveals of the tournament, the knockout and high stakes: the preview-slot drawing each screen
 // registers, whether it is shown, and the spinner frames decoded once per run.
 #include <functional>
 #include <optional>
@@ -28,6 +28,9 @@ struct Spin {
     // The knockout screen's slot drawing; none until a knockout screen is built.
     std::optional<PreviewSlotOperations> knockout_ctk_frame;
     bool custom_tk_knockout_visible = false;
+    // The high-stakes screen's slot drawing; none until a high-stakes screen is built.
+    std::optional<PreviewSlotOperations> high_stakes_ctk_frame;
+    bool custom_tk_high_stakes_visible = false;
     // None until first asked for; an empty list is kept too, so a missing image is tried once.
     std::optional<std::vector<QPixmap>> _spinner_frames_cache;
 };

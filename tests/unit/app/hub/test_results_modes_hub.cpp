@@ -372,14 +372,19 @@ TEST_F(ResultsModesHub, HighStakesResultIsSettledAndAnnouncedAfterTheExit) {
         bool round_open;
         RaceResultValues values;
         Strings boxes;
+        std::int64_t balance;
     };
     const Case cases[] = {
-        {"finished", true, result("3", 95.0, 0), {"Stage over | hs loss pos=3 payout=0 cr"}},
+        {"third on top5 at x1.5: the payout shown", true, result("3", 95.0, 0),
+         {"Stage over | hs win pos=3 payout=+150 cr"}, 1050},
+        {"sixth on top5: the stake lost", true, result("6", 95.0, 0), {"Stage over | hs loss pos=6 payout=-100 cr"},
+         900},
         {"disqualified: settled as not finished, no position shown",
          true,
          result("1", 95.0, 0, "WEATHER_TIME_CHANGED"),
-         {"Stage over | hs dnf payout=0 cr"}},
-        {"no open round: nothing announced", false, result("1", 95.0, 0), {}},
+         {"Stage over | hs dnf payout=-100 cr"},
+         900},
+        {"no open round: nothing announced", false, result("1", 95.0, 0), {}, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -387,7 +392,9 @@ TEST_F(ResultsModesHub, HighStakesResultIsSettledAndAnnouncedAfterTheExit) {
         if (c.round_open) {
             app().progress.high_stakes_progress = {
                 {"silver",
-                 {{"balance", 1000}, {"active_round", {{"stake", 100}}}, {"race_package", {{"sun", "10:00"}}}}}};
+                 {{"balance", 1000},
+                  {"active_round", {{"stake_value", 100}, {"target_key", "top5"}, {"started", true}}},
+                  {"race_package", {{"sun", "10:00"}}}}}};
         }
         app()._process_high_stakes_result(c.values);
         expect_race_closed();
@@ -397,7 +404,7 @@ TEST_F(ResultsModesHub, HighStakesResultIsSettledAndAnnouncedAfterTheExit) {
         EXPECT_EQ(queued(), c.boxes);
         if (c.round_open) {
             EXPECT_EQ(saved_career()["high_stakes"]["silver"]["active_round"], nullptr);
-            EXPECT_EQ(saved_career()["high_stakes"]["silver"]["balance"], 1000);
+            EXPECT_EQ(saved_career()["high_stakes"]["silver"]["balance"], c.balance);
         }
     }
 }
@@ -541,7 +548,7 @@ TEST_F(ResultsModesHub, HighStakesAndKnockoutStagesWithoutAResultAreSettledAsAba
          true,
          true,
          false,
-         {"Stage over | hs dnf payout=0 cr"}},
+         {"Stage over | hs dnf payout=-50 cr"}},
         {"high stakes without an open round", true, false, true, {}},
         {"knockout", false, true, true, {"Stage over | ko dnf stage=4 prize=0 cr"}},
         {"knockout, no box asked for", false, true, false, {}},
@@ -553,7 +560,7 @@ TEST_F(ResultsModesHub, HighStakesAndKnockoutStagesWithoutAResultAreSettledAsAba
         app().launch.ac_close_requested = true;
         app().progress.knockout_progress = ordered_json::object();
         if (c.round_open && c.high_stakes) {
-            app().progress.high_stakes_progress = {{"silver", {{"balance", 700}, {"active_round", {{"stake", 50}}}}}};
+            app().progress.high_stakes_progress = {{"silver", {{"balance", 700}, {"active_round", {{"stake_value", 50}}}}}};
         } else if (c.round_open) {
             app().progress.knockout_progress = {{"silver", {{"active_round", {{"stage_index", 4}}}}}};
         }
@@ -570,7 +577,8 @@ TEST_F(ResultsModesHub, HighStakesAndKnockoutStagesWithoutAResultAreSettledAsAba
         const ordered_json career = saved_career();
         if (c.high_stakes && c.round_open) {
             EXPECT_EQ(career["high_stakes"]["silver"]["active_round"], nullptr);
-            EXPECT_EQ(career["high_stakes"]["silver"]["balance"], 700);
+            // The stake is lost: the race ended without a result.
+            EXPECT_EQ(career["high_stakes"]["silver"]["balance"], 650);
         }
     }
 }

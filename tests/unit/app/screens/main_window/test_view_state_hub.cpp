@@ -178,6 +178,8 @@ TEST_F(ViewStateHub, TheOtherModesScreensAreMarkedAndRefreshedWhenRegistered) {
 TEST_F(ViewStateHub, TheClubAndKnockoutCaptionsComeFromTheModesFields) {
     auto& a = app();
     const std::string club = a.tr("high_stakes_gold_club");
+    // The fields alone, without a caption of the shell's own.
+    a.high_stakes.high_stakes_club_button_display.set("");
     a.high_stakes.high_stakes_gold_club_locked = false;
     EXPECT_EQ(a.get_high_stakes_gold_club_button_text(), club);
     a.high_stakes.high_stakes_gold_club_locked = true;
