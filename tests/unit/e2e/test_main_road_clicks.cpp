@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
@@ -127,7 +128,15 @@ protected:
         click(mw::DIFFICULTY_MENU);
         quelvar::ui::DropdownPopup* list = menu->list_popup();
         ASSERT_TRUE(list && pump_until([&] { return list->isVisible(); }, 3000)) << "the list did not open";
-        save_to_gallery(window(), "road_difficulty_list_open");
+        // The open list is a window of its own: pictured where it lies over the main window.
+        {
+            const std::filesystem::path file = save_to_gallery(window(), "road_difficulty_list_open");
+            QImage picture = window().grab().toImage();
+            QPainter painter(&picture);
+            painter.drawPixmap(window().mapFromGlobal(list->mapToGlobal(QPoint(0, 0))), list->grab());
+            painter.end();
+            quelvar::testing::save_image(picture, file);
+        }
         QPushButton* row = nullptr;
         for (QPushButton* candidate : list->rows()) {
             if (candidate->text().compare(QStringLiteral("amateur"), Qt::CaseInsensitive) == 0) row = candidate;
