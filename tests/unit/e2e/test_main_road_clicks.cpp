@@ -19,6 +19,7 @@
 #include "app/screens/main_window/main_window_presenter.h"
 #include "app/screens/tournament/tournament_screen.h"
 #include "config/constants.h"
+#include "fixtures/app_sandbox.h"
 #include "fixtures/main_road.h"
 #include "fixtures/qt_app.h"
 #include "services/progress/storage.h"
