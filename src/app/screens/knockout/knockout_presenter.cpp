@@ -12,6 +12,7 @@
 #include "services/modes/knockout/record_reading.h"
 #include "services/modes/race_package.h"
 #include "services/selection/preview_lookup.h"
+#include "ui/screens/knockout/knockout_geometry.h"
 #include "ui/screens/knockout/knockout_screen.h"
 #include "ui/widgets/preview_image.h"
 
@@ -162,7 +163,8 @@ ui::knockout::KnockoutScreenView KnockoutPresenter::build_view() {
     club.gold_club_text = app_.tr("knockout_gold_club");
     club.locked_icon = app_.tr("high_stakes_gold_club_locked_icon");
     club.return_to_silver_text = app_.tr("high_stakes_return_to_silver");
-    club.required_hint = app_.tr("gold_club_required_hint");
+    club.required_hint = app_.tr("gold_club_required_hint",
+                                 {{"amount", modes::group_thousands(app_.get_knockout_victory_goal_for_layer("silver"))}});
     view.transfer = gold_club_view(club);
 
     // The stage buttons.
@@ -227,7 +229,7 @@ ui::knockout::KnockoutScreenView KnockoutPresenter::build_view() {
     CashoutInput cashout;
     cashout.can_cash_out = app_.can_cash_out_knockout();
     cashout.won_all_stages = cashout.can_cash_out && app_.did_win_all_knockout_stages();
-    cashout.caption = strip_label_colon(app_.tr("knockout_winnings_label"));
+    cashout.caption = app_.tr("knockout_winnings_label");
     cashout.winnings_text = modes::format_credits(std::max<std::int64_t>(0, read_int(layer, "tournament_winnings")));
     cashout.cashout_text = app_.tr("knockout_cashout_button");
     cashout.claim_text = app_.tr("knockout_claim_reward_button");
@@ -236,6 +238,9 @@ ui::knockout::KnockoutScreenView KnockoutPresenter::build_view() {
     // The tables.
     view.standings.title = app_.tr("knockout_standings_title");
     view.standings.gold = gold;
+    for (std::size_t column = 0; column < ui::knockout::KNOCKOUT_STANDINGS_KEYS.size(); ++column) {
+        view.standings.headers[column] = app_.tr("knockout_table_" + std::string(ui::knockout::KNOCKOUT_STANDINGS_KEYS[column]));
+    }
     for (const auto& row : app_.get_current_knockout_standings_display_rows()) {
         ui::knockout::StandingsRowView shown;
         shown.cells = {row.stage, row.prize, row.grid, row.finish, row.status, row.track, row.car};
@@ -243,7 +248,7 @@ ui::knockout::KnockoutScreenView KnockoutPresenter::build_view() {
         view.standings.rows.push_back(std::move(shown));
     }
     view.history.title = app_.tr("knockout_history_title");
-    view.history.empty_text = app_.tr("knockout_history_empty");
+    view.history.empty_text = app_.tr("high_stakes_no_results");
     for (const auto& row : app_.get_current_knockout_history_display_rows()) {
         view.history.rows.push_back({row.tag_text, history_tag_colour(row.result), row.detail_text});
     }
