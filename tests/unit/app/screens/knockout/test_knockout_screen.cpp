@@ -12,31 +12,16 @@
 #include "ui/main_window/object_names.h"
 #include "ui/screens/knockout/knockout_screen.h"
 #include "ui/screens/knockout/object_names.h"
-#include "unit/app/screens/main_window/main_window_hub_fixture.h"
+#include "unit/app/screens/knockout/knockout_window_fixture.h"
 
 namespace test_knockout_screen {
 
-using quelvar::testing::main_window_hub::MainWindowHub;
 namespace kn = quelvar::ui::knockout::names;
-namespace mw_names = quelvar::ui::main_window::names;
 using quelvar::app::knockout::KnockoutScreenParts;
 using quelvar::ui::knockout::ActionButton;
 using quelvar::ui::knockout::KnockoutClick;
 
-class KnockoutScreenWhole : public MainWindowHub {
-protected:
-    KnockoutScreenParts open_knockout() {
-        start();
-        // No content in this game folder: the first entry's scan would open a modal box.
-        app().content.startup_content_scan_completed = true;
-        click_control(mw_names::MODE_BUTTON_KNOCKOUT);
-        wait_uncovered();
-        const KnockoutScreenParts parts = quelvar::app::knockout::find_knockout_screen(&root());
-        EXPECT_NE(parts.screen, nullptr);
-        EXPECT_NE(parts.presenter, nullptr);
-        return parts;
-    }
-};
+class KnockoutScreenWhole : public quelvar::testing::knockout_window::KnockoutWindow {};
 
 TEST_F(KnockoutScreenWhole, TheFactoryBuildsTheScreenAndRegistersTheHubHooks) {
     const KnockoutScreenParts parts = open_knockout();

@@ -10,24 +10,15 @@
 #include "fixtures/qt_app.h"
 #include "ui/main_window/object_names.h"
 #include "ui/screens/knockout/object_names.h"
-#include "unit/app/screens/main_window/main_window_hub_fixture.h"
+#include "unit/app/screens/knockout/knockout_window_fixture.h"
 
 namespace test_knockout_screen_gallery {
 
-using quelvar::testing::main_window_hub::MainWindowHub;
 namespace kn = quelvar::ui::knockout::names;
-namespace mw_names = quelvar::ui::main_window::names;
 using quelvar::app::knockout::KnockoutScreenParts;
 
-class KnockoutWindowGallery : public MainWindowHub {
+class KnockoutWindowGallery : public quelvar::testing::knockout_window::KnockoutWindow {
 protected:
-    KnockoutScreenParts open_knockout() {
-        start();
-        app().content.startup_content_scan_completed = true;
-        click_control(mw_names::MODE_BUTTON_KNOCKOUT);
-        wait_uncovered();
-        return quelvar::app::knockout::find_knockout_screen(&root());
-    }
     // The screen itself, as it stands in the window: the other mode screens lie under it.
     void shoot(QWidget& screen, const char* name) {
         const auto path = quelvar::testing::save_to_gallery(screen, name);
