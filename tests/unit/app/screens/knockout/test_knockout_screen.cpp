@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QTest>
 
 #include "app/screens/knockout/knockout_presenter.h"
 #include "app/screens/knockout/knockout_screen_factory.h"
@@ -99,6 +100,35 @@ TEST_F(KnockoutScreenWhole, CancelLeavesEditModeAndRestoresTheRow) {
     click_control(kn::EDIT_CANCEL_BUTTON);
     EXPECT_FALSE(parts.presenter->edit_mode_active());
     EXPECT_EQ(parts.screen->shown_action_buttons(), before);
+}
+
+// Three stages cleared, the fourth not spun: the cash-out button asks through the warning
+// (answered No: nothing changes; Yes: the winnings are banked and the row shows a closed run).
+TEST_F(KnockoutScreenWhole, TheCashOutClickGoesThroughTheWarning) {
+    const KnockoutScreenParts parts = open_knockout();
+    ASSERT_NE(parts.screen, nullptr);
+    click_control(kn::START_TOUR_BUTTON);
+    auto [layer, layer_id] = app().get_knockout_progress_for_layer();
+    for (int i = 0; i < 3; ++i) layer["stages"][i]["status"] = "success";
+    layer["stages"][3]["status"] = "in_progress";
+    layer["current_stage_index"] = 4;
+    layer["tournament_winnings"] = 4000;
+    app().set_knockout_progress_for_layer(layer, layer_id);
+    parts.presenter->refresh_state();
+    QPushButton* cash_out = parts.screen->button(KnockoutClick::cash_out);
+    ASSERT_TRUE(cash_out->isEnabled());
+
+    sandbox.boxes.answers.push_back(quelvar::ui::BoxResult::no);
+    QTest::mouseClick(cash_out, Qt::LeftButton);
+    EXPECT_EQ(sandbox.boxes.size(), 1u);
+    EXPECT_TRUE(app().is_knockout_tournament_active()) << "No keeps the run";
+
+    sandbox.boxes.answers.push_back(quelvar::ui::BoxResult::yes);
+    QTest::mouseClick(cash_out, Qt::LeftButton);
+    EXPECT_EQ(sandbox.boxes.size(), 2u);
+    EXPECT_FALSE(app().is_knockout_tournament_active());
+    EXPECT_EQ(app().get_knockout_progress_for_layer().first["balance"], 4000);
+    EXPECT_FALSE(cash_out->isEnabled()) << "the screen shows the run closed";
 }
 
 }  // namespace test_knockout_screen
