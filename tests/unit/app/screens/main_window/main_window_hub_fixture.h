@@ -28,12 +28,16 @@ using quelvar::testing::app::pump_until;
 
 inline QString qname(std::string_view name) { return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())); }
 
-// The control of that object name inside the window; a missing one fails the test.
+// The control of that object name inside the window, the one on show when several screens
+// carry it (the shared exclusion toggles); a missing one fails the test.
 template <class T = QPushButton>
 T* find_in(QWidget& root, std::string_view name) {
-    T* found = root.findChild<T*>(qname(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
+    const QList<T*> all = root.findChildren<T*>(qname(name));
+    EXPECT_FALSE(all.isEmpty()) << name;
+    for (T* each : all) {
+        if (each->isVisible()) return each;
+    }
+    return all.isEmpty() ? nullptr : all.front();
 }
 
 // A click as the window system delivers it, at the control's middle, whatever lies on top of it
