@@ -196,7 +196,9 @@ protected:
         }
         EXPECT_EQ(order, expected) << "the slots began to change out of order";
         // The first draw fills every slot; a later one may draw the same track or weather again.
-        if (picture) EXPECT_EQ(order, kSlots);
+        if (picture) {
+            EXPECT_EQ(order, kSlots);
+        }
         EXPECT_EQ(title_of("Car"), app().tournament.current_selection["car"].value("Name", ""));
         if (picture) save_to_gallery(window(), "road_drawn");
     }
