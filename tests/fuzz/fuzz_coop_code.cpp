@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/values.h"
+#include "services/modes/coop/coop_code_checks.h"
 #include "services/progress/coop_codes.h"
 
 namespace progress = quelvar::progress;
@@ -19,6 +20,14 @@ void check_payload(const progress::ordered_json& record) {
     std::ignore = progress::is_valid_coop_stage_code(record);
     std::ignore = progress::is_valid_coop_result_code(record);
     std::ignore = progress::is_valid_coop_final(record);
+    // What the session takes from a pasted code beyond its shape: places, times, nicknames and
+    // the size of the standings.
+    namespace coop = quelvar::modes::coop;
+    std::ignore = coop::coop_invite_fault(record);
+    std::ignore = coop::coop_confirm_fault(record);
+    std::ignore = coop::coop_stage_code_fault(record);
+    std::ignore = coop::coop_result_code_fault(record);
+    std::ignore = coop::coop_final_code_fault(record);
 }
 
 }  // namespace

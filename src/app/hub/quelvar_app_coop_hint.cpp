@@ -19,9 +19,9 @@ bool CoopTournamentMixin::is_coop_participant_ready_to_finish() const {
 
 std::pair<std::string, ordered_json> CoopTournamentMixin::get_coop_setup_hint_spec() const {
     const QuelvarApp& app = self();
-    modes::coop::CoopHintSpec spec = modes::coop::get_coop_setup_hint_spec(
+    modes::coop::CoopHintSpec hint = modes::coop::get_coop_setup_hint_spec(
         app.get_coop_role(), app.get_coop_phase(), app.progress.coop_progress, app.get_other_preset_with_active_coop());
-    return {std::move(spec.key), std::move(spec.kwargs)};
+    return {std::move(hint.key), std::move(hint.kwargs)};
 }
 
 void QuelvarApp::_coop_show_hint(std::string_view key, const ordered_json& kwargs) {
