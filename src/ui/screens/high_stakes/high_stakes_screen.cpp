@@ -278,7 +278,9 @@ void HighStakesScreen::build_slots(QWidget* column, const Translator& tr) {
                                           std::string(theme::TEXT)});
     const std::array<std::pair<QPushButton*, Callback*>, 4> wired = {
         {{spin_, &on_spin_}, {start_, &on_start_}, {save_, &on_edit_save_}, {cancel_, &on_edit_cancel_}}};
-    for (const auto& [button, callback] : wired) {
+    for (const auto& [button, target] : wired) {
+        // A structured binding cannot be captured by every compiler we build with: name it.
+        Callback* callback = target;
         connect(button, &QPushButton::clicked, this, [callback] {
             if (*callback) (*callback)();
         });
