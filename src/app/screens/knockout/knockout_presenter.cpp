@@ -1,6 +1,7 @@
 #include "app/screens/knockout/knockout_presenter.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <QString>
 
@@ -48,13 +49,6 @@ bool list_holds(const ordered_json& record, const char* key, std::string_view it
     return std::any_of(record[key].begin(), record[key].end(),
                        [&](const ordered_json& entry) { return entry.is_string() && entry.get<std::string>() == item; });
 }
-
-std::string package_text(const ordered_json& package, std::string_view key) {
-    if (!package.is_object() || key.empty() || !package.contains(key)) return {};
-    const ordered_json& value = package[std::string(key)];
-    return value.is_string() ? value.get<std::string>() : std::string();
-}
-
 }  // namespace knockout_presenter_detail
 
 using namespace knockout_presenter_detail;
@@ -67,11 +61,10 @@ KnockoutPresenter::KnockoutPresenter(QuelvarApp& app, ui::knockout::KnockoutScre
     screen_.set_on_click(KnockoutClick::joker, [this] { app_.activate_knockout_joker(); });
     screen_.set_on_click(KnockoutClick::spin, [this] { app_.spin_knockout_stage_package(); });
     screen_.set_on_click(KnockoutClick::start_race, [this] { app_.start_knockout_race(); });
-    screen_.set_on_click(KnockoutClick::missing_content, [this] {
-        const ordered_json package =
-            modes::get_normalized_high_stakes_race_package(app_.get_knockout_progress_for_layer().first.value("race_package", ordered_json()));
-        app_.ensure_selection_required_content(package, true, "warn_button");
-    });
+    // The warning stands for the draw it was shown with: the click checks that package, not
+    // whatever the record holds by the time the player reaches the button.
+    screen_.set_on_click(KnockoutClick::missing_content,
+                         [this] { std::ignore = app_.ensure_selection_required_content(warn_package_, true, "warn_button"); });
     screen_.set_on_click(KnockoutClick::edit_save, [this] { _on_edit_save(); });
     screen_.set_on_click(KnockoutClick::edit_cancel, [this] { _on_edit_cancel(); });
     screen_.set_on_click(KnockoutClick::cash_out, [this] { app_.cash_out_knockout_tournament(); });
@@ -180,7 +173,9 @@ ui::knockout::KnockoutScreenView KnockoutPresenter::build_view() {
     actions.race_package_ready = modes::is_high_stakes_race_package_ready(package);
     actions.available_jokers = jokers;
     actions.joker_panel_active = joker_panel;
-    actions.package_has_issues = false;
+    // The hub keeps the answer per drawn content: a refresh does not scan the game folder again.
+    actions.package_has_issues = !package.empty() && !app_.get_selection_content_issues(package).empty();
+    warn_package_ = package;
     actions.joker_text = gold ? app_.get_knockout_joker_button_text("gold") : std::string();
     actions.spin_text = app_.get_knockout_spin_button_text();
     actions.start_text = app_.tr("high_stakes_start");
@@ -197,24 +192,28 @@ ui::knockout::KnockoutScreenView KnockoutPresenter::build_view() {
                                             [&](std::string_view name) { return selection::preview_slot_has_value(package, name); });
     exclusion.busy = locks;
     exclusion.joker_panel_active = joker_panel;
+    // Weather, track and car are drawn as content rows: their names are what the cards show.
+    const ordered_json shown_values =
+        modes::build_high_stakes_preview_display_values(package, [this](std::string_view key) { return app_.tr(key); });
     for (std::size_t index = 0; index < config::PREVIEW_SLOT_ORDER.size(); ++index) {
         const std::string name(config::PREVIEW_SLOT_ORDER[index]);
         const std::string key = slot_key(name);
-        const std::string value = package_text(package, key);
+        const bool has_value = selection::preview_slot_has_value(package, name);
         SlotCardInput card;
         card.gold = gold;
         card.busy = locks;
         card.joker_panel_active = joker_panel;
         card.remaining_spins = remaining;
         card.available_jokers = jokers;
-        card.has_value = !value.empty();
+        card.has_value = has_value;
         card.is_committed = gold && list_holds(layer, "joker_committed_slots", key);
         card.is_locked = gold && list_holds(layer, "joker_locked_slots", key);
         const SlotSaveInputs inputs = slot_save_inputs(card);
         const SaveButtonStyle style = save_button_style(slot_save_button_look(inputs));
         ui::PreviewSlotView& slot = view.gacha.slot_views[index];
-        const std::string display = value.empty() ? app_.tr("high_stakes_slot_" + values::to_lower(name)) : value;
-        slot.title = value.empty() ? QString() : qtext(display);
+        std::string display = shown_values.value(name, std::string());
+        if (display.empty()) display = app_.tr("high_stakes_slot_" + values::to_lower(name));
+        slot.title = has_value ? qtext(display) : QString();
         if (!locks.spin_animation_active) slot.picture = slot_picture(name, package, display);
         slot.clickable = slot_save_card_clickable(inputs);
         slot.save = {style.shown, style.fills_row, style.enabled, style.fill, style.hover, style.text_colour,
@@ -309,7 +308,7 @@ void KnockoutPresenter::_on_slot_card_click(const std::string& slot_name) {
     card.busy = busy();
     card.joker_panel_active = read_flag(layer, "joker_panel_active");
     card.remaining_spins = read_int(layer, "remaining_spins");
-    card.has_value = !key.empty() && !package_text(package, key).empty();
+    card.has_value = !key.empty() && selection::preview_slot_has_value(package, slot_name);
     card.is_committed = list_holds(layer, "joker_committed_slots", key);
     card.is_locked = list_holds(layer, "joker_locked_slots", key);
     // Asked last: it is the costly check, and only a new lock needs it.

@@ -64,6 +64,7 @@ private:
     bool edit_mode_active_ = false;
     std::map<std::string, std::set<std::string>> active_edit_exclusions_;
     std::optional<EditContext> edit_started_;
+    nlohmann::ordered_json warn_package_ = nlohmann::ordered_json::object();  // of the last refresh
     std::map<std::string, std::pair<std::string, QPixmap>> picture_cache_;
 };
 

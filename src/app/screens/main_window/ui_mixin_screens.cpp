@@ -27,12 +27,13 @@ bool has_transition_flag(std::string_view screen_id) {
     return false;
 }
 
-// The slot reveals draw on the tournament and high-stakes screens only while they are shown;
+// The slot reveals draw on the tournament, knockout and high-stakes screens only while they are shown;
 // without a screen there is nothing of the window's to follow.
 void set_screen_visible(QuelvarApp& app, state::ModeScreenSlot& slot, std::string_view screen_id, bool visible) {
     slot.visible = visible;
     if (screen_id == "tournament" && slot.frame) app.spin.custom_tk_tournament_visible = visible;
     if (screen_id == "high_stakes" && slot.frame) app.spin.custom_tk_high_stakes_visible = visible;
+    if (screen_id == "knockout" && slot.frame) app.spin.custom_tk_knockout_visible = visible;
 }
 
 }  // namespace

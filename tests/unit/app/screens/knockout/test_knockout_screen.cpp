@@ -3,12 +3,15 @@
 // window; the hub's state is read to check what the clicks did.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include "app/screens/knockout/knockout_presenter.h"
 #include "app/screens/knockout/knockout_screen_factory.h"
 #include "fixtures/app_sandbox.h"
+#include "ui/dialogs/missing_content/missing_content_dialog.h"
 #include "ui/foundation/set_if_changed.h"
 #include "ui/main_window/object_names.h"
 #include "ui/screens/knockout/knockout_screen.h"
@@ -100,6 +103,37 @@ TEST_F(KnockoutScreenWhole, CancelLeavesEditModeAndRestoresTheRow) {
     click_control(kn::EDIT_CANCEL_BUTTON);
     EXPECT_FALSE(parts.presenter->edit_mode_active());
     EXPECT_EQ(parts.screen->shown_action_buttons(), before);
+}
+
+// The warning stands for the draw the screen showed: its click checks the package of the last
+// refresh, even when the record holds another by the time the player reaches the button.
+TEST_F(KnockoutScreenWhole, TheWarningChecksThePackageOfTheLastRefresh) {
+    const KnockoutScreenParts parts = open_knockout();
+    ASSERT_NE(parts.presenter, nullptr);
+    click_control(kn::START_TOUR_BUTTON);
+    EXPECT_EQ(parts.screen->shown_action_buttons(),
+              (std::vector<ActionButton>{ActionButton::spin, ActionButton::start_race}))
+        << "nothing drawn, nothing missing";
+    // A draw whose car and track this game folder does not hold.
+    auto [layer, layer_id] = app().get_knockout_progress_for_layer();
+    layer["race_package"] = {{"sun", "12:00"},
+                             {"weather", {{"ID", "3_clear"}, {"Name", "Clear"}}},
+                             {"track", {{"ID", "gone_track"}, {"Name", "Gone Track"}}},
+                             {"car", {{"ID", "gone_car"}, {"Name", "Gone Car"}}}};
+    app().set_knockout_progress_for_layer(layer, layer_id);
+    parts.presenter->refresh_state();
+    ASSERT_EQ(parts.screen->shown_action_buttons(),
+              (std::vector<ActionButton>{ActionButton::spin, ActionButton::start_race, ActionButton::missing_content}));
+
+    // The record moves on without a refresh: the button still speaks of the draw it was shown with.
+    app().progress.knockout_progress[layer_id]["race_package"] = nullptr;
+    click_control(kn::MISSING_CONTENT_BUTTON);
+    auto* dialog = dynamic_cast<quelvar::ui::MissingContentDialog*>(app().content.missing_content_dialog.data());
+    ASSERT_NE(dialog, nullptr) << "the click checked the record's empty package instead";
+    QStringList texts;
+    for (const QLabel* label : dialog->body()->findChildren<QLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.join('\n').contains(QStringLiteral("Gone Car"))) << texts.join('\n').toStdString();
+    dialog->close_button()->click();
 }
 
 // Three stages cleared, the fourth not spun: the cash-out button asks through the warning
