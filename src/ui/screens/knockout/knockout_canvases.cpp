@@ -15,6 +15,15 @@
 
 namespace quelvar::ui::knockout {
 
+theme::FontDescription fitted_font(const QString& text, theme::FontDescription font, double max_width) {
+    const int smallest = font.size * 3 / 4;  // sizes in pixels are negative
+    for (;;) {
+        const QFontMetricsF* metrics = canvas_font_metrics(font);
+        if (!metrics || metrics->horizontalAdvance(text) <= max_width || font.size >= smallest) return font;
+        ++font.size;
+    }
+}
+
 namespace {
 
 // Plain pixels, not scaled: the inset of left-aligned cells and the margin every clip keeps.
@@ -174,13 +183,14 @@ void StandingsCanvas::paintEvent(QPaintEvent*) {
             const bool left = standings_column_left_aligned(key);
             const double x0 = last_boundaries_[c];
             const double x1 = last_boundaries_[c + 1];
-            const theme::FontDescription& cell_font = prize ? prize_font : font;
+            const double room = x1 - x0 - CLIP_MARGIN;
+            const theme::FontDescription cell_font = prize ? fitted_font(qs(row.cells[c]), prize_font, room) : font;
             QColor colour = normal;
             if (prize) {
                 colour = theme_color(key_.gold ? (row.active ? theme::ACCENT_HOVER : theme::ACCENT)
                                                : (row.active ? theme::PROGRESS_GREEN_BRIGHT : theme::PROGRESS_GREEN));
             }
-            const QString text = truncate_to_width(qs(row.cells[c]), cell_font, x1 - x0 - CLIP_MARGIN);
+            const QString text = truncate_to_width(qs(row.cells[c]), cell_font, room);
             const QRectF box = left ? QRectF(x0 + CELL_INSET, y, x1 - x0 - CELL_INSET, row_height)
                                     : QRectF(x0, y, x1 - x0, row_height);
             draw_cell_text(painter, box, text, cell_font, colour, left);

@@ -11,11 +11,17 @@
 #include <QFrame>
 #include <QWidget>
 
+#include "ui/foundation/theme.h"
 #include "ui/screens/knockout/knockout_view.h"
 
 class QLabel;
 
 namespace quelvar::ui::knockout {
+
+// The cell's font, made smaller (down to three quarters of its size) until the text fits: the
+// gold layer's later prizes have six and more digits, and a prize cut to "160,0…" says nothing.
+// Past that the caller still cuts the text.
+theme::FontDescription fitted_font(const QString& text, theme::FontDescription font, double max_width);
 
 class ProgressBar : public QWidget {
 public:

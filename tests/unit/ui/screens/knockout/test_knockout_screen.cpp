@@ -15,6 +15,7 @@
 
 #include "fixtures/qt_app.h"
 #include "knockout_views.h"
+#include "ui/foundation/canvas.h"
 #include "ui/foundation/panel.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/set_if_changed.h"
@@ -311,6 +312,21 @@ TEST_F(KnockoutScreenTest, TheHistoryShowsItsCardsOrTheEmptyText) {
     EXPECT_FALSE(screen->history_list()->isVisible());
     EXPECT_TRUE(screen->history_empty_label()->isVisible());
     EXPECT_EQ(screen->history_empty_label()->text().toStdString(), knockout_views::tr("high_stakes_no_results"));
+}
+
+// A prize too wide for its column is drawn smaller before it is cut, but never below three
+// quarters of the table's size.
+TEST_F(KnockoutScreenTest, AWidePrizeIsDrawnSmallerBeforeItIsCut) {
+    const theme::FontDescription font = theme::table_font(9, true);
+    const QFontMetricsF& metrics = *quelvar::ui::canvas_font_metrics(font);
+    const QString prize = QStringLiteral("320,000");
+    const double wide = metrics.horizontalAdvance(prize);
+    EXPECT_EQ(ko::fitted_font(prize, font, wide), font) << "a prize that fits keeps its size";
+    const theme::FontDescription fitted = ko::fitted_font(prize, font, wide * 0.9);
+    EXPECT_GT(fitted.size, font.size) << "smaller (pixel sizes are negative)";
+    EXPECT_LE(quelvar::ui::canvas_font_metrics(fitted)->horizontalAdvance(prize), wide * 0.9);
+    EXPECT_EQ(ko::fitted_font(QStringLiteral("5,242,880,000"), font, wide * 0.5).size, font.size * 3 / 4)
+        << "past the smallest size the text is cut instead";
 }
 
 TEST_F(KnockoutScreenTest, GalleryPictures) {
