@@ -35,9 +35,8 @@ TEST_F(KnockoutWindowGallery, TheStatesOfTheScreen) {
     click_control(kn::START_TOUR_BUTTON);
     shoot(*parts.screen, "knockout_window_silver_run_open");
 
-    parts.presenter->_on_exclusion_toggle("Car", "Exclude", true);
-    shoot(*parts.screen, "knockout_window_edit_mode");
-    parts.presenter->_on_edit_cancel();
+    // The pictures over a drawn stage (edit mode, joker marks, stage 3, the claim) are taken by
+    // the click suite, over the draws its clicks made.
 
     ASSERT_TRUE(app().set_knockout_active_layer("gold"));
     app().knockout.knockout_gold_shell_playable = false;

@@ -19,6 +19,7 @@
 #include "config/constants.h"
 #include "fixtures/app_sandbox.h"
 #include "fixtures/main_road.h"
+#include "fixtures/slot_reveal.h"
 #include "ui/main_window/content_column.h"
 #include "ui/main_window/object_names.h"
 #include "ui/screens/tournament/object_names_actions.h"
@@ -33,6 +34,10 @@ namespace test_tournament_clicks {
 using namespace quelvar::testing::app;
 using nlohmann::json;
 using quelvar::testing::read_file;
+using quelvar::testing::reveal::rewritten_rows;
+using quelvar::testing::reveal::Reveal;
+using quelvar::testing::reveal::SlotCards;
+using quelvar::testing::reveal::SlotLook;
 using quelvar::testing::main_window_hub::click_control_in;
 using quelvar::testing::main_window_hub::find_in;
 namespace tn = quelvar::ui::tournament::names;
@@ -40,14 +45,6 @@ namespace mw_names = quelvar::ui::main_window::names;
 
 const std::vector<std::string> kSlots(quelvar::config::PREVIEW_SLOT_ORDER.begin(),
                                       quelvar::config::PREVIEW_SLOT_ORDER.end());
-
-// What a player sees of one slot card: its title, and its picture (a text or an image).
-struct SlotLook {
-    QString title;
-    QString picture_text;
-    QImage picture;
-    bool operator==(const SlotLook&) const = default;
-};
 
 // A race on track 300 ms after the game's start, won 700 ms in; the game is closed once scored.
 json race_won() {
@@ -57,14 +54,6 @@ json race_won() {
                {{"after_ms", 700}, {"signature", "good"}, {"fields", {{"reason", "FINISHED"}, {"position", "1"}}}}}}},
             {"end", {{"after_ms", 8000}, {"how", "exit"}, {"code", 0}}}};
 }
-
-// What a spin's reveal did to the cards: the slots in the order they first changed, and the turn
-// of the event loop of each slot's first and last change.
-struct Reveal {
-    std::vector<std::string> order;
-    std::map<std::string, int> first_turn;
-    std::map<std::string, int> last_turn;
-};
 
 class TournamentClicks : public MainRoadWorld {
 protected:
@@ -101,20 +90,11 @@ protected:
         return widget && widget->isVisible() && widget->isEnabled();
     }
 
-    SlotLook look(const std::string& slot) {
-        SlotLook seen;
-        if (auto* title = find<QLabel>(tn::slot_name(tn::SLOT_TITLE_PREFIX, slot))) seen.title = title->text();
-        if (auto* picture = find<QLabel>(tn::slot_name(tn::SLOT_PICTURE_PREFIX, slot))) {
-            seen.picture_text = picture->text();
-            seen.picture = picture->pixmap().toImage();
-        }
-        return seen;
+    SlotCards cards() {
+        return SlotCards(window(), std::string(tn::SLOT_TITLE_PREFIX), std::string(tn::SLOT_PICTURE_PREFIX), kSlots);
     }
-    std::map<std::string, SlotLook> looks() {
-        std::map<std::string, SlotLook> all;
-        for (const std::string& slot : kSlots) all[slot] = look(slot);
-        return all;
-    }
+    SlotLook look(const std::string& slot) { return cards().look(slot); }
+    std::map<std::string, SlotLook> looks() { return cards().looks(); }
 
     // The start of the tournament in `mode`, by its mode button and the start button.
     void start_in_mode(const std::string& mode) {
@@ -124,50 +104,12 @@ protected:
         ASSERT_TRUE(app().tournament.tournament_started) << boxes_text() << log.text();
     }
 
-    // A click on the roll button, the reveal watched on every turn of the event loop until it
-    // ends: which cards changed, and in which turns each changed first and last.
+    // A click on the roll button and its reveal watched to the end.
     Reveal spin_and_watch() {
-        std::map<std::string, SlotLook> last = looks();
-        Reveal reveal;
-        int turn = 0;
-        const auto note_changes = [&] {
-            ++turn;
-            for (const std::string& slot : kSlots) {
-                SlotLook now = look(slot);
-                if (now == last[slot]) continue;
-                last[slot] = now;
-                if (!reveal.first_turn.contains(slot)) {
-                    reveal.first_turn[slot] = turn;
-                    reveal.order.push_back(slot);
-                }
-                reveal.last_turn[slot] = turn;
-            }
-        };
-        click(tn::ROLL_BUTTON);
-        note_changes();
-        EXPECT_TRUE(app().tournament.spin_animation_active) << "the click started no spin; " << boxes_text();
-        EXPECT_TRUE(pump_until(
-            [&] {
-                note_changes();
-                return !app().tournament.spin_animation_active;
-            },
-            20000));
-        pump_events(20);
-        note_changes();
-        return reveal;
+        return cards().watch([this] { click(tn::ROLL_BUTTON); }, [this] { return app().tournament.spin_animation_active; });
     }
-
-    // Each of `cards` changed over several turns, and each began only once the one before it
-    // had stopped changing.
-    static void expect_one_by_one(const Reveal& reveal, const std::vector<std::string>& cards) {
-        ASSERT_EQ(reveal.order, cards) << "the cards that changed, by their first change";
-        for (std::size_t i = 0; i < cards.size(); ++i) {
-            const std::string& slot = cards[i];
-            EXPECT_GT(reveal.last_turn.at(slot), reveal.first_turn.at(slot)) << slot << " is spun, not just set";
-            if (i == 0) continue;
-            EXPECT_GE(reveal.first_turn.at(slot), reveal.last_turn.at(cards[i - 1]))
-                << slot << " began while " << cards[i - 1] << " was still spinning";
-        }
+    static void expect_one_by_one(const Reveal& reveal, const std::vector<std::string>& slot_names) {
+        SlotCards::expect_one_by_one(reveal, slot_names);
     }
 };
 
@@ -263,27 +205,9 @@ TEST_F(TournamentClicks, AnExclusionToggleSwapsInSaveAndCancel) {
     const std::string list_after = read_file(sandbox.cfg.get_custom_whitelist_file_path());
     ASSERT_NE(list_after, list_before) << boxes_text() << log.text();
     // The drawn track's row now carries the flag; nothing else changed.
-    const auto lines = [](const std::string& text) {
-        std::vector<std::string> out;
-        std::size_t from = 0;
-        while (from < text.size()) {
-            const std::size_t end = text.find('\n', from);
-            out.push_back(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
-            if (end == std::string::npos) break;
-            from = end + 1;
-        }
-        return out;
-    };
-    const auto old_rows = lines(list_before);
-    const auto new_rows = lines(list_after);
-    ASSERT_EQ(old_rows.size(), new_rows.size());
-    int changed = 0;
-    for (std::size_t i = 0; i < old_rows.size(); ++i) {
-        if (old_rows[i] == new_rows[i]) continue;
-        ++changed;
-        EXPECT_TRUE(new_rows[i].starts_with("track,spa")) << new_rows[i];
-    }
-    EXPECT_EQ(changed, 1) << list_after;
+    const std::vector<std::string> changed = rewritten_rows(list_before, list_after);
+    ASSERT_EQ(changed.size(), 1u) << list_after;
+    EXPECT_TRUE(changed.front().starts_with("track,spa")) << changed.front();
 }
 
 TEST_F(TournamentClicks, TheSideToggleFlipsTheTableButNotDuringASpin) {
