@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QMainWindow>
 
+#include <nlohmann/json.hpp>
+
 #include "app/hub/quelvar_app.h"
 #include "app/screens/main_window/main_window_presenter.h"
 #include "core/build_paths.h"
@@ -27,14 +29,21 @@ struct BenchWindow {
     QMainWindow* root = nullptr;
     std::unique_ptr<quelvar::app::QuelvarApp> app;
 
-    // `asset_folders` are copied from the shipped assets beside the two shipped files.
-    explicit BenchWindow(std::initializer_list<const char*> asset_folders = {}) {
+    // `asset_folders` are copied from the shipped assets beside the two shipped files;
+    // `balance_overrides` replace keys of the shipped balance values.
+    explicit BenchWindow(std::initializer_list<const char*> asset_folders = {},
+                         const nlohmann::json& balance_overrides = nlohmann::json::object()) {
         namespace fs = std::filesystem;
         ::setenv("HOME", box.home.string().c_str(), 1);
         const fs::path shipped = fs::path(quelvar::build_paths::source_dir()) / "assets";
         const fs::path assets = quelvar::testing::make_dir(box.root / "assets");
         for (const char* name : {"localization.json", "balance_settings.json"}) fs::copy_file(shipped / name, assets / name);
         for (const char* folder : asset_folders) fs::copy(shipped / folder, assets / folder, fs::copy_options::recursive);
+        if (!balance_overrides.empty()) {
+            nlohmann::ordered_json balance = nlohmann::ordered_json::parse(std::ifstream(assets / "balance_settings.json"));
+            for (const auto& [key, value] : balance_overrides.items()) balance[key] = value;
+            std::ofstream(assets / "balance_settings.json", std::ios::trunc) << balance.dump(2);
+        }
         cfg = box.build();
         cfg.APP_ASSETS_DIR = assets;
         cfg.MOD_DIR = quelvar::testing::make_dir(box.root / "overlay");
@@ -60,6 +69,19 @@ struct BenchWindow {
     BenchWindow(const BenchWindow&) = delete;
     BenchWindow& operator=(const BenchWindow&) = delete;
 };
+
+// The one window of type `W` that every benchmark of a program shares, made on first use.
+template <class W>
+std::unique_ptr<W>& shared_window_slot() {
+    static std::unique_ptr<W> shown;
+    return shown;
+}
+template <class W>
+W& shared_window() {
+    std::unique_ptr<W>& slot = shared_window_slot<W>();
+    if (!slot) slot = std::make_unique<W>();
+    return *slot;
+}
 
 // Runs the benchmarks under an offscreen QApplication; `close` drops the window before Qt goes.
 template <class Close>

@@ -39,6 +39,24 @@ std::optional<std::int64_t> given_balance(const ordered_json& layer_progress) {
     return std::max<std::int64_t>(0, *number);
 }
 
+// Hands `read` the layer record (and its resolved id) in place: a screen refresh asks a dozen
+// questions of the same layer, and copying twenty stages with their draws for each of them costs
+// more than the whole refresh otherwise does.
+template <class Read>
+auto read_knockout_layer(const KnockoutModeMixin& mode, const QuelvarApp& app, std::string_view layer_id, Read&& read) {
+    const auto pick = [&](const ordered_json& progress) {
+        const ko::LayerId layer =
+            layer_id.empty() ? ko::resolve_layer_id(values::member(progress, "active_layer")) : layer_of(layer_id);
+        return read(layer_record(progress, layer), layer_text(layer));
+    };
+    if (app.progress.knockout_progress.is_object()) return pick(app.progress.knockout_progress);
+    return pick(mode.get_current_knockout_progress());
+}
+
+std::string resolved_layer_id(const KnockoutModeMixin& mode, const QuelvarApp& app, std::string_view layer_id) {
+    return read_knockout_layer(mode, app, layer_id, [](const ordered_json&, std::string id) { return id; });
+}
+
 }  // namespace
 
 ko::TranslateFields KnockoutModeMixin::translate_fields() const {
@@ -80,11 +98,11 @@ bool KnockoutModeMixin::get_knockout_silver_enabled() const { return get_knockou
 std::int64_t KnockoutModeMixin::get_knockout_spin_charges(std::string_view layer_id) const {
     const auto read = read_knockout_tuning();
     if (!read) return 1;
-    return read.value->of(layer_of(get_knockout_progress_for_layer(layer_id).second)).spin_charges;
+    return read.value->of(layer_of(resolved_layer_id(*this, self(), layer_id))).spin_charges;
 }
 
 std::int64_t KnockoutModeMixin::get_knockout_victory_goal_for_layer(std::string_view layer_id) const {
-    return get_knockout_tuning().of(layer_of(get_knockout_progress_for_layer(layer_id).second)).victory_goal;
+    return get_knockout_tuning().of(layer_of(resolved_layer_id(*this, self(), layer_id))).victory_goal;
 }
 
 ko::KnockoutBusyFlags KnockoutModeMixin::knockout_busy_flags() const {
@@ -137,15 +155,14 @@ void KnockoutModeMixin::set_current_knockout_silver_progress(const ordered_json&
 
 std::pair<ordered_json, std::string> KnockoutModeMixin::get_knockout_progress_for_layer(
     std::string_view layer_id) const {
-    const ordered_json progress = get_current_knockout_progress();
-    const ko::LayerId layer = layer_id.empty() ? ko::resolve_layer_id(values::member(progress, "active_layer"))
-                                               : layer_of(layer_id);
-    return {layer_record(progress, layer), layer_text(layer)};
+    return read_knockout_layer(*this, self(), layer_id, [](const ordered_json& layer, std::string id) {
+        return std::pair<ordered_json, std::string>{layer, std::move(id)};
+    });
 }
 
 void KnockoutModeMixin::set_knockout_progress_for_layer(const ordered_json& layer_progress,
                                                         std::string_view layer_id) {
-    const std::string layer = get_knockout_progress_for_layer(layer_id).second;
+    const std::string layer = resolved_layer_id(*this, self(), layer_id);
     ordered_json progress = get_current_knockout_progress();
     const std::optional<std::int64_t> balance = given_balance(layer_progress);
     progress[layer] = layer_progress.is_object() ? layer_progress : ordered_json::object();
@@ -167,16 +184,17 @@ bool KnockoutModeMixin::set_knockout_active_layer(std::string_view layer_id) {
 }
 
 bool KnockoutModeMixin::is_knockout_tournament_active() const {
-    return ko::is_knockout_run_open(get_knockout_progress_for_layer().first);
+    return read_knockout_layer(*this, self(), {},
+                               [](const ordered_json& layer, const std::string&) { return ko::is_knockout_run_open(layer); });
 }
 
 std::optional<std::pair<ordered_json, std::string>> KnockoutModeMixin::find_knockout_open_round() const {
     const std::string active = get_current_knockout_layer_id();
     const std::string other = active == "gold" ? "silver" : "gold";
     for (const std::string& layer : {active, other}) {
-        const ordered_json round =
-            ko::get_normalized_knockout_active_round(values::member(get_knockout_progress_for_layer(layer).first,
-                                                                    "active_round"));
+        const ordered_json round = read_knockout_layer(*this, self(), layer, [](const ordered_json& record, const std::string&) {
+            return ko::get_normalized_knockout_active_round(values::member(record, "active_round"));
+        });
         if (!round.is_null()) return std::pair{round, layer};
     }
     return std::nullopt;
@@ -192,26 +210,33 @@ ordered_json KnockoutModeMixin::get_current_knockout_active_round() const {
 // ---------------------------------------------------------------- guards
 
 bool KnockoutModeMixin::can_spin_knockout() const {
-    const auto [layer, id] = get_knockout_progress_for_layer();
-    return ko::can_spin_knockout(layer, layer_of(id), knockout_busy_flags());
+    return read_knockout_layer(*this, self(), {}, [this](const ordered_json& layer, const std::string& id) {
+        return ko::can_spin_knockout(layer, layer_of(id), knockout_busy_flags());
+    });
 }
 
 bool KnockoutModeMixin::can_start_knockout_race() const {
-    const auto [layer, id] = get_knockout_progress_for_layer();
-    return ko::can_start_knockout_race(layer, get_knockout_tuning().of(layer_of(id)), knockout_busy_flags());
+    return read_knockout_layer(*this, self(), {}, [this](const ordered_json& layer, const std::string& id) {
+        return ko::can_start_knockout_race(layer, get_knockout_tuning().of(layer_of(id)), knockout_busy_flags());
+    });
 }
 
 bool KnockoutModeMixin::can_apply_knockout_next_stage_cheat() const {
-    return ko::can_apply_knockout_next_stage_cheat(get_knockout_progress_for_layer().first, knockout_busy_flags());
+    return read_knockout_layer(*this, self(), {}, [this](const ordered_json& layer, const std::string&) {
+        return ko::can_apply_knockout_next_stage_cheat(layer, knockout_busy_flags());
+    });
 }
 
 bool KnockoutModeMixin::can_cash_out_knockout() const {
-    const auto [layer, id] = get_knockout_progress_for_layer();
-    return ko::can_cash_out_knockout(layer, get_knockout_tuning().of(layer_of(id)), knockout_busy_flags());
+    return read_knockout_layer(*this, self(), {}, [this](const ordered_json& layer, const std::string& id) {
+        return ko::can_cash_out_knockout(layer, get_knockout_tuning().of(layer_of(id)), knockout_busy_flags());
+    });
 }
 
 bool KnockoutModeMixin::did_win_all_knockout_stages() const {
-    return ko::did_win_all_knockout_stages(get_knockout_progress_for_layer().first);
+    return read_knockout_layer(*this, self(), {}, [](const ordered_json& layer, const std::string&) {
+        return ko::did_win_all_knockout_stages(layer);
+    });
 }
 
 // ---------------------------------------------------------------- jokers
@@ -234,26 +259,31 @@ void KnockoutModeMixin::toggle_knockout_save_slot(std::string_view slot_name) {
 }
 
 std::int64_t KnockoutModeMixin::get_knockout_joker_available_count(std::string_view layer_id) const {
-    return ko::get_knockout_joker_available_count(get_knockout_progress_for_layer(layer_id).first);
+    return read_knockout_layer(*this, self(), layer_id, [](const ordered_json& layer, const std::string&) {
+        return ko::get_knockout_joker_available_count(layer);
+    });
 }
 
 std::string KnockoutModeMixin::get_knockout_joker_button_text(std::string_view layer_id) const {
-    const auto [layer, id] = get_knockout_progress_for_layer(layer_id);
-    return ko::get_knockout_joker_button_text(layer, get_knockout_tuning().of(layer_of(id)),
-                                              [this](std::string_view key) { return self().tr(key); });
+    return read_knockout_layer(*this, self(), layer_id, [this](const ordered_json& layer, const std::string& id) {
+        return ko::get_knockout_joker_button_text(layer, get_knockout_tuning().of(layer_of(id)),
+                                                  [this](std::string_view key) { return self().tr(key); });
+    });
 }
 
 // ---------------------------------------------------------------- what the screen shows
 
 std::vector<ko::KnockoutStandingsDisplayRow> KnockoutModeMixin::get_current_knockout_standings_display_rows() const {
-    const auto [layer, id] = get_knockout_progress_for_layer();
-    return ko::get_knockout_standings_display_rows(layer, layer_of(id), knockout_record_context(),
-                                                   translate_fields());
+    return read_knockout_layer(*this, self(), {}, [this](const ordered_json& layer, const std::string& id) {
+        return ko::get_knockout_standings_display_rows(layer, layer_of(id), knockout_record_context(),
+                                                       translate_fields());
+    });
 }
 
 std::vector<ko::KnockoutHistoryDisplayRow> KnockoutModeMixin::get_current_knockout_history_display_rows() const {
-    return ko::get_knockout_history_display_rows(get_knockout_progress_for_layer().first,
-                                                 translate_fields());
+    return read_knockout_layer(*this, self(), {}, [this](const ordered_json& layer, const std::string&) {
+        return ko::get_knockout_history_display_rows(layer, translate_fields());
+    });
 }
 
 std::string KnockoutModeMixin::get_knockout_comment_display_text() {

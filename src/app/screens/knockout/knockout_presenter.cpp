@@ -264,6 +264,7 @@ QPixmap KnockoutPresenter::slot_picture(const std::string& slot_name, const orde
     QPixmap image = ui::build_preview_image({app_.cfg().AC_PATH, app_.cfg().APP_ASSETS_DIR}, package, slot_name,
                                             display_text);
     picture_cache_[slot_name] = {cache_key, image};
+    ++picture_renders_;
     return image;
 }
 

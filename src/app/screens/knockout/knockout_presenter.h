@@ -45,6 +45,8 @@ public:
     void _on_edit_cancel();
     void _on_slot_card_click(const std::string& slot_name);
     bool edit_mode_active() const { return edit_mode_active_; }
+    // How many slot pictures were rendered; a refresh over an unchanged draw renders none.
+    std::size_t picture_renders() const { return picture_renders_; }
 
     // What the hub draws through during the reveal and the layer switch.
     state::PreviewSlotOperations slot_operations();
@@ -66,6 +68,7 @@ private:
     std::optional<EditContext> edit_started_;
     nlohmann::ordered_json warn_package_ = nlohmann::ordered_json::object();  // of the last refresh
     std::map<std::string, std::pair<std::string, QPixmap>> picture_cache_;
+    std::size_t picture_renders_ = 0;
 };
 
 }  // namespace quelvar::app::knockout
