@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/app_sandbox.h"
 #include "fixtures/main_road.h"
 #include "fixtures/main_road_clicks.h"
 #include "fixtures/qt_app.h"
