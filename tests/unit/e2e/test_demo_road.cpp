@@ -183,7 +183,13 @@ TEST_F(DemoRoad, AFreshDemoPlaysItsFirstStageByClicks) {
     EXPECT_EQ(stages[0].value("position", -1), 1) << stages[0].dump();
     save_to_gallery(window(), "demo_stage_scored");
 
-    // Steam was started from the demo's registry, and is the only process of the demo left.
+    // The desktop was asked for Steam first; the demo's Steam, started from its registry, is
+    // the only process of the demo left.
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_FALSE(opened.empty());
+        EXPECT_EQ(opened.front(), "steam://open/main");
+    }
     EXPECT_EQ(site.finder()("steam.exe").size(), 1u);
     expect_the_road_left_nothing_behind();
 }
