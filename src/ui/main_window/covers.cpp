@@ -56,4 +56,26 @@ void StartupCover::take_down() {
     deleteLater();
 }
 
+LayerCover::LayerCover(QWidget& screen, std::string_view object_name) : screen_(screen), object_name_(qs(object_name)) {}
+
+QWidget* LayerCover::show(std::string_view colour) {
+    const std::string_view fill = colour.empty() ? theme::BG : colour;
+    if (!cover_) {
+        cover_ = new ParentCover(&screen_, fill);
+        cover_->setObjectName(object_name_);
+    } else {
+        fill_background(*cover_, fill);
+    }
+    cover_->cover_up();
+    return cover_.data();
+}
+
+void LayerCover::hide() {
+    if (cover_) cover_->hide();
+}
+
+void LayerCover::keep_on_top() {
+    if (cover_ && cover_->covering()) cover_->raise();
+}
+
 }  // namespace quelvar::ui::main_window

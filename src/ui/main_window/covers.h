@@ -1,12 +1,15 @@
 #pragma once
 // The plain covers the main window lays over itself: the transition cover over the content
 // column while a mode's screen is prepared under it, and the start-up cover over the whole
-// window while the window is built. Each is a solid frame in the window colour that keeps
-// the size of its parent. When they go and come back is the caller's business; these only
-// show, lift and take down. Main thread only.
+// window while the window is built; and the one a mode's screen lays over itself while its
+// layer changes. Each is a solid frame that keeps the size of its parent. When they go and
+// come back is the caller's business; these only show, lift and take down. Main thread only.
 #include <string>
+#include <string_view>
 
 #include <QFrame>
+#include <QPointer>
+#include <QString>
 
 class QLabel;
 
@@ -43,6 +46,26 @@ public:
 
 private:
     QLabel* label_ = nullptr;
+};
+
+// A screen's layer cover, over the whole screen and on top of everything: made on the first
+// show (again when it was destroyed), painted `colour` (a theme token or colour name; empty:
+// the window colour) and lifted at every show, kept for the next show when hidden.
+class LayerCover {
+public:
+    LayerCover(QWidget& screen, std::string_view object_name);
+
+    QWidget* show(std::string_view colour = {});
+    // Nothing when there is none.
+    void hide();
+    QWidget* widget() const { return cover_.data(); }
+    // Lifts it over what was raised since, while it is up.
+    void keep_on_top();
+
+private:
+    QWidget& screen_;
+    QString object_name_;
+    QPointer<ParentCover> cover_;
 };
 
 }  // namespace quelvar::ui::main_window

@@ -3,10 +3,9 @@
 // cleared with its stake back when the launch is undone, settled by the result; and the load's
 // step for a round a previous run of the program left open.
 #include <cstdio>
-#include <exception>
-#include <stdexcept>
 #include <string>
 
+#include "app/hub/mode_launch.h"
 #include "app/hub/quelvar_app.h"
 #include "config/config.h"
 #include "core/values.h"
@@ -14,7 +13,6 @@
 #include "services/modes/high_stakes/stored_values.h"
 #include "services/modes/race_package.h"
 #include "services/selection/time_mult.h"
-#include "ui/foundation/messagebox.h"
 #include "ui/foundation/sound.h"
 
 namespace quelvar::app {
@@ -119,36 +117,26 @@ void HighStakesModeMixin::start_high_stakes_race() {
     std::string target = hs::stored::key_text(values::member(record, "selected_target"));
     if (target.empty()) target = std::string(hs::DEFAULT_HIGH_STAKES_TARGET);
 
-    // From the overlay settings on, a failure must not leave the overlay armed for a race that
-    // never comes, nor a round open that no game will settle.
-    bool round_stored = false;
-    try {
-        QuelvarApp::OverlaySettingsArgs overlay;
-        overlay.selection = package;
-        overlay.assists_data = assists;
-        overlay.overtake_duration = overtake;
-        overlay.session_duration = session;
-        overlay.early_win_gap = early_win_gap;
-        overlay.max_damage_percent = max_damage;
-        overlay.session_mode = "high_stakes";
-        overlay.current_stage = 0;
-        overlay.high_stakes_target = target;
-        overlay.time_mult = time_mult;
-        const files::WriteOutcome written = app.write_lua_settings(session_key, overlay);
-        if (!written) throw std::runtime_error(written.error);
-
-        QuelvarApp::RaceContextArgs context_args;
-        context_args.selection = package;
-        context_args.assists_data = assists;
-        context_args.opponent_count = opponents;
-        context_args.weather_mode = app.weather.weather_mode;
-        context_args.time_mult = time_mult;
-        context_args.ai_aggression = aggression;
-        const race_config::RaceContextBuild built = app.get_current_race_context(context_args);
-        if (!built) throw std::runtime_error(built.error);
-        app.race_configuration.pending_race_context = *built.context;
-
-        const ordered_json& ctx = *built.context;
+    ModeRaceLaunch race;
+    race.mode = "high_stakes";
+    race.session_key = session_key;
+    race.overlay.selection = package;
+    race.overlay.assists_data = assists;
+    race.overlay.overtake_duration = overtake;
+    race.overlay.session_duration = session;
+    race.overlay.early_win_gap = early_win_gap;
+    race.overlay.max_damage_percent = max_damage;
+    race.overlay.session_mode = "high_stakes";
+    race.overlay.current_stage = 0;
+    race.overlay.high_stakes_target = target;
+    race.overlay.time_mult = time_mult;
+    race.race_context.selection = package;
+    race.race_context.assists_data = assists;
+    race.race_context.opponent_count = opponents;
+    race.race_context.weather_mode = app.weather.weather_mode;
+    race.race_context.time_mult = time_mult;
+    race.race_context.ai_aggression = aggression;
+    race.announce = [&](const ordered_json& ctx) {
         const std::string controller = text_of(values::member(ctx, "weather_controller"));
         app.log_event("Preparing high stakes launch weather=" +
                       text_of(values::member(values::member(ctx, "weather"), "ID")) +
@@ -162,7 +150,8 @@ void HighStakesModeMixin::start_high_stakes_race() {
                       " max_damage_percent=" + three_decimals(max_damage) +
                       " ai_aggression=" + std::to_string(aggression) + " target=" + target +
                       " stake=" + std::to_string(stake) + " layer=" + layer_id);
-
+    };
+    race.open_round = [&] {
         record["stake_value"] = 0;
         record["active_round"] = hs::get_normalized_high_stakes_active_round(
             ordered_json{{"target_key", target},
@@ -172,21 +161,10 @@ void HighStakesModeMixin::start_high_stakes_race() {
                          {"started", false}},
             hs::layer_from_text(layer_id), high_stakes_read_context(tuning));
         set_high_stakes_progress_for_layer(record, layer_id);
-        round_stored = true;
-        // The open round is on disk before the game is launched.
-        app.save_tournament();
-        app.begin_prelaunch_steam_check("high_stakes");
-    } catch (const std::exception& error) {
-        app.log_event(std::string("Critical launch error: ") + error.what());
-        app.tournament.current_session_key.reset();
-        app.race_configuration.pending_race_context = ordered_json::object();
-        app.deactivate_lua_runtime_session();
-        if (round_stored && is_high_stakes_round_active()) {
-            clear_high_stakes_active_round(true);
-            app.save_tournament();
-        }
-        ui::showerror(app.tr("msgbox_error_title"), app.tr("msgbox_launch_failed", {{"error", error.what()}}));
-    }
+    };
+    race.round_open = [this] { return is_high_stakes_round_active(); };
+    race.close_round = [this] { clear_high_stakes_active_round(true); };
+    launch_mode_race(app, race);
 }
 
 // ---------------------------------------------------------------- the settlement

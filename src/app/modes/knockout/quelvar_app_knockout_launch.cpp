@@ -2,10 +2,11 @@
 // opens the stage's round and hands over to the Steam check; the round's start, its clearing when
 // the launch is undone, its settlement by the result; and the load's step for a round that a
 // previous run of the program left open.
-#include <exception>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
+#include "app/hub/mode_launch.h"
 #include "app/hub/quelvar_app.h"
 #include "app/modes/knockout/knockout_hub_support.h"
 #include "config/config.h"
@@ -14,7 +15,6 @@
 #include "services/modes/knockout/settlement.h"
 #include "services/modes/race_package.h"
 #include "services/selection/time_mult.h"
-#include "ui/foundation/messagebox.h"
 #include "ui/foundation/sound.h"
 
 namespace quelvar::app {
@@ -72,41 +72,32 @@ void KnockoutModeMixin::start_knockout_race() {
         package, static_cast<double>(settings.default_session), settings.time_mult, app.cfg().CONTENT_RULES,
         [&app](const ordered_json& row) { return app.classify_weather(row); });
 
-    // From the overlay settings on, a failure must not leave the overlay armed for a race that
-    // never comes, nor a round open that no game will settle.
-    bool round_stored = false;
-    try {
-        QuelvarApp::OverlaySettingsArgs overlay;
-        overlay.selection = package;
-        overlay.assists_data = assists;
-        overlay.overtake_duration = settings.default_overtake;
-        overlay.session_duration = settings.default_session;
-        overlay.early_win_gap = settings.early_win_gap;
-        overlay.max_damage_percent = settings.max_damage_percent;
-        overlay.session_mode = "knockout";
-        overlay.current_stage = stage;
-        overlay.time_mult = time_mult;
-        const files::WriteOutcome written = app.write_lua_settings(session_key, overlay);
-        if (!written) throw std::runtime_error(written.error);
-
-        QuelvarApp::RaceContextArgs context_args;
-        context_args.selection = package;
-        context_args.assists_data = assists;
-        context_args.opponent_count = std::max<std::int64_t>(1, grid - 1);
-        context_args.weather_mode = app.weather.weather_mode;
-        context_args.time_mult = time_mult;
-        context_args.ai_aggression = settings.ai_aggression;
-        const race_config::RaceContextBuild built = app.get_current_race_context(context_args);
-        if (!built) throw std::runtime_error(built.error);
-        app.race_configuration.pending_race_context = *built.context;
-
-        const ordered_json& ctx = *built.context;
+    ModeRaceLaunch race;
+    race.mode = "knockout";
+    race.session_key = session_key;
+    race.overlay.selection = package;
+    race.overlay.assists_data = assists;
+    race.overlay.overtake_duration = settings.default_overtake;
+    race.overlay.session_duration = settings.default_session;
+    race.overlay.early_win_gap = settings.early_win_gap;
+    race.overlay.max_damage_percent = settings.max_damage_percent;
+    race.overlay.session_mode = "knockout";
+    race.overlay.current_stage = stage;
+    race.overlay.time_mult = time_mult;
+    race.race_context.selection = package;
+    race.race_context.assists_data = assists;
+    race.race_context.opponent_count = std::max<std::int64_t>(1, grid - 1);
+    race.race_context.weather_mode = app.weather.weather_mode;
+    race.race_context.time_mult = time_mult;
+    race.race_context.ai_aggression = settings.ai_aggression;
+    race.announce = [&](const ordered_json& ctx) {
         const ordered_json& weather_row = values::member(ctx, "weather");
         app.log_event("Preparing knockout launch stage=" + std::to_string(stage) + " grid=" + std::to_string(grid) +
                       " preset=" + preset + " mode=triple weather=" + text_of(values::member(weather_row, "ID")) +
                       " weather_type=" + text_of(values::member(ctx, "weather_type")) +
                       " time=" + text_of(values::member(package, "sun")));
-
+    };
+    race.open_round = [&] {
         ordered_json record = layer;
         ordered_json rows = ko::get_normalized_knockout_stage_rows(values::member(record, "stages"), stage,
                                                                    layer_kind, context);
@@ -122,20 +113,10 @@ void KnockoutModeMixin::start_knockout_race() {
             record["joker_locked_slots"] = ko::read_list(record, "joker_committed_slots");
         }
         set_knockout_progress_for_layer(record, layer_id);
-        round_stored = true;
-        app.save_tournament();
-        app.begin_prelaunch_steam_check("knockout");
-    } catch (const std::exception& error) {
-        app.log_event(std::string("Critical launch error: ") + error.what());
-        app.tournament.current_session_key.reset();
-        app.race_configuration.pending_race_context = ordered_json::object();
-        app.deactivate_lua_runtime_session();
-        if (round_stored && is_knockout_round_active()) {
-            clear_knockout_active_round(true);
-            app.save_tournament();
-        }
-        ui::showerror(app.tr("msgbox_error_title"), app.tr("msgbox_launch_failed", {{"error", error.what()}}));
-    }
+    };
+    race.round_open = [this] { return is_knockout_round_active(); };
+    race.close_round = [this] { clear_knockout_active_round(true); };
+    launch_mode_race(app, race);
 }
 
 // ---------------------------------------------------------------- the round

@@ -44,18 +44,18 @@ SpinSettingsPresenter::SpinSettingsPresenter(QuelvarApp& app, ui::tournament::Sp
 void SpinSettingsPresenter::refresh() {
     const SpinControlsState state = spin_controls_state(spin_controls_input(app_));
     for (const SpinModeButtonState& button : state.buttons) {
-        ui::tournament::ButtonLook look = panel_.mode_look(button.mode);
+        ui::ButtonLook look = panel_.mode_look(button.mode);
         look.enabled = button.enabled;
-        look.fg = button.fg;
+        look.fill = button.fg;
         if (button.hover) look.hover = *button.hover;
-        look.text = button.text;
+        look.text_color = button.text;
         panel_.set_mode_look(button.mode, look);
     }
     panel_.set_start_shown(state.start.shown);
     if (!state.start.shown) return;
-    ui::tournament::ButtonLook start = panel_.start_look();
+    ui::ButtonLook start = panel_.start_look();
     start.enabled = state.start.enabled;
-    start.fg = state.start.fg;
+    start.fill = state.start.fg;
     panel_.set_start_look(start);
 }
 

@@ -13,7 +13,6 @@
 #include "ui/foundation/panel.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/theme.h"
-#include "ui/main_window/covers.h"
 #include "ui/main_window/look.h"
 #include "ui/screens/high_stakes/history_table.h"
 #include "ui/screens/high_stakes/object_names.h"
@@ -111,7 +110,8 @@ private:
 
 using namespace high_stakes_screen_detail;
 
-HighStakesScreen::HighStakesScreen(QWidget* parent, Translator tr, bool with_dev_tools) : QFrame(parent) {
+HighStakesScreen::HighStakesScreen(QWidget* parent, Translator tr, bool with_dev_tools)
+    : QFrame(parent), layer_cover_(*this, names::LAYER_TRANSITION_COVER) {
     setObjectName(qs(names::SCREEN));
     setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; }")
                       .arg(qs(names::SCREEN), QColor::fromString(qs(theme::BG)).name()));
@@ -473,23 +473,9 @@ void HighStakesScreen::configure_section_heights() {
     }
 }
 
-QWidget* HighStakesScreen::show_layer_transition_cover(std::string_view colour) {
-    const std::string_view fill = colour.empty() ? theme::BG : colour;
-    if (!cover_) {
-        cover_ = new main_window::ParentCover(this, fill);
-        cover_->setObjectName(qs(names::LAYER_TRANSITION_COVER));
-    } else {
-        main_window::fill_background(*cover_, fill);
-    }
-    cover_->cover_up();
-    return cover_.data();
-}
-
-void HighStakesScreen::hide_layer_transition_cover() {
-    if (cover_) cover_->hide();
-}
-
-QWidget* HighStakesScreen::layer_transition_cover() const { return cover_.data(); }
+QWidget* HighStakesScreen::show_layer_transition_cover(std::string_view colour) { return layer_cover_.show(colour); }
+void HighStakesScreen::hide_layer_transition_cover() { layer_cover_.hide(); }
+QWidget* HighStakesScreen::layer_transition_cover() const { return layer_cover_.widget(); }
 
 void HighStakesScreen::place_overlay() {
     const int h = height();

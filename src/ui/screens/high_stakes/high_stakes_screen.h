@@ -20,9 +20,9 @@
 
 #include <QFrame>
 #include <QPixmap>
-#include <QPointer>
 
 #include "ui/foundation/messagebox_dialog.h"
+#include "ui/main_window/covers.h"
 #include "ui/screens/high_stakes/views.h"
 #include "ui/widgets/slot_exclusion_controls.h"
 
@@ -33,9 +33,6 @@ class QWidget;
 namespace quelvar::ui {
 class Panel;
 class MissingContentWarnButton;
-namespace main_window {
-class ParentCover;
-}
 }  // namespace quelvar::ui
 
 namespace quelvar::ui::high_stakes {
@@ -209,7 +206,7 @@ private:
     QFrame* overlay_ = nullptr;
     QLabel* overlay_label_ = nullptr;
     double overlay_top_ = 0.95;
-    QPointer<main_window::ParentCover> cover_;
+    main_window::LayerCover layer_cover_;
 
     // What was last given, so an equal record is refused before any widget is asked.
     CaptionsView captions_;

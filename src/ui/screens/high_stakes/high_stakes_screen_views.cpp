@@ -213,7 +213,7 @@ bool HighStakesScreen::set_overlay_view(const OverlayView& view) {
     }
     changed |= set_visible_if_changed(overlay_, true);
     overlay_->raise();
-    if (cover_ && cover_->covering()) cover_->raise();
+    layer_cover_.keep_on_top();
     overlay_view_ = view;
     return changed;
 }

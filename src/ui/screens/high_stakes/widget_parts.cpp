@@ -61,9 +61,9 @@ QPushButton* make_button(QWidget* parent, std::string_view object_name, int widt
 
 bool apply_button_view(QPushButton* button, const ButtonView& view) {
     if (!button) return false;
-    const tournament::ButtonLook look{view.fill, view.hover, view.text_colour, view.enabled};
+    const ButtonLook look{{}, view.enabled, view.fill, view.hover, view.text_colour};
     bool changed = set_style_sheet_if_changed(
-        button, tournament::button_look_sheet(look) + widget_parts_detail::margin_sheet(button));
+        button, tournament::tournament_button_sheet(look) + widget_parts_detail::margin_sheet(button));
     changed |= set_enabled_if_changed(button, view.enabled);
     changed |= set_text_if_changed(button, view.text);
     return changed;

@@ -127,7 +127,8 @@ const ButtonLook* look_of(const ActionRowView& view, ActionButton which) {
 
 using namespace knockout_screen_detail;
 
-KnockoutScreen::KnockoutScreen(QWidget* parent, bool dev_tools, Translator tr) : QFrame(parent) {
+KnockoutScreen::KnockoutScreen(QWidget* parent, bool dev_tools, Translator tr)
+    : QFrame(parent), layer_cover_(*this, names::LAYER_TRANSITION_COVER) {
     setObjectName(qs(names::SCREEN));
     setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; }").arg(qs(names::SCREEN), qs(theme::BG)));
     // Two rows of two columns sharing the width 1080 to 430 whatever their contents ask for:
@@ -552,7 +553,7 @@ bool KnockoutScreen::set_overlay(const OverlayView& view) {
         changed |= set_visible_if_changed(overlay_, true);
         place_overlay();
         overlay_->raise();
-        if (cover_ && cover_->isVisible()) cover_->raise();
+        layer_cover_.keep_on_top();
     } else {
         changed |= set_visible_if_changed(overlay_, false);
     }
@@ -574,24 +575,8 @@ void KnockoutScreen::set_slot_picture(std::string_view slot_name, const QPixmap&
 void KnockoutScreen::refresh_exclusion_localization() { gacha_->refresh_localization(); }
 void KnockoutScreen::clear_exclusion_selection() { gacha_->clear_exclusion_selection(); }
 
-QWidget* KnockoutScreen::show_layer_transition_cover(std::string_view colour) {
-    const std::string_view fill = colour.empty() ? theme::BG : colour;
-    const QString sheet =
-        QStringLiteral("QFrame#%1 { background: %2; }").arg(qs(names::LAYER_TRANSITION_COVER), look_colour_css(fill));
-    if (!cover_) {
-        cover_ = new QFrame(this);
-        cover_->setObjectName(qs(names::LAYER_TRANSITION_COVER));
-    }
-    set_style_sheet_if_changed(cover_, sheet);
-    cover_->setGeometry(rect());
-    cover_->show();
-    cover_->raise();
-    return cover_;
-}
-
-void KnockoutScreen::hide_layer_transition_cover() {
-    if (cover_) cover_->hide();
-}
+QWidget* KnockoutScreen::show_layer_transition_cover(std::string_view colour) { return layer_cover_.show(colour); }
+void KnockoutScreen::hide_layer_transition_cover() { layer_cover_.hide(); }
 
 // --- parts ---
 
@@ -652,7 +637,6 @@ void KnockoutScreen::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
     if (layout()) layout()->activate();
     if (overlay_->isVisible()) place_overlay();
-    if (cover_ && cover_->isVisible()) cover_->setGeometry(rect());
 }
 
 bool KnockoutScreen::eventFilter(QObject* watched, QEvent* event) {

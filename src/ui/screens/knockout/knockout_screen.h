@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include <QFrame>
-#include <QPointer>
 
 #include "ui/foundation/messagebox_dialog.h"
+#include "ui/main_window/covers.h"
 #include "ui/screens/knockout/knockout_view.h"
 #include "ui/widgets/slot_exclusion_controls.h"
 
@@ -117,7 +117,7 @@ public:
     QLabel* history_empty_label() const { return history_empty_; }
     QFrame* gold_overlay() const { return overlay_; }
     QLabel* gold_overlay_label() const { return overlay_label_; }
-    QWidget* layer_transition_cover() const { return cover_.data(); }
+    QWidget* layer_transition_cover() const { return layer_cover_.widget(); }
     // The stage buttons shown, left to right.
     std::vector<ActionButton> shown_action_buttons() const;
 
@@ -171,7 +171,7 @@ private:
 
     QFrame* overlay_ = nullptr;
     QLabel* overlay_label_ = nullptr;
-    QPointer<QFrame> cover_;
+    main_window::LayerCover layer_cover_;
 
     std::array<std::function<void()>, 11> callbacks_;
     std::function<void(std::int64_t)> on_credits_;

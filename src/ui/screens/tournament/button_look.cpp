@@ -1,28 +1,33 @@
 #include "ui/screens/tournament/button_look.h"
 
-#include <QPushButton>
 #include <QString>
 
-#include "ui/foundation/button_look.h"
 #include "ui/foundation/qt_text.h"
-#include "ui/foundation/set_if_changed.h"
 #include "ui/foundation/theme.h"
 
 namespace quelvar::ui::tournament {
 
-// The colours go through the shared sheet, so every screen's flat buttons are drawn alike;
-// only the padding either side is this screen's own.
-QString button_look_sheet(const ButtonLook& look) {
-    const ui::ButtonLook shared{{}, look.enabled, look.fg, look.hover.empty() ? look.fg : look.hover, look.text};
-    return ui::button_look_sheet(shared, theme::scale(TOURNAMENT_BUTTON_RADIUS), 0,
-                                 QStringLiteral("padding: 0 %1; ").arg(px(theme::scale(theme::PAD_SM))));
+namespace button_look_detail {
+
+ButtonLook hovering(ButtonLook look) {
+    if (look.hover.empty()) look.hover = look.fill;
+    return look;
 }
 
-bool apply_button_look(QPushButton* button, const ButtonLook& look) {
-    if (!button) return false;
-    const bool styled = set_style_sheet_if_changed(button, button_look_sheet(look));
-    const bool enabled = set_enabled_if_changed(button, look.enabled);
-    return styled || enabled;
+// Only the padding either side is this screen's own.
+QString padding_rule() { return QStringLiteral("padding: 0 %1; ").arg(px(theme::scale(theme::PAD_SM))); }
+
+}  // namespace button_look_detail
+
+QString tournament_button_sheet(const ButtonLook& look) {
+    using namespace button_look_detail;
+    return button_look_sheet(hovering(look), theme::scale(TOURNAMENT_BUTTON_RADIUS), 0, padding_rule());
+}
+
+bool apply_tournament_button_look(QAbstractButton* button, const ButtonLook& look, const ButtonLook& before) {
+    using namespace button_look_detail;
+    return apply_button_look(button, hovering(look), hovering(before), theme::scale(TOURNAMENT_BUTTON_RADIUS), 0,
+                             padding_rule());
 }
 
 }  // namespace quelvar::ui::tournament

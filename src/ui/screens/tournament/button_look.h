@@ -1,11 +1,11 @@
 #pragma once
-// The look of the tournament screen's buttons: fill, hover and text colours (theme tokens or
-// colour names) and whether the button can be pressed. A disabled button keeps the fill and
-// text it is given, so a screen that wants a greyed button says so with its fill; the chosen
-// spin mode keeps its accent while the modes are locked. Main thread only.
-#include <string>
+// How the tournament screen draws its buttons: their height and the shared flat look with this
+// screen's corner radius and its padding either side. A disabled button keeps the fill and text
+// it is given, so a screen that wants a greyed button says so with its fill; the chosen spin
+// mode keeps its accent while the modes are locked. Main thread only.
+#include "ui/foundation/button_look.h"
 
-class QPushButton;
+class QAbstractButton;
 class QString;
 
 namespace quelvar::ui::tournament {
@@ -14,17 +14,11 @@ namespace quelvar::ui::tournament {
 inline constexpr int TOURNAMENT_BUTTON_HEIGHT = 28;
 inline constexpr int TOURNAMENT_BUTTON_RADIUS = 6;
 
-struct ButtonLook {
-    std::string fg;
-    std::string hover;
-    std::string text;
-    bool enabled = true;
-    bool operator==(const ButtonLook&) const = default;
-};
-
-// The style sheet of a look (scaled radius, no border).
-QString button_look_sheet(const ButtonLook& look);
-// Brings the button to `look`, touching only what differs; whether it wrote anything.
-bool apply_button_look(QPushButton* button, const ButtonLook& look);
+// The style sheet of a look on this screen (scaled radius, no border); a look without a hover
+// colour keeps its fill under the pointer.
+QString tournament_button_sheet(const ButtonLook& look);
+// Brings the button shown in `before` to `look` (caption, enabled, colours), touching only what
+// differs; whether it wrote anything.
+bool apply_tournament_button_look(QAbstractButton* button, const ButtonLook& look, const ButtonLook& before);
 
 }  // namespace quelvar::ui::tournament

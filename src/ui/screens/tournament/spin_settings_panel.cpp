@@ -1,5 +1,7 @@
 #include "ui/screens/tournament/spin_settings_panel.h"
 
+#include <utility>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -10,6 +12,7 @@
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/set_if_changed.h"
 #include "ui/foundation/theme.h"
+#include "ui/screens/tournament/button_look.h"
 #include "ui/screens/tournament/object_names_frame.h"
 #include "ui/widgets/themed_button.h"
 
@@ -19,7 +22,7 @@ namespace spin_settings_panel_detail {
 
 // Before the first refresh every button is blue, enabled and white-lettered.
 ButtonLook initial_look() {
-    return {std::string(theme::BTN_BLUE), std::string(theme::BTN_BLUE_HOVER), "white", true};
+    return {{}, true, std::string(theme::BTN_BLUE), std::string(theme::BTN_BLUE_HOVER), "white"};
 }
 
 QPushButton* make_button(QWidget* parent, std::string_view name, int width) {
@@ -28,7 +31,7 @@ QPushButton* make_button(QWidget* parent, std::string_view name, int width) {
     button->setFont(to_qfont(theme::font_sm()));
     button->setFixedSize(theme::scale(width), theme::scale(TOURNAMENT_BUTTON_HEIGHT));
     button->setCursor(Qt::PointingHandCursor);
-    apply_button_look(button, initial_look());
+    apply_tournament_button_look(button, initial_look(), initial_look());
     return button;
 }
 
@@ -83,22 +86,28 @@ SpinSettingsPanel::SpinSettingsPanel(QWidget* parent) : Panel(parent) {
 bool SpinSettingsPanel::set_title(const std::string& text) { return set_text_if_changed(title_, qs(text)); }
 
 bool SpinSettingsPanel::set_mode_text(std::string_view mode, const std::string& text) {
-    return set_text_if_changed(mode_button(mode), qs(text));
+    ButtonLook look = mode_look(mode);
+    look.text = text;
+    return set_mode_look(mode, look);
 }
 
 bool SpinSettingsPanel::set_mode_look(std::string_view mode, const ButtonLook& look) {
     const auto found = mode_looks_.find(mode);
     if (found == mode_looks_.end() || found->second == look) return false;
-    found->second = look;
-    return apply_button_look(mode_button(mode), look);
+    const ButtonLook before = std::exchange(found->second, look);
+    return apply_tournament_button_look(mode_button(mode), look, before);
 }
 
-bool SpinSettingsPanel::set_start_text(const std::string& text) { return set_text_if_changed(start_, qs(text)); }
+bool SpinSettingsPanel::set_start_text(const std::string& text) {
+    ButtonLook look = start_look_;
+    look.text = text;
+    return set_start_look(look);
+}
 
 bool SpinSettingsPanel::set_start_look(const ButtonLook& look) {
     if (start_look_ == look) return false;
-    start_look_ = look;
-    return apply_button_look(start_, look);
+    const ButtonLook before = std::exchange(start_look_, look);
+    return apply_tournament_button_look(start_, look, before);
 }
 
 // The whole cell goes, so the card loses the start button's bottom padding with it.

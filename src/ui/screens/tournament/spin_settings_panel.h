@@ -2,15 +2,16 @@
 // The card in which a solo tournament's spin mode is chosen and the tournament started: its
 // title, one button per spin mode (in the spin-mode table's order) in a centred row, and the
 // start button at the bottom. It shows the texts and looks it is given, comparing first, and
-// reports clicks through callbacks; the mode buttons report their own mode id. Main thread only.
+// reports clicks through callbacks; the mode buttons report their own mode id. A button's look
+// holds its caption: a text set alone goes into it. Main thread only.
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ui/foundation/button_look.h"
 #include "ui/foundation/panel.h"
-#include "ui/screens/tournament/button_look.h"
 #include "ui/foundation/panel_title.h"
 
 class QLabel;

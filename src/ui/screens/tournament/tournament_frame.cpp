@@ -10,7 +10,6 @@
 #include "core/values.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/theme.h"
-#include "ui/main_window/covers.h"
 #include "ui/main_window/look.h"
 #include "ui/screens/tournament/object_names_frame.h"
 #include "ui/screens/tournament/spin_settings_panel.h"
@@ -50,7 +49,8 @@ bool section_row_minimums(int spin_height, int preview_height, SectionRowMinimum
     return true;
 }
 
-TournamentFrame::TournamentFrame(QWidget* parent) : QFrame(parent) {
+TournamentFrame::TournamentFrame(QWidget* parent)
+    : QFrame(parent), layer_cover_(*this, names::LAYER_TRANSITION_COVER) {
     using namespace tournament_frame_detail;
     setObjectName(qs(names::FRAME));
     setFrameShape(QFrame::NoFrame);
@@ -145,23 +145,9 @@ bool TournamentFrame::show_coop_panel(bool coop) {
 
 bool TournamentFrame::coop_panel_raised() const { return stack_->currentWidget() == coop_cell_; }
 
-QWidget* TournamentFrame::show_layer_transition_cover(std::string_view colour) {
-    const std::string_view fill = colour.empty() ? theme::BG : colour;
-    if (!cover_) {
-        cover_ = new main_window::ParentCover(this, fill);
-        cover_->setObjectName(qs(names::LAYER_TRANSITION_COVER));
-    } else {
-        main_window::fill_background(*cover_, fill);
-    }
-    cover_->cover_up();
-    return cover_.data();
-}
-
-void TournamentFrame::hide_layer_transition_cover() {
-    if (cover_) cover_->hide();
-}
-
-QWidget* TournamentFrame::layer_transition_cover() const { return cover_.data(); }
+QWidget* TournamentFrame::show_layer_transition_cover(std::string_view colour) { return layer_cover_.show(colour); }
+void TournamentFrame::hide_layer_transition_cover() { layer_cover_.hide(); }
+QWidget* TournamentFrame::layer_transition_cover() const { return layer_cover_.widget(); }
 
 // What the section asks for: its natural height, never below the minimum it insists on.
 int requested_height(const QWidget* section) {

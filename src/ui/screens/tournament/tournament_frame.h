@@ -11,15 +11,12 @@
 #include <vector>
 
 #include <QFrame>
-#include <QPointer>
+
+#include "ui/main_window/covers.h"
 
 class QGridLayout;
 class QStackedWidget;
 class QVBoxLayout;
-
-namespace quelvar::ui::main_window {
-class ParentCover;
-}
 
 namespace quelvar::ui::tournament {
 
@@ -125,7 +122,7 @@ private:
     QWidget* preview_panel_ = nullptr;
     QWidget* status_panel_ = nullptr;
     QWidget* side_content_ = nullptr;
-    QPointer<main_window::ParentCover> cover_;
+    main_window::LayerCover layer_cover_;
     std::vector<std::shared_ptr<void>> owned_;
 };
 

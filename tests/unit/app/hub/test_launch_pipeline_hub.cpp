@@ -1,6 +1,7 @@
 // The tournament's start button and the pre-launch pipeline on a real application object, with
 // the Steam worker caught instead of run: the early stops, the refusals and their rollback, the
-// elevation dialogs and the resume, the cover, and the stage start and cancel.
+// elevation dialogs and the resume, the cover, and the stage start and cancel; and the launch
+// steps the modes share, undone when one fails.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/hub/mode_launch.h"
 #include "fixtures/app_sandbox.h"
 #include "fixtures/documents_folder.h"
 #include "fixtures/game_folder.h"
@@ -98,6 +100,29 @@ protected:
     bool cm_running = false;
     bool refuse_workers = false;
     LogCapture log;
+
+    // A mode's race whose round is a flag, counting what the launch did to it. It goes by the
+    // tournament's launch mode, of which the pipeline's own undo knows no round: only the
+    // shared steps can close this one.
+    struct ProbeRound {
+        bool open = false;
+        int announced = 0;
+        int closed = 0;
+    };
+    quelvar::app::ModeRaceLaunch probe_race(ProbeRound& round) {
+        quelvar::app::ModeRaceLaunch race;
+        race.mode = "tournament";
+        race.session_key = app().generate_session_key();
+        race.race_context.weather_mode = app().weather.weather_mode;
+        race.announce = [&round](const ordered_json&) { ++round.announced; };
+        race.open_round = [&round] { round.open = true; };
+        race.round_open = [&round] { return round.open; };
+        race.close_round = [&round] {
+            round.open = false;
+            ++round.closed;
+        };
+        return race;
+    }
 };
 
 TEST_F(LaunchPipelineHub, StartWritesTheSessionAndWaitsForSteamBehindTheCover) {
@@ -296,6 +321,47 @@ TEST_F(LaunchPipelineHub, FailedOverlaySettingsWriteIsReportedAndChangesNoLaunch
     EXPECT_EQ(boxes()[0].rfind(app().tr("msgbox_error_title") + " | ", 0), 0u);
     EXPECT_TRUE(workers.empty());
     EXPECT_FALSE(app().is_launch_under_way());
+}
+
+TEST_F(LaunchPipelineHub, AModeRaceWhoseSettingsCannotBeWrittenOpensNoRoundAndSaysTheLaunchFailed) {
+    fs::create_directories(sandbox.cfg.MOD_SETTINGS);
+    ProbeRound round;
+    const std::int64_t seq = app().progress.save_seq;
+    quelvar::app::launch_mode_race(app(), probe_race(round));
+    EXPECT_EQ(round.announced, 0);
+    EXPECT_FALSE(round.open);
+    EXPECT_EQ(round.closed, 0);
+    EXPECT_EQ(app().progress.save_seq, seq);
+    EXPECT_TRUE(log.contains("Critical launch error: "));
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].rfind(app().tr("msgbox_error_title") + " | ", 0), 0u);
+    EXPECT_TRUE(workers.empty());
+    EXPECT_FALSE(app().is_launch_under_way());
+}
+
+TEST_F(LaunchPipelineHub, AModeRaceWhoseSteamCheckCannotStartClosesItsRoundOnceAndSaysTheLaunchFailed) {
+    refuse_workers = true;
+    ProbeRound round;
+    quelvar::app::launch_mode_race(app(), probe_race(round));
+    EXPECT_EQ(round.announced, 1);
+    EXPECT_FALSE(round.open) << "no round is left open that no game will settle";
+    EXPECT_EQ(round.closed, 1);
+    EXPECT_FALSE(app().tournament.current_session_key.has_value());
+    EXPECT_TRUE(app().race_configuration.pending_race_context.empty());
+    EXPECT_EQ(overlay_key(), "0") << "the overlay is not left armed";
+    EXPECT_FALSE(app().is_launch_under_way());
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0], app().tr("msgbox_error_title") + " | " +
+                              app().tr("msgbox_launch_failed", {{"error", "the Steam check could not be started"}}));
+
+    // Once the round is closed, a failing launch has nothing more to close.
+    sandbox.boxes.clear();
+    round.open = false;
+    quelvar::app::ModeRaceLaunch again = probe_race(round);
+    again.open_round = [] {};
+    quelvar::app::launch_mode_race(app(), again);
+    EXPECT_EQ(round.closed, 1);
+    EXPECT_EQ(boxes().size(), 1u);
 }
 
 }  // namespace

@@ -174,9 +174,9 @@ TEST_F(TournamentPresenterHub, ClickingAModeChoosesItAndTheCardFollows) {
     click_button(spin().mode_button("joker"));
     EXPECT_EQ(app().tournament.spin_mode, "joker");
     presenter().refresh_all();
-    EXPECT_EQ(spin().mode_look("joker").fg, std::string(theme::ACCENT));
-    EXPECT_EQ(spin().mode_look("joker").text, "black");
-    EXPECT_EQ(spin().mode_look("triple").fg, std::string(theme::BTN_BLUE));
+    EXPECT_EQ(spin().mode_look("joker").fill, std::string(theme::ACCENT));
+    EXPECT_EQ(spin().mode_look("joker").text_color, "black");
+    EXPECT_EQ(spin().mode_look("triple").fill, std::string(theme::BTN_BLUE));
     EXPECT_TRUE(spin().start_look().enabled);
 }
 
@@ -190,9 +190,9 @@ TEST_F(TournamentPresenterHub, StartingATournamentLocksTheModes) {
     ASSERT_TRUE(app().tournament.tournament_started) << ::testing::PrintToString(sandbox.boxes.lines());
     presenter().refresh_all();
     for (const std::string& mode : spin().mode_ids()) EXPECT_FALSE(spin().mode_button(mode)->isEnabled()) << mode;
-    EXPECT_EQ(spin().mode_look("single").fg, std::string(theme::ACCENT)) << "the chosen mode stays lit";
+    EXPECT_EQ(spin().mode_look("single").fill, std::string(theme::ACCENT)) << "the chosen mode stays lit";
     EXPECT_FALSE(spin().start_button()->isEnabled());
-    EXPECT_EQ(spin().start_look().fg, std::string(theme::BTN_DISABLED));
+    EXPECT_EQ(spin().start_look().fill, std::string(theme::BTN_DISABLED));
     click_button(spin().mode_button("joker"));
     EXPECT_EQ(app().tournament.spin_mode, "single");
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <QColor>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -270,13 +272,20 @@ TEST_F(KnockoutScreenTest, TheLayerCoverIsMadeOnceAndReused) {
     auto screen = make();
     screen->hide_layer_transition_cover();  // none yet: nothing happens
     EXPECT_EQ(screen->layer_transition_cover(), nullptr);
+    // The colour the cover shows, as a player sees it.
+    const auto painted = [](QWidget* cover) {
+        return cover->grab().toImage().pixelColor(cover->width() / 2, cover->height() / 2);
+    };
     QWidget* cover = screen->show_layer_transition_cover();
     ASSERT_NE(cover, nullptr);
     EXPECT_TRUE(cover->isVisible());
     EXPECT_EQ(cover->geometry(), screen->rect());
-    EXPECT_TRUE(cover->styleSheet().contains(quelvar::ui::qs(theme::BG), Qt::CaseInsensitive));
+    EXPECT_EQ(painted(cover), QColor(quelvar::ui::qs(theme::BG)));
     EXPECT_EQ(screen->show_layer_transition_cover("#123456"), cover);
-    EXPECT_TRUE(cover->styleSheet().contains("#123456"));
+    EXPECT_EQ(painted(cover), QColor(0x12, 0x34, 0x56));
+    screen->resize(1600, 1000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cover->geometry(), screen->rect()) << "it follows the screen's size";
     screen->hide_layer_transition_cover();
     EXPECT_FALSE(cover->isVisible());
     EXPECT_EQ(screen->layer_transition_cover(), cover);
