@@ -122,9 +122,10 @@ bool HighStakesScreen::set_slots_view(const SlotsView& view) {
         if (!s.picture.isNull())
             changed |= set_pixmap_if_changed(slot.widgets.image_label, s.picture, QString::number(s.picture.cacheKey()));
         if (s.exclusions_shown) {
+            // A slot without toggles (the time) stays hidden: nothing was written.
             if (!slot.exclusions->visible()) {
                 slot.exclusions->show();
-                changed |= count_widget_set();
+                if (slot.exclusions->visible()) changed |= count_widget_set();
             }
         } else if (slot.exclusions->visible() || !slot.exclusions->selected_flags().empty()) {
             slot.exclusions->clear_selection();
