@@ -61,6 +61,7 @@ protected:
         app().load_whitelist_data();
         click(mw_names::MODE_BUTTON_HIGH_STAKES);
         EXPECT_TRUE(pump_until([this] { return !app().main_window.presenter->content()->cover_shown(); }, 10000));
+        EXPECT_TRUE(log.contains("High Stakes screen implementation: qt")) << log.text();
         const auto parts = quelvar::app::high_stakes::find_high_stakes_screen(&window());
         EXPECT_NE(parts.presenter, nullptr);
         EXPECT_TRUE(parts.screen && parts.screen->isVisible());
