@@ -11,6 +11,7 @@
 #include "config/constants.h"
 #include "core/log/logger.h"
 #include "core/values.h"
+#include "services/modes/high_stakes/cheats.h"
 #include "services/modes/high_stakes/labels.h"
 #include "services/modes/high_stakes/tuning.h"
 #include "services/selection/preview_lookup.h"
@@ -152,14 +153,16 @@ void HighStakesPresenter::refresh_state() {
     screen_.set_gold_club_view({button(gold_club.button), qtext(gold_club.hint)});
 
     // The controls.
-    const std::string layer_id = v.high_stakes_active_layer.empty() ? "silver" : v.high_stakes_active_layer;
+    // The layer's record and the balance values are read once: each read normalises the whole
+    // stored record or reads every value of the table again.
+    const auto [record, layer_id] = app_.get_high_stakes_progress_for_layer();
     const hs::LayerId layer = hs::layer_from_text(layer_id);
-    const ordered_json record = app_.get_high_stakes_progress_for_layer().first;
-    const ordered_json package = current_race_package();
-    ControlsInput controls;
-    controls.locked = app_.are_high_stakes_bet_controls_locked();
-    controls.selected_target = text_of(record, "selected_target");
+    const ordered_json package = app_.get_normalized_high_stakes_race_package(values::member(record, "race_package"));
     const hs::HighStakesTuningRead tuning = app_.read_high_stakes_tuning();
+    ControlsInput controls;
+    // As the shell refresh last found them; a spin begun since locks the bet at once.
+    controls.locked = v.high_stakes_bet_controls_locked || v.high_stakes_spin_animation_active;
+    controls.selected_target = text_of(record, "selected_target");
     const hs::TranslateFields tr_fields = tr;
     for (std::size_t i = 0; i < TARGET_KEYS.size(); ++i) {
         const std::string key(TARGET_KEYS[i]);
@@ -168,11 +171,12 @@ void HighStakesPresenter::refresh_state() {
         if (tuning.tuning) multiplier = hs::target_multiplier(hs::get_high_stakes_target_definitions(*tuning.tuning, layer), key);
         controls.multiplier_texts[i] = hs::format_high_stakes_multiplier(multiplier.value_or(1.0));
     }
-    const hs::HighStakesBetSteps steps = app_.get_high_stakes_bet_step_values_for_layer(layer_id);
+    const hs::HighStakesBetSteps steps =
+        tuning.tuning ? hs::get_high_stakes_bet_step_values_for_layer(*tuning.tuning, layer) : hs::HighStakesBetSteps{};
     controls.step_labels = {hs::format_high_stakes_step_button_label(steps.step_10),
                             hs::format_high_stakes_step_button_label(steps.step_100),
                             hs::format_high_stakes_step_button_label(steps.step_1000), app_.tr("high_stakes_stake_step_max")};
-    controls.can_increase = app_.can_increase_high_stakes_stake();
+    controls.can_increase = v.high_stakes_can_increase_stake;
     controls.spin_enabled = v.high_stakes_spin_enabled;
     controls.start_enabled = v.high_stakes_start_enabled;
     controls.custom_list_mode = config::is_custom_whitelist(app_.get_whitelist_mode());
@@ -188,7 +192,7 @@ void HighStakesPresenter::refresh_state() {
     if (controls.package_has_issues) warning_package_ = package;
     controls.dev_tools = app_.cfg().DEV_TOOLS_ENABLED;
     if (controls.dev_tools) {
-        for (const hs::HighStakesCheatAction& action : app_.get_high_stakes_cheat_actions())
+        for (const hs::HighStakesCheatAction& action : hs::get_high_stakes_cheat_actions(layer))
             controls.cheat_actions.push_back({action.key, action.text});
     }
     const ControlsDecision decided = decide_controls(controls);
