@@ -84,15 +84,7 @@ struct Window {
     }
 };
 
-std::unique_ptr<Window>& window_slot() {
-    static std::unique_ptr<Window> shown;
-    return shown;
-}
-
-Window& window() {
-    if (!window_slot()) window_slot() = std::make_unique<Window>();
-    return *window_slot();
-}
+Window& window() { return quelvar::bench::shared<Window>(); }
 
 void BM_FullRefresh(benchmark::State& state) {
     Window& w = window();
@@ -128,5 +120,5 @@ BENCHMARK(BM_UnchangedRefresh)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return quelvar::bench::run_window_benchmarks(argc, argv, [] { window_slot().reset(); });
+    return quelvar::bench::run_window_benchmarks(argc, argv, [] { quelvar::bench::shared_slot<Window>().reset(); });
 }

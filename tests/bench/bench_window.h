@@ -61,6 +61,19 @@ struct BenchWindow {
     BenchWindow& operator=(const BenchWindow&) = delete;
 };
 
+// The one `W` of a benchmark program, made on first use; reset it to close it before Qt goes.
+template <class W>
+std::unique_ptr<W>& shared_slot() {
+    static std::unique_ptr<W> shown;
+    return shown;
+}
+template <class W>
+W& shared() {
+    std::unique_ptr<W>& slot = shared_slot<W>();
+    if (!slot) slot = std::make_unique<W>();
+    return *slot;
+}
+
 // Runs the benchmarks under an offscreen QApplication; `close` drops the window before Qt goes.
 template <class Close>
 int run_window_benchmarks(int argc, char** argv, Close&& close) {
