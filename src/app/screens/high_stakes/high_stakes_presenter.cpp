@@ -152,9 +152,8 @@ void HighStakesPresenter::refresh_state() {
     const GoldClubButton gold_club = decide_gold_club_button(club, tr);
     screen_.set_gold_club_view({button(gold_club.button), qtext(gold_club.hint)});
 
-    // The controls.
-    // The layer's record and the balance values are read once: each read normalises the whole
-    // stored record or reads every value of the table again.
+    // The controls. The layer's record and the balance values are read once: each read
+    // normalises the whole stored record or reads every value of the table again.
     const auto [record, layer_id] = app_.get_high_stakes_progress_for_layer();
     const hs::LayerId layer = hs::layer_from_text(layer_id);
     const ordered_json package = app_.get_normalized_high_stakes_race_package(values::member(record, "race_package"));
