@@ -145,4 +145,13 @@ ControlsDecision decide_controls(const ControlsInput& input) {
     return out;
 }
 
+bool has_last_result(const std::array<std::string, 3>& texts) {
+    return std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
+        const std::string trimmed = values::trim(text);
+        return !trimmed.empty() && trimmed != "-";
+    });
+}
+
+bool gold_overlay_shown(bool gold, bool gold_shell_playable) { return gold && !gold_shell_playable; }
+
 }  // namespace quelvar::app::high_stakes

@@ -144,4 +144,10 @@ struct ControlsDecision {
 
 ControlsDecision decide_controls(const ControlsInput& input);
 
+// A round has been settled when any of its three texts (finish, target, payout), trimmed, is
+// neither empty nor "-".
+bool has_last_result(const std::array<std::string, 3>& texts);
+// The gold overlay covers the lower sections while the gold layer is shown but cannot be played.
+bool gold_overlay_shown(bool gold, bool gold_shell_playable);
+
 }  // namespace quelvar::app::high_stakes

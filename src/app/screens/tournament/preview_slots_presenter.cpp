@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "app/hub/quelvar_app.h"
+#include "app/screens/shared/slot_pictures.h"
 #include "config/config.h"
 #include "config/constants.h"
 #include "core/values.h"
@@ -31,10 +32,6 @@ std::string_view slot_key(std::string_view slot_name) {
 
 ordered_json shown_draw(const ordered_json& selection) {
     return selection.is_object() ? selection : ordered_json::object();
-}
-
-selection::PreviewFolders preview_folders(const QuelvarApp& app) {
-    return {app.cfg().AC_PATH, app.cfg().APP_ASSETS_DIR};
 }
 
 SlotJokerState joker_state(const QuelvarApp& app) {

@@ -1,6 +1,7 @@
 #include "ui/screens/high_stakes/geometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ui/foundation/theme.h"
 
@@ -42,6 +43,15 @@ double overlay_top_fraction(int top_row_bottom, int screen_height) {
     const double bottom = std::max(1, top_row_bottom + 6);
     const double total = std::max(1, screen_height);
     return std::min(0.95, std::max(0.0, bottom / total));
+}
+
+double bet_row_fit(int screen_width, int design_width) {
+    if (design_width <= 0 || screen_width >= design_width) return 1.0;
+    return std::max(0.0, static_cast<double>(screen_width) / design_width);
+}
+
+int fitted(int scaled_length, double fit) {
+    return std::max(1, static_cast<int>(std::lround(scaled_length * fit)));
 }
 
 }  // namespace quelvar::ui::high_stakes

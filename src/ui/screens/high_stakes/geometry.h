@@ -28,6 +28,13 @@ inline constexpr int STAKE_PAD_FULL = 2 * STAKE_PAD_HALF;
 inline constexpr int TARGET_PAD_HALF = half_pad(TARGET_BUTTON_WIDTH + TARGET_MULTIPLIER_GAP + TARGET_MULTIPLIER_WIDTH);
 inline constexpr int TARGET_PAD_FULL = 2 * TARGET_PAD_HALF;
 
+// How much of its design size the bet row and the slot row's margins keep on a screen of
+// `screen_width` (the screen's design width `design_width`): all of it on a design-wide screen or
+// wider, proportionally less on a narrower one, so its buttons stay inside their panels.
+double bet_row_fit(int screen_width, int design_width);
+// A design length at that share, in whole pixels (half away from zero), at least 1.
+int fitted(int scaled_length, double fit);
+
 // The step and target keys in the order the panels place them: left, right, then the next row.
 inline constexpr std::array<std::string_view, 4> STAKE_STEP_KEYS = {"10", "100", "1000", "max"};
 inline constexpr std::array<std::string_view, 4> TARGET_KEYS = {"top10", "top5", "top3", "first"};

@@ -177,8 +177,10 @@ void HighStakesScreen::build_progress(QWidget* column, bool with_dev_tools) {
         QHBoxLayout* cheat_line = hbox(cheats);
         for (std::size_t i = 0; i < CHEAT_KEYS.size(); ++i) {
             const std::string key(CHEAT_KEYS[i]);
-            QPushButton* button = make_button(cheats, names::keyed(names::CHEAT_BUTTON_PREFIX, key), CHEAT_BUTTON_WIDTH,
+            // At least the design width, wider for a text that needs it ("reset HS").
+            QPushButton* button = make_button(cheats, names::keyed(names::CHEAT_BUTTON_PREFIX, key), 0,
                                               CHEAT_BUTTON_HEIGHT, theme::font_sm(), QMargins(1, 0, 1, 0));
+            button->setMinimumWidth(theme::scale(CHEAT_BUTTON_WIDTH + 2));
             connect(button, &QPushButton::clicked, this, [this, key] {
                 if (on_cheat_) on_cheat_(key);
             });
@@ -229,6 +231,7 @@ void HighStakesScreen::build_slots(QWidget* column, const Translator& tr) {
     layout->addWidget(gacha_title_);
     auto* body = new QWidget(panel);
     QVBoxLayout* body_column = vbox(body, 12, 4, 12, 12);
+    slot_body_ = body_column;
     layout->addWidget(body);
 
     auto* row = new QWidget(body);
@@ -311,6 +314,7 @@ void HighStakesScreen::build_bet_row(QWidget* column) {
     stake_column->addWidget(stake_title_);
     auto* steps = new QWidget(stake);
     auto* step_grid = new QGridLayout(steps);
+    step_grid_ = step_grid;
     // The cells hug the centre line; what is left outside them is the outer margin.
     step_grid->setContentsMargins(0, theme::scale(5), 0, 0);
     step_grid->setColumnStretch(0, 1);
@@ -343,7 +347,8 @@ void HighStakesScreen::build_bet_row(QWidget* column) {
     stake_line->addWidget(stake_value_, 1);
     stake_line->addWidget(clear_, 0, Qt::AlignRight | Qt::AlignVCenter);
     auto* stake_strip_row = new QWidget(stake);
-    hbox(stake_strip_row, STAKE_PAD_FULL, 8, STAKE_PAD_FULL, 10)->addWidget(stake_strip);
+    stake_strip_line_ = hbox(stake_strip_row, STAKE_PAD_FULL, 8, STAKE_PAD_FULL, 10);
+    stake_strip_line_->addWidget(stake_strip);
     stake_column->addWidget(stake_strip_row);
     stake_column->addStretch(1);
 
@@ -356,6 +361,7 @@ void HighStakesScreen::build_bet_row(QWidget* column) {
     target_column->addWidget(target_title_);
     auto* cells = new QWidget(target);
     auto* cell_grid = new QGridLayout(cells);
+    cell_grid_ = cell_grid;
     cell_grid->setContentsMargins(0, theme::scale(5), 0, 0);
     cell_grid->setColumnStretch(0, 1);
     cell_grid->setColumnStretch(1, 1);
@@ -393,7 +399,8 @@ void HighStakesScreen::build_bet_row(QWidget* column) {
     target_line->addWidget(win_prefix_);
     target_line->addWidget(win_value_, 1);
     auto* target_strip_row = new QWidget(target);
-    hbox(target_strip_row, TARGET_PAD_FULL, 8, TARGET_PAD_FULL, 10)->addWidget(target_strip);
+    target_strip_line_ = hbox(target_strip_row, TARGET_PAD_FULL, 8, TARGET_PAD_FULL, 10);
+    target_strip_line_->addWidget(target_strip);
     target_column->addWidget(target_strip_row);
     target_column->addStretch(1);
 }
@@ -488,6 +495,26 @@ void HighStakesScreen::resizeEvent(QResizeEvent* event) {
     // The overlay keeps the share of the height it was placed with, as the cover keeps the
     // whole screen.
     if (!overlay_->isHidden()) place_overlay();
+    fit_to_width();
+}
+
+void HighStakesScreen::fit_to_width() {
+    const double fit = bet_row_fit(width(), theme::scale(MAIN_COLUMN_WEIGHT + SIDE_COLUMN_WEIGHT));
+    if (fit == fit_) return;
+    fit_ = fit;
+    const auto sized = [fit](int design) { return fitted(theme::scale(design), fit); };
+    for (QPushButton* button : stake_buttons_) button->setFixedWidth(sized(STAKE_BUTTON_WIDTH));
+    for (QPushButton* button : target_buttons_) button->setFixedWidth(sized(TARGET_BUTTON_WIDTH));
+    step_grid_->setHorizontalSpacing(2 * sized(STAKE_PAD_HALF));
+    cell_grid_->setHorizontalSpacing(2 * sized(TARGET_PAD_HALF));
+    const auto sides = [](QLayout* layout, int side) {
+        const QMargins now = layout->contentsMargins();
+        layout->setContentsMargins(side, now.top(), side, now.bottom());
+    };
+    sides(stake_strip_line_, sized(STAKE_PAD_FULL));
+    sides(target_strip_line_, sized(TARGET_PAD_FULL));
+    // The four cards keep their size: the margins round them give way first.
+    sides(slot_body_, fitted(theme::scale(12), fit * fit));
 }
 
 }  // namespace quelvar::ui::high_stakes

@@ -26,7 +26,9 @@
 #include "ui/screens/high_stakes/views.h"
 #include "ui/widgets/slot_exclusion_controls.h"
 
+class QGridLayout;
 class QLabel;
+class QLayout;
 class QPushButton;
 class QWidget;
 
@@ -156,6 +158,9 @@ private:
     ScreenSlot* find(std::string_view slot_name) const;
     bool apply_packing(const std::vector<ActionButton>& packed);
     void place_overlay();
+    // The bet row's buttons and pads, and the slot row's side margins, at the share of their
+    // design sizes the screen's width leaves room for.
+    void fit_to_width();
 
     std::array<ui::Panel*, 7> panels_{};
     QWidget* main_panel_ = nullptr;
@@ -199,6 +204,13 @@ private:
     QWidget* last_stats_ = nullptr;
     std::array<QLabel*, 3> last_captions_{};
     std::array<QLabel*, 3> last_values_{};
+    // What fit_to_width resizes.
+    QLayout* slot_body_ = nullptr;
+    QGridLayout* step_grid_ = nullptr;
+    QGridLayout* cell_grid_ = nullptr;
+    QLayout* stake_strip_line_ = nullptr;
+    QLayout* target_strip_line_ = nullptr;
+    double fit_ = 1.0;
     QLabel* history_title_ = nullptr;
     HistoryTable* history_ = nullptr;
     QLabel* history_empty_ = nullptr;

@@ -2,6 +2,8 @@
 // what differs.
 #include <algorithm>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -75,6 +77,9 @@ bool HighStakesScreen::set_gold_club_view(const GoldClubView& view) {
     bool changed = apply_button_view(gold_button_, view.button);
     changed |= set_text_if_changed(gold_hint_, view.hint);
     changed |= set_visible_if_changed(gold_hint_, !view.hint.isEmpty());
+    // The hint stands outside the panel's layout: a new text gets no layout pass of its own, so
+    // it is measured and centred under the button again here.
+    if (changed) QCoreApplication::postEvent(gold_hint_, new QEvent(QEvent::LayoutRequest));
     gold_club_view_ = view;
     return changed;
 }
@@ -122,9 +127,10 @@ bool HighStakesScreen::set_slots_view(const SlotsView& view) {
         if (!s.picture.isNull())
             changed |= set_pixmap_if_changed(slot.widgets.image_label, s.picture, QString::number(s.picture.cacheKey()));
         if (s.exclusions_shown) {
+            // A slot without toggles (the time) stays hidden: nothing was written.
             if (!slot.exclusions->visible()) {
                 slot.exclusions->show();
-                changed |= count_widget_set();
+                if (slot.exclusions->visible()) changed |= count_widget_set();
             }
         } else if (slot.exclusions->visible() || !slot.exclusions->selected_flags().empty()) {
             slot.exclusions->clear_selection();
@@ -204,7 +210,10 @@ bool HighStakesScreen::set_overlay_view(const OverlayView& view) {
     }
     bool changed = set_text_if_changed(overlay_label_, view.message);
     // Placed afresh on every refresh that shows it: just under the taller of the two top panels.
-    const int bottom = std::max(progress_panel_->geometry().bottom() + 1, transfer_panel_->geometry().bottom() + 1);
+    // Measured on the screen itself: the columns stand inside the screen's margin, and a bottom
+    // taken within a column would start the overlay over the panels' lower border.
+    const auto bottom_of = [this](const QWidget* panel) { return panel->mapTo(this, QPoint(0, panel->height())).y(); };
+    const int bottom = std::max(bottom_of(progress_panel_), bottom_of(transfer_panel_));
     const double top = overlay_top_fraction(bottom, height());
     if (top != overlay_top_ || overlay_->isHidden()) {
         overlay_top_ = top;

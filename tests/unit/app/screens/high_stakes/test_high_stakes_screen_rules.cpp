@@ -266,4 +266,18 @@ TEST(HighStakesControls, DeveloperButtonsFollowOnlyTheSpin) {
     EXPECT_EQ(decide_controls(in).cheats[0], CheatLook{});
 }
 
+TEST(HighStakesLastResultAndOverlay, ADashOrBlankIsNoResultAndTheOverlayOnlyOnAnUnplayableGold) {
+    struct Case {
+        std::array<std::string, 3> texts;
+        bool result;
+    };
+    for (const Case& c : {Case{{"-", "-", "-"}, false}, Case{{" - ", "", "  "}, false}, Case{{"P3", "-", "-"}, true},
+                          Case{{"-", "-", "+2,000 cr"}, true}, Case{{"", "Top 3", ""}, true}})
+        EXPECT_EQ(has_last_result(c.texts), c.result) << c.texts[0] << "|" << c.texts[1] << "|" << c.texts[2];
+    EXPECT_TRUE(gold_overlay_shown(true, false));
+    EXPECT_FALSE(gold_overlay_shown(true, true));
+    EXPECT_FALSE(gold_overlay_shown(false, false));
+    EXPECT_FALSE(gold_overlay_shown(false, true));
+}
+
 }  // namespace high_stakes_screen_rules_test

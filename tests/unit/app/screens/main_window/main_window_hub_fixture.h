@@ -40,6 +40,16 @@ T* find_in(QWidget& root, std::string_view name) {
     return all.isEmpty() ? nullptr : all.front();
 }
 
+// Whether the control of that name is on show (and, for the second, can be pressed).
+inline bool shown_in(QWidget& root, std::string_view name) {
+    QWidget* widget = find_in<QWidget>(root, name);
+    return widget && widget->isVisible();
+}
+inline bool enabled_in(QWidget& root, std::string_view name) {
+    QWidget* widget = find_in<QWidget>(root, name);
+    return widget && widget->isVisible() && widget->isEnabled();
+}
+
 // A click as the window system delivers it, at the control's middle, whatever lies on top of it
 // there (a test of a cover clicks through this). An open modal box fails the test: the window
 // then takes no input at all, and the click would vanish without a word.

@@ -157,6 +157,8 @@ TEST_F(MainWindowScreens, EachScreenComesFromItsGuardedFactoryWithItsLogLine) {
                          }}};
     mw::ScopedScreenFactory academy{
         "academy", {{}, [](QWidget*, quelvar::app::QuelvarApp&) -> mw::ModeScreenParts { throw std::runtime_error("no lessons"); }}};
+    // A factory that builds nothing stands for a screen the program is built without.
+    mw::ScopedScreenFactory high_stakes{"high_stakes", {}};
     start_uncovered();
     EXPECT_TRUE(log.contains("Tournament screen implementation: qt"));
     EXPECT_TRUE(log.contains("Knockout screen implementation: qt"));

@@ -60,4 +60,20 @@ TEST(HighStakesGeometry, OverlayStartsUnderTheTopRowAndCoversAtLeastTheLowestTwe
         EXPECT_DOUBLE_EQ(overlay_top_fraction(c.bottom, c.height), c.top) << c.bottom << " " << c.height;
 }
 
+TEST(HighStakesGeometry, TheBetRowKeepsItsDesignSizeOnlyWhereTheScreenHasRoom) {
+    struct Case {
+        int width, design;
+        double fit;
+    };
+    for (const Case& c : {Case{1510, 1510, 1.0}, Case{1920, 1510, 1.0}, Case{1208, 1510, 0.8}, Case{0, 1510, 0.0},
+                          Case{500, 0, 1.0}})
+        EXPECT_DOUBLE_EQ(bet_row_fit(c.width, c.design), c.fit) << c.width << " " << c.design;
+    // At a 1210-wide screen the stake cells and their pads fit a panel of half the main column.
+    const double fit = bet_row_fit(1210, 1510);
+    EXPECT_LE(2 * fitted(STAKE_BUTTON_WIDTH, fit) + 2 * fitted(STAKE_PAD_HALF, fit), 1210 * 1080 / 1510 / 2);
+    EXPECT_EQ(fitted(180, 1.0), 180);
+    EXPECT_EQ(fitted(25, 0.5), 13);  // a half goes up
+    EXPECT_EQ(fitted(3, 0.0), 1);
+}
+
 }  // namespace high_stakes_geometry_test

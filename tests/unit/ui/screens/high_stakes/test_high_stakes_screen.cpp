@@ -324,16 +324,16 @@ TEST_F(HighStakesScreenWidget, Gallery) {
         const char* name;
         states::ScreenState state;
     };
-    for (const Picture& p : {Picture{"high_stakes_silver_start", states::silver_start()},
-                             Picture{"high_stakes_bet_ready", states::bet_ready()},
-                             Picture{"high_stakes_round_open", states::round_open()},
-                             Picture{"high_stakes_after_win", states::after_win()},
-                             Picture{"high_stakes_busted_recovery", states::busted_recovery()},
-                             Picture{"high_stakes_gold", states::gold()},
-                             Picture{"high_stakes_gold_locked_overlay", states::gold_locked_overlay()},
-                             Picture{"high_stakes_edit_mode", states::edit_mode()}}) {
+    for (const Picture& p : {Picture{"high_stakes_widget_silver_start", states::silver_start()},
+                             Picture{"high_stakes_widget_bet_ready", states::bet_ready()},
+                             Picture{"high_stakes_widget_round_open", states::round_open()},
+                             Picture{"high_stakes_widget_after_win", states::after_win()},
+                             Picture{"high_stakes_widget_busted_recovery", states::busted_recovery()},
+                             Picture{"high_stakes_widget_gold", states::gold()},
+                             Picture{"high_stakes_widget_gold_locked_overlay", states::gold_locked_overlay()},
+                             Picture{"high_stakes_widget_edit_mode", states::edit_mode()}}) {
         show_state(p.state);
-        if (std::string_view(p.name) == "high_stakes_edit_mode") {
+        if (std::string_view(p.name) == "high_stakes_widget_edit_mode") {
             click(screen->exclusion_controls("Car")->button("Exclude"));
             click(screen->exclusion_controls("Track")->button("no_rain"));
         }
