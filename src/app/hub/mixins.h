@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@
 #include "app/hub/hub_access.h"
 #include "app/modes/knockout/knockout_mode_mixin.h"
 #include "app/modes/high_stakes/high_stakes_mode_mixin.h"
+#include "services/modes/academy/bridge_refresh.h"
+#include "services/modes/academy/bridge_result.h"
 #include "services/modes/academy/lesson_content.h"
 #include "app/screens/main_window/ui_mixin.h"
 
@@ -65,6 +68,46 @@ public:
     void refresh_academy_state();
     // A current lesson whose goal was met elsewhere is recorded as completed.
     void maybe_auto_complete_current_academy_lesson();
+
+    // ---------------------------------------------------------------- bridge lessons
+    bool is_academy_refresh_on_ui_thread() const;
+    nlohmann::ordered_json _extract_tournament_bridge_requirements(const nlohmann::ordered_json& rule_or_lesson) const;
+    // `leaderboard_data` null: the leaderboard held for the lesson being graded, else the file.
+    bool does_any_tournament_result_meet_check(const nlohmann::ordered_json& completion_check,
+                                               const nlohmann::ordered_json& leaderboard_data = nullptr);
+    // Never waits for the backend on the UI thread: a look-up that needs a fetch is deferred
+    // (false) and handed to the background refresh.
+    bool does_any_competition_result_meet_check(const nlohmann::ordered_json& completion_check,
+                                                const nlohmann::ordered_json& lesson_id = nullptr);
+    bool is_academy_lesson_completion_check_satisfied(const nlohmann::ordered_json& lesson);
+    // The external checks the bridge grading runs, wired to the hub.
+    academy::BridgeChecks academy_bridge_checks();
+    std::vector<academy::BridgeServerCheck> get_academy_bridge_server_checks() const;
+    // One worker at a time; requests during a run come back as one rerun.
+    void request_academy_bridge_background_refresh(std::string_view reason = "bridge_lookup");
+    // Any thread: arms the one 8000 ms retry unless one is armed already.
+    void schedule_academy_bridge_server_retry_if_needed();
+    void run_scheduled_academy_bridge_server_retry();
+    // The lesson's spin mode put in place for the tournament screen; nothing without one.
+    std::optional<std::string> apply_academy_bridge_target_mode(const nlohmann::ordered_json& lesson);
+    // The bridge lessons' stored stars brought up to a fresh evaluation (never down); true when
+    // the progress changed. Not saved.
+    bool refresh_academy_bridge_progress_for_current_channel();
+    bool reconcile_academy_channel_bound_progress(const nlohmann::ordered_json& current_channel_id = nullptr,
+                                                  const nlohmann::ordered_json& current_channel_title = nullptr);
+    void handle_academy_competition_channel_change(const nlohmann::ordered_json& previous_channel_id,
+                                                   const nlohmann::ordered_json& previous_channel_title,
+                                                   const nlohmann::ordered_json& next_channel_id,
+                                                   const nlohmann::ordered_json& next_channel_title);
+
+private:
+    // The worker's body: the checks fetched for the source's channel, the finish handed back.
+    void _refresh_academy_bridge_progress_background(std::string reason,
+                                                     std::shared_ptr<academy::BridgeRecordSource> source,
+                                                     std::vector<academy::BridgeServerCheck> checks);
+    void finish_academy_bridge_background_refresh(const std::string& reason, std::size_t check_count,
+                                                  const academy::BridgeRefreshCounts& counts);
+    academy::BridgeFlagRefs academy_bridge_flags();
 };
 
 class CoopTournamentMixin : public HubAccess<CoopTournamentMixin> {

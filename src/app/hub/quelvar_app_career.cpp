@@ -224,6 +224,8 @@ void QuelvarApp::load_tournament() {
     }
     if (recovery.live_write_failed) career::warn_once_save_failed(*this);
     if (recovery.document && recovery.document->is_object()) career::apply_loaded_career(*this, *recovery.document);
+    // The bridge lessons' stars follow what the loaded channel earns now (raised, never lowered).
+    reconcile_academy_channel_bound_progress();
 
     startup.startup_progress_loading = false;
     // Rounds of high stakes and knockout the previous run left open are settled or cleared

@@ -1,11 +1,15 @@
 #pragma once
 // The academy: lessons in flight, bridge look-ups, stars and the avatar.
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <QPixmap>
 
 #include <nlohmann/json.hpp>
+
+#include "services/modes/academy/bridge_source.h"
 
 namespace quelvar::app::state {
 
@@ -15,11 +19,17 @@ struct Academy {
     bool academy_insignia_claim_loading = false;
     std::optional<std::string> academy_insignia_last_autoclaim_signature;
     bool academy_insignia_retry_scheduled = false;
-    bool academy_last_bridge_server_lookup_failed = false;
-    bool academy_last_bridge_lookup_deferred = false;
-    bool academy_bridge_server_retry_scheduled = false;
-    bool academy_bridge_background_refresh_in_progress = false;
-    bool academy_bridge_background_refresh_requested = false;
+    // The bridge worker's look-ups write these while the UI thread reads them.
+    std::atomic<bool> academy_last_bridge_server_lookup_failed = false;
+    std::atomic<bool> academy_last_bridge_lookup_deferred = false;
+    std::atomic<bool> academy_bridge_server_retry_scheduled = false;
+    std::atomic<bool> academy_bridge_background_refresh_in_progress = false;
+    std::atomic<bool> academy_bridge_background_refresh_requested = false;
+    // The competition's leaderboard as the bridge reads it; the default knows no channel.
+    std::shared_ptr<academy::BridgeRecordSource> academy_bridge_record_source =
+        std::make_shared<academy::BridgeRecordSource>();
+    // The local leaderboard read once while one tournament bridge lesson is graded, else null.
+    ordered_json _academy_eval_lb_cache;
     ordered_json academy_refresh_effective_result_cache;
     ordered_json academy_bridge_lookup_cache;
     std::optional<std::string> pending_academy_lesson_id;

@@ -1,11 +1,16 @@
 #pragma once
-// The tournament side of the bridge checks: the requirements a check or lesson names and whether
-// the best completed tournament meets them; the best tournament itself is looked up by the caller.
+// The bridge checks: the requirements a check or lesson names and whether the best completed
+// tournament meets them (the best tournament itself is looked up by the caller), and whether the
+// player's competition channel holds a public accepted record that meets a check, which on the UI
+// thread is never fetched but put off to the background refresh.
 #include <functional>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "services/modes/academy/bridge_result.h"
+#include "services/modes/academy/bridge_source.h"
 
 namespace quelvar::academy {
 
@@ -27,5 +32,28 @@ TournamentCheck tournament_result_meets_check(const ordered_json& completion_che
 bool is_academy_lesson_completion_check_satisfied(
     const ordered_json& lesson, const std::function<bool(const ordered_json& check)>& tournament_check,
     const std::function<bool(const ordered_json& check, const std::string& lesson_id)>& competition_check);
+
+// A look-up's effect applied to the flags; a failed forced fetch arms the retry.
+void apply_bridge_lookup_effect(BridgeLookupEffect effect, BridgeFlagRefs flags,
+                                const std::function<void()>& schedule_retry);
+
+struct CompetitionCheckContext {
+    BridgeRecordSource& source;
+    BridgeFlagRefs flags;
+    // (channel, preset, mode) to the memoized look-up while the academy view refreshes; null
+    // outside a refresh. UI thread only.
+    ordered_json* lookup_cache = nullptr;
+    bool on_ui_thread = true;
+    std::function<void()> schedule_retry;
+    std::function<void(const std::string& reason)> request_refresh;
+    std::function<void(const std::string& line)> log;  // without the "Academy: " prefix
+    std::function<double()> monotonic_seconds;         // the steady clock when empty
+};
+
+// "accepted_result_exists": met when the channel's public accepted record reaches the check's
+// score. Deferred (and not met) when the UI thread would need a fetch.
+ExternalCheckAnswer does_any_competition_result_meet_check(const ordered_json& completion_check,
+                                                           const ordered_json& lesson_id,
+                                                           CompetitionCheckContext& context);
 
 }  // namespace quelvar::academy

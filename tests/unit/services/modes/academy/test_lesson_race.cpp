@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@
 #include "services/modes/academy/lesson_selection.h"
 #include "services/whitelist/rows.h"
 
-namespace {
+namespace test_lesson_race {
 
 namespace fs = std::filesystem;
 namespace academy = quelvar::academy;
@@ -200,9 +201,9 @@ TEST_F(LessonRace, AnUnlistedWeatherFallsBackToTheFirstOfItsType) {
     EXPECT_EQ((*built.selection)["weather"]["ID"], "4_mid_clear");
 }
 
-}  // namespace
+}  // namespace test_lesson_race
 
-namespace {
+namespace test_lesson_race {
 
 // Every race lesson the catalogue ships must start on a stock install in every weather mode:
 // a lesson whose content the shipped list lacks would refuse to start for every player.
@@ -235,9 +236,9 @@ TEST_F(LessonRace, EveryShippedRaceLessonBuildsItsRaceInEveryWeatherMode) {
     EXPECT_EQ(race_lessons, 8);
 }
 
-}  // namespace
+}  // namespace test_lesson_race
 
-namespace {
+namespace test_lesson_race {
 
 // Random slots with nothing installed to draw from, and a named track whose random layout has
 // no list row of its own, refuse the race in the words the launch shows.
@@ -257,4 +258,219 @@ TEST_F(LessonRace, EmptyStockPoolsAndAnUnlistedRandomLayoutTrackAreRefusedInWord
               "Academy race launch failed: no compatible installed Kunos tracks found");
 }
 
-}  // namespace
+}  // namespace test_lesson_race
+
+namespace test_lesson_race {
+
+using quelvar::testing::CarFixture;
+using quelvar::testing::WeatherFixture;
+using Lines = std::vector<std::string>;
+
+ordered_json row(const char* type, const char* id, const char* name, const char* layout = "",
+                 const char* author = "Kunos", ordered_json extra = ordered_json::object()) {
+    ordered_json r = {{"Type", type},   {"ID", id},          {"Name", name},     {"ID_layout", layout},
+                      {"Author", author}, {"Weather_Type", ""}, {"pitboxes", "30"}, {"version", ""},
+                      {"mod_url", ""},  {"Exclude", "FALSE"}, {"no_night", ""},   {"no_rain", ""},
+                      {"no_snow", ""},  {"narrow", ""},       {"verdict", ""}};
+    for (auto it = extra.begin(); it != extra.end(); ++it) r[it.key()] = it.value();
+    return r;
+}
+
+// A list of its own over a folder whose files were written on Windows: a narrow and a wide
+// track, a track whose layouts live in UI/GP and UI/Club of a folder named in capitals, a mod
+// track, a listed track that is not installed, an easy and a very hard car, and a storm whose
+// weather.ini (byte-order mark, CR LF, folder in capitals) says rain while its row says 16.
+class LessonFolders : public LessonRace {
+protected:
+    void SetUp() override {
+        LessonRace::SetUp();
+        default_pool = {
+            {"car",
+             {row("car", "ks_easy", "Easy Car"), row("car", "ks_hard", "Hard Car", "", "Kunos", {{"verdict", " Very_Hard "}})}},
+            {"track",
+             {row("track", "ks_narrow", "Narrow Ring", "", "Kunos", {{"narrow", "TRUE"}}),
+              row("track", "ks_wide", "Wide Ring"), row("track", "ks_multi", "Multi GP", "gp", "DLC3"),
+              row("track", "ks_multi", "Multi Club", "club", "DLC3"), row("track", "ks_multi", "Multi", ""),
+              row("track", "mod_track", "Mod Track", "", "Maker"), row("track", "ks_gone", "", "")}},
+            {"weather",
+             {row("weather", "3_clear", "Clear", "", "Kunos", {{"Weather_Type", "15"}}),
+              row("weather", "ks_storm", "Storm", "", "Kunos", {{"Weather_Type", "16"}}),
+              row("weather", "base_rain", "Rain", "", "Kunos", {{"Weather_Type", "7"}}),
+              row("weather", "w_bymode_lcs", "A", "", "Kunos", {{"Weather_Type", "15"}}),
+              row("weather", "w_bymode_pure", "B", "", "Kunos", {{"Weather_Type", "15"}}),
+              row("weather", "w_key_lcs", "C", "", "Kunos", {{"Weather_Type", "15"}}),
+              row("weather", "w_key_pure", "D", "", "Kunos", {{"Weather_Type", "15"}}),
+              row("weather", "w_any", "E", "", "Kunos", {{"Weather_Type", "15"}})}}};
+        for (const char* car : {"ks_easy", "ks_hard"}) game.add_car(CarFixture(car));
+        for (const char* track : {"ks_narrow", "ks_wide", "mod_track"}) fs::create_directories(game.tracks() / track);
+        fs::create_directories(game.tracks() / "KS_MULTI" / "UI" / "GP");
+        fs::create_directories(game.tracks() / "KS_MULTI" / "UI" / "Club");
+        game.add_weather(WeatherFixture("3_clear", quelvar::testing::weather_ini("Clear", "15")));
+        game.add_weather(WeatherFixture("KS_STORM", "\xEF\xBB\xBF" + quelvar::testing::weather_ini("Storm", "7")));
+    }
+    static ordered_json race(ordered_json changes) {
+        ordered_json r = {{"car", "ks_easy"}, {"track", "ks_wide"}, {"track_layout", ""}, {"weather", "3_clear"},
+                          {"time_of_day", "12:00"}, {"opponent", 9}};
+        for (auto it = changes.begin(); it != changes.end(); ++it) {
+            if (it.value().is_null()) {
+                r.erase(it.key());
+            } else {
+                r[it.key()] = it.value();
+            }
+        }
+        return r;
+    }
+    Lines issues_of(const ordered_json& race_config, const std::string& mode = "default") {
+        const ordered_json with = {{"lesson_id", "lesson_x"},
+                                   {"start_action", {{"type", "academy_race"}, {"race_config", race_config}}}};
+        Lines lines;
+        for (const auto& issue : academy::get_academy_lesson_content_issues(inputs(mode), with)) {
+            lines.push_back(issue.type + " " + issue.id + " \"" + issue.name + "\" " + issue.author + " " + issue.issue +
+                            " v=" + issue.expected_version);
+        }
+        return lines;
+    }
+    academy::LessonSelectionBuild build(const ordered_json& race_config, const std::string& mode = "default") {
+        return academy::build_academy_selection_from_race_config(inputs(mode), race_config, rng);
+    }
+    // The ids (track ids with their layout) that twenty draws gave.
+    std::set<std::string> drawn(const ordered_json& race_config, const char* slot) {
+        std::set<std::string> ids;
+        for (int i = 0; i < 20; ++i) {
+            const academy::LessonSelectionBuild built = build(race_config);
+            if (!built.selection) {
+                ADD_FAILURE() << built.error;
+                break;
+            }
+            const ordered_json& picked = (*built.selection)[slot];
+            ids.insert(picked["ID"].get<std::string>() +
+                       (picked["ID_layout"].get<std::string>().empty() ? "" : "/" + picked["ID_layout"].get<std::string>()));
+        }
+        return ids;
+    }
+};
+
+TEST_F(LessonFolders, ContentIssuesOverTheGameFolder) {
+    const struct {
+        const char* name;
+        ordered_json changes;
+        Lines want;
+    } cases[] = {
+        {"everything installed, layouts found in folders of another letter case",
+         {{"track", "ks_multi"}, {"track_layout", "gp"}, {"weather", "ks_storm"}}, {}},
+        {"a car the list lacks is probed under its own id", {{"car", "unlisted_car"}},
+         {"car unlisted_car \"unlisted_car\"  missing v="}},
+        {"another listed car, installed", {{"car", "ks_hard"}}, {}},
+        {"a track the list lacks, fixed layout", {{"track", "unlisted_ring"}, {"track_layout", "short"}},
+         {"track unlisted_ring \"unlisted_ring\"  missing v="}},
+        {"a listed track whose folder is missing: one issue by the generic name",
+         {{"track", "ks_gone"}}, {"track ks_gone \"Gone\" Kunos missing v="}},
+        {"another installed layout", {{"track", "ks_multi"}, {"track_layout", "club"}, {"car", "ks_hard"}}, {}},
+        {"a fixed track with a random layout must be stock", {{"track", "mod_track"}, {"track_layout", "Random"}},
+         {"track mod_track \"Mod Track\" Maker missing v="}},
+        {"an installed stock track with a random layout", {{"track", "ks_multi"}, {"track_layout", "random"}}, {}},
+        {"a virtual base weather has no folder to miss", {{"weather", "base_rain"}}, {}},
+        {"a listed weather not installed", {{"weather", "w_any"}}, {"weather w_any \"E\" Kunos missing v="}},
+        {"a weather the list lacks, no type: nothing to report", {{"weather", "nowhere"}}, {}},
+        {"random slots with stock installed", {{"car", "random"}, {"track", ""}, {"track_layout", ""}}, {}},
+        {"a field larger than every stock track", {{"track", "RANDOM"}, {"opponent", 40}},
+         {"track kunos_tracks \"Kunos Tracks\" Kunos missing v="}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(issues_of(race(c.changes)), c.want) << c.name;
+
+    // A layout folder that is gone is reported for that layout only.
+    fs::remove_all(game.tracks() / "KS_MULTI" / "UI" / "Club");
+    EXPECT_EQ(issues_of(race({{"track", "ks_multi"}, {"track_layout", "club"}})),
+              Lines{"track ks_multi \"Multi Club\" DLC3 missing v="});
+}
+
+// The weather id is looked up for the active mode first, then for the mode it stands for, then
+// under the per-mode keys, and last the one weather for every mode.
+TEST_F(LessonFolders, TheWeatherIdFollowsTheWeatherMode) {
+    ordered_json config = race({{"weather_by_mode", {{"pure_lcs", "w_bymode_lcs"}, {"pure", "w_bymode_pure"}}},
+                                {"weather_pure_lcs", "w_key_lcs"},
+                                {"weather_pure", "w_key_pure"},
+                                {"weather", "w_any"}});
+    const auto weather_issue = [this](const ordered_json& c, const std::string& mode) {
+        const Lines lines = issues_of(c, mode);
+        return lines.size() == 1 ? lines[0].substr(0, lines[0].find(' ', 8)) : std::string("none");
+    };
+    EXPECT_EQ(weather_issue(config, "pure_lcs"), "weather w_bymode_lcs");
+    EXPECT_EQ(weather_issue(config, "pure"), "weather w_bymode_pure");
+    EXPECT_EQ(weather_issue(config, "default"), "weather w_any");
+    config["weather_by_mode"].erase("pure_lcs");
+    EXPECT_EQ(weather_issue(config, "pure_lcs"), "weather w_bymode_pure");
+    config["weather_by_mode"] = "not a record";
+    EXPECT_EQ(weather_issue(config, "pure_lcs"), "weather w_key_lcs");
+    config.erase("weather_pure_lcs");
+    EXPECT_EQ(weather_issue(config, "pure_lcs"), "weather w_key_pure");
+    config.erase("weather_pure");
+    EXPECT_EQ(weather_issue(config, " PURE_LCS "), "weather w_any");
+}
+
+TEST_F(LessonFolders, RandomSlotsDrawOnlyInstalledStockContent) {
+    EXPECT_EQ(drawn(race({{"car", "Random"}}), "car"), (std::set<std::string>{"ks_easy", "ks_hard"}));
+    EXPECT_EQ(drawn(race({{"car", "ks_easy"}, {"track", "random"}, {"track_layout", "random"}}), "track"),
+              (std::set<std::string>{"ks_narrow", "ks_wide", "ks_multi/gp", "ks_multi/club", "ks_multi"}));
+    EXPECT_EQ(drawn(race({{"track", "random"}, {"track_layout", "club"}}), "track"),
+              (std::set<std::string>{"ks_multi/club"}));
+    EXPECT_EQ(drawn(race({{"track", "ks_multi"}, {"track_layout", "random"}}), "track"),
+              (std::set<std::string>{"ks_multi/gp", "ks_multi/club", "ks_multi"}));
+}
+
+// A very hard car and a narrow track are kept apart whichever of the two is named, unless
+// nothing else is left.
+TEST_F(LessonFolders, TheNarrowFilterWorksBothWays) {
+    EXPECT_EQ(drawn(race({{"car", "random"}, {"track", "ks_narrow"}}), "car"), std::set<std::string>{"ks_easy"});
+    EXPECT_EQ(drawn(race({{"car", "random"}, {"track", "ks_wide"}}), "car"),
+              (std::set<std::string>{"ks_easy", "ks_hard"}));
+    const std::set<std::string> tracks = drawn(race({{"car", "ks_hard"}, {"track", "random"}}), "track");
+    EXPECT_FALSE(tracks.contains("ks_narrow"));
+    EXPECT_TRUE(tracks.contains("ks_wide"));
+
+    fs::remove_all(game.cars() / "ks_easy");
+    EXPECT_EQ(drawn(race({{"car", "random"}, {"track", "ks_narrow"}}), "car"), std::set<std::string>{"ks_hard"});
+    for (const char* track : {"ks_wide", "KS_MULTI"}) fs::remove_all(game.tracks() / track);
+    EXPECT_EQ(drawn(race({{"car", "ks_hard"}, {"track", "random"}}), "track"), std::set<std::string>{"ks_narrow"});
+}
+
+// The storm's type is what its weather.ini says, read through the byte-order mark and CR LF in
+// a folder named in capitals, not its row's stale column.
+TEST_F(LessonFolders, AWeatherTypeIsReadFromTheWeathersOwnFile) {
+    const academy::LessonSelectionBuild by_type = build(race({{"weather", nullptr}, {"weather_type", "7"}}));
+    ASSERT_TRUE(by_type.selection) << by_type.error;
+    EXPECT_EQ((*by_type.selection)["weather"]["ID"], "ks_storm");
+    EXPECT_EQ(build(race({{"weather", "ks_storm"}, {"weather_type", "16"}})).error,
+              "Academy weather type mismatch for ks_storm: expected 16, got 7");
+}
+
+TEST_F(LessonFolders, EveryRefusalInItsOwnWords) {
+    const struct {
+        ordered_json changes;
+        std::string mode;
+        std::string error;
+    } cases[] = {
+        {{{"car", "Ks_Easy"}}, "default", "Academy car not found in whitelist: Ks_Easy"},
+        {{{"track", "ks_multi"}, {"track_layout", "nope"}}, "default", "Academy track not found in whitelist: ks_multi/nope"},
+        {{{"track", "unlisted_ring"}, {"track_layout", "random"}}, "default",
+         "Academy track not found in whitelist: unlisted_ring"},
+        {{{"weather", "nowhere"}, {"weather_type", nullptr}}, "default", "Academy weather not found in whitelist: nowhere"},
+        {{{"weather", nullptr}, {"weather_type", "99"}}, "pure", "Academy weather type has no compatible row for current mode: 99"},
+        {{{"track", "ks_gone"}, {"track_layout", "random"}}, "default",
+         "Academy race launch failed: no compatible installed layouts found for track ks_gone"},
+        {{{"track", "random"}, {"opponent", 40}}, "default",
+         "Academy race launch failed: no compatible installed Kunos tracks found"},
+        {{{"car", "random"}, {"time_of_day", "7:05"}, {"weather", "w_any"}}, "default", ""},
+    };
+    for (const auto& c : cases) {
+        const academy::LessonSelectionBuild built = build(race(c.changes), c.mode);
+        EXPECT_EQ(built.error, c.error) << c.changes.dump();
+        EXPECT_EQ(built.selection.has_value(), c.error.empty()) << c.changes.dump();
+    }
+    fs::remove_all(game.cars() / "ks_easy");
+    fs::remove_all(game.cars() / "ks_hard");
+    EXPECT_EQ(build(race({{"car", "random"}, {"time_of_day", "7:05"}})).error,
+              "Academy race launch failed: no compatible installed Kunos cars found for time=07:05");
+}
+
+}  // namespace test_lesson_race
