@@ -1,9 +1,12 @@
 #pragma once
 // The academy: lessons in flight, bridge look-ups, stars and the avatar.
+#include <functional>
 #include <optional>
 #include <string>
 
 #include <QPixmap>
+#include <QPointer>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -20,12 +23,20 @@ struct Academy {
     bool academy_bridge_server_retry_scheduled = false;
     bool academy_bridge_background_refresh_in_progress = false;
     bool academy_bridge_background_refresh_requested = false;
+    // Records only while a refresh of the academy view runs, null otherwise.
     ordered_json academy_refresh_effective_result_cache;
     ordered_json academy_bridge_lookup_cache;
+    // The local leaderboard read once for one evaluation of a tournament bridge lesson.
+    ordered_json _academy_eval_lb_cache;
     std::optional<std::string> pending_academy_lesson_id;
     ordered_json pending_academy_session;
     ordered_json active_academy_session;
     bool academy_launch_active = false;
+    // The session-end poll's one timer, made at the first arming; stopped is "no poll pending".
+    QPointer<QTimer> _academy_check_after_id;
+    // What the poll asks of the game; empty: the launcher's own answers. Tests set them.
+    std::function<bool()> academy_is_ac_running;
+    std::function<void(double delay_seconds)> academy_request_ac_close;
     ordered_json academy_pending_star_animation;
     bool academy_star_animation_active = false;
     QPixmap academy_progress_avatar_photo;
