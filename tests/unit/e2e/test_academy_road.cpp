@@ -64,13 +64,6 @@ protected:
         wait_until_the_race_is_over();
     }
 
-    std::string overlay_setting(const std::string& key) {
-        const std::string text = read_file(sandbox.cfg.MOD_SETTINGS);
-        const auto at = text.find("\n" + key + "=");
-        if (at == std::string::npos) return {};
-        const auto from = at + key.size() + 2;
-        return text.substr(from, text.find_first_of("\r\n", from) - from);
-    }
     ordered_json stored_result(const char* lesson_id) {
         return app().get_academy_lesson_result(lesson_id).value_or(ordered_json());
     }
