@@ -60,6 +60,12 @@ academy::BridgeChecks hub_bridge_checks(QuelvarApp& app) {
     return checks;
 }
 
+// What an unlocked bridge lesson shows: its fresh evaluation, unless the stored result holds more.
+ordered_json effective_bridge_result(const ordered_json& stored, ordered_json fresh) {
+    if (!stored.is_object() || stored.empty()) return fresh;
+    return academy::choose_academy_effective_bridge_result(stored, fresh);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- bridge lessons
@@ -123,9 +129,7 @@ ordered_json AcademyModeMixin::get_academy_effective_lesson_result(const ordered
     } else if (!is_academy_lesson_unlocked(lesson)) {
         chosen = academy::academy_locked_bridge_default();
     } else {
-        ordered_json fresh = evaluate_academy_external_lesson_result(lesson);
-        chosen = (!stored.is_object() || stored.empty()) ? std::move(fresh)
-                                                         : academy::choose_academy_effective_bridge_result(stored, fresh);
+        chosen = effective_bridge_result(stored, evaluate_academy_external_lesson_result(lesson));
     }
     if (cache.is_object() && !lesson_id.empty()) cache[lesson_id] = chosen;
     return chosen;
@@ -165,12 +169,26 @@ bool AcademyModeMixin::maybe_auto_complete_current_academy_lesson() {
     }
 
     const ordered_json evaluated = evaluate_academy_external_lesson_result(lesson);
-    if (!values::is_truthy(values::member(evaluated, "goal_completed"))) return false;
+    // Within a refresh this evaluation is the lesson's one: what it shows is settled here, after
+    // whatever this completion stores, and the refresh reads the lesson's results no second time.
+    const auto remember_shown = [&] {
+        ordered_json& cache = app.academy.academy_refresh_effective_result_cache;
+        if (!cache.is_object() || !is_academy_lesson_unlocked(lesson)) return;
+        cache[lesson_id] = effective_bridge_result(get_academy_lesson_result(lesson_id).value_or(nullptr), evaluated);
+    };
+    if (!values::is_truthy(values::member(evaluated, "goal_completed"))) {
+        remember_shown();
+        return false;
+    }
     const std::int64_t existing = star_count_of(get_academy_lesson_result(lesson_id).value_or(ordered_json()));
     const std::int64_t fresh = star_count_of(evaluated);
-    if (is_academy_lesson_completed(lesson_id) && existing >= fresh) return false;
+    if (is_academy_lesson_completed(lesson_id) && existing >= fresh) {
+        remember_shown();
+        return false;
+    }
     set_academy_lesson_result(lesson_id, evaluated);
     mark_academy_lesson_completed(lesson_id, fresh);
+    remember_shown();
     if (fresh > existing) {
         app.academy.academy_pending_star_animation = {
             {"lesson_id", lesson_id}, {"from_stars", existing}, {"to_stars", fresh}};
