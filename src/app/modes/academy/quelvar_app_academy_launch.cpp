@@ -5,6 +5,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <QMainWindow>
 
@@ -65,8 +66,10 @@ void AcademyModeMixin::start_current_academy_lesson() {
         return;
     }
     if (!can_start_current_academy_lesson()) {
+        std::vector<std::string> requires_ids;
+        for (const ordered_json& id : values::member(lesson, "unlock_requires")) requires_ids.push_back(text_of(id));
         log_academy_event("Start blocked for locked lesson " + text_of(values::member(lesson, "lesson_id")) +
-                          " requires=" + values::member(lesson, "unlock_requires").dump());
+                          " requires=" + values::quoted_list(requires_ids));
         return;
     }
     const std::string lesson_id = academy::read_as_text(values::member(lesson, "lesson_id"));

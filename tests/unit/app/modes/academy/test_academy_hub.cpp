@@ -37,6 +37,8 @@ protected:
     void SetUp() override {
         sandbox.use_shipped_assets({"balance_settings.json", "localization.json", "academy_lessons.json"});
         sandbox.cfg.RESULTS_FILE = sandbox.box.root / "results.txt";
+        // The overlay was set up on an earlier day: no gate holds the player in the academy.
+        write_file(sandbox.cfg.get_local_profile_path(), R"({"overlay_setup_completed": true})");
         sandbox.start_hub();
         // Shown academy screen: the context the hub hands over is what a player would see.
         screen = std::make_unique<QWidget>();
@@ -250,9 +252,45 @@ TEST_F(AcademyHub, StartOnALockedLessonOnlyLogs) {
     app().set_current_academy_lesson_index(4);
     const std::string saved = sandbox.career_bytes();
     app().start_current_academy_lesson();
-    EXPECT_EQ(log.count("Academy: Start blocked for locked lesson lesson_05 requires=[\"lesson_04\"]"), 1u);
+    EXPECT_EQ(log.count("Academy: Start blocked for locked lesson lesson_05 requires=['lesson_04']"), 1u);
     EXPECT_EQ(sandbox.career_bytes(), saved);
     EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(AcademyHub, BridgeStartRaisesALowerPresetBeforeTheTournamentButNeverLowersOne) {
+    for (int i = 1; i <= 8; ++i) app().mark_academy_lesson_completed("lesson_0" + std::to_string(i), 3);
+    app().set_current_academy_lesson_index(8);
+    ASSERT_EQ(app().get_current_academy_lesson_id(), "lesson_09");
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{{"beginner", "amateur"},
+                                                                                   {"pro", "pro"}}) {
+        SCOPED_TRACE(from);
+        app().progress.selected_preset = from;
+        app().tournament.main_menu_mode = "academy";
+        app().start_current_academy_lesson();
+        EXPECT_EQ(app().progress.selected_preset, to);
+        EXPECT_EQ(app().tournament.main_menu_mode, "tournament");
+    }
+    EXPECT_EQ(log.count("Academy: Bridge lesson has 0 star(s), raising preset to amateur before redirect: lesson_09"),
+              1u);
+    EXPECT_EQ(log.count("Academy: Redirecting to Tournament for lesson lesson_09 mode=-"), 2u);
+}
+
+TEST_F(AcademyHub, FirstDiplomaClaimAtThreeStarsAnnouncesOnlyTheGoldInsignia) {
+    for (int i = 1; i <= 9; ++i) app().mark_academy_lesson_completed("lesson_0" + std::to_string(i), 3);
+    app().set_current_academy_lesson_index(9);
+    app().start_current_academy_lesson();
+    EXPECT_TRUE(app().is_academy_lesson_completed("lesson_diploma"));
+    EXPECT_EQ(app().get_academy_lesson_star_count("lesson_diploma"), 3);
+    EXPECT_EQ(app().get_current_academy_insignia_progress()["endpoint_sent"], true);
+    EXPECT_EQ(log.count("Academy: Academy diploma lesson completed: lesson_diploma stars=3"), 1u);
+    ASSERT_EQ(boxes().size(), 1u) << log.text();
+    EXPECT_EQ(sandbox.saved_career()["academy_progress"]["lesson_star_counts"]["lesson_diploma"], 3);
+    // Fully earned: the screen offers no Start any more.
+    ASSERT_FALSE(contexts.empty());
+    EXPECT_EQ(contexts.back()["should_show_start_button"], false);
+    // A later claim at three stars announces nothing.
+    app().start_current_academy_lesson();
+    EXPECT_EQ(boxes().size(), 1u);
 }
 
 // ---------------------------------------------------------------- a failure on the resumed launch
