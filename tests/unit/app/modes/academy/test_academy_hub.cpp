@@ -139,6 +139,16 @@ TEST_F(AcademyHub, TimeExpiredAsksForTheLongerCloseDelay) {
     EXPECT_EQ(close_delays, std::vector<double>{9.3});
 }
 
+TEST_F(AcademyHub, AGameThatDoesNotStartArmsNoPollAndSetsNoFlag) {
+    app().launch.ac_close_requested = true;
+    app().launch.pending_stage_start = true;
+    EXPECT_FALSE(app().start_academy_process());  // the sandbox's game folder holds no game
+    EXPECT_FALSE(app().academy.academy_launch_active);
+    EXPECT_TRUE(app().launch.ac_close_requested);
+    EXPECT_TRUE(app().launch.pending_stage_start);
+    EXPECT_FALSE(poll_pending());
+}
+
 // ---------------------------------------------------------------- the refresh and its caches
 
 TEST_F(AcademyHub, RefreshHandsTheScreenTheCurrentLessonsContext) {
