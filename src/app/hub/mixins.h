@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include <QPixmap>
+
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/hub/hub_access.h"
@@ -37,6 +39,8 @@ public:
     // Every achievement evaluated again from the statistics and the progress records; new tiers
     // announced with `show_notifications`.
     void sync_all_achievement_progress(bool show_notifications = false);
+    // The statistic of lessons holding three stars, from the academy's star map.
+    void sync_achievement_academy_three_star_lesson_count(const nlohmann::ordered_json& lesson_star_counts);
     // The best silver balance of high stakes raised to `balance_value` when that is higher.
     void update_achievement_high_stakes_silver_best_balance(std::int64_t balance_value);
     // The hook after the achievement notifications are drained; QuelvarApp hides it with its own.
@@ -64,10 +68,85 @@ public:
     nlohmann::ordered_json build_academy_selection_from_race_config(const nlohmann::ordered_json& race_config);
     nlohmann::ordered_json get_default_academy_progress() const;
     // The academy screen brought up to date with the lessons' progress (only marked dirty while
-    // the start-up loads the career or the screen is hidden).
+    // the start-up loads the career or the screen is hidden); the context handed to the screen is
+    // computed either way. The two per-refresh caches live only while it runs.
     void refresh_academy_state();
-    // A current lesson whose goal was met elsewhere is recorded as completed.
-    void maybe_auto_complete_current_academy_lesson();
+    // A current lesson whose goal was met elsewhere is recorded as completed (and saved); whether
+    // anything changed.
+    bool maybe_auto_complete_current_academy_lesson();
+
+    // ---------------------------------------------------------------- the record and its questions
+    // Every "Academy: " line of the log.
+    void log_academy_event(std::string_view text) const;
+    const nlohmann::ordered_json& get_academy_lessons_list() const;
+    std::int64_t get_current_academy_lesson_index() const;
+    // The lesson at the stored index (the first when out of range); null without lessons.
+    nlohmann::ordered_json get_current_academy_lesson() const;
+    std::string get_current_academy_lesson_id() const;
+    // The stored record normalised in place, and a copy of it.
+    nlohmann::ordered_json get_current_academy_progress();
+    // Stored normalised; the insignia auto-claim forgotten, the academy screen marked dirty. No save.
+    void set_current_academy_progress(const nlohmann::ordered_json& progress);
+    bool is_academy_lesson_completed(std::string_view lesson_id) const;
+    std::int64_t get_academy_lesson_star_count(std::string_view lesson_id) const;
+    std::optional<nlohmann::ordered_json> get_academy_lesson_result(std::string_view lesson_id) const;
+    bool is_academy_lesson_unlocked(const nlohmann::ordered_json& lesson) const;
+    std::optional<nlohmann::ordered_json> get_academy_diploma_lesson() const;
+    nlohmann::ordered_json get_current_academy_insignia_progress() const;
+    void set_current_academy_insignia_progress(const nlohmann::ordered_json& insignia);
+    // Standing on the diploma lesson disarms the funnel once (stored, logged, saved).
+    void mark_academy_diploma_page_reached_if_needed();
+
+    // ---------------------------------------------------------------- the commands
+    // Selecting saves and refreshes; marking and storing a result do neither.
+    void set_current_academy_lesson_index(std::int64_t lesson_index);
+    void go_to_previous_academy_lesson();
+    void go_to_next_academy_lesson();
+    // Completed once, stars never lowered; the achievements follow.
+    void mark_academy_lesson_completed(std::string_view lesson_id, std::int64_t star_count = 3);
+    // A record replaces the stored result; anything else removes it.
+    void set_academy_lesson_result(std::string_view lesson_id, const nlohmann::ordered_json& lesson_result);
+    bool can_start_current_academy_lesson() const;
+    bool refresh_academy_finalize_bridge_progress_if_needed();
+    // The developer's "Skip lesson".
+    void cheat_complete_current_academy_lesson();
+    // The developer reset, after the player's yes.
+    void reset_academy_progress();
+
+    // ---------------------------------------------------------------- grading on the hub
+    bool evaluate_academy_external_rule(const nlohmann::ordered_json& rule,
+                                        const nlohmann::ordered_json& lesson_id = nullptr);
+    nlohmann::ordered_json evaluate_academy_external_lesson_result(const nlohmann::ordered_json& lesson);
+    nlohmann::ordered_json evaluate_academy_finalize_lesson_result(const nlohmann::ordered_json& lesson) const;
+    // What the lesson's result counts as; from the per-refresh cache while a refresh runs.
+    nlohmann::ordered_json get_academy_effective_lesson_result(const nlohmann::ordered_json& lesson,
+                                                               const nlohmann::ordered_json& lesson_result = nullptr);
+    std::vector<bool> get_academy_star_rule_statuses(const nlohmann::ordered_json& lesson,
+                                                     const nlohmann::ordered_json& lesson_result);
+
+    // ---------------------------------------------------------------- the lesson race
+    // The Start button; also resumes an academy launch that has no lesson at hand.
+    void start_current_academy_lesson();
+    // Prepares the lesson's race and hands it to the Steam check; throws std::runtime_error with
+    // the text the launch-failed box shows.
+    void launch_current_academy_race(const nlohmann::ordered_json& lesson = nullptr);
+    // The race prepared as Start prepares it, a failure ending in the launch-failed box.
+    void launch_current_academy_race_or_report(const nlohmann::ordered_json& lesson);
+    // After the Steam check: the game started and the session-end poll armed.
+    bool start_academy_process();
+    // The poll, and the game's exit (`from_kernel_exit`): a found result asks the game to close,
+    // the game's end books the result.
+    void check_for_academy_session_end(bool from_kernel_exit = false);
+    // Books the session's newest result line; whether the lesson's goal counts as met.
+    bool finalize_academy_session_result(const nlohmann::ordered_json& session);
+    std::optional<double> resolve_academy_fail_on_damage_percent(const nlohmann::ordered_json& lesson) const;
+
+    // ---------------------------------------------------------------- the progress track
+    std::string get_academy_avatar_initials() const;
+    // Loaded once per avatar cache id.
+    const QPixmap& get_academy_progress_avatar_photo();
+    static std::vector<std::pair<double, double>> build_star_polygon_points(double center_x, double center_y,
+                                                                            double outer_radius, double inner_radius);
 
     // ---------------------------------------------------------------- bridge lessons
     bool is_academy_refresh_on_ui_thread() const;

@@ -759,15 +759,6 @@ public:
     QPointer<QTimer> after_cancellable(int delay_ms, std::function<void()> callback);
     static void after_cancel(QPointer<QTimer>& timer);
 
-    // ---------------------------------------------------------------- the other modes' launch hooks
-    // Their modes complete them (listed in AWAITING.md).
-    ordered_json get_current_academy_lesson() const;
-    void launch_current_academy_race(const ordered_json& lesson = nullptr);
-    void start_current_academy_lesson();
-    bool start_academy_process();
-    void log_academy_event(std::string_view text);
-    void check_for_academy_session_end(bool from_kernel_exit = false);
-
     // ---------------------------------------------------------------- the overlay set-up gate
     // The gate raised 900 ms into the start-up on a profile that never set the overlay up. What
     // the set-up screen reads is in `overlay` (check_overlay_status, check_overlay_status_key,
@@ -955,10 +946,6 @@ public:
     ordered_json get_current_high_stakes_gold_progress() const;
     // The one high-stakes record, whatever the preset.
     ordered_json get_high_stakes_progress_for_preset(std::string_view preset_id) const;
-    std::optional<ordered_json> get_academy_diploma_lesson() const;
-    bool is_academy_lesson_completed(std::string_view lesson_id) const;
-    std::optional<ordered_json> get_academy_lesson_result(std::string_view lesson_id) const;
-    ordered_json get_current_academy_insignia_progress() const;
     ordered_json get_current_achievements_progress();
     ordered_json get_normalized_achievements_rewards_progress(const ordered_json& rewards) const;
     void queue_achievement_insignia_notification(std::string_view tier, std::string_view mode);

@@ -42,6 +42,10 @@ void AchievementsModeMixin::sync_all_achievement_progress(bool /*show_notificati
     // awaiting modes/achievements: nothing; no achievement is evaluated
 }
 
+void AchievementsModeMixin::sync_achievement_academy_three_star_lesson_count(const ordered_json& /*lesson_star_counts*/) {
+    // awaiting modes/achievements: nothing; no statistics are kept
+}
+
 ordered_json AchievementsModeMixin::load_achievements_document() const {
     // awaiting modes/achievements: no definitions
     return ordered_json::object();
@@ -57,11 +61,6 @@ ordered_json AchievementsModeMixin::get_default_achievements_progress() const {
     return {{"version", 1}, {"selected_id", get_default_achievements_selected_id()}};
 }
 
-
-ordered_json AcademyModeMixin::get_default_academy_progress() const {
-    // awaiting modes/academy: a fresh record (version only)
-    return {{"version", 1}};
-}
 
 void CoopTournamentMixin::_restore_coop_content_scan_on_startup() {
     // awaiting modes/coop: nothing; no co-op session exists

@@ -1,5 +1,5 @@
 // Insignia: the unlock flags derived from the modes' progress and the grants, the gold gate of
-// the layered modes, the announcements; and the progress getters they read.
+// the layered modes, the announcements; and the other modes' progress getters they read.
 #include <string>
 #include <tuple>
 
@@ -8,36 +8,18 @@
 #include "app/hub/quelvar_app.h"
 #include "config/constants.h"
 #include "core/values.h"
-#include "services/modes/academy/progress.h"
+#include "services/modes/academy/catalogue.h"
 #include "services/profile/insignia.h"
 #include "ui/foundation/messagebox.h"
 
 namespace quelvar::app {
 
-namespace {
-
-// A lesson id as the academy compares it: its text, trimmed; empty for an absent value.
-std::string lesson_key(const ordered_json& value) {
-    return values::is_truthy(value) ? values::trim(values::to_text(value)) : std::string();
-}
-
-const ordered_json& lesson_list(const ordered_json& catalogue) {
-    static const ordered_json none = ordered_json::array();
-    if (catalogue.is_array()) return catalogue;
-    if (catalogue.is_object()) {
-        const auto found = catalogue.find("lessons");
-        if (found != catalogue.end() && found->is_array()) return *found;
-    }
-    return none;
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------- the flags
 
 int QuelvarApp::get_profile_academy_graduation_tier() const {
     const std::optional<ordered_json> lesson = get_academy_diploma_lesson();
-    const std::string lesson_id = lesson ? lesson_key(lesson->value("lesson_id", ordered_json())) : std::string();
+    const std::string lesson_id =
+        lesson ? quelvar::academy::read_as_text(values::member(*lesson, "lesson_id")) : std::string();
     // A result kept for a diploma that was never completed does not count.
     if (lesson_id.empty() || !is_academy_lesson_completed(lesson_id)) return 0;
     return profile::academy_graduation_tier(get_academy_lesson_result(lesson_id));
@@ -135,42 +117,6 @@ ordered_json QuelvarApp::get_current_high_stakes_gold_progress() const {
 ordered_json QuelvarApp::get_high_stakes_progress_for_preset(std::string_view /*preset_id*/) const {
     const ordered_json& stored = progress.high_stakes_progress;
     return stored.is_object() ? stored : ordered_json::object();
-}
-
-std::optional<ordered_json> QuelvarApp::get_academy_diploma_lesson() const {
-    for (const ordered_json& lesson : lesson_list(data.academy_lessons)) {
-        if (!lesson.is_object()) continue;
-        if (values::trim_lower(lesson_key(lesson.value("lesson_type", ordered_json()))) == "academy_finalize") {
-            return lesson;
-        }
-    }
-    return std::nullopt;
-}
-
-bool QuelvarApp::is_academy_lesson_completed(std::string_view lesson_id) const {
-    const std::string key = values::trim(lesson_id);
-    if (key.empty()) return false;
-    const ordered_json& academy = progress.academy_progress;
-    if (!academy.is_object()) return false;
-    const auto completed = academy.find("completed_lesson_ids");
-    if (completed == academy.end() || !completed->is_array()) return false;
-    for (const ordered_json& entry : *completed) {
-        if (lesson_key(entry) == key) return true;
-    }
-    return false;
-}
-
-std::optional<ordered_json> QuelvarApp::get_academy_lesson_result(std::string_view lesson_id) const {
-    const std::string key = values::trim(lesson_id);
-    if (key.empty()) return std::nullopt;
-    const ordered_json results = profile::sub_record(progress.academy_progress, "lesson_results");
-    const auto found = results.find(key);
-    if (found == results.end() || !found->is_object()) return std::nullopt;
-    return *found;
-}
-
-ordered_json QuelvarApp::get_current_academy_insignia_progress() const {
-    return quelvar::academy::get_normalized_academy_insignia_progress(profile::sub_record(progress.academy_progress, "insignia"));
 }
 
 ordered_json QuelvarApp::get_current_achievements_progress() {

@@ -267,7 +267,9 @@ void QuelvarApp::_resume_prelaunch_mode(std::string_view launch_mode, const orde
         launch_check_overlay_setup();
     } else if (launch_mode == MODE_ACADEMY) {
         if (values::is_truthy(saved_lesson)) {
-            launch_current_academy_race(saved_lesson);
+            // Resumed from a dialog's callback: a failed preparation ends in the launch-failed
+            // box, as at Start, never in the crash dialog.
+            launch_current_academy_race_or_report(saved_lesson);
         } else {
             start_current_academy_lesson();
         }

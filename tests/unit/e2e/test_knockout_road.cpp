@@ -80,13 +80,6 @@ protected:
     }
 
     ordered_json silver() { return app().get_knockout_progress_for_layer("silver").first; }
-    std::string overlay_setting(const std::string& key) {
-        const std::string text = read_file(sandbox.cfg.MOD_SETTINGS);
-        const auto at = text.find("\n" + key + "=");
-        if (at == std::string::npos) return {};
-        const auto from = at + key.size() + 2;
-        return text.substr(from, text.find_first_of("\r\n", from) - from);
-    }
 };
 
 TEST_F(KnockoutRoad, ClearedStageIsCashedOutThroughTheWarningAndKeptAfterARestart) {

@@ -1,11 +1,14 @@
 #pragma once
 // The academy: lessons in flight, bridge look-ups, stars and the avatar.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include <QPixmap>
+#include <QPointer>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -28,14 +31,20 @@ struct Academy {
     // The competition's leaderboard as the bridge reads it; the default knows no channel.
     std::shared_ptr<academy::BridgeRecordSource> academy_bridge_record_source =
         std::make_shared<academy::BridgeRecordSource>();
-    // The local leaderboard read once while one tournament bridge lesson is graded, else null.
-    ordered_json _academy_eval_lb_cache;
+    // Records only while a refresh of the academy view runs, null otherwise.
     ordered_json academy_refresh_effective_result_cache;
     ordered_json academy_bridge_lookup_cache;
+    // The local leaderboard read once for one evaluation of a tournament bridge lesson.
+    ordered_json _academy_eval_lb_cache;
     std::optional<std::string> pending_academy_lesson_id;
     ordered_json pending_academy_session;
     ordered_json active_academy_session;
     bool academy_launch_active = false;
+    // The session-end poll's one timer, made at the first arming; stopped is "no poll pending".
+    QPointer<QTimer> _academy_check_after_id;
+    // What the poll asks of the game; empty: the launcher's own answers. Tests set them.
+    std::function<bool()> academy_is_ac_running;
+    std::function<void(double delay_seconds)> academy_request_ac_close;
     ordered_json academy_pending_star_animation;
     bool academy_star_animation_active = false;
     QPixmap academy_progress_avatar_photo;

@@ -10,29 +10,6 @@
 
 namespace quelvar::app {
 
-namespace quelvar_app_academy_bridge_channel {
-
-// A bridge lesson evaluated now, with the local leaderboard read once for all its rules.
-ordered_json evaluate_bridge_lesson(QuelvarApp& app, const ordered_json& lesson) {
-    state::Academy& a = app.academy;
-    if (academy::academy_lesson_type(lesson) == "tournament_bridge") {
-        try {
-            a._academy_eval_lb_cache = app.load_leaderboard_data();
-        } catch (const std::exception&) {
-            a._academy_eval_lb_cache = nullptr;
-        }
-    } else {
-        a._academy_eval_lb_cache = nullptr;
-    }
-    struct Release {
-        state::Academy& a;
-        ~Release() { a._academy_eval_lb_cache = nullptr; }
-    } release{a};
-    return academy::evaluate_academy_external_lesson_result(lesson, true, app.academy_bridge_checks());
-}
-
-}  // namespace quelvar_app_academy_bridge_channel
-
 bool AcademyModeMixin::refresh_academy_bridge_progress_for_current_channel() {
     QuelvarApp& app = self();
     const std::shared_ptr<academy::BridgeRecordSource> source = app.academy.academy_bridge_record_source;
@@ -41,12 +18,10 @@ bool AcademyModeMixin::refresh_academy_bridge_progress_for_current_channel() {
     const academy::BridgeReconcileInputs in{
         app.data.academy_lessons, progress, values::trim(source->get_primary_competition_channel().first.value_or("")),
         app.data.local_grants,
-        [&app](const ordered_json& lesson) { return quelvar_app_academy_bridge_channel::evaluate_bridge_lesson(app, lesson); }};
+        [&app](const ordered_json& lesson) { return app.evaluate_academy_external_lesson_result(lesson); }};
     std::optional<ordered_json> updated = academy::reconcile_academy_bridge_progress(in);
     if (!updated) return false;
-    app.progress.academy_progress = academy::get_normalized_academy_progress(*updated, app.data.academy_lessons);
-    app.academy.academy_insignia_last_autoclaim_signature.reset();
-    app.tournament_screen.custom_tk_academy_dirty = true;
+    app.set_current_academy_progress(*updated);
     return true;
 }
 

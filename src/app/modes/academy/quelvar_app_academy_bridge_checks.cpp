@@ -64,8 +64,15 @@ academy::BridgeChecks AcademyModeMixin::academy_bridge_checks() {
     academy::BridgeChecks checks;
     checks.tournament_meets = [this](const ordered_json& rule) { return does_any_tournament_result_meet_check(rule); };
     checks.competition_meets = [this, &app](const ordered_json& rule, const std::string& lesson_id) {
-        const bool met = does_any_competition_result_meet_check(rule, lesson_id);
-        return academy::ExternalCheckAnswer{met, app.academy.academy_last_bridge_lookup_deferred.load()};
+        // Each check answers for itself whether it put its look-up off; what earlier checks left
+        // in the flag stays set.
+        std::atomic<bool>& flag = app.academy.academy_last_bridge_lookup_deferred;
+        const bool before = flag.exchange(false);
+        academy::ExternalCheckAnswer answer;
+        answer.met = does_any_competition_result_meet_check(rule, lesson_id);
+        answer.deferred = flag.load();
+        flag = before || answer.deferred;
+        return answer;
     };
     checks.best_tournament = [this, &app](const ordered_json& lesson) -> std::optional<ordered_json> {
         const ordered_json requirements = _extract_tournament_bridge_requirements(lesson);

@@ -21,7 +21,7 @@ namespace hs = modes::high_stakes;
 
 namespace {
 
-std::string text_of(const ordered_json& value) { return value.is_null() ? std::string() : values::to_text(value); }
+std::string round_text_of(const ordered_json& value) { return value.is_null() ? std::string() : values::to_text(value); }
 
 std::string three_decimals(double value) {
     char buffer[64];
@@ -137,13 +137,13 @@ void HighStakesModeMixin::start_high_stakes_race() {
     race.race_context.time_mult = time_mult;
     race.race_context.ai_aggression = aggression;
     race.announce = [&](const ordered_json& ctx) {
-        const std::string controller = text_of(values::member(ctx, "weather_controller"));
+        const std::string controller = round_text_of(values::member(ctx, "weather_controller"));
         app.log_event("Preparing high stakes launch weather=" +
-                      text_of(values::member(values::member(ctx, "weather"), "ID")) +
-                      " weather_type=" + text_of(values::member(ctx, "weather_type")) +
+                      round_text_of(values::member(values::member(ctx, "weather"), "ID")) +
+                      " weather_type=" + round_text_of(values::member(ctx, "weather_type")) +
                       " weather_mode=" + app.weather.weather_mode +
                       " weather_controller=" + (controller.empty() ? std::string("-") : controller) +
-                      " time=" + text_of(values::member(package, "sun")) + " preset=" + preset +
+                      " time=" + round_text_of(values::member(package, "sun")) + " preset=" + preset +
                       " opponent=" + std::to_string(opponents) + " overtake=" + std::to_string(overtake) +
                       " session=" + std::to_string(session) + " time_mult=" + three_decimals(time_mult) +
                       " early_win_gap=" + three_decimals(early_win_gap) +

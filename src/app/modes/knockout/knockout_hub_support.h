@@ -26,4 +26,13 @@ inline std::int64_t stage_number(const ordered_json& record, std::string_view ke
     return ko::normalize_stage_number(values::member(record, key)).value_or(1);
 }
 
+// A value as a log line writes it: nothing for null.
+inline std::string text_of(const ordered_json& value) {
+    return value.is_null() ? std::string() : values::to_text(value);
+}
+// Whether the record's `key` holds a truthy value.
+inline bool flag(const ordered_json& record, std::string_view key) {
+    return values::is_truthy(values::member(record, key));
+}
+
 }  // namespace quelvar::app::knockout_hub

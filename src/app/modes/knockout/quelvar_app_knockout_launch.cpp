@@ -25,8 +25,6 @@ using knockout_hub::stage_number;
 
 namespace {
 
-std::string launch_text_of(const ordered_json& value) { return value.is_null() ? std::string() : values::to_text(value); }
-
 // The first row of `stage` takes `change`.
 template <class Change>
 void on_stage_row(ordered_json& rows, std::int64_t stage, Change change) {
@@ -93,9 +91,9 @@ void KnockoutModeMixin::start_knockout_race() {
     race.announce = [&](const ordered_json& ctx) {
         const ordered_json& weather_row = values::member(ctx, "weather");
         app.log_event("Preparing knockout launch stage=" + std::to_string(stage) + " grid=" + std::to_string(grid) +
-                      " preset=" + preset + " mode=triple weather=" + launch_text_of(values::member(weather_row, "ID")) +
-                      " weather_type=" + launch_text_of(values::member(ctx, "weather_type")) +
-                      " time=" + launch_text_of(values::member(package, "sun")));
+                      " preset=" + preset + " mode=triple weather=" + knockout_hub::text_of(values::member(weather_row, "ID")) +
+                      " weather_type=" + knockout_hub::text_of(values::member(ctx, "weather_type")) +
+                      " time=" + knockout_hub::text_of(values::member(package, "sun")));
     };
     race.open_round = [&] {
         ordered_json record = layer;
@@ -150,7 +148,7 @@ void KnockoutModeMixin::clear_knockout_active_round(bool keep_race_package) {
                                                                    layer_of(layer_id), knockout_record_context());
         for (ordered_json& row : rows) {
             if (ko::read_whole(values::member(row, "stage"), 0) != stage) continue;
-            if (values::trim_lower(launch_text_of(values::member(row, "status"))) != "success") row["started"] = false;
+            if (values::trim_lower(knockout_hub::text_of(values::member(row, "status"))) != "success") row["started"] = false;
         }
         record["stages"] = rows;
     }

@@ -3,33 +3,28 @@
 #include <string>
 
 #include "app/hub/quelvar_app.h"
+#include "app/modes/knockout/knockout_hub_support.h"
 #include "core/values.h"
 
 namespace quelvar::app {
 
-namespace {
-
-bool flag(const ordered_json& record, std::string_view key) { return values::is_truthy(values::member(record, key)); }
-
-}  // namespace
-
 // ---------------------------------------------------------------- the silver goal
 
 bool KnockoutModeMixin::has_seen_knockout_silver_club_invite() const {
-    return flag(get_knockout_progress_for_layer("silver").first, "club_invite_seen");
+    return knockout_hub::flag(get_knockout_progress_for_layer("silver").first, "club_invite_seen");
 }
 
 void KnockoutModeMixin::handle_knockout_silver_unlock_if_needed(bool previous_chip_unlocked,
                                                                 const ordered_json& current_silver) {
     if (previous_chip_unlocked) return;
-    if (!flag(current_silver, "chip_unlocked")) return;
+    if (!knockout_hub::flag(current_silver, "chip_unlocked")) return;
     self().after(0, [this] { prompt_knockout_silver_unlock(); });
 }
 
 void KnockoutModeMixin::prompt_knockout_silver_unlock() {
     QuelvarApp& app = self();
     ordered_json silver = app.get_current_knockout_silver_progress();
-    if (!flag(silver, "chip_unlocked")) return;
+    if (!knockout_hub::flag(silver, "chip_unlocked")) return;
     if (has_seen_knockout_silver_club_invite()) return;
     app.show_silver_insignia_unlocked_message("knockout");
     silver["club_invite_seen"] = true;
@@ -40,12 +35,12 @@ void KnockoutModeMixin::prompt_knockout_silver_unlock() {
 // ---------------------------------------------------------------- the gold goal
 
 bool KnockoutModeMixin::has_seen_knockout_gold_insignia() const {
-    return flag(get_knockout_progress_for_layer("gold").first, "gold_invite_seen");
+    return knockout_hub::flag(get_knockout_progress_for_layer("gold").first, "gold_invite_seen");
 }
 
 void KnockoutModeMixin::handle_knockout_gold_unlock_if_needed(bool previous_gold_goal_reached) {
     if (previous_gold_goal_reached) return;
-    if (!flag(self().get_current_knockout_gold_progress(), "gold_goal_reached")) return;
+    if (!knockout_hub::flag(self().get_current_knockout_gold_progress(), "gold_goal_reached")) return;
     self().after(0, [this] { prompt_knockout_gold_insignia(); });
 }
 

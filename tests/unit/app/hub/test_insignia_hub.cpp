@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixtures/app_sandbox.h"
+#include "services/modes/academy/catalogue.h"
 #include "services/profile/insignia.h"
 
 namespace {
@@ -27,13 +28,15 @@ protected:
     void SetUp() override {
         sandbox.use_shipped_assets({"localization.json"});
         sandbox.start_hub();
-        app().data.academy_lessons = kCatalogue;
+        // Loaded as every catalogue is: normalised.
+        app().data.academy_lessons = quelvar::academy::normalize_academy_lessons_document(kCatalogue);
     }
 
     void academy(ordered_json completed, ordered_json results, ordered_json insignia = nullptr) {
-        app().progress.academy_progress = {{"completed_lesson_ids", std::move(completed)},
-                                           {"lesson_results", std::move(results)}};
-        if (!insignia.is_null()) app().progress.academy_progress["insignia"] = std::move(insignia);
+        ordered_json record = {{"completed_lesson_ids", std::move(completed)}, {"lesson_results", std::move(results)}};
+        if (!insignia.is_null()) record["insignia"] = std::move(insignia);
+        // Stored as the academy stores it, normalised against the catalogue.
+        app().set_current_academy_progress(record);
     }
     std::string box_text(const std::string& title_key, const std::string& message_key) {
         return app().tr(title_key) + " | " + app().tr(message_key);

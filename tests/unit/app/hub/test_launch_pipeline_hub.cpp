@@ -265,7 +265,10 @@ TEST_F(LaunchPipelineHub, RollbackClearsWhatEachModeSet) {
         app().tournament.current_session_key = "1234567890123456789";
         app().launch.prelaunch_steam_check_in_progress = true;
         c.arm(app());
-        EXPECT_TRUE(app()._rollback_prelaunch_state(c.mode).is_null());
+        // An academy launch keeps the current lesson for its resumption.
+        const nlohmann::ordered_json kept =
+            c.mode == "academy" ? app().get_current_academy_lesson() : nlohmann::ordered_json(nullptr);
+        EXPECT_EQ(app()._rollback_prelaunch_state(c.mode), kept);
         EXPECT_FALSE(c.still_set(app()));
         EXPECT_FALSE(app().launch.prelaunch_steam_check_in_progress);
         EXPECT_FALSE(app().tournament.current_session_key.has_value());
