@@ -195,8 +195,9 @@ void AcademyScreen::build_buttons(QGridLayout* details_grid, bool dev_tools) {
         if (!dev_tools) return;
         row->addSpacing(theme::scale(gap_before));
         QPushButton* button = add(which, name, width);
-        button->setText(qs(caption));
-        apply_button_look(button, developer, ButtonLook{}, theme::scale(BUTTON_RADIUS), 0, developer_border);
+        ButtonLook look = developer;
+        look.text = std::string(caption);
+        apply_button_look(button, look, ButtonLook{}, theme::scale(BUTTON_RADIUS), 0, developer_border);
         row->addWidget(button);
         row->addSpacing(theme::scale(gap_after));
     };
