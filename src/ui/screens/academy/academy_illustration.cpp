@@ -29,8 +29,8 @@ using namespace illustration_detail;
 
 AcademyIllustration::AcademyIllustration(QWidget* parent) : QWidget(parent), load_picture_(&load_lesson_picture) {
     const ScaleFactors scale = current_scale_factors();
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    resize(scale.px(LESSON_IMAGE_WIDTH), scale.px(std::round(LESSON_IMAGE_WIDTH * LESSON_IMAGE_ASPECT)));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    resize(scale.px(LESSON_IMAGE_WIDTH) + 2 * scale.px(SIDE_SPACING), scale.px(std::round(LESSON_IMAGE_WIDTH * LESSON_IMAGE_ASPECT)));
     setFixedHeight(scale.px(std::round(LESSON_IMAGE_WIDTH * LESSON_IMAGE_ASPECT)));
     for (QTimer* timer : {&idle_redraw_, &settled_redraw_}) {
         timer->setSingleShot(true);
@@ -39,6 +39,14 @@ AcademyIllustration::AcademyIllustration(QWidget* parent) : QWidget(parent), loa
     idle_redraw_.setInterval(REDRAW_IDLE_MS);
     settled_redraw_.setInterval(REDRAW_SETTLED_MS);
 }
+
+QSize AcademyIllustration::sizeHint() const {
+    return {current_scale_factors().px(LESSON_IMAGE_WIDTH) + 2 * side_spacing(), minimumHeight()};
+}
+
+int AcademyIllustration::side_spacing() const { return current_scale_factors().px(SIDE_SPACING); }
+
+int AcademyIllustration::canvas_width() const { return std::max(0, width() - 2 * side_spacing()); }
 
 void AcademyIllustration::set_inputs(IllustrationView view) { view_ = std::move(view); }
 
@@ -56,7 +64,7 @@ bool AcademyIllustration::draw() {
     const ScaleFactors scale = current_scale_factors();
     IllustrationInputs in;
     in.screen_width = parentWidget() ? parentWidget()->width() : width();
-    in.canvas_width = width();
+    in.canvas_width = canvas_width();
     in.completed_ratio = view_.completed_ratio;
     in.is_finalize = view_.is_finalize;
     const IllustrationGeometry g = illustration_geometry(in, scale);
@@ -99,7 +107,9 @@ bool AcademyIllustration::draw() {
             next.mortarboard = std::move(*hat);
     }
 
-    if (height() != g.canvas_height) setFixedHeight(g.canvas_height);
+    if (minimumHeight() != g.canvas_height || maximumHeight() != g.canvas_height) {
+        setFixedHeight(g.canvas_height);
+    }
     scene_ = std::move(next);
     drawn_sig_ = sig;
     ++drawings_;
@@ -114,6 +124,8 @@ void AcademyIllustration::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.fillRect(rect(), theme_color(theme::BG));
+    painter.setClipRect(QRect(side_spacing(), 0, canvas_width(), height()));
+    painter.translate(side_spacing(), 0);
 
     if (!scene_.picture.isNull()) {
         painter.drawImage(QPointF(g.width / 2.0 - scene_.picture.width() / 2.0, g.image_top), scene_.picture);

@@ -17,6 +17,9 @@
 
 namespace quelvar::ui::academy_screen {
 
+// The canvas keeps this spacing (design pixels) either side inside the widget.
+inline constexpr int SIDE_SPACING = 16;
+
 class AcademyIllustration : public QWidget {
 public:
     // Reads, fits and rounds a lesson picture; nothing when it cannot.
@@ -43,6 +46,11 @@ public:
     bool shows_avatar_photo() const { return scene_.marker_has_photo; }
     bool shows_mortarboard_picture() const { return !scene_.mortarboard.isNull(); }
 
+    // The widest picture's box with the spacing either side, and the height of the last drawing.
+    QSize sizeHint() const override;
+    // The drawing's width: the widget's, less the spacing either side.
+    int canvas_width() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -59,6 +67,7 @@ private:
         QImage mortarboard;  // null: the drawn mortarboard
     };
     void paint_mortarboard_shapes(class QPainter& painter) const;
+    int side_spacing() const;
 
     IllustrationView view_;
     Scene scene_;

@@ -1,11 +1,13 @@
 #include "ui/screens/academy/academy_screen.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -55,11 +57,39 @@ QPushButton* make_button(QWidget* parent, std::string_view name, int width) {
     return button;
 }
 
-void add_gap(QGridLayout* grid, int row, int height) {
-    grid->addItem(new QSpacerItem(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed), row, 0, 1, grid->columnCount());
+void add_gap(QGridLayout* grid, int row, int height, QSizePolicy::Policy policy = QSizePolicy::Fixed) {
+    grid->addItem(new QSpacerItem(0, height, QSizePolicy::Minimum, policy), row, 0, 1, grid->columnCount());
 }
 
 std::size_t index_of(AcademyClick which) { return static_cast<std::size_t>(which); }
+
+// The details panel's cell. Its wrapped labels already have the heights their texts need; were the
+// cell to answer its height for a width, the screen would take that (all its spacing included)
+// as the least it can have and squeeze the illustration instead.
+class DetailsCell : public QWidget {
+public:
+    using QWidget::QWidget;
+    bool hasHeightForWidth() const override { return false; }
+};
+
+// The description asks for its 4 to 9 lines, and gives up the lines its text does not fill when
+// the screen is short of height: a shorter screen shows all of the text and nothing of the space
+// below it.
+class DescriptionText : public QTextEdit {
+public:
+    using QTextEdit::QTextEdit;
+    void set_heights(int preferred, int minimum) {
+        if (preferred == preferred_ && minimum == minimumHeight()) return;
+        preferred_ = preferred;
+        setMinimumHeight(minimum);
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return {QTextEdit::sizeHint().width(), preferred_}; }
+    QSize minimumSizeHint() const override { return {0, minimumHeight()}; }
+
+private:
+    int preferred_ = 0;
+};
 
 }  // namespace screen_detail
 using namespace screen_detail;
@@ -70,31 +100,30 @@ AcademyScreen::AcademyScreen(QWidget* parent, bool dev_tools) : QFrame(parent) {
     measure_ = [](const QString& text, const QFont& font) { return QFontMetricsF(font).horizontalAdvance(text); };
     const ScaleFactors scale = current_scale_factors();
 
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    grid->setColumnStretch(0, 1);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addSpacing(theme::scale(10));
 
     title_ = make_label(this, names::TITLE, theme::font_lg(true), theme::TEXT, Qt::AlignCenter);
     title_->setContentsMargins(theme::scale(16), 0, theme::scale(16), 0);
-    grid->addItem(new QSpacerItem(0, theme::scale(10), QSizePolicy::Minimum, QSizePolicy::Fixed), 0, 0);
-    grid->addWidget(title_, 1, 0);
+    column->addWidget(title_);
 
+    // The illustration keeps its side spacing inside itself.
     illustration_ = new AcademyIllustration(this);
     illustration_->setObjectName(qs(names::ILLUSTRATION));
-    auto* illustration_row = new QHBoxLayout;
-    illustration_row->setContentsMargins(scale.px(16), 0, scale.px(16), 0);
-    illustration_row->addWidget(illustration_);
-    grid->addLayout(illustration_row, 2, 0);
+    column->addWidget(illustration_);
 
-    details_ = new ui::Panel(this);
+    // The panel keeps its side spacing inside a cell of its own.
+    auto* details_cell = new DetailsCell(this);
+    auto* details_row = new QHBoxLayout(details_cell);
+    details_row->setContentsMargins(theme::scale(40), 0, theme::scale(40), 0);
+    details_ = new ui::Panel(details_cell);
     details_->setObjectName(qs(names::DETAILS));
     details_->installEventFilter(this);
-    auto* details_row = new QHBoxLayout;
-    details_row->setContentsMargins(theme::scale(40), 0, theme::scale(40), theme::scale(20));
     details_row->addWidget(details_);
-    grid->addLayout(details_row, 3, 0);
-    grid->setRowStretch(3, 1);
+    column->addWidget(details_cell, 1);
+    column->addSpacing(theme::scale(20));
 
     build_details();
     auto* details_grid = static_cast<QGridLayout*>(details_->layout());
@@ -110,7 +139,7 @@ void AcademyScreen::build_details() {
     grid->setSpacing(0);
     grid->setColumnStretch(0, 1);
 
-    description_ = new QTextEdit(details_);
+    description_ = new DescriptionText(details_);
     description_->setObjectName(qs(names::DESCRIPTION));
     description_->setReadOnly(true);
     description_->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -123,11 +152,13 @@ void AcademyScreen::build_details() {
     description_->setStyleSheet(QStringLiteral("QTextEdit { background: %1; color: %2; border: none; "
                                                "selection-background-color: %1; selection-color: %2; }")
                                     .arg(look_colour_css(theme::PANEL), look_colour_css(theme::TEXT)));
-    description_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    description_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The gaps under the description and under the stars are the first to give way on a short
+    // screen: they hide nothing, and the panel keeps its spacing above and below.
     add_gap(grid, 0, scale.px(8));
     grid->addWidget(description_, 1, 0);
     grid->setRowStretch(1, 1);
-    add_gap(grid, 2, scale.px(6));
+    add_gap(grid, 2, scale.px(6), QSizePolicy::Preferred);
 
     goal_heading_ = make_label(details_, names::GOAL_HEADING, theme::font_subhead(true), theme::ACCENT, Qt::AlignCenter);
     grid->addWidget(goal_heading_, 3, 0);
@@ -169,13 +200,13 @@ void AcademyScreen::build_details() {
     stars_ = new StarStrip(details_);
     stars_->setObjectName(qs(names::STARS));
     grid->addWidget(stars_, 8, 0, Qt::AlignHCenter);
-    add_gap(grid, 9, scale.px(26));
+    add_gap(grid, 9, scale.px(26), QSizePolicy::Preferred);
     stars_->show_stars(0);
 }
 
 void AcademyScreen::build_buttons(QGridLayout* details_grid, bool dev_tools) {
     auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, theme::scale(14));
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     const auto add = [&](AcademyClick which, std::string_view name, int width) {
         QPushButton* button = make_button(details_, name, width);
@@ -208,6 +239,7 @@ void AcademyScreen::build_buttons(QGridLayout* details_grid, bool dev_tools) {
     add_developer(AcademyClick::skip, names::SKIP_BUTTON, 104, SKIP_CAPTION, 18, 12);
     row->addWidget(add(AcademyClick::next, names::NEXT_BUTTON, 112));
     details_grid->addLayout(row, 10, 0);
+    add_gap(details_grid, 11, theme::scale(14));
 
     const AcademyView blank;
     prev_look_ = blank.prev;
@@ -340,8 +372,10 @@ void AcademyScreen::size_description() {
     const int count = text.isEmpty() ? 0
                                      : estimate_wrapped_lines(text, wrap, [&](const QString& t) { return measure(t, font); });
     description_lines_ = description_height_lines(count);
-    const int height = static_cast<int>(std::ceil(description_lines_ * QFontMetricsF(font).lineSpacing()));
-    if (description_->minimumHeight() != height) description_->setMinimumHeight(height);
+    const double line = QFontMetricsF(font).lineSpacing();
+    static_cast<DescriptionText*>(description_)
+        ->set_heights(static_cast<int>(std::ceil(description_lines_ * line)),
+                      static_cast<int>(std::ceil(std::clamp(count, 1, description_lines_) * line)));
 }
 
 void AcademyScreen::fit_label(QLabel* label, int wrap_width) {
