@@ -79,6 +79,11 @@ int stars_of(const nlohmann::ordered_json& record, const char* key) {
 
 }  // namespace rules_detail
 
+bool star_collect_goes_on(bool collecting, std::string_view collecting_lesson, bool has_lessons,
+                          std::string_view lesson_id) {
+    return collecting && has_lessons && collecting_lesson == lesson_id;
+}
+
 std::optional<StarCollect> pending_star_collect(const nlohmann::ordered_json& pending, std::string_view lesson_id) {
     if (!pending.is_object()) return std::nullopt;
     const std::string id =

@@ -50,6 +50,12 @@ std::string strip_star_prefix(const std::string& text);
 std::vector<GoalRow> goal_rows(const std::vector<std::string>& conditions, const std::vector<bool>& statuses,
                                bool is_finalize, int diploma_committed_stars);
 
+// Whether a collect that waits or plays (`collecting`, for `collecting_lesson`) goes on through a
+// refresh: a refresh for another lesson, or the screen without lessons, cancels it. The refresh
+// clears the academy's flag before it decides Next, so Next comes back in that same refresh.
+bool star_collect_goes_on(bool collecting, std::string_view collecting_lesson, bool has_lessons,
+                          std::string_view lesson_id);
+
 // The gain a pending record asks for, when it is for `lesson_id` and gains stars.
 std::optional<StarCollect> pending_star_collect(const nlohmann::ordered_json& pending, std::string_view lesson_id);
 

@@ -94,6 +94,13 @@ TEST(AcademyScreenRules, WhichPendingGainPlays) {
     EXPECT_FALSE(gain("null", "lesson_01"));
 }
 
+TEST(AcademyScreenRules, ACollectGoesOnOnlyForItsOwnLesson) {
+    EXPECT_TRUE(rules::star_collect_goes_on(true, "lesson_01", true, "lesson_01"));
+    EXPECT_FALSE(rules::star_collect_goes_on(true, "lesson_01", true, "lesson_02"));
+    EXPECT_FALSE(rules::star_collect_goes_on(true, "lesson_01", false, ""));
+    EXPECT_FALSE(rules::star_collect_goes_on(false, "", true, "lesson_01"));
+}
+
 TEST(AcademyScreenRules, LessonNumbersAndDiplomaStars) {
     EXPECT_EQ(rules::lesson_number_text(json(3)), "3");
     EXPECT_EQ(rules::lesson_number_text(json(0)), "?");
