@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 
 #include "fixtures/qt_app.h"
 #include "fixtures/temp_dir.h"
@@ -260,6 +263,25 @@ TEST_F(AcademyWidget, TheDescriptionAndLabelsAreSizedByTheMeasurer) {
     EXPECT_EQ(screen().description_lines(), 9);
     EXPECT_EQ(screen().goal_text_label()->height(), 1);
     EXPECT_FALSE(screen().goal_text_label()->isVisibleTo(&screen()));
+}
+
+TEST_F(AcademyWidget, TheDescriptionShowsItsRunsReadOnly) {
+    as::AcademyView view = lesson_view(1, 0);
+    view.description = "Go <b>fast</b> and <accent>clean</accent><bullet/>";
+    screen().set_view(view);
+    QTextEdit* text = screen().description();
+    EXPECT_TRUE(text->isReadOnly());
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("Go fast and clean\u2022 "));
+    QTextCursor cursor(text->document());
+    cursor.setPosition(4);  // inside "fast"
+    EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
+    cursor.setPosition(14);  // inside "clean"
+    EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(0xF5, 0xA6, 0x23));
+    EXPECT_NE(cursor.charFormat().fontWeight(), QFont::Bold);
+    // The same text again leaves the document alone.
+    const int revision = text->document()->revision();
+    screen().set_view(view);
+    EXPECT_EQ(text->document()->revision(), revision);
 }
 
 }  // namespace test_academy_widget
