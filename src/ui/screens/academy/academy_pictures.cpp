@@ -1,0 +1,72 @@
+#include "ui/screens/academy/academy_pictures.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include <QPainter>
+
+#include "core/log/logger.h"
+#include "ui/profile/profile_images.h"
+#include "ui/screens/academy/academy_geometry.h"
+
+namespace quelvar::ui::academy_screen {
+
+std::optional<QImage> load_lesson_picture(const QString& path, QSize box, int corner_radius) {
+    const profile::DecodedImage decoded = profile::decode_rgba(path);
+    if (!decoded.image || decoded.image->isNull()) {
+        logging::logger()->info("Failed to load Academy image {}: {}", path.toStdString(),
+                                decoded.error.empty() ? std::string("empty picture") : decoded.error);
+        return std::nullopt;
+    }
+    const QSize size = fit_truncated(decoded.image->size(), box);
+    const QImage fitted = decoded.image->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return profile::round_corners(fitted, fitted.size(), corner_radius);
+}
+
+std::optional<QImage> load_mortarboard_picture(const QString& path, QSize box) {
+    std::error_code ec;
+    if (path.isEmpty() || !std::filesystem::is_regular_file(std::filesystem::path(path.toStdString()), ec))
+        return std::nullopt;
+    const profile::DecodedImage decoded = profile::decode_rgba(path);
+    if (!decoded.image || decoded.image->isNull()) {
+        logging::logger()->info("Failed to load mortarboard image: {}",
+                                decoded.error.empty() ? std::string("empty picture") : decoded.error);
+        return std::nullopt;
+    }
+    return decoded.image->scaled(fit_rounded(decoded.image->size(), box), Qt::IgnoreAspectRatio,
+                                 Qt::SmoothTransformation);
+}
+
+AvatarMarker make_avatar_marker(const QImage& avatar, int avatar_size, int pad, const QColor& disc,
+                                const QColor& ring, int border_px) {
+    const int total = std::max(1, avatar_size + 2 * pad);
+    AvatarMarker marker;
+    marker.image = profile::transparent_image(QSize(total, total));
+    QPainter painter(&marker.image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ring);
+    painter.drawEllipse(QRectF(0, 0, total, total));
+    painter.setBrush(disc);
+    painter.drawEllipse(QRectF(border_px, border_px, total - 2.0 * border_px, total - 2.0 * border_px));
+
+    marker.has_photo = !avatar.isNull() && avatar.width() > 1 && avatar.height() > 1;
+    if (marker.has_photo && avatar_size > 0) {
+        // Scaled until its longer side fills the circle, never cropped to cover it: the disc
+        // shows beside the shorter sides.
+        const QSize size = fit_rounded(avatar.size(), QSize(avatar_size, avatar_size));
+        QImage square = profile::transparent_image(QSize(avatar_size, avatar_size));
+        {
+            QPainter sq(&square);
+            sq.setRenderHint(QPainter::SmoothPixmapTransform);
+            sq.drawImage(QPoint((avatar_size - size.width()) / 2, (avatar_size - size.height()) / 2),
+                         avatar.convertToFormat(QImage::Format_RGBA8888)
+                             .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        }
+        const QImage round = profile::round_corners(square, square.size(), avatar_size / 2.0);
+        painter.drawImage(QPoint(pad, pad), round);
+    }
+    return marker;
+}
+
+}  // namespace quelvar::ui::academy_screen
