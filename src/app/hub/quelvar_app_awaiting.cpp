@@ -63,8 +63,4 @@ ordered_json AcademyModeMixin::get_default_academy_progress() const {
     return {{"version", 1}};
 }
 
-void CoopTournamentMixin::_restore_coop_content_scan_on_startup() {
-    // awaiting modes/coop: nothing; no co-op session exists
-}
-
 }  // namespace quelvar::app
