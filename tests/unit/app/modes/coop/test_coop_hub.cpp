@@ -13,6 +13,7 @@
 
 #include "fixtures/app_sandbox.h"
 #include "services/modes/coop/coop_handshake.h"
+#include "unit/app/modes/coop/coop_records.h"
 #include "services/modes/coop/coop_stage_codes.h"
 #include "services/modes/coop/coop_stage_results.h"
 #include "services/progress/coop_codes.h"
@@ -22,28 +23,10 @@ namespace test_coop_hub {
 using namespace quelvar::testing::app;
 using nlohmann::ordered_json;
 namespace coop = quelvar::modes::coop;
+using coop_records::drawn_race;
+using coop_records::roster;
 
-ordered_json roster(std::initializer_list<const char*> names) {
-    ordered_json entries = ordered_json::array();
-    int id = 0;
-    for (const char* name : names) entries.push_back({{"nickname", name}, {"internal_id", id++}});
-    return entries;
-}
-
-ordered_json organizer(const char* phase) {
-    return {{"role", "organizer"},
-            {"session_id", "s-1"},
-            {"preset_id", "pro"},
-            {"player_count", 2},
-            {"stage_count", 2},
-            {"current_stage", 1},
-            {"phase", phase},
-            {"participants", roster({"Org", "Ann"})},
-            {"current_stage_results", ordered_json::object()},
-            {"all_stage_results", {{"Org", ordered_json::array()}, {"Ann", ordered_json::array()}}},
-            {"stage_tracks", ordered_json::array()},
-            {"stage_cars", ordered_json::array()}};
-}
+ordered_json organizer(const char* phase) { return coop_records::organizer_session(phase, "Org", "Ann"); }
 
 ordered_json participant(const char* phase, int stage = 1) {
     return {{"role", "participant"},
@@ -57,14 +40,6 @@ ordered_json participant(const char* phase, int stage = 1) {
             {"phase", phase},
             {"stage_results", ordered_json::array()},
             {"last_standings", ordered_json::array()}};
-}
-
-ordered_json drawn_race() {
-    return {{"car", {{"ID", "abarth500"}, {"Name", "Abarth 500"}}},
-            {"track", {{"ID", "spa"}, {"ID_layout", ""}, {"Name", "Spa"}}},
-            {"weather", {{"ID", "3_clear"}, {"Name", "Clear"}}},
-            {"sun", "10:00"},
-            {"date", "2024-06-01"}};
 }
 
 // The organizer's stage code of `stage` (its roster only on stage 1).
