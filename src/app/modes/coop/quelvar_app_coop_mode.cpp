@@ -58,6 +58,9 @@ void CoopTournamentMixin::select_coop_mode(bool active) {
     if (active) app._coop_show_setup_hint();
 
     if (cover) {
+        // The refresh may have raised widgets of its own: the cover goes on top again, and away
+        // once the redrawn screen has settled.
+        if (screen.show_layer_transition_cover) screen.show_layer_transition_cover(std::string(ui::theme::BG));
         app.after(120, [&app] {
             if (app.tournament_screen.hide_layer_transition_cover) app.tournament_screen.hide_layer_transition_cover();
         });

@@ -392,6 +392,38 @@ TEST_F(CoopHub, EnteringCoopAsAnOrganizerUnderWayRestartsTheTournament) {
     EXPECT_TRUE(a.tournament.tournament_started);
 }
 
+// ---------------------------------------------------------------- after a spin
+
+TEST_F(CoopHub, TheLastOfThreeSpinsPutsTheStageCodeOnTheClipboard) {
+    hold(organizer("tournament"));
+    app().tournament.current_selection = drawn_race();
+    app().tournament.remaining_spins = 3;
+    QApplication::clipboard()->setText("before");
+    LogCapture log;
+    for (int spin = 1; spin <= 3; ++spin) {
+        app().tournament.remaining_spins -= 1;
+        app().handle_coop_organizer_post_spin();
+        if (spin < 3) {
+            EXPECT_EQ(QApplication::clipboard()->text(), "before") << spin;
+        }
+    }
+    EXPECT_EQ(log.count("Co-op hint: coop_hint_organizer_stage_rolled"), 2u);
+    EXPECT_EQ(log.count("Co-op hint: coop_hint_organizer_stage_set"), 1u);
+    EXPECT_EQ(clipboard_code()["bundle_type"], "quelvar_coop_stage");
+    EXPECT_EQ(clipboard_code()["track"], "spa");
+
+    // In set-up, or on a participant's machine, a spin leaves the clipboard and the hint alone.
+    for (const ordered_json& record : {organizer("setup"), participant("racing")}) {
+        hold(record);
+        QApplication::clipboard()->setText("before");
+        app().tournament.remaining_spins = 0;
+        LogCapture quiet;
+        app().handle_coop_organizer_post_spin();
+        EXPECT_EQ(QApplication::clipboard()->text(), "before");
+        EXPECT_EQ(quiet.count("Co-op hint:"), 0u);
+    }
+}
+
 // ---------------------------------------------------------------- mends
 
 TEST_F(CoopHub, TheOrganizersOwnEntryCannotBeExcluded) {
