@@ -22,6 +22,7 @@
 #include "app/hub/hub_access.h"
 #include "app/modes/knockout/knockout_mode_mixin.h"
 #include "app/modes/high_stakes/high_stakes_mode_mixin.h"
+#include "app/modes/coop/coop_tournament_mixin.h"
 #include "services/modes/academy/bridge_refresh.h"
 #include "services/modes/academy/bridge_result.h"
 #include "services/modes/academy/lesson_content.h"
@@ -187,39 +188,6 @@ private:
     void finish_academy_bridge_background_refresh(const std::string& reason, std::size_t check_count,
                                                   const academy::BridgeRefreshCounts& counts);
     academy::BridgeFlagRefs academy_bridge_flags();
-};
-
-class CoopTournamentMixin : public HubAccess<CoopTournamentMixin> {
-public:
-    // The co-op tournament's start-up steps.
-    void _restore_coop_content_scan_on_startup();
-    // In co-op mode, the tournament screen's hint line drawn again from the record.
-    void _restore_coop_hint_on_startup();
-    // The tournament's Solo ("solo") or Co-op ("coop") tab; ends on the tournament mode.
-    void select_tournament_tab(std::string_view tab);
-
-    // ---------------------------------------------------------------- what the record answers
-    bool coop_all_results_received(const nlohmann::ordered_json& session) const;
-    bool is_coop_participant_ready_to_finish() const;
-    // The set-up phase's hint: its key (empty outside "setup") and named values.
-    std::pair<std::string, nlohmann::ordered_json> get_coop_setup_hint_spec() const;
-
-    // ---------------------------------------------------------------- the hint line
-    // The remembered hint dropped from the record (saved), then the screen's line blanked.
-    void _coop_clear_hint();
-
-    // ---------------------------------------------------------------- the session's operations
-    // What the co-op settings, action row and side tables call.
-    void on_coop_apply_code(std::string_view code);
-    // Builds the current step's code and puts it on the clipboard; answers whether it did.
-    [[nodiscard]] bool on_coop_sync_code();
-    void on_coop_start_tournament();
-    void on_coop_restart_tournament();
-    void on_coop_next_stage();
-    void select_coop_result_view_player(std::string_view nickname);
-    void on_coop_exclude_participant(std::string_view nickname);
-    // A fresh set-up record of `role` ("organizer" when empty) replaces the session.
-    void _coop_reset_to_setup(std::string_view role);
 };
 
 }  // namespace quelvar::app

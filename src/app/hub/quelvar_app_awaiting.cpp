@@ -61,9 +61,4 @@ ordered_json AchievementsModeMixin::get_default_achievements_progress() const {
     return {{"version", 1}, {"selected_id", get_default_achievements_selected_id()}};
 }
 
-
-void CoopTournamentMixin::_restore_coop_content_scan_on_startup() {
-    // awaiting modes/coop: nothing; no co-op session exists
-}
-
 }  // namespace quelvar::app

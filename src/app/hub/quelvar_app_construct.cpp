@@ -104,7 +104,7 @@ QuelvarApp::QuelvarApp(QMainWindow* root, const config::Config& cfg, std::vector
         if (auto* sound = ui::app_sound()) {
             sound->set_live_settings([this]() -> std::optional<ordered_json> { return settings.app_settings; });
         }
-        register_ui_dispatcher([weak = std::weak_ptr<UiDispatcher>(threads.ui_dispatch)](std::function<void()> step) {
+        register_ui_dispatcher(this, [weak = std::weak_ptr<UiDispatcher>(threads.ui_dispatch)](std::function<void()> step) {
             if (auto dispatcher = weak.lock()) dispatcher->run_on_ui_thread(std::move(step));
         });
         // A restart must not drop a deferred career save either.
@@ -158,6 +158,7 @@ QuelvarApp::~QuelvarApp() { release_timers_and_hooks(); }
 void QuelvarApp::release_timers_and_hooks() {
     // Nothing the hub armed may run once it is gone, whether or not the window outlives it.
     if (threads.ui_dispatch) threads.ui_dispatch->stop();
+    unregister_ui_dispatcher(this);
     set_before_restart({});
     delete timer_context_.data();
     if (auto* sound = ui::app_sound()) sound->set_live_settings({});

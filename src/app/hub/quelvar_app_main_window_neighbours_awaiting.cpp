@@ -1,6 +1,5 @@
 // What the main window asks of the modes and the competition before those are built: the
-// achievements progress of the menu, the tournament's Solo and Co-op tabs and the competition's
-// channel line.
+// achievements progress of the menu and the competition's channel line.
 #include <string>
 
 #include "app/hub/quelvar_app.h"
@@ -10,11 +9,6 @@ namespace quelvar::app {
 std::string AchievementsModeMixin::get_achievements_menu_progress_text() const {
     // awaiting modes/achievements: empty; the achievements button shows its plain caption
     return {};
-}
-
-void CoopTournamentMixin::select_tournament_tab(std::string_view) {
-    // awaiting modes/coop: the tournament mode in solo; a wish for co-op keeps solo
-    self().select_main_menu_mode("tournament");
 }
 
 void QuelvarApp::update_competition_user_display() {

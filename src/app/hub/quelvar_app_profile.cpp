@@ -114,11 +114,6 @@ void QuelvarApp::refresh_competition_state(bool force) {
 
 // ---------------------------------------------------------------- neighbours not built yet
 
-bool QuelvarApp::is_coop_nickname_locked() const {
-    // awaiting modes/coop: never locked; no co-op session holds the nickname
-    return false;
-}
-
 void QuelvarApp::refresh_competition_leaderboard(bool /*force*/) {
     // awaiting competition: nothing; there is no competition leaderboard to reload
 }

@@ -294,8 +294,4 @@ void QuelvarApp::update_preset_buttons() { refresh_custom_tk_tournament_frame(tr
 
 void QuelvarApp::update_preview_slot(std::string_view) { refresh_custom_tk_tournament_frame(true); }
 
-void QuelvarApp::handle_coop_organizer_post_spin() {
-    // awaiting modes/coop: nothing; no co-op hint or stage code follows a spin
-}
-
 }  // namespace quelvar::app

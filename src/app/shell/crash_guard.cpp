@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <vector>
 #include <thread>
 #include <utility>
 
@@ -29,12 +30,15 @@ using Dispatcher = std::function<void(std::function<void()>)>;
 const std::thread::id g_start_thread = std::this_thread::get_id();
 std::atomic<bool> g_hooks_installed{false};
 
+// One entry per application object, the newest last: two objects may share a process (the
+// tests run two machines in one), and the one that goes first must not take the other's
+// reports with it.
 std::mutex g_dispatcher_mutex;
-std::shared_ptr<const Dispatcher> g_dispatcher;
+std::vector<std::pair<const void*, std::shared_ptr<const Dispatcher>>> g_dispatchers;
 
 std::shared_ptr<const Dispatcher> dispatcher() {
     std::lock_guard lock(g_dispatcher_mutex);
-    return g_dispatcher;
+    return g_dispatchers.empty() ? nullptr : g_dispatchers.back().second;
 }
 
 std::string without_final_line_feed(std::string text) {
@@ -133,10 +137,13 @@ void spawn_worker(const std::string& name, std::function<void()> fn) {
     }).detach();
 }
 
-void register_ui_dispatcher(std::function<void(std::function<void()>)> post) {
+void register_ui_dispatcher(const void* owner, std::function<void(std::function<void()>)> post) {
     auto stored = post ? std::make_shared<const Dispatcher>(std::move(post)) : nullptr;
     std::lock_guard lock(g_dispatcher_mutex);
-    g_dispatcher = std::move(stored);
+    std::erase_if(g_dispatchers, [owner](const auto& entry) { return entry.first == owner; });
+    if (stored) g_dispatchers.emplace_back(owner, std::move(stored));
 }
+
+void unregister_ui_dispatcher(const void* owner) { register_ui_dispatcher(owner, {}); }
 
 }  // namespace quelvar::app

@@ -23,9 +23,11 @@ void run_guarded(const std::function<void()>& fn);
 // Starts a detached worker thread named `name` whose failure goes to log_thread_exception.
 void spawn_worker(const std::string& name, std::function<void()> fn);
 
-// How worker failures reach the main thread: the application object registers its
-// run_on_ui_thread here once it exists.
-void register_ui_dispatcher(std::function<void(std::function<void()>)> post);
+// How worker failures reach the main thread: each application object registers its
+// run_on_ui_thread here under its own address once it exists, and takes it away when it goes;
+// a failure goes to the newest one still registered.
+void register_ui_dispatcher(const void* owner, std::function<void(std::function<void()>)> post);
+void unregister_ui_dispatcher(const void* owner);
 
 // Installs the process-wide hooks (std::terminate handler and the like) right after the log.
 void install_crash_hooks();

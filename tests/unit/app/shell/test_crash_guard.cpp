@@ -84,12 +84,15 @@ protected:
         app::remember_process_arguments({"quelvar"});
     }
     void TearDown() override {
-        app::register_ui_dispatcher({});
+        app::unregister_ui_dispatcher(this);
+        app::unregister_ui_dispatcher(&second_owner);
         app::set_native_box_answerer({});
         ui::set_box_answerer({});
         logging::close_logging();
     }
     std::string log() const { return read_file(dir / "quelvar.log"); }
+    // A second application object's registration.
+    int second_owner = 0;
     // Waits until the log holds `text` (a worker writes it on its own thread).
     bool log_gets(const std::string& text) {
         for (int i = 0; i < 250; ++i) {
@@ -229,7 +232,7 @@ TEST_F(AppCrashGuard, ReportThatCannotBeWrittenIsLoggedAndTheCrashHandledAsBefor
 
 TEST_F(AppCrashGuard, WorkerFailureIsLoggedWithItsNameAndAnnouncedOnTheMainThread) {
     Dispatcher dispatcher;
-    app::register_ui_dispatcher([&](std::function<void()> step) { dispatcher.post(std::move(step)); });
+    app::register_ui_dispatcher(this, [&](std::function<void()> step) { dispatcher.post(std::move(step)); });
     QString title, message;
     int boxes = 0;
     ui::set_box_answerer([&](ui::MessageDialog& box) {
@@ -258,6 +261,24 @@ TEST_F(AppCrashGuard, WorkerFailureIsLoggedWithItsNameAndAnnouncedOnTheMainThrea
     EXPECT_TRUE(report_gets(report_of("std::runtime_error: offline <b>now</b>")));
 }
 
+TEST_F(AppCrashGuard, WorkerFailureReachesTheObjectStillThereWhenAnotherWent) {
+    Dispatcher first;
+    Dispatcher second;
+    app::register_ui_dispatcher(this, [&](std::function<void()> step) { first.post(std::move(step)); });
+    app::register_ui_dispatcher(&second_owner, [&](std::function<void()> step) { second.post(std::move(step)); });
+    int boxes = 0;
+    ui::set_box_answerer([&](ui::MessageDialog& box) {
+        ++boxes;
+        box.choose(ui::BoxResult::ok);
+    });
+    // The newer object goes first; the older one's queue gets the report.
+    app::unregister_ui_dispatcher(&second_owner);
+    app::spawn_worker("ResultFetcher", [] { throw std::runtime_error("offline"); });
+    ASSERT_TRUE(first.run_one());
+    EXPECT_FALSE(second.run_one(std::chrono::milliseconds(200)));
+    EXPECT_EQ(boxes, 1);
+}
+
 TEST_F(AppCrashGuard, WorkerFailureBeforeTheApplicationRegisteredIsOnlyLogged) {
     int boxes = 0;
     ui::set_box_answerer([&](ui::MessageDialog& box) {
@@ -273,7 +294,7 @@ TEST_F(AppCrashGuard, WorkerFailureBeforeTheApplicationRegisteredIsOnlyLogged) {
 
 TEST_F(AppCrashGuard, WorkerThatSucceedsPostsNothing) {
     Dispatcher dispatcher;
-    app::register_ui_dispatcher([&](std::function<void()> step) { dispatcher.post(std::move(step)); });
+    app::register_ui_dispatcher(this, [&](std::function<void()> step) { dispatcher.post(std::move(step)); });
     std::atomic<bool> ran{false};
     app::spawn_worker("Quiet", [&] { ran = true; });
     EXPECT_FALSE(dispatcher.run_one(300ms));
@@ -303,7 +324,7 @@ TEST_F(AppCrashGuard, WorkerRunsUnderItsNameOnItsOwnThread) {
 
 TEST_F(AppCrashGuard, DispatcherThatRefusesTheNoticeLeavesTheLogLine) {
     // A closed queue must not turn one worker failure into the end of the program.
-    app::register_ui_dispatcher([](std::function<void()>) { throw std::runtime_error("queue closed"); });
+    app::register_ui_dispatcher(this, [](std::function<void()>) { throw std::runtime_error("queue closed"); });
     app::spawn_worker("W", [] { throw std::runtime_error("first"); });
     EXPECT_TRUE(log_gets("UNHANDLED EXCEPTION IN THREAD 'W'\nstd::runtime_error: first"));
     std::this_thread::sleep_for(100ms);

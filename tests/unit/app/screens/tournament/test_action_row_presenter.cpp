@@ -309,7 +309,8 @@ TEST_F(ActionRowPresenterHub, CoopOrganizerMovesOnOnceEveryResultIsIn) {
     picture("tournament_actions_coop_next");
 
     click(ActionRowButton::next_stage);
-    EXPECT_TRUE(log.contains("Co-op stage not advanced")) << "the press reaches the hub's next stage";
+    EXPECT_EQ(app().progress.coop_progress["current_stage"], 2) << "the press reaches the hub's next stage";
+    EXPECT_TRUE(app().progress.coop_progress["current_stage_results"].empty());
 }
 
 }  // namespace action_row_presenter_test

@@ -19,6 +19,7 @@
 #include "app/screens/tournament/coop_panel_presenter.h"
 #include "fixtures/app_sandbox.h"
 #include "fixtures/manual_scheduler.h"
+#include "services/progress/coop_codes.h"
 #include "ui/foundation/dropdown.h"
 #include "ui/foundation/dropdown_popup.h"
 #include "ui/foundation/set_if_changed.h"
@@ -183,10 +184,17 @@ TEST_F(CoopPanelPresenterTest, OrganizerCompleteOffersANewTournamentAndTheRestar
     EXPECT_EQ(panel->start_button()->text().toStdString(), tr("btn_coop_new_tournament"));
     EXPECT_TRUE(panel->start_button()->isEnabled());
     EXPECT_EQ(panel->restart_button()->text().toStdString(), tr("btn_coop_restart_tournament"));
-    LogCapture log;
+    const ordered_json before = app().progress.coop_progress;
     QTest::mouseClick(panel->restart_button(), Qt::LeftButton);
+    EXPECT_EQ(saved_session()["phase"], "tournament");
+    EXPECT_EQ(saved_session()["participants"], before["participants"]);
+    EXPECT_NE(saved_session()["session_id"], before["session_id"]) << "the old codes no longer match";
+
+    use(organizer_complete());
     QTest::mouseClick(panel->start_button(), Qt::LeftButton);
-    EXPECT_EQ(logged(log, "Co-op tournament not").size(), 2u);
+    EXPECT_EQ(saved_session()["phase"], "setup") << "a new tournament starts from a fresh set-up";
+    EXPECT_EQ(saved_session()["session_id"], "");
+    EXPECT_FALSE(saved_session().contains("participants"));
 }
 
 TEST_F(CoopPanelPresenterTest, AnUnchangedRefreshSetsNoWidget) {
@@ -260,11 +268,13 @@ TEST_F(CoopPanelPresenterTest, ACopyThatCopiedNothingShowsAndKeepsNothing) {
     use(organizer_complete());
     const std::string before = sandbox.career_bytes();
     ASSERT_TRUE(panel->sync_button()->isEnabled());
-    LogCapture log;
+    // Copying the final code again changes nothing stored; the line flashes the copy.
     QTest::mouseClick(panel->sync_button(), Qt::LeftButton);
-    EXPECT_EQ(logged(log, "Co-op code not copied").size(), 1u);
-    EXPECT_EQ(hint(), tr("coop_hint_organizer_finished"));
-    EXPECT_FALSE(presenter->copied_flash_pending());
+    const auto decoded = quelvar::progress::decode_coop_bundle(QApplication::clipboard()->text().toStdString());
+    ASSERT_TRUE(decoded.data);
+    EXPECT_EQ((*decoded.data)["bundle_type"], "quelvar_coop_final");
+    EXPECT_EQ(hint(), tr("coop_sync_copied"));
+    EXPECT_TRUE(presenter->copied_flash_pending());
     EXPECT_EQ(sandbox.career_bytes(), before);
 
     // The organizer's first invite that was not sent is not announced either.
@@ -325,17 +335,19 @@ TEST_F(CoopPanelPresenterTest, AnotherRoleAsksBeforeDroppingRosterAndResults) {
     sandbox.boxes.answers.push_back(BoxResult::yes);
     pick(*panel->role_menu(), tr("coop_role_organizer"));
     EXPECT_EQ(boxes().size(), 2u);
-    EXPECT_EQ(logged(log, "Co-op session not reset to set-up as 'organizer'").size(), 1u);
+    EXPECT_EQ(saved_session()["role"], "organizer");
+    EXPECT_EQ(saved_session()["phase"], "setup");
+    EXPECT_FALSE(saved_session().contains("participants"));
     EXPECT_TRUE(app().coop.coop_mode_active);
 }
 
 TEST_F(CoopPanelPresenterTest, AnEmptyRecordIsResetWithoutAsking) {
     ordered_json record = organizer_setup();
     use(record);
-    LogCapture log;
     pick(*panel->role_menu(), tr("coop_role_participant"));
     EXPECT_TRUE(boxes().empty());
-    EXPECT_EQ(logged(log, "Co-op session not reset to set-up as 'participant'").size(), 1u);
+    EXPECT_EQ(saved_session()["role"], "participant");
+    EXPECT_EQ(saved_session()["session_id"], "");
 }
 
 TEST_F(CoopPanelPresenterTest, PlayerCountGoesToTheSelectionAndTheRecord) {
@@ -364,7 +376,8 @@ TEST_F(CoopPanelPresenterTest, ApplyHandsOverTheTrimmedCodeAndEmptiesTheField) {
     QTest::keySequence(&entry, QKeySequence(QKeySequence::Paste));
     EXPECT_TRUE(panel->apply_button()->isEnabled());
     QTest::mouseClick(panel->apply_button(), Qt::LeftButton);
-    EXPECT_EQ(logged(log, "Co-op code not applied (8 characters)").size(), 1u);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{tr("msgbox_error_title") + " | " + tr("coop_error_invalid_code")}))
+        << "the trimmed text reached the code exchange";
     EXPECT_EQ(entry.text(), QString());
     EXPECT_FALSE(panel->apply_button()->isEnabled());
 }

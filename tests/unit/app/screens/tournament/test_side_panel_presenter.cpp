@@ -97,9 +97,17 @@ protected:
     }
     std::string title() { return panel->title_label()->text().toStdString(); }
     void click_canvas(int x, int y) { QTest::mouseClick(panel->canvas(), Qt::LeftButton, {}, QPoint(x, y)); }
-    bool exclusion_asked(LogCapture& log, const std::string& nickname) {
-        for (const auto& line : log.lines())
-            if (line.text.find("Co-op participant '" + nickname + "' not removed") != std::string::npos) return true;
+    // Whether the player was asked to remove `nickname` (anyone, for an empty one) since the
+    // count of boxes was `boxes_before`.
+    bool exclusion_asked(std::size_t boxes_before, const std::string& nickname) {
+        const std::vector<std::string> lines = sandbox.boxes.lines();
+        const std::string question = app().tr("msgbox_confirm_title") + " | " +
+                                     app().tr("coop_exclude_confirm", {{"nickname", nickname}});
+        for (std::size_t i = boxes_before; i < lines.size(); ++i) {
+            if (nickname.empty() ? lines[i].starts_with(app().tr("msgbox_confirm_title")) : lines[i] == question) {
+                return true;
+            }
+        }
         return false;
     }
     void picture(const std::string& name) {
@@ -199,45 +207,47 @@ TEST_F(SidePanelOverHub, ACrossClickAsksToRemoveThatParticipantAndNothingElseDoe
     ASSERT_EQ(panel->canvas()->width(), 390);
     // Bob leads (15 + 12 points) and has the first row's cross at 366..384 x 36..54.
     {
-        LogCapture log;
+        const std::size_t before = sandbox.boxes.lines().size();
         click_canvas(385, 45);
         click_canvas(20, 45);
-        EXPECT_FALSE(exclusion_asked(log, ""));
+        EXPECT_FALSE(exclusion_asked(before, ""));
         click_canvas(384, 54);
-        EXPECT_TRUE(exclusion_asked(log, "Bob"));
+        EXPECT_TRUE(exclusion_asked(before, "Bob"));
+        // The question closed with its default answer: nobody was removed.
+        EXPECT_EQ(app().get_coop_participants().size(), organizer_session("tournament")["participants"].size());
     }
     // The organizer's own row has no cross: Ann's is the second row (12 points).
     {
-        LogCapture log;
+        const std::size_t before = sandbox.boxes.lines().size();
         click_canvas(375, 79);
-        EXPECT_FALSE(exclusion_asked(log, "Ann"));
-        EXPECT_FALSE(exclusion_asked(log, ""));
+        EXPECT_FALSE(exclusion_asked(before, "Ann"));
+        EXPECT_FALSE(exclusion_asked(before, ""));
     }
     // Crosses drawn for an organizer, then the record turns out a participant's: the click is refused.
     {
-        LogCapture log;
+        const std::size_t before = sandbox.boxes.lines().size();
         app().progress.coop_progress["role"] = "participant";
         click_canvas(375, 45);
-        EXPECT_FALSE(exclusion_asked(log, ""));
+        EXPECT_FALSE(exclusion_asked(before, ""));
     }
     // A finished session has no crosses at all.
     {
         coop(organizer_session("complete"));
-        LogCapture log;
+        const std::size_t before = sandbox.boxes.lines().size();
         EXPECT_TRUE(panel->canvas()->drawing().hit_boxes.empty());
         click_canvas(375, 45);
-        EXPECT_FALSE(exclusion_asked(log, ""));
+        EXPECT_FALSE(exclusion_asked(before, ""));
     }
     // Another table leaves no box behind.
     {
         coop(organizer_session("tournament"));
         app().coop.coop_side_panel_mode = "all_time";
         presenter->refresh();
-        LogCapture log;
+        const std::size_t before = sandbox.boxes.lines().size();
         click_canvas(375, 45);
-        EXPECT_FALSE(exclusion_asked(log, ""));
+        EXPECT_FALSE(exclusion_asked(before, ""));
     }
-    EXPECT_TRUE(sandbox.boxes.empty()) << sandbox.boxes.text();
+    EXPECT_EQ(sandbox.boxes.lines().size(), 1u) << "only the cross asked" << sandbox.boxes.text();
 }
 
 // ---------------------------------------------------------------- pictures

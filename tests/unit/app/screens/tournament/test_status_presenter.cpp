@@ -340,9 +340,8 @@ TEST_F(StatusPresenterTest, PickingAPlayerGoesToTheCoopOperation) {
     app().progress.coop_progress = organizer_record("tournament");
     refresh_all();
     show();
-    LogCapture log;
     emit panel->player_menu()->textActivated(QStringLiteral("Cy"));
-    EXPECT_EQ(log.count("Co-op results of 'Cy' not shown"), 1u);
+    EXPECT_EQ(app().coop.coop_result_view_player, "Cy");
 }
 
 #if QUELVAR_DEV_TOOLS_BUILT

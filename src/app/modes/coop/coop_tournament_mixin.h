@@ -1,0 +1,92 @@
+#pragma once
+// The co-op tournament on the hub: the Solo/Co-op switch and the session's accessors, the
+// clipboard and the hint line, the copy and apply of the five codes with their handlers on
+// either machine, the organizer's lifecycle, the finish on both sides and the step after an
+// organizer's spin. The decisions are the rules of services/modes/coop; these methods gather
+// the hub's fields, call them, store, save and refresh. State lives in the hub (coop_state.h
+// and the progress record's `coop_progress`).
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "app/hub/hub_access.h"
+
+namespace quelvar::app {
+
+class CoopTournamentMixin : public HubAccess<CoopTournamentMixin> {
+public:
+    // ---------------------------------------------------------------- mode and accessors
+    // Enters (true) or leaves co-op: the live state stored under the old mode's key, the flag
+    // flipped and the new mode's copy applied, with the screen's refreshes held back and the
+    // screen covered meanwhile; one forced refresh after. Entering is refused silently while the
+    // content list does not allow co-op.
+    void select_coop_mode(bool active);
+    // The tournament's Solo ("solo") or Co-op ("coop") tab; ends on the tournament mode.
+    void select_tournament_tab(std::string_view tab);
+    // A copy of the roster entries (empty without a record).
+    nlohmann::ordered_json get_coop_participants() const;
+    void select_coop_result_view_player(std::string_view nickname);
+
+    // ---------------------------------------------------------------- what the record answers
+    bool coop_all_results_received(const nlohmann::ordered_json& session) const;
+    bool is_coop_participant_ready_to_finish() const;
+    // The set-up phase's hint: its key (empty outside "setup") and named values.
+    std::pair<std::string, nlohmann::ordered_json> get_coop_setup_hint_spec() const;
+
+    // ---------------------------------------------------------------- clipboard and hint line
+    // The code's text on the clipboard.
+    void _coop_copy_to_clipboard(const nlohmann::ordered_json& code);
+    bool _set_system_clipboard_text(const std::string& text);
+    // The remembered hint dropped from the record (saved), then the screen's line blanked.
+    void _coop_clear_hint();
+    // The co-op tournament's start-up steps.
+    void _restore_coop_content_scan_on_startup();
+    // In co-op mode, the tournament screen's hint line drawn again from the record.
+    void _restore_coop_hint_on_startup();
+
+    // ---------------------------------------------------------------- the code exchange
+    // Builds the current step's code and puts it on the clipboard; answers whether it did.
+    [[nodiscard]] bool on_coop_sync_code();
+    void on_coop_apply_code(std::string_view code);
+    // The code was made under this machine's content-list mode (or names none); otherwise the
+    // mismatch box and false.
+    bool _validate_coop_whitelist_mode(const nlohmann::ordered_json& code);
+    void _coop_handle_invite(const nlohmann::ordered_json& code);
+    void _coop_handle_confirm(const nlohmann::ordered_json& code);
+    void _coop_handle_result(const nlohmann::ordered_json& code);
+    void _coop_handle_stage(const nlohmann::ordered_json& code);
+    void _coop_handle_final(const nlohmann::ordered_json& code);
+    // The participant's own standings row recomputed from its stage results, in place.
+    void _coop_patch_own_standings_row(nlohmann::ordered_json& session) const;
+
+    // ---------------------------------------------------------------- the organizer's lifecycle
+    void on_coop_start_tournament();
+    void on_coop_restart_tournament();
+    void on_coop_next_stage();
+    void on_coop_exclude_participant(std::string_view nickname);
+    // A fresh set-up record of `role` ("organizer" when empty) replaces the session.
+    void _coop_reset_to_setup(std::string_view role);
+
+    // ---------------------------------------------------------------- the finish
+    void finish_coop_participant_locally();
+    // The finished-tournament box with the own row of `standings` (score 0 when none matches).
+    void _coop_show_final_result_popup(const nlohmann::ordered_json& standings, std::string_view own_name);
+    void bank_coop_tournament_points_on_complete();
+    void apply_achievement_progress_from_coop_completion();
+
+private:
+    // An error box titled "msgbox_error_title" with the text of `key`.
+    void coop_error_box(std::string_view key, const std::map<std::string, std::string>& fields = {}) const;
+    // The localized name of a preset id ("preset_" + id), escaped.
+    std::string coop_preset_name(std::string_view preset_id) const;
+    // The code is for the selected preset (a code naming none passes when `blank_passes`);
+    // otherwise the difficulty box and false.
+    bool coop_code_preset_matches(const nlohmann::ordered_json& code, bool blank_passes) const;
+    // No other preset runs a co-op tournament; otherwise its box and false.
+    bool coop_no_other_preset_running() const;
+};
+
+}  // namespace quelvar::app

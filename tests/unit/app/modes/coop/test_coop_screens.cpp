@@ -1,0 +1,152 @@
+// The tournament screen in co-op as each machine shows it, reached as a player does: the
+// tournament opened from the main menu, the Co-op tab clicked, codes pasted into the panel's
+// entry and applied by its button. Each state is pictured for the gallery.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "services/modes/coop/coop_handshake.h"
+#include "unit/app/modes/coop/coop_records.h"
+#include "services/modes/coop/coop_stage_codes.h"
+#include "services/progress/coop_codes.h"
+#include "ui/screens/tournament/object_names_coop.h"
+#include "ui/widgets/mode_tab_bar.h"
+#include "unit/app/screens/main_window/main_window_hub_fixture.h"
+
+namespace test_coop_screens {
+
+using nlohmann::ordered_json;
+using quelvar::testing::main_window_hub::MainWindowHub;
+using quelvar::testing::main_window_hub::pump_events;
+namespace coop = quelvar::modes::coop;
+using coop_records::drawn_race;
+using coop_records::roster;
+namespace cn = quelvar::ui::tournament::names;
+namespace mw_names = quelvar::ui::main_window::names;
+
+ordered_json organizer_tournament() { return coop_records::organizer_session("tournament", "Ada", "Ben"); }
+
+class CoopScreens : public MainWindowHub {
+protected:
+    void SetUp() override {
+        MainWindowHub::SetUp();
+        start();
+        app().content.startup_content_scan_completed = true;
+        click(mw_names::MODE_BUTTON_TOURNAMENT);
+        wait_uncovered();
+        click_control(quelvar::ui::MODE_TAB_COOP_NAME);
+        pump_events(200);
+        ASSERT_TRUE(app().coop.coop_mode_active) << "the Co-op tab switched the mode";
+    }
+
+    std::string hint() {
+        auto* label = find<QLabel>(cn::COOP_MESSAGE_LABEL);
+        return label ? label->text().toStdString() : std::string("<no hint line>");
+    }
+    std::string tr(std::string_view key) {
+        return app().tr(key, {{"sync_button", app().tr("btn_coop_sync_code")}, {"apply_button", app().tr("btn_coop_apply")}});
+    }
+    // The code pasted into the entry and applied, as the player does it.
+    void paste_and_apply(const ordered_json& code) {
+        QApplication::clipboard()->setText(QString::fromStdString(quelvar::progress::encode_coop_bundle(code)));
+        auto* entry = find<QLineEdit>(cn::COOP_CODE_ENTRY);
+        ASSERT_NE(entry, nullptr);
+        entry->setFocus();
+        QTest::keySequence(entry, QKeySequence(QKeySequence::Paste));
+        click(cn::COOP_APPLY_BUTTON);
+        pump_events(50);
+    }
+    void hold(const ordered_json& record) {
+        app().progress.coop_progress = record;
+        app().save_tournament();
+        app()._coop_refresh_ui();
+        pump_events(20);
+    }
+    void picture(const char* name) {
+        app()._coop_refresh_ui();
+        pump_events(50);
+        quelvar::testing::save_to_gallery(root(), name);
+    }
+};
+
+TEST_F(CoopScreens, TheOrganizersSetUpUntilEveryoneIsIn) {
+    EXPECT_EQ(hint(), tr("coop_hint_organizer_setup"));
+    hold({{"role", "organizer"}, {"session_id", "s-1"}, {"preset_id", "pro"}, {"player_count", 2}, {"stage_count", 2},
+          {"current_stage", 1}, {"phase", "setup"}, {"participants", roster({"Ada"})},
+          {"current_stage_results", ordered_json::object()}, {"all_stage_results", {{"Ada", ordered_json::array()}}}});
+    app()._coop_show_setup_hint();
+    EXPECT_EQ(hint(), tr("coop_hint_organizer_invite_sent"));
+    picture("coop_organizer_setup");
+
+    ordered_json participant = {{"session_id", "s-1"}, {"preset_id", "pro"}};
+    paste_and_apply(coop::coop_create_confirm(participant, "Ben"));
+    EXPECT_EQ(app().get_coop_participants().size(), 2u);
+    EXPECT_EQ(hint(), tr("coop_hint_organizer_all_ready"));
+    auto* start = find(cn::COOP_START_BUTTON);
+    ASSERT_NE(start, nullptr);
+    EXPECT_TRUE(start->isVisible() && start->isEnabled());
+    picture("coop_organizer_all_ready");
+}
+
+TEST_F(CoopScreens, TheOrganizerWaitsForResultsThenCompletes) {
+    ordered_json record = organizer_tournament();
+    record["current_stage_results"]["Ada"] = {{"position", 2}, {"time", 301.5}, {"restarts", 0}};
+    app().tournament.current_selection = drawn_race();
+    app().tournament.remaining_spins = 0;  // the three spins are used
+    hold(record);
+    app()._coop_show_hint(app()._coop_organizer_stage_hint_key(record));
+    EXPECT_EQ(hint(), tr("coop_hint_organizer_race_done"));
+    picture("coop_organizer_waiting_results");
+
+    // The last stage with every result in: the next-stage button completes the tournament.
+    record["current_stage"] = 2;
+    record["all_stage_results"] = {{"Ada", {{{"stage", 1}, {"position", 2}, {"time", 300.0}, {"restarts", 0}}}},
+                                   {"Ben", {{{"stage", 1}, {"position", 1}, {"time", 298.0}, {"restarts", 1}}}}};
+    record["current_stage_results"] = {{"Ada", {{"position", 1}, {"time", 301.5}, {"restarts", 0}}},
+                                       {"Ben", {{"position", 3}, {"time", 310.25}, {"restarts", 0}}}};
+    hold(record);
+    app().on_coop_next_stage();
+    pump_events(400);
+    EXPECT_EQ(app().get_coop_phase(), "complete");
+    EXPECT_EQ(hint(), tr("coop_hint_organizer_finished"));
+    const auto final_code = quelvar::progress::decode_coop_bundle(QApplication::clipboard()->text().toStdString());
+    ASSERT_TRUE(final_code.data);
+    EXPECT_EQ((*final_code.data)["bundle_type"], "quelvar_coop_final");
+    picture("coop_organizer_complete");
+}
+
+TEST_F(CoopScreens, TheParticipantRacesAStageThenCompletes) {
+    hold({{"role", "participant"}, {"session_id", "s-1"}, {"preset_id", "pro"}, {"player_count", 2},
+          {"organizer_name", "Ben"}, {"participant_name", "Ada"}, {"current_stage", 1}, {"phase", "awaiting_stage"},
+          {"stage_results", ordered_json::array()}, {"last_standings", ordered_json::array()}});
+    ordered_json organizer = organizer_tournament();
+    organizer["participants"] = roster({"Ben", "Ada"});
+    paste_and_apply(coop::coop_create_stage_code(organizer, drawn_race(), coop::CoopStageCodeInputs{}));
+    EXPECT_EQ(app().get_coop_phase(), "racing");
+    EXPECT_EQ(hint(), tr("coop_hint_participant_stage_ready"));
+    EXPECT_EQ(app().tournament.current_selection["car"]["ID"], "abarth500");
+    picture("coop_participant_racing");
+    // Nothing of the stage is installed here: the dialog said so, and the player closes it.
+    ASSERT_FALSE(app().content.content_scan_ok);
+    app().close_missing_content_dialog();
+
+    paste_and_apply({{"bundle_type", "quelvar_coop_final"},
+                     {"session_id", "s-1"},
+                     {"preset_id", "pro"},
+                     {"standings",
+                      {{{"p", "Ben"}, {"pts", 43}, {"t", 608.25}, {"r", 1}, {"done", true}},
+                       {{"p", "Ada"}, {"pts", 38}, {"t", 611.5}, {"r", 0}, {"done", true}}}}});
+    pump_events(400);
+    EXPECT_EQ(app().get_coop_phase(), "complete");
+    EXPECT_EQ(hint(), "") << "the hint area is blank after a final code";
+    picture("coop_participant_complete");
+}
+
+}  // namespace test_coop_screens
