@@ -3,6 +3,7 @@
 // hooks into it (the reveal's slot drawing, the layer-switch cover) registered while both live
 // and dropped before the presenter goes. Main thread only.
 #include "app/screens/main_window/screen_factories.h"
+#include "app/screens/shared/presenter_holder.h"
 
 class QWidget;
 
@@ -14,10 +15,7 @@ namespace quelvar::app::high_stakes {
 
 class HighStakesPresenter;
 
-struct HighStakesScreenParts {
-    ui::high_stakes::HighStakesScreen* screen = nullptr;
-    HighStakesPresenter* presenter = nullptr;  // owned under the screen
-};
+using HighStakesScreenParts = HeldScreen<ui::high_stakes::HighStakesScreen, HighStakesPresenter>;
 
 // The screen and its presenter, marked built.
 HighStakesScreenParts build_high_stakes_screen(QWidget* parent, QuelvarApp& app);

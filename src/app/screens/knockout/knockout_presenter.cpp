@@ -15,7 +15,6 @@
 #include "services/selection/preview_lookup.h"
 #include "ui/screens/knockout/knockout_geometry.h"
 #include "ui/screens/knockout/knockout_screen.h"
-#include "ui/widgets/preview_image.h"
 
 namespace quelvar::app::knockout {
 
@@ -55,7 +54,7 @@ using namespace knockout_presenter_detail;
 using ui::knockout::KnockoutClick;
 
 KnockoutPresenter::KnockoutPresenter(QuelvarApp& app, ui::knockout::KnockoutScreen& screen)
-    : app_(app), screen_(screen) {
+    : app_(app), screen_(screen), pictures_(app) {
     screen_.set_on_click(KnockoutClick::gold_club, [this] { app_.open_knockout_gold_club(); });
     screen_.set_on_click(KnockoutClick::start_tour, [this] { app_.start_knockout_tournament(); });
     screen_.set_on_click(KnockoutClick::joker, [this] { app_.activate_knockout_joker(); });
@@ -85,10 +84,10 @@ KnockoutBusy KnockoutPresenter::busy() const {
 
 bool KnockoutPresenter::is_gold() const { return app_.get_current_knockout_layer_id() == "gold"; }
 
-EditContext KnockoutPresenter::edit_context() const {
+std::string KnockoutPresenter::edit_context() const {
     const auto [layer, layer_id] = app_.get_knockout_progress_for_layer();
     const ordered_json package = modes::get_normalized_high_stakes_race_package(layer.value("race_package", ordered_json()));
-    return {layer_id, package.dump()};
+    return layer_id + "|" + package.dump();
 }
 
 void KnockoutPresenter::refresh_all() {
@@ -101,12 +100,7 @@ void KnockoutPresenter::refresh_state() {
     if (!built_) return;
     // A pending edit was made against the shown layer's draw; saving it against another would
     // exclude content the player never marked.
-    if (edit_mode_active_ && edit_started_ && exclusion_edit_outdated(*edit_started_, edit_context())) {
-        active_edit_exclusions_.clear();
-        screen_.clear_exclusion_selection();
-        edit_mode_active_ = false;
-        edit_started_.reset();
-    }
+    if (edit_.active() && edit_.end_if_outdated(edit_context())) screen_.clear_exclusion_selection();
     const ui::knockout::KnockoutScreenView view = build_view();
     screen_.set_view(view);
     if (!app_.knockout._custom_tk_knockout_layer_transition_active) screen_.hide_layer_transition_cover();
@@ -151,7 +145,7 @@ ui::knockout::KnockoutScreenView KnockoutPresenter::build_view() {
     club.gold = gold;
     club.gold_unlocked = gold_unlocked;
     club.gold_enabled = app_.get_knockout_gold_enabled();
-    club.edit_mode_active = edit_mode_active_;
+    club.edit_mode_active = edit_.active();
     club.busy = locks;
     club.gold_club_text = app_.tr("knockout_gold_club");
     club.locked_icon = app_.tr("high_stakes_gold_club_locked_icon");
@@ -163,7 +157,7 @@ ui::knockout::KnockoutScreenView KnockoutPresenter::build_view() {
     // The stage buttons.
     ActionRowInput actions;
     actions.gold = gold;
-    actions.edit_mode_active = edit_mode_active_;
+    actions.edit_mode_active = edit_.active();
     actions.busy = locks;
     actions.run_active = run_active;
     actions.can_spin = app_.can_spin_knockout();
@@ -214,7 +208,7 @@ ui::knockout::KnockoutScreenView KnockoutPresenter::build_view() {
         std::string display = shown_values.value(name, std::string());
         if (display.empty()) display = app_.tr("high_stakes_slot_" + values::to_lower(name));
         slot.title = has_value ? qtext(display) : QString();
-        if (!locks.spin_animation_active) slot.picture = slot_picture(name, package, display);
+        if (!locks.spin_animation_active) slot.picture = pictures_.picture(name, package, display);
         slot.clickable = slot_save_card_clickable(inputs);
         slot.save = {style.shown, style.fills_row, style.enabled, style.fill, style.hover, style.text_colour,
                      style.text_key.empty() ? QString() : qtext(app_.tr(style.text_key)), style.width, style.height,
@@ -256,47 +250,17 @@ ui::knockout::KnockoutScreenView KnockoutPresenter::build_view() {
     return view;
 }
 
-QPixmap KnockoutPresenter::slot_picture(const std::string& slot_name, const ordered_json& package,
-                                        const std::string& display_text) {
-    const std::string cache_key = package.dump() + "|" + display_text;
-    const auto cached = picture_cache_.find(slot_name);
-    if (cached != picture_cache_.end() && cached->second.first == cache_key) return cached->second.second;
-    QPixmap image = ui::build_preview_image({app_.cfg().AC_PATH, app_.cfg().APP_ASSETS_DIR}, package, slot_name,
-                                            display_text);
-    picture_cache_[slot_name] = {cache_key, image};
-    ++picture_renders_;
-    return image;
-}
-
 void KnockoutPresenter::_on_exclusion_toggle(const std::string& slot_name, const std::string& flag, bool selected) {
-    auto& flags = active_edit_exclusions_[slot_name];
-    if (selected) {
-        flags.insert(flag);
-    } else {
-        flags.erase(flag);
-    }
-    const bool any = std::any_of(active_edit_exclusions_.begin(), active_edit_exclusions_.end(),
-                                 [](const auto& entry) { return !entry.second.empty(); });
-    if (any == edit_mode_active_) return;
-    edit_mode_active_ = any;
-    edit_started_ = any ? std::optional<EditContext>(edit_context()) : std::nullopt;
-    refresh_controls();
+    if (edit_.toggle(slot_name, flag, selected, edit_context())) refresh_controls();
 }
 
 void KnockoutPresenter::_on_edit_save() {
-    ordered_json edit = ordered_json::object();
-    for (const auto& [slot, flags] : active_edit_exclusions_) {
-        edit[slot] = ordered_json::array();
-        for (const std::string& flag : flags) edit[slot].push_back(flag);
-    }
-    if (app_.save_whitelist_edit_changes(edit)) _on_edit_cancel();
+    if (app_.save_whitelist_edit_changes(edit_.picks())) _on_edit_cancel();
 }
 
 void KnockoutPresenter::_on_edit_cancel() {
-    active_edit_exclusions_.clear();
+    edit_.clear();
     screen_.clear_exclusion_selection();
-    edit_mode_active_ = false;
-    edit_started_.reset();
     refresh_controls();
 }
 
@@ -319,24 +283,9 @@ void KnockoutPresenter::_on_slot_card_click(const std::string& slot_name) {
 }
 
 state::PreviewSlotOperations KnockoutPresenter::slot_operations() {
-    state::PreviewSlotOperations operations;
-    operations.set_preview_slot_image = [this](const std::string& slot, const QPixmap& image) {
-        screen_.set_slot_picture(slot, image);
-    };
-    operations.set_preview_slot_text = [this](const std::string& slot, const std::string& text) {
-        screen_.set_slot_picture(slot, ui::make_preview_image(std::nullopt, qtext(text)));
-    };
-    operations.set_preview_slot_title = [this](const std::string& slot, const std::string& text) {
-        screen_.set_slot_title(slot, qtext(text));
-    };
-    operations.set_preview_slot_result = [this](const std::string& slot, const ordered_json& selection,
-                                                const std::string& text) {
-        const ordered_json drawn = selection.is_object() ? selection : ordered_json::object();
-        screen_.set_slot_title(slot, selection::preview_slot_has_value(drawn, slot) ? qtext(text) : QString());
-        screen_.set_slot_picture(slot, ui::build_preview_image({app_.cfg().AC_PATH, app_.cfg().APP_ASSETS_DIR}, drawn,
-                                                               slot, text));
-    };
-    return operations;
+    return preview_slot_operations(
+        app_, {[this](const std::string& slot, const QPixmap& picture) { screen_.set_slot_picture(slot, picture); },
+               [this](const std::string& slot, const QString& title) { screen_.set_slot_title(slot, title); }});
 }
 
 state::KnockoutScreenOperations KnockoutPresenter::screen_operations() {

@@ -3,18 +3,16 @@
 // (the widget writes only what differs), forwards every click to its hub operation, and keeps
 // the exclusion edit, which ends when the shown layer or its drawn package changes under it.
 // Main thread only.
-#include <map>
-#include <optional>
-#include <set>
+#include <cstddef>
 #include <string>
-
-#include <QPixmap>
 
 #include <nlohmann/json.hpp>
 
 #include "app/hub/state/knockout_state.h"
 #include "app/hub/state/spin_state.h"
 #include "app/screens/knockout/knockout_screen_rules.h"
+#include "app/screens/shared/exclusion_edit.h"
+#include "app/screens/shared/slot_pictures.h"
 #include "ui/screens/knockout/knockout_view.h"
 
 namespace quelvar::app {
@@ -44,9 +42,9 @@ public:
     void _on_edit_save();
     void _on_edit_cancel();
     void _on_slot_card_click(const std::string& slot_name);
-    bool edit_mode_active() const { return edit_mode_active_; }
+    bool edit_mode_active() const { return edit_.active(); }
     // How many slot pictures were rendered; a refresh over an unchanged draw renders none.
-    std::size_t picture_renders() const { return picture_renders_; }
+    std::size_t picture_renders() const { return pictures_.renders(); }
 
     // What the hub draws through during the reveal and the layer switch.
     state::PreviewSlotOperations slot_operations();
@@ -55,20 +53,16 @@ public:
 private:
     KnockoutBusy busy() const;
     bool is_gold() const;
-    EditContext edit_context() const;
+    // The shown layer and its drawn package, which an exclusion edit is made against.
+    std::string edit_context() const;
     void refresh_controls();
-    QPixmap slot_picture(const std::string& slot_name, const nlohmann::ordered_json& package,
-                         const std::string& display_text);
 
     QuelvarApp& app_;
     ui::knockout::KnockoutScreen& screen_;
     bool built_ = false;
-    bool edit_mode_active_ = false;
-    std::map<std::string, std::set<std::string>> active_edit_exclusions_;
-    std::optional<EditContext> edit_started_;
+    ExclusionEdit edit_;
     nlohmann::ordered_json warn_package_ = nlohmann::ordered_json::object();  // of the last refresh
-    std::map<std::string, std::pair<std::string, QPixmap>> picture_cache_;
-    std::size_t picture_renders_ = 0;
+    SlotPictureCache pictures_;
 };
 
 }  // namespace quelvar::app::knockout

@@ -3,6 +3,7 @@
 // into it (the reveal's slot drawing, the layer-switch cover) registered while both live and
 // dropped before the presenter goes. Main thread only.
 #include "app/screens/main_window/screen_factories.h"
+#include "app/screens/shared/presenter_holder.h"
 
 class QWidget;
 
@@ -14,10 +15,7 @@ namespace quelvar::app::knockout {
 
 class KnockoutPresenter;
 
-struct KnockoutScreenParts {
-    ui::knockout::KnockoutScreen* screen = nullptr;
-    KnockoutPresenter* presenter = nullptr;  // owned under the screen
-};
+using KnockoutScreenParts = HeldScreen<ui::knockout::KnockoutScreen, KnockoutPresenter>;
 
 // The screen and its presenter, marked built.
 KnockoutScreenParts build_knockout_screen(QWidget* parent, QuelvarApp& app);

@@ -146,8 +146,6 @@ bool exclusion_toggles_shown(const ExclusionInput& in, bool slot_committed) {
            !slot_committed;
 }
 
-bool exclusion_edit_outdated(const EditContext& started, const EditContext& now) { return !(started == now); }
-
 std::string balance_colour(std::int64_t balance, bool gold) {
     if (balance <= 0) return token(theme::MUTED_TEXT);
     return token(gold ? theme::ACCENT : theme::GREEN_HOVER);

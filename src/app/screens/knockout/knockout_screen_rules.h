@@ -118,15 +118,6 @@ struct ExclusionInput {
 };
 bool exclusion_toggles_shown(const ExclusionInput& in, bool slot_committed);
 
-// What a pending exclusion edit was made against. The save writes the rows of the drawn package
-// of the shown layer, so the edit ends when either changes under it.
-struct EditContext {
-    std::string layer;
-    std::string package_signature;
-    bool operator==(const EditContext&) const = default;
-};
-bool exclusion_edit_outdated(const EditContext& started, const EditContext& now);
-
 // --- the balance block, the tables and the overlay ---
 std::string balance_colour(std::int64_t balance, bool gold);
 // On silver, an unlocked gold layer counts as the goal reached.

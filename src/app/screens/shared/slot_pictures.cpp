@@ -15,14 +15,13 @@ QPixmap SlotPictureCache::picture(const std::string& slot_name, const nlohmann::
                                   const std::string& display_text) {
     const selection::PreviewRenderKey render =
         selection::resolve_preview_render(preview_folders(app_), selection, slot_name, display_text);
-    const double scale = ui::get_render_scale();
+    const PreviewPictureKey key{render, ui::get_render_scale()};
     const auto cached = entries_.find(slot_name);
-    if (cached != entries_.end() && cached->second.render == render && cached->second.render_scale == scale)
-        return cached->second.image;
+    if (cached != entries_.end() && cached->second.key == key) return cached->second.image;
     QPixmap image = ui::make_preview_image(render.source_path, QString::fromStdString(render.center_text),
                                            std::nullopt, [this](const std::string& line) { app_.log_event(line); });
     ++renders_;
-    entries_[slot_name] = {render, scale, image};
+    entries_[slot_name] = {key, image};
     return image;
 }
 

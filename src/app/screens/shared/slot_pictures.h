@@ -19,6 +19,13 @@ namespace quelvar::app {
 
 class QuelvarApp;
 
+// What a slot's rendered picture is kept under.
+struct PreviewPictureKey {
+    selection::PreviewRenderKey render;
+    double render_scale = 1.0;
+    bool operator==(const PreviewPictureKey&) const = default;
+};
+
 // The game's folder and the program's assets, where slot pictures are looked up.
 selection::PreviewFolders preview_folders(const QuelvarApp& app);
 
@@ -35,8 +42,7 @@ public:
 
 private:
     struct Entry {
-        selection::PreviewRenderKey render;
-        double render_scale = 1.0;
+        PreviewPictureKey key;
         QPixmap image;
     };
     const QuelvarApp& app_;

@@ -12,12 +12,10 @@
 #include "services/selection/preview_lookup.h"
 #include "services/selection/spin_rules.h"
 #include "ui/screens/tournament/preview_panel.h"
-#include "ui/widgets/preview_image.h"
-#include "ui/widgets/preview_slot.h"
 
 namespace quelvar::app::tournament {
 
-namespace {
+namespace preview_slots_presenter_detail {
 
 using ordered_json = nlohmann::ordered_json;
 
@@ -49,11 +47,13 @@ SlotJokerFacts joker_facts(const QuelvarApp& app, const ordered_json& selection,
             selection::joker_list_holds(app.tournament.joker_locked_slots, key)};
 }
 
-}  // namespace
+}  // namespace preview_slots_presenter_detail
+
+using namespace preview_slots_presenter_detail;
 
 PreviewSlotsPresenter::PreviewSlotsPresenter(QuelvarApp& app, ui::tournament::PreviewPanel& panel,
                                              TournamentViewState& view)
-    : app_(app), panel_(panel), view_(view) {
+    : app_(app), panel_(panel), view_(view), pictures_(app) {
     panel_.set_on_slot_click([this](const std::string& slot_name) { _on_slot_card_click(slot_name); });
     panel_.set_on_save_click([this](const std::string& slot_name) { app_.toggle_save_slot(slot_name); });
     panel_.set_on_exclusion_toggle([this](const std::string& slot_name, const std::string& flag, bool selected) {
@@ -87,7 +87,7 @@ void PreviewSlotsPresenter::refresh() {
 
         ui::tournament::PreviewSlotView slot;
         slot.title = value.empty() ? QString() : qtext(display);
-        slot.picture = slot_picture(name, effective, display);
+        slot.picture = pictures_.picture(name, effective, display);
         slot.clickable = slot_card_clickable(joker, facts);
         slot.save = {style.shown,
                      style.fills_row,
@@ -123,60 +123,10 @@ void PreviewSlotsPresenter::refresh_localization() {
     panel_.refresh_localization();
 }
 
-QPixmap PreviewSlotsPresenter::slot_picture(const std::string& slot_name, const ordered_json& selection,
-                                            const std::string& display_text) {
-    const selection::PreviewRenderKey render =
-        selection::resolve_preview_render(preview_folders(app_), selection, slot_name, display_text);
-    const PreviewPictureKey key{render, ui::get_render_scale()};
-    const auto cached = picture_cache_.find(slot_name);
-    if (cached != picture_cache_.end() && cached->second.key == key) return cached->second.image;
-    QPixmap image = ui::make_preview_image(render.source_path, qtext(render.center_text), std::nullopt,
-                                           [this](const std::string& line) { app_.log_event(line); });
-    ++picture_renders_;
-    picture_cache_[slot_name] = {key, image};
-    return image;
-}
-
 state::PreviewSlotOperations PreviewSlotsPresenter::slot_operations() {
-    state::PreviewSlotOperations operations;
-    operations.set_preview_slot_image = [this](const std::string& slot, const QPixmap& image) {
-        set_preview_slot_image(slot, image);
-    };
-    operations.set_preview_slot_text = [this](const std::string& slot, const std::string& text) {
-        set_preview_slot_text(slot, text);
-    };
-    operations.set_preview_slot_title = [this](const std::string& slot, const std::string& text) {
-        set_preview_slot_title(slot, text);
-    };
-    operations.set_preview_slot_result = [this](const std::string& slot, const ordered_json& selection,
-                                                const std::string& text) {
-        set_preview_slot_result(slot, selection, text);
-    };
-    return operations;
-}
-
-void PreviewSlotsPresenter::set_preview_slot_text(const std::string& slot_name, const std::string& text) {
-    if (!panel_.slot_picture(slot_name)) return;
-    panel_.set_slot_picture(slot_name, ui::make_preview_image(std::nullopt, qtext(text)));
-}
-
-void PreviewSlotsPresenter::set_preview_slot_image(const std::string& slot_name, const QPixmap& image) {
-    panel_.set_slot_picture(slot_name, image);
-}
-
-void PreviewSlotsPresenter::set_preview_slot_title(const std::string& slot_name, const std::string& text) {
-    panel_.set_slot_title(slot_name, qtext(text));
-}
-
-void PreviewSlotsPresenter::set_preview_slot_result(const std::string& slot_name, const ordered_json& selection,
-                                                    const std::string& text) {
-    const ordered_json drawn = shown_draw(selection);
-    panel_.set_slot_title(slot_name, selection::preview_slot_has_value(drawn, slot_name) ? qtext(text) : QString());
-    if (!panel_.slot_picture(slot_name)) return;
-    panel_.set_slot_picture(slot_name, ui::build_preview_image(preview_folders(app_), drawn, slot_name, text,
-                                                               std::nullopt, [this](const std::string& line) {
-                                                                   app_.log_event(line);
-                                                               }));
+    return preview_slot_operations(
+        app_, {[this](const std::string& slot, const QPixmap& picture) { panel_.set_slot_picture(slot, picture); },
+               [this](const std::string& slot, const QString& title) { panel_.set_slot_title(slot, title); }});
 }
 
 void PreviewSlotsPresenter::_on_slot_card_click(const std::string& slot_name) {
@@ -194,6 +144,5 @@ void PreviewSlotsPresenter::_on_exclusion_toggle(const std::string& slot_name, c
 }
 
 void PreviewSlotsPresenter::clear_exclusion_selection() { panel_.clear_exclusion_selection(); }
-
 
 }  // namespace quelvar::app::tournament

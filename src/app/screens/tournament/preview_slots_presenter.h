@@ -8,11 +8,10 @@
 #include <optional>
 #include <string>
 
-#include <QPixmap>
-
 #include <nlohmann/json.hpp>
 
 #include "app/hub/state/spin_state.h"
+#include "app/screens/shared/slot_pictures.h"
 #include "app/screens/tournament/preview_slots_rules.h"
 #include "app/screens/tournament/tournament_view_state.h"
 
@@ -39,15 +38,9 @@ public:
     // The panel's title and the exclusion toggles' texts.
     void refresh_localization();
 
-    // The animation's four setters over this presenter, for the hub's spin state. The hub must
-    // drop them before this presenter goes.
+    // The animation's four setters over this presenter's panel, for the hub's spin state. The hub
+    // must drop them before this presenter goes.
     state::PreviewSlotOperations slot_operations();
-
-    void set_preview_slot_text(const std::string& slot_name, const std::string& text);
-    void set_preview_slot_image(const std::string& slot_name, const QPixmap& image);
-    void set_preview_slot_title(const std::string& slot_name, const std::string& text);
-    void set_preview_slot_result(const std::string& slot_name, const nlohmann::ordered_json& selection,
-                                 const std::string& text);
 
     // A left press on a slot's title or picture: toggles the slot's joker lock when a click may.
     void _on_slot_card_click(const std::string& slot_name);
@@ -57,24 +50,15 @@ public:
     void clear_exclusion_selection();
 
     // Slot pictures rendered by refreshes since construction (cache misses).
-    std::size_t picture_renders() const { return picture_renders_; }
+    std::size_t picture_renders() const { return pictures_.renders(); }
 
 private:
-    struct CachedPicture {
-        PreviewPictureKey key;
-        QPixmap image;
-    };
-
-    QPixmap slot_picture(const std::string& slot_name, const nlohmann::ordered_json& selection,
-                         const std::string& display_text);
-
     QuelvarApp& app_;
     ui::tournament::PreviewPanel& panel_;
     TournamentViewState& view_;
-    std::map<std::string, CachedPicture> picture_cache_;
+    SlotPictureCache pictures_;
     // The draw the last refresh showed; none before the first.
     std::optional<nlohmann::ordered_json> shown_selection_;
-    std::size_t picture_renders_ = 0;
 };
 
 }  // namespace quelvar::app::tournament

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/screens/shared/slot_pictures.h"
 #include "app/screens/shared/slot_save_button_rules.h"
 #include "app/screens/tournament/tournament_view_state.h"
 #include "services/selection/preview_lookup.h"
@@ -40,6 +41,7 @@ struct SlotJokerFacts {
 using app::SaveButtonLook;
 using app::SaveButtonStyle;
 using app::save_button_style;
+using app::PreviewPictureKey;
 
 SaveButtonLook save_button_look(const SlotJokerState& state, const SlotJokerFacts& slot);
 
@@ -92,12 +94,5 @@ std::string slot_value_text(const ordered_json& selection, std::string_view slot
 bool slot_has_value(const ordered_json& selection, std::string_view slot_key);
 // The selection keys whose value the picture may come from: those the draw holds, null left out.
 ordered_json effective_selection(const ordered_json& selection);
-
-// What a slot's rendered picture is kept under.
-struct PreviewPictureKey {
-    selection::PreviewRenderKey render;
-    double render_scale = 1.0;
-    bool operator==(const PreviewPictureKey&) const = default;
-};
 
 }  // namespace quelvar::app::tournament

@@ -280,11 +280,6 @@ TEST(KnockoutScreenRules, ExclusionTogglesAndAnOutdatedEdit) {
         off.busy = busy_with(i);
         EXPECT_FALSE(exclusion_toggles_shown(off, false)) << i;
     }
-
-    const EditContext started{"silver", "spa|ks_abarth500|clear|14:30"};
-    EXPECT_FALSE(exclusion_edit_outdated(started, started));
-    EXPECT_TRUE(exclusion_edit_outdated(started, {"gold", started.package_signature}));
-    EXPECT_TRUE(exclusion_edit_outdated(started, {"silver", "monza|ks_abarth500|clear|14:30"}));
 }
 
 TEST(KnockoutScreenRules, TheBalanceBlockTheHistoryTagsAndTheOverlay) {
