@@ -283,9 +283,12 @@ void SettingsDialog::build_backup() {
     export_button_ = sdw::make_button(controls, EXPORT_BUTTON, 112, theme::PANEL_ALT, theme::BTN_GRAY_HOVER, theme::TEXT);
     import_button_ = sdw::make_button(controls, IMPORT_BUTTON, 112, theme::PANEL_ALT, theme::BTN_GRAY_HOVER, theme::TEXT);
     reset_button_ = sdw::make_button(controls, RESET_BUTTON, 112, theme::PANEL_ALT, theme::BTN_GRAY_HOVER, theme::TEXT);
-    row->addWidget(export_button_);
-    row->addWidget(import_button_);
-    row->addWidget(reset_button_);
+    for (QPushButton* button : {export_button_, import_button_, reset_button_}) {
+        // Locked during a spin: the greyed caption says so.
+        button->setStyleSheet(button->styleSheet() +
+                              QStringLiteral("QPushButton:disabled { color: %1; }").arg(qs(theme::DISABLED_TEXT)));
+        row->addWidget(button);
+    }
     row->addStretch(1);
     sdw::grid_of(section)->addWidget(controls, 1, 0, 1, 2);
     connect(export_button_, &QPushButton::clicked, this, [this] { report(callbacks_.export_progress); });

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "app/dialogs/settings/settings_presenter.h"
+#include "app/shell/bootstrap.h"
 #include "core/atomic_file_seam.h"
 #include "fixtures/box_answerer.h"
 #include "fixtures/game_folder.h"
@@ -250,6 +251,12 @@ TEST_F(SettingsDialogHub, TheRestartAppliesFirstAndRecordsTheRestart) {
     closed();
     EXPECT_EQ(stored()["ui_scale"], 1.6);
     EXPECT_EQ(restarts, 1);
+    // The next start reads the new scale, and its dialog opens on it.
+    EXPECT_DOUBLE_EQ(quelvar::app::read_user_ui_scale(sandbox.settings_file()), 1.6);
+    open_app();
+    ASSERT_TRUE(open_dialog());
+    EXPECT_TRUE(dialog()->scale_button("XL")->property("selected").toBool());
+    EXPECT_FALSE(part(sd::RESTART_BUTTON)->isVisible());
 }
 
 TEST_F(SettingsDialogHub, ALanguagePickReTextsTheDialogAndTheWindowAtOnce) {
@@ -261,6 +268,8 @@ TEST_F(SettingsDialogHub, ALanguagePickReTextsTheDialogAndTheWindowAtOnce) {
     EXPECT_EQ(dialog()->windowTitle(), "Einstellungen");
     EXPECT_EQ(dialog()->apply_button()->text(), "Übernehmen");
     EXPECT_EQ(part<ui::Dropdown>(sd::LANGUAGE_MENU)->currentText(), "Deutsch");
+    EXPECT_TRUE(find(quelvar::ui::main_window::names::MODE_BUTTON_TOURNAMENT)->text().contains("Turnier"))
+        << "the main window changed language too";
     // Not stored until applied; Cancel keeps it in force for this run only.
     EXPECT_EQ(stored()["locale"], "en");
     press(sd::CANCEL_BUTTON);
@@ -307,7 +316,13 @@ TEST_F(SettingsDialogHub, ACustomListIsBuiltBehindTheSyncWindowAndOffersTheUpdat
     EXPECT_EQ(sandbox.boxes.seen.back().title, a.tr("msgbox_warning_title"));
 
     press(sd::TRACK_LIMITS_SWITCH);  // off, kept for the custom list
+    quelvar::testing::LogCapture log;
     press(sd::CREATE_UPDATE_BUTTON);
+    // A new list is built from the shipped lists alone.
+    EXPECT_NE(log.text().find("(file_exists=False, donor_chain=['" + (sandbox.assets / "whitelist.csv").string() +
+                              "', '" + (sandbox.assets / "whitelist_plus.csv").string() + "'], target="),
+              std::string::npos)
+        << log.text();
     QWidget* popup = nullptr;
     ASSERT_TRUE(pump_until([&] {
         popup = QApplication::activeModalWidget();
@@ -333,8 +348,38 @@ TEST_F(SettingsDialogHub, ACustomListIsBuiltBehindTheSyncWindowAndOffersTheUpdat
     EXPECT_NE(a.tournament.pool.json().dump().find("ks_porsche"), std::string::npos) << "the pool is the custom list";
 }
 
+TEST_F(SettingsDialogHub, AListModeChangeAsksBeforeRunsAreAbandoned) {
+    auto& a = open_app();
+    a.progress.knockout_progress["silver"]["tournament_active"] = true;
+    ASSERT_TRUE(a.has_active_whitelist_run().first);
+    ASSERT_TRUE(open_dialog());
+    QString answer = tr("btn_cancel");
+    sandbox.boxes.hand_to = [&](ui::MessageDialog& box) {
+        for (QPushButton* button : box.button_widgets()) {
+            if (button->text() == answer) QTest::mouseClick(button, Qt::LeftButton);
+        }
+    };
+    pick(sd::WHITELIST_MODE_MENU, tr("whitelist_mode_default_plus"));
+    ASSERT_EQ(sandbox.boxes.size(), 1u);
+    EXPECT_TRUE(sandbox.boxes.seen[0].closed_by_hand);
+    EXPECT_NE(sandbox.boxes.seen[0].message.find("\u2022 " + a.tr("main_menu_knockout")), std::string::npos)
+        << sandbox.boxes.text();
+    EXPECT_EQ(a.get_whitelist_mode(), "default");
+    EXPECT_TRUE(a.has_active_whitelist_run().first);
+    EXPECT_EQ(part<ui::Dropdown>(sd::WHITELIST_MODE_MENU)->currentText(), tr("whitelist_mode_default"));
+
+    answer = tr("custom_whitelist_confirm_abandon_btn");
+    pick(sd::WHITELIST_MODE_MENU, tr("whitelist_mode_default_plus"));
+    EXPECT_EQ(stored()["whitelist_mode"], "default_plus");
+    EXPECT_EQ(a.get_whitelist_mode(), "default_plus");
+    EXPECT_FALSE(a.has_active_whitelist_run().first);
+    sandbox.boxes.hand_to = {};
+}
+
 TEST_F(SettingsDialogHub, AFailedSaveKeepsTheListModeAndTheRuns) {
     auto& a = open_app();
+    a.progress.knockout_progress["silver"]["tournament_active"] = true;
+    sandbox.boxes.answers.push_back(ui::BoxResult::yes);  // the runs may go
     ASSERT_TRUE(open_dialog());
     {
         namespace seam = quelvar::files::testing;
@@ -342,6 +387,7 @@ TEST_F(SettingsDialogHub, AFailedSaveKeepsTheListModeAndTheRuns) {
         pick(sd::WHITELIST_MODE_MENU, tr("whitelist_mode_default_plus"));
     }
     EXPECT_EQ(a.get_whitelist_mode(), "default");
+    EXPECT_TRUE(a.has_active_whitelist_run().first) << "runs abandoned for a mode that was never stored";
     EXPECT_EQ(part<ui::Dropdown>(sd::WHITELIST_MODE_MENU)->currentText(), tr("whitelist_mode_default"));
     ASSERT_FALSE(sandbox.boxes.empty());
     EXPECT_EQ(sandbox.boxes.seen.back().message, a.tr("settings_apply_failed"));
