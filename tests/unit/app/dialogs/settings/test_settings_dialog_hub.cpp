@@ -206,6 +206,8 @@ TEST_F(SettingsDialogHub, EveryKeyIsStoredKeptShownAgainAndHeard) {
     EXPECT_EQ(file["whitelist_mode"], "default_plus");
     EXPECT_EQ(file["ui_scale"], 1.25);
     EXPECT_EQ(file["weather_mode_ppfilters"]["pure"], "Natural");
+    // The filter a launch in Pure weather puts into the game's video settings.
+    EXPECT_EQ(a.get_weather_mode_ppfilter("pure"), "Natural");
     EXPECT_EQ(restarts, 0) << "Apply alone does not restart";
 
     // The sound player follows the stored volume and the spin switch.
@@ -345,6 +347,14 @@ TEST_F(SettingsDialogHub, ACustomListIsBuiltBehindTheSyncWindowAndOffersTheUpdat
     closed();
     EXPECT_EQ(stored()["custom_track_limits"], false);
     EXPECT_EQ(stored()["custom_ai_courtesy"], false);
+    // The overlay settings of the next launch carry both rules.
+    const auto launch = a.build_lua_settings_content("settings_dialog", {});
+    ASSERT_TRUE(launch.text) << launch.error;
+    EXPECT_NE(launch.text->find("TRACK_LIMITS_ENABLED=0"), std::string::npos) << *launch.text;
+    EXPECT_NE(launch.text->find("AI_COURTESY_ENABLED=0"), std::string::npos) << *launch.text;
+    a.settings.app_settings["custom_track_limits"] = true;
+    const auto on = a.build_lua_settings_content("settings_dialog", {});
+    EXPECT_NE(on.text.value_or("").find("TRACK_LIMITS_ENABLED=1"), std::string::npos) << "the check above saw nothing";
     EXPECT_NE(a.tournament.pool.json().dump().find("ks_porsche"), std::string::npos) << "the pool is the custom list";
 }
 
@@ -403,6 +413,23 @@ TEST_F(SettingsDialogHub, ASyncFinishedAfterTheDialogClosedStillStoresTheList) {
     sdp::finish_custom_list_sync(a, gone, true);
     EXPECT_EQ(stored()["whitelist_mode"], "custom");
     EXPECT_EQ(a.get_whitelist_mode(), "custom");
+}
+
+TEST_F(SettingsDialogHub, ASyncWhoseSettingsCannotBeStoredKeepsTheModeAndTheRuns) {
+    auto& a = open_app();
+    a.progress.knockout_progress["silver"]["tournament_active"] = true;
+    ASSERT_TRUE(open_dialog());
+    write_file(sandbox.cfg.get_custom_whitelist_file_path(), read_file(sandbox.assets / "whitelist.csv"));
+    {
+        namespace seam = quelvar::files::testing;
+        const seam::ScopedWriteFailure refused(seam::FailurePlan::rename_refused().only_for(sandbox.settings_file()));
+        sdp::finish_custom_list_sync(a, QPointer<QWidget>(dialog()), true);
+    }
+    EXPECT_EQ(a.get_whitelist_mode(), "default");
+    EXPECT_TRUE(a.has_active_whitelist_run().first);
+    EXPECT_EQ(part<ui::Dropdown>(sd::WHITELIST_MODE_MENU)->currentText(), tr("whitelist_mode_default"));
+    ASSERT_FALSE(sandbox.boxes.empty());
+    EXPECT_EQ(sandbox.boxes.seen.back().message, a.tr("settings_apply_failed"));
 }
 
 TEST_F(SettingsDialogHub, AMinimalDialogHasOnlyTheSectionsThatApply) {
