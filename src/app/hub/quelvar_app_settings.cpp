@@ -1,7 +1,11 @@
 // The hub's application settings: the record in force, its file and the settings dialog's
 // entry point.
+#include <chrono>
+#include <cstdio>
+
 #include <QMainWindow>
 
+#include "app/dialogs/settings/settings_presenter.h"
 #include "app/hub/quelvar_app.h"
 #include "app/shell/app_settings.h"
 #include "config/config.h"
@@ -54,9 +58,19 @@ void QuelvarApp::open_settings_dialog() {
         open->activateWindow();
         return;
     }
-    // awaiting settings_dialog: logs and shows that the settings cannot be offered
-    log_event("Settings dialog implementation: qt widgets is not installed or incomplete");
-    ui::showerror(tr("msgbox_error_title"), tr("settings_apply_failed"), threads.root.data());
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        settings_dialog::SettingsPresenter::open(*this);
+        char elapsed[32];
+        std::snprintf(elapsed, sizeof elapsed, "%.1f",
+                      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        log_event(std::string("timing Qt Widgets Settings dialog open: elapsed=") + elapsed + "ms");
+    } catch (const std::exception& error) {
+        if (QWidget* half_built = settings.settings_dialog.data()) half_built->deleteLater();
+        settings.settings_dialog = nullptr;
+        log_event(std::string("Settings dialog implementation failed: ") + error.what());
+        ui::showerror(tr("msgbox_error_title"), tr("settings_apply_failed"), threads.root.data());
+    }
 }
 
 }  // namespace quelvar::app

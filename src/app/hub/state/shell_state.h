@@ -74,10 +74,16 @@ struct Settings {
     QPointer<QWidget> settings_cancel_button;
     QPointer<QWidget> settings_apply_button;
     QPointer<QWidget> settings_weather_mode_frame;
+    QPointer<QWidget> weather_mode_frame;
+    QPointer<QWidget> btn_export_progress;
+    QPointer<QWidget> btn_import_progress;
+    QPointer<QWidget> btn_reset_career;
     std::map<std::string, QPointer<QWidget>> weather_mode_buttons;
     // The open dialog's re-sync of its weather-mode controls, registered by the dialog; empty
     // while it offers none.
     std::function<void()> refresh_weather_mode_buttons;
+    // The restart after an applied display scale; empty: the real one (tests record it instead).
+    std::function<void()> restart_after_apply;
 };
 
 struct UpdateCheck {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "app/dialogs/settings/settings_presenter.h"
 #include "app/hub/quelvar_app.h"
 #include "app/screens/main_window/caption_rules.h"
 #include "app/screens/main_window/main_window_presenter.h"
@@ -71,8 +72,8 @@ void UIMixin::apply_localization() {
     std::vector<std::pair<const char*, std::function<void()>>> steps = {
         {"window texts", [&] { if (presenter) presenter->retext_window(); }},
         {"settings dialog", [&] {
-             if (QWidget* dialog = app.settings.settings_dialog.data())
-                 dialog->setWindowTitle(QString::fromStdString(tr("settings_title")));
+             if (auto* dialog = settings_dialog::presenter_of(app.settings.settings_dialog.data()))
+                 dialog->refresh_localization();
          }},
         {"information dialogs", [&] { if (presenter) presenter->retext_information_dialogs(); }},
         {"overlay set-up screen", [&] {
