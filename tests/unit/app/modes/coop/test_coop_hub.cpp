@@ -318,6 +318,11 @@ TEST_F(CoopRefusals, Final) {
 }
 
 TEST_F(CoopRefusals, Invite) {
+    // A game folder whose shader patch passes the content check, so that the checks after it are
+    // reached too.
+    sandbox.world().world.write_dwrite_dll({0, 3, 0, 0});
+    sandbox.start_hub();
+    app().vars.name.set("Ann");
     const ordered_json good = coop::coop_create_invite("s-9", "pro", 2, "Org", 2, {}).invite;
     const ordered_json stub = {{"role", "organizer"}, {"session_id", ""}, {"phase", "setup"}};
     expect_refusals(good, {
@@ -325,7 +330,14 @@ TEST_F(CoopRefusals, Invite) {
         {"one player", stub, set("player_count", 1), "coop_error_invalid_code"},
         {"a name too long", stub, set("organizer", std::string(31, 'x')), "coop_error_invalid_code"},
         {"another preset", stub, set("preset_id", "amateur"), "coop_error_difficulty_mismatch", kAmateur},
+        {"the organizer plays under this machine's name", stub, set("organizer", "Ann"),
+         "coop_error_duplicate_nickname", {{"nickname", "Ann"}}},
     });
+    // The same invite under another name is taken: the refusal above was the name's alone.
+    hold(stub);
+    paste(good);
+    EXPECT_EQ(app().get_coop_phase(), "awaiting_stage") << sandbox.boxes.text();
+    EXPECT_EQ(app().progress.coop_progress["organizer_name"], "Org");
 }
 
 // ---------------------------------------------------------------- the switch

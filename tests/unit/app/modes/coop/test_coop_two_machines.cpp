@@ -1,21 +1,20 @@
 // Two machines in one test: two application objects, each over its own user data and window,
 // passing the real code texts through the clipboard by clicks on each tournament screen's copy
-// and apply, from the invite to the final code of a two-stage tournament.
+// and apply, from the invite to the final code of a two-stage tournament: the participant's role
+// picked in the panel's menu, the organizer's spins clicked, each race ended by a signed line
+// booked through the object's own result routing.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include <QApplication>
-#include <QClipboard>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
-
+#include "config/constants.h"
+#include "fixtures/demo_install.h"
+#include "fixtures/program_runs.h"
+#include "fixtures/test_paths.h"
 #include "services/progress/coop_codes.h"
-#include "services/results/result_values.h"
 #include "ui/screens/tournament/object_names_coop.h"
-#include "ui/widgets/mode_tab_bar.h"
+#include "unit/app/modes/coop/coop_clicks.h"
 #include "unit/app/modes/coop/coop_records.h"
 #include "unit/app/screens/main_window/main_window_hub_fixture.h"
 
@@ -28,86 +27,87 @@ namespace mwh = quelvar::testing::main_window_hub;
 namespace cn = quelvar::ui::tournament::names;
 namespace mw_names = quelvar::ui::main_window::names;
 
-// One player's machine: its own user data, window and application object, on the tournament
-// screen in co-op.
+// One player's machine: its own user data, game folder, window and application object, on the
+// tournament screen in co-op.
 struct Machine {
-    explicit Machine(const char* nickname) {
-        box.use_shipped_assets({"localization.json"});
+    explicit Machine(const char* nickname) : nickname(nickname) {
+        box.use_shipped_assets({"localization.json", quelvar::config::WHITELIST_FILE});
         // The test's balance: a tournament of two stages.
         nlohmann::json balance = nlohmann::json::parse(quelvar::testing::read_file(
             std::filesystem::path(quelvar::build_paths::source_dir()) / "assets" / "balance_settings.json"));
         balance["stages_count"] = 2;
         write_file(box.assets / "balance_settings.json", balance.dump());
-        // A game folder with the shader patch: without it no invite leaves the machine.
+        // A game folder with the shader patch (without it no invite leaves the machine) and all
+        // the shipped list can draw.
         box.world().world.write_dwrite_dll({0, 3, 0, 0});
-        write_file(box.settings_file(), R"({"locale": "en"})");
+        quelvar::testing::install_shipped_list_content(
+            box.world().world.game_folder(), std::filesystem::path(quelvar::build_paths::source_dir()) / "assets");
+        box.cfg.RESULTS_FILE = box.overlay / "results.txt";
+        write_file(box.settings_file(),
+                   nlohmann::json({{"locale", "en"},
+                                   {"whitelist_mode", "default"},
+                                   {"slot_animation_durations",
+                                    {{"Time", 150}, {"Weather", 150}, {"Track", 150}, {"Car", 150}}}})
+                       .dump());
         write_file(box.cfg.get_local_profile_path(),
-                   std::string(R"({"local_nickname": ")") + nickname + R"(", "overlay_setup_completed": true})");
+                   nlohmann::json({{"local_nickname", nickname}, {"overlay_setup_completed", true}}).dump());
     }
     void start() {
         box.start_hub();
-        ASSERT_TRUE(pump_until([this] { return !app().main_window.presenter->startup_cover(); }, 5000));
+        // The game's processes as the race leaves them: running until the race is booked.
+        app().game_session.find_pids = [this](std::string_view) {
+            return game_running ? std::vector<std::int64_t>{4242} : std::vector<std::int64_t>{};
+        };
         app().content.startup_content_scan_completed = true;
-        mwh::click_in(root(), mw_names::MODE_BUTTON_TOURNAMENT);
-        ASSERT_TRUE(pump_until([this] { return !app().main_window.presenter->content()->cover_shown(); }, 5000));
-        mwh::click_control_in(root(), quelvar::ui::MODE_TAB_COOP_NAME);
-        pump_events(200);
-        ASSERT_TRUE(app().coop.coop_mode_active);
+        ASSERT_NO_FATAL_FAILURE(coop_clicks::open_coop_tab(app(), root()));
     }
     quelvar::app::QuelvarApp& app() { return box.app(); }
     QMainWindow& root() { return *box.hub->root(); }
 
-    // The copy button, as the player clicks it; what it put on the clipboard.
-    ordered_json copy() {
-        QApplication::clipboard()->clear();
-        mwh::click_control_in(root(), cn::COOP_SYNC_BUTTON);
-        pump_events(20);
-        const auto decoded = quelvar::progress::decode_coop_bundle(QApplication::clipboard()->text().toStdString());
-        return decoded.data.value_or(ordered_json::object());
-    }
+    ordered_json copy() { return coop_clicks::copy(root()); }
     // The clipboard pasted into the code entry and applied.
     void paste_and_apply() {
-        auto* entry = mwh::find_in<QLineEdit>(root(), cn::COOP_CODE_ENTRY);
-        ASSERT_NE(entry, nullptr);
-        entry->setFocus();
-        QTest::keySequence(entry, QKeySequence(QKeySequence::Paste));
-        mwh::click_control_in(root(), cn::COOP_APPLY_BUTTON);
-        pump_events(20);
+        coop_clicks::paste_and_apply(root());
         // A stage whose content is not installed here only informs.
         app().close_missing_content_dialog();
     }
-    // The race of the stage booked as the result routing books it.
-    void race(const char* position, double time) {
-        quelvar::results::RaceResultValues values;
-        values.reason = "FINISHED";
-        values.position_text = position;
-        values.time_seconds = time;
-        if (app().get_coop_role() == "organizer") {
-            app()._process_coop_organizer_result(values);
-        } else {
-            app()._process_coop_participant_result(values);
-        }
+    // The race of the stage, as the launch leaves it on track under its session key, ended by
+    // the overlay's signed line (written by the signing double) and booked by this object's own
+    // result routing.
+    void race(const char* position, const char* time) {
+        const std::string key = std::to_string(4200 + ++races_run);
+        app().tournament.current_session_key = key;
+        app().tournament.awaiting_race_result = true;
+        app().launch.pending_stage_start = true;
+        game_running = true;
+        const std::string text = std::string("[2024-05-01 18:22:10] FINISHED | Cars: 2 | Pos: ") + position +
+                                 " | Gap: 1.25s | Time: " + time +
+                                 " | Restarts: 0 | Track: Spa | Car: GT3 | Max damage: 0.0% | Max body damage: "
+                                 "0.0% | Session key: " + key + " | Session mode: tournament | Lesson:  | " +
+                                 nickname + " | Stage 1/2";
+        namespace entry = quelvar::testing::entry;
+        entry::Child signer = entry::start({quelvar::test_paths::sign_result_line(), box.cfg.RESULTS_FILE.string(), text},
+                                           entry::program_env(box.box.home), box.box.root / "signer-output.txt");
+        ASSERT_EQ(signer.wait(std::chrono::seconds(30)), 0) << signer.output();
+        app().check_for_new_results();
+        ASSERT_FALSE(app().tournament.current_session_key) << "the line was not taken";
         // The stage's message waits for the game to be gone, then its box is acknowledged and
         // the waiting cover leaves the window.
+        game_running = false;
         ASSERT_TRUE(pump_until(
             [this] {
-                auto* cover = mwh::find_in<QWidget>(root(), mw_names::WAITING_LABEL);
-                return cover == nullptr || !cover->isVisible();
+                auto* cover = root().findChild<QWidget*>(mwh::qname(mw_names::WAITING_LABEL));
+                return !app().tournament.awaiting_race_result && (cover == nullptr || !cover->isVisible());
             },
             10000));
-    }
-    // The organizer's three spins of a stage; the last ends in the stage code on the clipboard.
-    void spin_three_times() {
-        app().tournament.current_selection = coop_records::drawn_race();
-        for (int spin = 0; spin < 3; ++spin) {
-            app().tournament.remaining_spins -= 1;
-            app().handle_coop_organizer_post_spin();
-        }
-        pump_events(20);
+        pump_events(100);
     }
     ordered_json session() { return app().progress.coop_progress; }
 
+    std::string nickname;
     AppSandbox box;
+    bool game_running = false;
+    int races_run = 0;
 };
 
 TEST(CoopTwoMachines, AnInviteToTheFinalCodeOfATwoStageTournament) {
@@ -116,7 +116,8 @@ TEST(CoopTwoMachines, AnInviteToTheFinalCodeOfATwoStageTournament) {
     ASSERT_NO_FATAL_FAILURE(organizer.start());
     Machine guest("Ben");
     ASSERT_NO_FATAL_FAILURE(guest.start());
-    guest.app()._coop_reset_to_setup("participant");
+    ASSERT_NO_FATAL_FAILURE(coop_clicks::choose_role(guest.root(), "Participant"));
+    ASSERT_EQ(guest.app().get_coop_role(), "participant");
 
     // Invite, confirm, start.
     const ordered_json invite = organizer.copy();
@@ -132,28 +133,24 @@ TEST(CoopTwoMachines, AnInviteToTheFinalCodeOfATwoStageTournament) {
 
     for (int stage = 1; stage <= 2; ++stage) {
         SCOPED_TRACE("stage " + std::to_string(stage));
-        organizer.spin_three_times();
-        const auto stage_code =
-            quelvar::progress::decode_coop_bundle(QApplication::clipboard()->text().toStdString()).data;
-        ASSERT_TRUE(stage_code);
-        EXPECT_EQ((*stage_code)["bundle_type"], "quelvar_coop_stage");
-        EXPECT_EQ((*stage_code)["stage"], stage);
+        ASSERT_NO_FATAL_FAILURE(coop_clicks::spin_three_times(organizer.app(), organizer.root()));
+        const ordered_json stage_code = coop_clicks::clipboard_code();
+        ASSERT_EQ(stage_code.value("bundle_type", ""), "quelvar_coop_stage");
+        EXPECT_EQ(stage_code["stage"], stage);
         guest.paste_and_apply();
         ASSERT_EQ(guest.app().get_coop_phase(), "racing");
 
-        organizer.race(stage == 1 ? "1" : "3", 300.5);
-        guest.race(stage == 1 ? "2" : "1", 301.25);
+        ASSERT_NO_FATAL_FAILURE(organizer.race(stage == 1 ? "1" : "3", "300.5"));
+        EXPECT_EQ(organizer.session()["current_stage_results"]["Ada"]["position"], stage == 1 ? 1 : 3);
+        ASSERT_NO_FATAL_FAILURE(guest.race(stage == 1 ? "2" : "1", "301.25"));
         ASSERT_EQ(guest.app().get_coop_phase(), "awaiting_next");
         EXPECT_EQ(guest.copy().value("bundle_type", ""), "quelvar_coop_result");
         organizer.paste_and_apply();
         EXPECT_TRUE(organizer.app().coop_all_results_received(organizer.session()));
-        organizer.app().on_coop_next_stage();
-        pump_events(20);
+        ASSERT_NO_FATAL_FAILURE(coop_clicks::next_stage(organizer.root()));
     }
     ASSERT_EQ(organizer.app().get_coop_phase(), "complete");
-    const ordered_json final_code = quelvar::progress::decode_coop_bundle(
-                                        QApplication::clipboard()->text().toStdString())
-                                        .data.value_or(ordered_json::object());
+    const ordered_json final_code = coop_clicks::clipboard_code();
     ASSERT_EQ(final_code.value("bundle_type", ""), "quelvar_coop_final");
     guest.paste_and_apply();
     ASSERT_EQ(guest.app().get_coop_phase(), "complete");
@@ -180,10 +177,16 @@ TEST(CoopTwoMachines, AStageOneCodeJoinsAPlayerWhoNeverAppliedTheInvite) {
     Machine guest("Ben");
     ASSERT_NO_FATAL_FAILURE(guest.start());
 
-    ordered_json session = coop_records::organizer_session("tournament", "Ada", "Ben");
-    organizer.app().progress.coop_progress = session;
+    // Ben's confirm is in on the organizer's side; Ben's machine never saw the invite.
+    organizer.app().progress.coop_progress = coop_records::organizer_session("setup", "Ada", "Ben");
     organizer.app().save_tournament();
-    organizer.spin_three_times();
+    organizer.app()._coop_refresh_ui();
+    pump_events(20);
+    mwh::click_control_in(organizer.root(), cn::COOP_START_BUTTON);
+    pump_events(20);
+    ASSERT_EQ(organizer.app().get_coop_phase(), "tournament") << organizer.box.boxes.text();
+    ASSERT_NO_FATAL_FAILURE(coop_clicks::spin_three_times(organizer.app(), organizer.root()));
+    ASSERT_EQ(coop_clicks::clipboard_code().value("bundle_type", ""), "quelvar_coop_stage");
     guest.paste_and_apply();
     const ordered_json joined = guest.session();
     EXPECT_EQ(joined["role"], "participant");
@@ -192,7 +195,8 @@ TEST(CoopTwoMachines, AStageOneCodeJoinsAPlayerWhoNeverAppliedTheInvite) {
     EXPECT_EQ(joined["organizer_name"], "Ada");
     EXPECT_EQ(joined["phase"], "racing");
     EXPECT_EQ(joined["stage_count"], 2);
-    EXPECT_EQ(guest.app().tournament.current_selection["track"]["ID"], "spa");
+    EXPECT_EQ(guest.app().tournament.current_selection["track"]["ID"],
+              organizer.app().tournament.current_selection["track"]["ID"]);
 }
 
 }  // namespace test_coop_two_machines
