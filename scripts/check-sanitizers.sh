@@ -31,7 +31,11 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build"
 
 # The tests start the program and its doubles as child processes: they inherit these.
-export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=0"
+# intercept_tls_get_addr=0: GCC's runtime (up to 13) takes a dynamic TLS block of a loaded library
+# (Qt's plugins) that happens to start at one offset in a page for an old glibc layout and reads
+# words before it as an address and a length; the leak check's tracer then crashes at exit
+# ("Tracer caught signal 11") in tests that passed, now here, now there.
+export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=0:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$repo/scripts/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen

@@ -95,6 +95,7 @@ LaunchOutcome DirectLauncher::launch_race_direct(const ordered_json& race_contex
     const auto log = logging::logger();
     const platform::ProcessFinder& finder = deps_.find_pids;
     try {
+        std::unique_lock files(state_->_files_lock);
         {
             std::lock_guard lock(state_->_launcher_lock);
             if (state_->_active_ac_pid) {
@@ -302,6 +303,7 @@ LaunchOutcome DirectLauncher::launch_race_direct(const ordered_json& race_contex
                 return launch_error("could not start the exit monitor: " + text);
             }
         }
+        files.unlock();
 
         if (on_started) {
             try {

@@ -49,6 +49,11 @@ private:
 struct DirectLauncher::State {
     // Held only for short reads and updates, never during waits, file work or callbacks.
     mutable std::recursive_mutex _launcher_lock;
+    // Held by a launch from its first look at the tracked race until the new race is tracked, and
+    // by a watcher while it decides whether the files are still its race's and puts them back:
+    // a watcher finishing late never undoes the files a newer launch is setting up. Taken before
+    // `_launcher_lock`, never after it.
+    std::recursive_mutex _files_lock;
     std::optional<std::int64_t> _active_ac_pid;
     std::shared_ptr<platform::ChildProcess> _active_ac_proc;  // the first process; nothing reads it
     std::filesystem::path _active_cfg_dir;                    // of the last successful launch, kept

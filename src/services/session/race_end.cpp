@@ -35,10 +35,11 @@ void _monitor_ac_exit(const std::shared_ptr<DirectLauncher::State>& state, std::
                       const platform::ProcessFinder& finder, const ai_guard::GuardContext& guard,
                       const std::shared_ptr<AiHold>& hold, std::uint64_t launch) {
     const auto log = logging::logger();
-    // True once a newer launch tracks its own race: this watcher's launch was terminated.
+    // True once this watcher's race is no longer the tracked one: it was terminated (which put
+    // its files back) and a newer launch may be starting, or already tracks, a game of its own.
     const auto superseded = [&] {
         std::lock_guard lock(state->_launcher_lock);
-        return state->tracked_launch != 0 && state->tracked_launch != launch;
+        return state->tracked_launch != launch;
     };
     std::int64_t exit_code = 0;
     std::int64_t current_pid = pid;
@@ -50,23 +51,28 @@ void _monitor_ac_exit(const std::shared_ptr<DirectLauncher::State>& state, std::
             std::optional<std::int64_t> replacement;
             const auto deadline = Clock::now() + platform::scaled_wait(seconds_ms(RELAUNCH_WINDOW_SECONDS));
             // A game that a newer launch started is that launch's, not a replacement of ours.
+            // A newer launch can start one only once this race is no longer tracked, so a game
+            // found while it still is, checked after the scan, is ours.
             while (Clock::now() < deadline && !superseded()) {
-                for (const std::int64_t candidate : platform::find_pids(finder, ACS_EXE_NAME)) {
-                    if (candidate != current_pid) {
-                        replacement = candidate;
+                std::optional<std::int64_t> candidate;
+                for (const std::int64_t pid_found : platform::find_pids(finder, ACS_EXE_NAME)) {
+                    if (pid_found != current_pid) {
+                        candidate = pid_found;
                         break;
                     }
                 }
-                if (replacement) break;
+                if (candidate) {
+                    std::lock_guard lock(state->_launcher_lock);
+                    if (state->tracked_launch != launch) break;
+                    state->_active_ac_pid = *candidate;
+                    replacement = candidate;
+                    break;
+                }
                 std::this_thread::sleep_for(kReplacementPoll);
             }
             if (replacement) {
                 log->info("[DIRECT LAUNCHER] Replacement acs.exe PID detected in monitor: " +
                           std::to_string(*replacement));
-                {
-                    std::lock_guard lock(state->_launcher_lock);
-                    if (state->tracked_launch == launch) state->_active_ac_pid = *replacement;
-                }
                 if (on_started) {
                     try {
                         on_started(*replacement);
@@ -84,7 +90,9 @@ void _monitor_ac_exit(const std::shared_ptr<DirectLauncher::State>& state, std::
                    logging::exception_text(std::current_exception()));
     }
 
-    // The newer race's assists backup and isolation are its own: its watcher restores them.
+    // A terminated race's files were put back by the termination; a newer race's assists backup
+    // and isolation are its own, and its watcher restores them.
+    std::unique_lock files(state->_files_lock);
     const bool newer_race = superseded();
     try {
         if (!newer_race) std::ignore = restore_assists_config(cfg_dir);
@@ -111,6 +119,7 @@ void _monitor_ac_exit(const std::shared_ptr<DirectLauncher::State>& state, std::
         }
         if (state->active_hold == hold) state->active_hold.reset();
     }
+    files.unlock();
     log->info("[DIRECT LAUNCHER] Simulator (PID " + std::to_string(current_pid) + ") exited with code " +
               std::to_string(exit_code) + ".");
     if (on_exit) {

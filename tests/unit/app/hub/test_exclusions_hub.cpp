@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,17 @@ TEST_F(ExclusionsHub, TheKnockoutAndHighStakesDrawsAreReadFromTheirPackageAndRep
         const ordered_json tournament_draw = a.tournament.current_selection;
         int knockout_refreshes = 0;
         int high_stakes_refreshes = 0;
+        // The counting hooks below capture this pass's counters: the hub gets its own hooks back
+        // before the counters go, or the next pass's reload and the teardown would call into them.
+        struct RestoreHooks {
+            quelvar::app::state::ModeScreens& screens;
+            std::function<void(bool)> knockout = screens.refresh_custom_tk_knockout_frame;
+            std::function<void(bool)> high_stakes = screens.refresh_custom_tk_high_stakes_frame;
+            ~RestoreHooks() {
+                screens.refresh_custom_tk_knockout_frame = std::move(knockout);
+                screens.refresh_custom_tk_high_stakes_frame = std::move(high_stakes);
+            }
+        } restore_hooks{a.mode_screens};
         a.mode_screens.refresh_custom_tk_knockout_frame = [&](bool force) { knockout_refreshes += force; };
         a.mode_screens.refresh_custom_tk_high_stakes_frame = [&](bool force) { high_stakes_refreshes += force; };
         const auto seq = a.progress.save_seq;

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <tuple>
@@ -313,25 +317,86 @@ TEST(DirectLaunchExitMonitor, ALaunchWhoseWatcherCannotStartLeavesNoRaceTracked)
 
 // ---------------------------------------------------------------- a watcher that finishes late
 
+// Holds the watchers' looks at the game list, once armed, until it is opened: a watcher's look
+// for a replacement that a busy machine delays until a newer launch's game runs. The test's own
+// thread is never held; its first look that finds no game at all, once armed, waits until a
+// watcher is held, so that watcher is inside its look before the termination is done.
+class WatcherLookGate : public std::enable_shared_from_this<WatcherLookGate> {
+public:
+    // Kept alive by the finder: detached watchers may outlive a failed test.
+    platform::ProcessFinder wrap(platform::ProcessFinder finder) {
+        return [self = shared_from_this(), finder = std::move(finder),
+                test_thread = std::this_thread::get_id()](std::string_view name) {
+            return self->look(finder, test_thread, name);
+        };
+    }
+    void arm() { set([this] { armed_ = true; }); }
+    void open() { set([this] { open_ = true; }); }
+    int held() const {
+        std::lock_guard lock(mutex_);
+        return held_;
+    }
+
+private:
+    std::vector<std::int64_t> look(const platform::ProcessFinder& finder, std::thread::id test_thread,
+                                   std::string_view name) {
+        std::unique_lock lock(mutex_);
+        if (armed_ && !open_ && name == session::ACS_EXE_NAME) {
+            if (std::this_thread::get_id() != test_thread) {
+                ++held_;
+                changed_.notify_all();
+                changed_.wait(lock, [this] { return open_; });
+            } else if (platform::find_pids(finder, name).empty()) {
+                changed_.wait_for(lock, 30s, [this] { return held_ > 0; });
+            }
+        }
+        lock.unlock();
+        return platform::find_pids(finder, name);
+    }
+    void set(const std::function<void()>& change) {
+        std::lock_guard lock(mutex_);
+        change();
+        changed_.notify_all();
+    }
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool armed_ = false;
+    bool open_ = false;
+    int held_ = 0;
+};
+
 TEST(DirectLaunchExitMonitor, AWatcherFinishingAfterANewerLaunchLeavesThatRaceAlone) {
     if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
-    // The first game closes when asked, with code 0, so its watcher looks for a replacement
-    // for the whole window; the second runs until it is ended.
+    // The first game closes when asked, with code 0, so its watcher looks for a replacement;
+    // that look is held until the newer game runs. The second runs until it is ended.
     RaceBox box(json::array({{{"on_sigterm", "exit0"}}, {{"on_sigterm", "exit0"}}}), "1.0");
     LogCapture log;
-    auto launcher = std::make_shared<session::DirectLauncher>(box.deps());
+    const auto gate = std::make_shared<WatcherLookGate>();
+    auto deps = box.deps();
+    deps.find_pids = gate->wrap(deps.find_pids);
+    auto launcher = std::make_shared<session::DirectLauncher>(deps);
     auto first_calls = Calls::make();
     const auto first = launcher->launch_race_direct(box.context(), 10, {}, first_calls->on_started(),
                                                     first_calls->on_exit(launcher, box));
     ASSERT_TRUE(first.ok) << first.error_code << first.error << "\n" << log.text();
     ASSERT_TRUE(box.world.wait_for_event("game", "lua_apps"));
-    ASSERT_TRUE(launcher->terminate_active_race().terminated);
+    gate->arm();
+    const bool terminated = launcher->terminate_active_race().terminated;
+    // Whatever fails from here on, the held watcher must go on to its end.
+    struct OpenAtEnd {
+        std::shared_ptr<WatcherLookGate> gate;
+        ~OpenAtEnd() { gate->open(); }
+    } open_at_end{gate};
+    ASSERT_TRUE(terminated);
+    EXPECT_EQ(gate->held(), 1) << "the first watcher was inside its look for a replacement";
 
     auto second_calls = Calls::make();
     const auto second = launcher->launch_race_direct(box.context(), 10, {}, second_calls->on_started(),
                                                      second_calls->on_exit(launcher, box));
     ASSERT_TRUE(second.ok) << second.error_code << second.error << "\n" << log.text();
     const std::string race_assists = box.assists();
+    ASSERT_EQ(box.games(), std::vector<std::int64_t>{launched_pid(second)});
+    gate->open();
 
     // The first watcher ends without taking the newer game for a replacement of its own, and
     // the newer race keeps its tracking, its assists and its isolation.
@@ -345,6 +410,8 @@ TEST(DirectLaunchExitMonitor, AWatcherFinishingAfterANewerLaunchLeavesThatRaceAl
     EXPECT_TRUE(box.backup_exists());
     EXPECT_FALSE(box.smart_ai_loaded());
     EXPECT_EQ(second_calls->started().size(), 1u);
+    EXPECT_EQ(first_calls->started().size(), 1u) << "the newer game was not adopted";
+    EXPECT_FALSE(log.contains("Replacement acs.exe PID detected in monitor")) << log.text();
 
     ASSERT_TRUE(launcher->terminate_active_race().terminated);
     ASSERT_TRUE(second_calls->wait_exit());

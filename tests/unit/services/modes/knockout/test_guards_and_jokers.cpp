@@ -27,8 +27,9 @@ struct Answers {
 };
 
 Answers ask(const ordered_json& layer, LayerId layer_id, const KnockoutBusyFlags& busy = {}) {
-    const KnockoutLayerTuning& tuning = shipped_tuning().of(layer_id);
-    return {can_spin_knockout(layer, layer_id, busy), can_start_knockout_race(layer, tuning, busy),
+    // `of` hands back a member: the tuning must outlive the answers, not just this line.
+    const KnockoutTuning tuning = shipped_tuning();
+    return {can_spin_knockout(layer, layer_id, busy), can_start_knockout_race(layer, tuning.of(layer_id), busy),
             can_apply_knockout_next_stage_cheat(layer, busy)};
 }
 
