@@ -14,10 +14,6 @@ namespace quelvar::app {
 
 // ---------------------------------------------------------------- competition backend client
 
-void QuelvarApp::set_supabase_diagnostic_logger() {
-    // awaiting competition: nothing; there is no backend client to hand the hook to
-}
-
 void QuelvarApp::check_competition_notifications_for_all_presets() {
     // awaiting competition: nothing; no notification is tracked
 }

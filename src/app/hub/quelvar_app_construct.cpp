@@ -17,6 +17,7 @@
 #include "app/screens/main_window/main_window_presenter.h"
 #include "app/shell/crash_guard.h"
 #include "app/shell/entry_restart.h"
+#include "config/competition_gate.h"
 #include "config/config.h"
 #include "config/constants.h"
 #include "core/log/logger.h"
@@ -276,7 +277,7 @@ void QuelvarApp::run_deferred_refreshes() {
 }
 
 void QuelvarApp::schedule_startup_timers() {
-    for (const auto& timer : startup_schedule(config::COMPETITION_MODE_ENABLED, tournament.main_menu_mode)) {
+    for (const auto& timer : startup_schedule(config::competition_enabled(), tournament.main_menu_mode)) {
         const auto run = [this, name = timer.operation] { run_named_operation(name); };
         // The cover's fallback runs on the window's own timers, beside its regular removal.
         if (timer.operation == "hide_startup_cover" && main_window.presenter) {

@@ -28,6 +28,20 @@ struct CurlLoad {
     std::string error;                         // then why: "cannot load the HTTP library: ..."
 };
 
+// One easy handle and its header list, both released when the request is done.
+struct CurlRequest {
+    const CurlFunctions& lib;
+    CURL* curl;
+    curl_slist* headers = nullptr;
+    CurlRequest(const CurlFunctions& functions, CURL* handle) : lib(functions), curl(handle) {}
+    CurlRequest(const CurlRequest&) = delete;
+    CurlRequest& operator=(const CurlRequest&) = delete;
+    ~CurlRequest() {
+        lib.slist_free_all(headers);
+        lib.easy_cleanup(curl);
+    }
+};
+
 // Opens `file`, takes the functions from it and initialises it, once per process and file name:
 // every later call, from any thread, answers what the first one found. Never closed.
 CurlLoad load_curl(const std::string& file);

@@ -208,15 +208,7 @@ FetchOutcome fetch_manifest(const std::string& url, const std::string& curl_libr
     const CurlFunctions& lib = *load.functions;
     CURL* curl = lib.easy_init();
     if (!curl) throw std::runtime_error("cannot start an HTTP request");
-    struct Cleanup {
-        const CurlFunctions& lib;
-        CURL* curl;
-        curl_slist* headers = nullptr;
-        ~Cleanup() {
-            lib.slist_free_all(headers);
-            lib.easy_cleanup(curl);
-        }
-    } cleanup{lib, curl};
+    CurlRequest cleanup(lib, curl);
 
     Body received;
     const std::string& body = received.bytes;

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "config/competition_gate.h"
 #include "config/constants.h"
 #include "ui/widgets/mode_tab_bar_rules.h"
 
@@ -47,7 +48,7 @@ inline constexpr std::string_view MODE_TAB_COMPETITION_INFO_NAME = "mode_tab_com
 class ModeTabBar : public QFrame {
 public:
     // The Competition tab and zone exist only when `competition_built`.
-    explicit ModeTabBar(QWidget* parent = nullptr, bool competition_built = config::COMPETITION_MODE_ENABLED);
+    explicit ModeTabBar(QWidget* parent = nullptr, bool competition_built = config::competition_enabled());
     ~ModeTabBar() override;
 
     // Brings every text, look, enabled state, lock tooltip and zone in line with `view`.

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/competition_gate.h"
 #include "config/constants.h"
 #include "ui/foundation/messagebox_dialog.h"
 
@@ -65,7 +66,7 @@ struct ModeTabBarState {
     std::string nickname;
     std::string competition_user_display;
     std::string primary_channel_id;
-    bool competition_built = config::COMPETITION_MODE_ENABLED;
+    bool competition_built = config::competition_enabled();
 };
 
 // The active tab for a main-menu mode and co-op flag; empty for none.

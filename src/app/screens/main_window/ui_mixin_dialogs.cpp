@@ -4,6 +4,7 @@
 
 #include "app/hub/quelvar_app.h"
 #include "app/screens/main_window/main_window_presenter.h"
+#include "config/competition_gate.h"
 #include "config/config.h"
 #include "config/constants.h"
 #include "ui/dialogs/difficulty_info/difficulty_info_dialog.h"
@@ -44,12 +45,12 @@ void UIMixin::open_custom_whitelist_info_dialog() {
 
 void UIMixin::open_competition_info_dialog() {
     // The competition is not built into this program; its information window with it.
-    if (!config::COMPETITION_MODE_ENABLED) return;
+    if (!config::competition_enabled()) return;
     // awaiting competition: nothing; there is no competition information window
 }
 
 void UIMixin::_maybe_show_competition_info_first_time() {
-    if (!config::COMPETITION_MODE_ENABLED) return;
+    if (!config::competition_enabled()) return;
     // awaiting competition: nothing; there is no competition information window to offer
 }
 

@@ -12,6 +12,7 @@
 #include "app/screens/main_window/main_window_presenter.h"
 #include "app/screens/main_window/screen_factories.h"
 #include "app/shell/app_log.h"
+#include "config/competition_gate.h"
 #include "config/constants.h"
 #include "core/log/logger.h"
 
@@ -46,7 +47,7 @@ void UIMixin::initialize_custom_tk_frame(std::string_view screen_id) {
     slot = {};
     if (!is_gate) custom_tk_dirty(id) = true;
     const std::string subject = mw::screen_log_subject(id);
-    if (screen_id == "competition" && !config::COMPETITION_MODE_ENABLED) {
+    if (screen_id == "competition" && !config::competition_enabled()) {
         slot.ui_impl = "disabled";
         return;
     }

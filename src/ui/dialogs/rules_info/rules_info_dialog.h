@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "config/competition_gate.h"
 #include "config/constants.h"
 #include "ui/dialogs/info_dialog/info_dialog.h"
 
@@ -45,7 +46,7 @@ int rules_wrap_width();
 
 struct RulesInfoInputs {
     info::Translate tr;
-    bool competition_mode_enabled = config::COMPETITION_MODE_ENABLED;
+    bool competition_mode_enabled = config::competition_enabled();
 };
 
 class RulesInfoDialog : public info::InfoDialog {

@@ -1,0 +1,182 @@
+#include "services/competition/backend_transport.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <arpa/inet.h>
+
+#include <QString>
+#include <QUrl>
+
+#include "core/values.h"
+#include "services/net/curl_library.h"
+
+namespace quelvar::competition {
+namespace backend_transport {
+
+struct Received {
+    std::string body;
+    std::string content_type;
+    std::string reason;
+    std::size_t limit = 0;
+    bool too_large = false;
+};
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* received = static_cast<Received*>(user);
+    const std::size_t bytes = size * count;
+    if (received->limit != 0 && received->body.size() + bytes > received->limit) {
+        received->too_large = true;
+        return 0;
+    }
+    received->body.append(data, bytes);
+    return bytes;
+}
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* received = static_cast<Received*>(user);
+    const std::size_t bytes = size * count;
+    const std::string line = values::trim(std::string_view(data, bytes));
+    if (line.starts_with("HTTP/")) {
+        // "HTTP/1.1 404 Not Found": the reason phrase is what follows the code.
+        const auto first = line.find(' ');
+        const auto second = first == std::string::npos ? first : line.find(' ', first + 1);
+        received->reason = second == std::string::npos ? std::string() : line.substr(second + 1);
+        received->content_type.clear();
+    } else if (const auto colon = line.find(':'); colon != std::string::npos) {
+        if (values::to_lower(line.substr(0, colon)) == "content-type") {
+            received->content_type = values::trim(line.substr(colon + 1));
+        }
+    }
+    return bytes;
+}
+
+// curl's words name the step; the marker a reader of the text looks for is added when they
+// lack it, so that a refused, reset, silent or unresolvable backend reads the same on any curl.
+std::string failure_text(CURLcode code, std::string words, long os_error) {
+    if (os_error != 0) {
+        const std::string reason = std::strerror(static_cast<int>(os_error));
+        if (words.find(reason) == std::string::npos) words += " (" + reason + ")";
+    }
+    const std::string lower = values::to_lower(words);
+    const auto add = [&](std::string_view marker) {
+        if (lower.find(marker) == std::string::npos) words += " [" + std::string(marker) + "]";
+    };
+    switch (code) {
+        case CURLE_OPERATION_TIMEDOUT: add("timed out"); break;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY: add("name resolution"); break;
+        case CURLE_COULDNT_CONNECT:
+            if (os_error == ECONNREFUSED || os_error == 0) add("connection refused");
+            break;
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE: add("connection reset"); break;
+        default: break;
+    }
+    return words;
+}
+
+class CurlTransport final : public HttpTransport {
+public:
+    HttpExchange send(const HttpRequest& request, double timeout_seconds, std::size_t max_body_bytes) override {
+        HttpExchange exchange;
+        if (!is_allowed_backend_url(request.url)) {
+            exchange.transport_failed = true;
+            exchange.transport_code = CURLE_UNSUPPORTED_PROTOCOL;
+            exchange.error = "the backend address is refused: only https, or http to this machine";
+            return exchange;
+        }
+        const net::CurlLoad load = net::load_curl(net::CURL_LIBRARY_FILE);
+        if (!load.functions) {
+            exchange.transport_failed = true;
+            exchange.transport_code = CURLE_FAILED_INIT;
+            exchange.error = load.error;
+            return exchange;
+        }
+        const net::CurlFunctions& lib = *load.functions;
+        CURL* curl = lib.easy_init();
+        if (!curl) {
+            exchange.transport_failed = true;
+            exchange.transport_code = CURLE_FAILED_INIT;
+            exchange.error = "cannot start an HTTP request";
+            return exchange;
+        }
+        net::CurlRequest cleanup(lib, curl);
+        for (const auto& [name, value] : request.headers) {
+            cleanup.headers = lib.slist_append(cleanup.headers, (name + ": " + value).c_str());
+        }
+        // Without these curl would add "Expect: 100-continue" to larger bodies and wait for it,
+        // and an "Accept" the request did not ask for.
+        cleanup.headers = lib.slist_append(cleanup.headers, "Expect:");
+        const bool accepts = std::any_of(request.headers.begin(), request.headers.end(),
+                                         [](const auto& header) { return values::to_lower(header.first) == "accept"; });
+        if (!accepts) cleanup.headers = lib.slist_append(cleanup.headers, "Accept:");
+
+        Received received;
+        received.limit = max_body_bytes;
+        char error_buffer[CURL_ERROR_SIZE] = {};
+        const auto timeout_ms = static_cast<long>(timeout_seconds > 0 ? timeout_seconds * 1000.0 : 1.0);
+        lib.easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+        lib.easy_setopt(curl, CURLOPT_HTTPHEADER, cleanup.headers);
+        if (request.method == "POST") {
+            lib.easy_setopt(curl, CURLOPT_POST, 1L);
+            lib.easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
+            lib.easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
+        } else {
+            lib.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        }
+        lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+        lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        lib.easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeout_ms < 1 ? 1L : timeout_ms);
+        lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, &on_body);
+        lib.easy_setopt(curl, CURLOPT_WRITEDATA, &received);
+        lib.easy_setopt(curl, CURLOPT_HEADERFUNCTION, &on_header);
+        lib.easy_setopt(curl, CURLOPT_HEADERDATA, &received);
+        lib.easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+
+        const CURLcode result = lib.easy_perform(curl);
+        lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &exchange.status);
+        exchange.reason = std::move(received.reason);
+        exchange.body = std::move(received.body);
+        exchange.content_type = std::move(received.content_type);
+        exchange.body_too_large = received.too_large;
+        if (result != CURLE_OK) {
+            long os_error = 0;
+            lib.easy_getinfo(curl, CURLINFO_OS_ERRNO, &os_error);
+            exchange.transport_failed = true;
+            exchange.transport_code = result;
+            std::string words = error_buffer[0] != '\0' ? std::string(error_buffer) : std::string(lib.easy_strerror(result));
+            if (received.too_large) words = "the answer is larger than " + std::to_string(max_body_bytes) + " bytes";
+            exchange.error = received.too_large ? words : failure_text(result, words, os_error);
+        }
+        return exchange;
+    }
+};
+
+}  // namespace backend_transport
+
+HttpTransport& curl_transport() {
+    static backend_transport::CurlTransport transport;
+    return transport;
+}
+
+bool is_allowed_backend_url(const std::string& url) {
+    const QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.host().isEmpty()) return false;
+    const QString scheme = parsed.scheme().toLower();
+    if (scheme == QLatin1String("https")) return true;
+    if (scheme != QLatin1String("http")) return false;
+    const QString host = parsed.host().toLower();
+    if (host == QLatin1String("localhost")) return true;
+    const std::string text = host.toStdString();
+    in_addr v4{};
+    if (inet_pton(AF_INET, text.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    return inet_pton(AF_INET6, text.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
+}  // namespace quelvar::competition
