@@ -3,15 +3,19 @@
 // close when the overlay's signed line is in, the lesson booked with its stars and kept after a
 // restart; a better and an equal repeat, a failed first try, and the races that book nothing; a
 // Start refused while another launch is pending and one whose overlay settings cannot be
-// written. The academy screen is not built yet: Start is pressed where its click lands, on the
-// hub's operation. Every case ends with the main road's proof.
+// written. Start is pressed where its click lands, on the hub's operation (the clicks themselves
+// are the academy click suite's); the gain a race leaves is played by the academy screen. Every
+// case ends with the main road's proof.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/screens/academy/academy_screen_factory.h"
 #include "fixtures/main_road.h"
+#include "ui/screens/academy/academy_geometry.h"
+#include "ui/screens/academy/academy_screen.h"
 
 namespace test_academy_road {
 
@@ -68,6 +72,18 @@ protected:
         return app().get_academy_lesson_result(lesson_id).value_or(ordered_json());
     }
     std::size_t close_requests() { return world().events("game", "sigterm").size(); }
+    // The gain the race left, taken by the academy screen and played to its end.
+    void expect_gain_played(int from, int to) {
+        auto* screen = quelvar::app::academy_screen::find_academy_screen(sandbox.hub->root()).screen;
+        ASSERT_NE(screen, nullptr);
+        const quelvar::ui::academy_screen::StarStrip& strip = *screen->stars();
+        const auto frames = static_cast<int>(quelvar::ui::academy_screen::star_collect_frames(from, to).size());
+        EXPECT_TRUE(pump_until([&] { return strip.frames_prepared() == frames && !strip.collecting(); }, 10000))
+            << strip.frames_prepared() << " frames prepared";
+        EXPECT_DOUBLE_EQ(strip.shown_progress(), to);
+        EXPECT_TRUE(app().academy.academy_pending_star_animation.is_null());
+        EXPECT_FALSE(app().academy.academy_star_animation_active);
+    }
 
     std::string session_key;  // of the last Start
 };
@@ -88,8 +104,7 @@ TEST_F(AcademyRoad, FirstPassIsBookedWithItsStarsAndKeptAfterARestart) {
     EXPECT_EQ(overlay_setting("SESSION_MODE"), "idle");
     EXPECT_EQ(overlay_setting("SESSION_KEY"), "0");
     EXPECT_TRUE(app().academy.active_academy_session.empty());
-    EXPECT_EQ(app().academy.academy_pending_star_animation,
-              (ordered_json{{"lesson_id", "lesson_01"}, {"from_stars", 0}, {"to_stars", 2}}));
+    expect_gain_played(0, 2);
     const auto booked = [this] {
         EXPECT_TRUE(app().is_academy_lesson_completed("lesson_01"));
         EXPECT_EQ(app().get_academy_lesson_star_count("lesson_01"), 2);
@@ -117,10 +132,8 @@ TEST_F(AcademyRoad, ABetterRepeatRaisesTheStarsAndAnEqualOneChangesNothing) {
     race(race_until_closed(lesson_result("TIME EXPIRED", "1")));
     EXPECT_EQ(app().get_academy_lesson_star_count("lesson_01"), 3);
     EXPECT_EQ(stored_result("lesson_01").value("reason", ""), "TIME EXPIRED");
-    EXPECT_EQ(app().academy.academy_pending_star_animation,
-              (ordered_json{{"lesson_id", "lesson_01"}, {"from_stars", 2}, {"to_stars", 3}}));
+    expect_gain_played(2, 3);
 
-    app().academy.academy_pending_star_animation = nullptr;  // played by the screen
     race(race_until_closed(lesson_result("WIN (GAP)", "1")));
     EXPECT_EQ(app().get_academy_lesson_star_count("lesson_01"), 3);
     EXPECT_EQ(stored_result("lesson_01").value("reason", ""), "TIME EXPIRED");

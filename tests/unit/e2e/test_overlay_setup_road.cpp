@@ -242,9 +242,9 @@ TEST_F(OverlaySetupRoad, FirstStartSavesTheLayoutClosesTheGameOnceAndDoneOpensTh
     ASSERT_NO_FATAL_FAILURE(click(setup_names::DONE_BUTTON));
     pump_until([&] { return !content().is_raised("check_overlay"); }, 5000);
     EXPECT_FALSE(content().is_raised("check_overlay"));
-    // The academy has no screen of its own yet: its place shows the placeholder page.
-    EXPECT_TRUE(visible(names::PLACEHOLDER_PAGE));
-    EXPECT_TRUE(content().placeholder_shown());
+    EXPECT_TRUE(content().is_raised("academy"));
+    EXPECT_FALSE(content().placeholder_shown());
+    EXPECT_TRUE(pump_until([&] { return !content().cover_shown(); }, 5000));
     EXPECT_EQ(app().tournament.main_menu_mode, "academy");
     EXPECT_EQ(saved_mode(), "academy");
     expect_mode_buttons_enabled(true);

@@ -1,6 +1,7 @@
 #pragma once
 // What the academy's hub files share: the stars a result record holds, a value's text for a log
-// line, the local time a result is stamped with, and the arming of the session-end poll.
+// line, the screen's context, the local time a result is stamped with, and the arming of the
+// session-end poll.
 #include <cstdint>
 #include <string>
 
@@ -26,6 +27,12 @@ inline std::int64_t star_count_of(const ordered_json& result) {
 inline std::string text_of(const ordered_json& value) {
     return value.is_null() ? std::string() : values::to_text(value);
 }
+
+// The academy screen's context for `lesson` (a record of `lessons`) and its effective result;
+// the screen's own rebuild leaves out the bridge flag nothing on it reads.
+ordered_json build_academy_screen_context(QuelvarApp& app, const ordered_json& lessons, const ordered_json& lesson,
+                                          const ordered_json& lesson_result, std::int64_t current_index,
+                                          bool with_bridge_flag);
 
 // Local time as "%Y-%m-%d %H:%M:%S".
 std::string now_text();

@@ -84,6 +84,51 @@ private:
 
 }  // namespace
 
+namespace academy_hub {
+
+ordered_json build_academy_screen_context(QuelvarApp& app, const ordered_json& lessons, const ordered_json& lesson,
+                                          const ordered_json& lesson_result, std::int64_t current_index,
+                                          bool with_bridge_flag) {
+    ordered_json context;
+    const std::string lesson_id = academy::read_as_text(values::member(lesson, "lesson_id"));
+    const academy::Translate tr = [&app](const std::string& key) { return app.tr(key); };
+    const bool is_finalize = academy::is_academy_finalize_lesson(lesson);
+    const std::int64_t result_stars = star_count_of(lesson_result);
+    const bool use_completed_description = is_finalize && result_stars >= 3;
+    const academy::AcademyButtonInputs buttons{
+        app.data.academy_lessons, app.progress.academy_progress,
+        [&app](const ordered_json& shown, const ordered_json& stored) {
+            return app.get_academy_effective_lesson_result(shown, stored);
+        }};
+    const ordered_json start_button_style = academy::get_academy_start_button_style(buttons, lesson, lesson_result);
+    const bool diploma_claimed = !lesson_id.empty() && is_finalize && app.is_academy_lesson_completed(lesson_id);
+    const std::int64_t stored_diploma_stars = is_finalize ? app.get_academy_lesson_star_count(lesson_id) : 0;
+    const bool diploma_fully_earned =
+        is_finalize && result_stars >= 3 && diploma_claimed && stored_diploma_stars >= 3;
+
+    context["has_lessons"] = true;
+    context["lessons_count"] = lessons.size();
+    context["lesson"] = lesson;
+    context["lesson_result"] = lesson_result;
+    context["title"] = academy::get_academy_lesson_title(tr, lesson);
+    context["description"] = academy::get_academy_lesson_description(tr, lesson, use_completed_description);
+    context["goal_text"] = academy::get_academy_lesson_goal_text(tr, lesson);
+    context["star_conditions"] = academy::get_academy_lesson_star_conditions(tr, lesson);
+    context["star_statuses"] = app.get_academy_star_rule_statuses(lesson, lesson_result);
+    if (with_bridge_flag) context["bridge_server_unavailable"] = false;
+    context["is_finalize"] = is_finalize;
+    context["current_index"] = current_index;
+    context["start_button_style"] = start_button_style;
+    context["next_button_text_key"] = academy::get_academy_next_button_text_key(buttons, lesson, current_index);
+    context["next_button_enabled"] =
+        academy::get_academy_next_button_enabled(buttons, current_index, values::member(lesson, "lesson_id"));
+    context["can_start"] = app.can_start_current_academy_lesson();
+    context["should_show_start_button"] = !diploma_fully_earned;
+    return context;
+}
+
+}  // namespace academy_hub
+
 void AcademyModeMixin::refresh_academy_state() {
     QuelvarApp& app = self();
     if (app.startup.startup_progress_loading) {
@@ -122,39 +167,7 @@ void AcademyModeMixin::refresh_academy_state() {
 
     ordered_json context;
     scope.timed(scope.context, [&] {
-        const academy::Translate tr = [&app](const std::string& key) { return app.tr(key); };
-        const bool is_finalize = academy::is_academy_finalize_lesson(lesson);
-        const std::int64_t result_stars = star_count_of(lesson_result);
-        const bool use_completed_description = is_finalize && result_stars >= 3;
-        const academy::AcademyButtonInputs buttons{
-            app.data.academy_lessons, app.progress.academy_progress,
-            [this](const ordered_json& shown, const ordered_json& stored) {
-                return get_academy_effective_lesson_result(shown, stored);
-            }};
-        const ordered_json start_button_style = academy::get_academy_start_button_style(buttons, lesson, lesson_result);
-        const bool diploma_claimed = !lesson_id.empty() && is_finalize && is_academy_lesson_completed(lesson_id);
-        const std::int64_t stored_diploma_stars = is_finalize ? get_academy_lesson_star_count(lesson_id) : 0;
-        const bool diploma_fully_earned =
-            is_finalize && result_stars >= 3 && diploma_claimed && stored_diploma_stars >= 3;
-
-        context["has_lessons"] = true;
-        context["lessons_count"] = lessons->size();
-        context["lesson"] = lesson;
-        context["lesson_result"] = lesson_result;
-        context["title"] = academy::get_academy_lesson_title(tr, lesson);
-        context["description"] = academy::get_academy_lesson_description(tr, lesson, use_completed_description);
-        context["goal_text"] = academy::get_academy_lesson_goal_text(tr, lesson);
-        context["star_conditions"] = academy::get_academy_lesson_star_conditions(tr, lesson);
-        context["star_statuses"] = get_academy_star_rule_statuses(lesson, lesson_result);
-        context["bridge_server_unavailable"] = false;
-        context["is_finalize"] = is_finalize;
-        context["current_index"] = current_index;
-        context["start_button_style"] = start_button_style;
-        context["next_button_text_key"] = academy::get_academy_next_button_text_key(buttons, lesson, current_index);
-        context["next_button_enabled"] =
-            academy::get_academy_next_button_enabled(buttons, current_index, values::member(lesson, "lesson_id"));
-        context["can_start"] = can_start_current_academy_lesson();
-        context["should_show_start_button"] = !diploma_fully_earned;
+        context = academy_hub::build_academy_screen_context(app, *lessons, lesson, lesson_result, current_index, true);
     });
     // The caches stay while the screen refreshes, so its own calls back read the same results.
     if (can_refresh_screen) scope.timed(scope.frame, [&] { app.refresh_custom_tk_academy_frame(&context, true); });

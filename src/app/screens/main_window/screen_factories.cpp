@@ -3,6 +3,7 @@
 #include <cctype>
 #include <utility>
 
+#include "app/screens/academy/academy_screen_factory.h"
 #include "app/screens/high_stakes/high_stakes_screen_factory.h"
 #include "app/screens/knockout/knockout_screen_factory.h"
 #include "app/screens/overlay_setup/overlay_setup_presenter.h"
@@ -24,6 +25,7 @@ ScreenFactories builtin_screen_factories() {
     factories["tournament"] = tournament::tournament_screen_factory();
     factories["knockout"] = knockout::knockout_screen_factory();
     factories["high_stakes"] = high_stakes::high_stakes_screen_factory();
+    factories["academy"] = academy_screen::academy_screen_factory();
     factories["check_overlay"] = overlay_setup::overlay_setup_screen_factory();
     return factories;
 }

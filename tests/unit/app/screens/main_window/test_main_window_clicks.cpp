@@ -31,7 +31,8 @@ using MainWindowClicks = MainWindowHub;
 TEST_F(MainWindowClicks, ModeButtonsSwitchAndSaveTheModeAndARestartOpensInIt) {
     start();
     EXPECT_EQ(app().tournament.main_menu_mode, "academy");
-    EXPECT_TRUE(content().placeholder_shown()) << "the academy has no screen yet";
+    EXPECT_FALSE(content().placeholder_shown()) << "the academy has its screen";
+    EXPECT_TRUE(content().is_raised("academy"));
     EXPECT_FALSE(content().top_bar_shown());
 
     click(names::MODE_BUTTON_KNOCKOUT);

@@ -51,7 +51,7 @@ TEST_F(MainWindowScreens, StartupCoverGoes200msAfterTheInitialModeIsShownUnderIt
     ASSERT_TRUE(presenter().startup_cover());
     EXPECT_FALSE(quelvar::testing::save_to_gallery(root(), "main_window_startup_cover").empty());
     pump_events(30);  // the first display's step: the initial mode under the cover
-    EXPECT_TRUE(content().placeholder_shown());
+    EXPECT_TRUE(content().is_raised("academy"));
     EXPECT_EQ(scheduler.timed_delays(), (std::vector<long long>{quelvar::app::STARTUP_COVER_HIDE_DELAY_MS, 3000}));
     scheduler.advance(199);
     EXPECT_TRUE(presenter().startup_cover());
@@ -68,7 +68,7 @@ TEST_F(MainWindowScreens, StartupCoverFallbackAt3000msWhenTheFirstDisplayIsLate)
     scheduler.advance(1);
     EXPECT_FALSE(presenter().startup_cover());
     pump_events(30);  // the late first display shows the mode and plans no second removal
-    EXPECT_TRUE(content().placeholder_shown());
+    EXPECT_TRUE(content().is_raised("academy"));
     EXPECT_EQ(scheduler.timed_pending(), 0u);
 }
 
