@@ -1,6 +1,6 @@
-// What result processing asks of the co-op and achievement subsystems. The co-op queries are
-// whole; the rest stand in until their work items replace them, each
-// body marked "awaiting" and listed in AWAITING.md.
+// What result processing asks of the co-op subsystem. The co-op queries are whole; the rest
+// stand in until their work item replaces them, each body marked "awaiting" and listed in
+// AWAITING.md.
 #include <algorithm>
 #include <string>
 
@@ -42,25 +42,6 @@ std::string QuelvarApp::_coop_organizer_stage_hint_key(const ordered_json& sessi
         return last_stage ? "coop_hint_organizer_finish_ready" : "coop_hint_organizer_stage_complete";
     }
     return last_stage ? "coop_hint_organizer_final_stage_waiting" : "coop_hint_organizer_race_done";
-}
-
-// ---------------------------------------------------------------- achievements
-
-void QuelvarApp::credit_condition_tournament_points(std::int64_t /*points*/) {
-    // awaiting modes/achievements: nothing; no statistics are kept
-}
-
-void QuelvarApp::add_achievement_early_win(std::string_view /*preset_id*/) {
-    // awaiting modes/achievements: nothing; no statistics are kept
-}
-
-void QuelvarApp::update_achievement_top_step_best_single_run(std::int64_t /*first_places*/) {
-    // awaiting modes/achievements: nothing; no statistics are kept
-}
-
-void QuelvarApp::apply_achievement_progress_from_coop_stage_result(std::int64_t /*position*/,
-                                                                   std::string_view /*reason*/) {
-    // awaiting modes/achievements: nothing; no statistics are kept
 }
 
 }  // namespace quelvar::app
