@@ -2,6 +2,7 @@
 // backfills gathered from the other records), the selection, the stored stars, the completion
 // tests, the silver insignia and the menu's count.
 #include <algorithm>
+#include <exception>
 
 #include "app/hub/quelvar_app.h"
 #include "config/constants.h"
@@ -34,8 +35,12 @@ ach::StatsBackfills backfills(const QuelvarApp& app) {
                 std::max(out.top_step_best_single_run, ach::count_tournament_result_wins(tournament));
         }
     }
-    out.high_stakes_silver_balance = std::max<std::int64_t>(
-        0, ach::whole_or(values::member(app.get_current_high_stakes_silver_progress(), "balance")));
+    try {
+        out.high_stakes_silver_balance = std::max<std::int64_t>(
+            0, ach::whole_or(values::member(app.get_current_high_stakes_silver_progress(), "balance")));
+    } catch (const std::exception&) {
+        out.high_stakes_silver_balance = 0;  // an unreadable layer proves nothing; the stored best stands
+    }
     return out;
 }
 

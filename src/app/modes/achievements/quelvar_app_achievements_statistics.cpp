@@ -2,6 +2,8 @@
 // tournaments, the high-stakes silver layer, co-op sessions, the competition history and the
 // academy's stars, and the developer shortcuts. Each change is one store of the statistics,
 // which syncs every achievement with notifications on; none saves by itself.
+#include <exception>
+
 #include "app/hub/quelvar_app.h"
 #include "core/values.h"
 #include "services/modes/achievements/progress_record.h"
@@ -85,10 +87,19 @@ void AchievementsModeMixin::apply_achievement_progress_from_completed_tournament
 void AchievementsModeMixin::apply_clean_tournament_progress(const ordered_json& score, const ordered_json& restarts,
                                                             const ordered_json& stages) {
     const QuelvarApp& app = self();
+    // A limit the balance table cannot give reads 0: every score passes, only an undamaged run is clean.
     ach::CleanTournamentLimits limits;
-    limits.min_score = ach::whole_or(app.get_balance_value("clean_tournament_min_score"));
-    const ordered_json damage = app.get_balance_value("gentleman_max_body_damage_percent");
-    limits.max_body_damage_percent = values::to_finite_real(damage).value_or(0.0);
+    try {
+        limits.min_score = ach::whole_or(app.get_balance_value("clean_tournament_min_score"));
+    } catch (const std::exception&) {
+        limits.min_score = 0;
+    }
+    try {
+        limits.max_body_damage_percent =
+            values::to_finite_real(app.get_balance_value("gentleman_max_body_damage_percent")).value_or(0.0);
+    } catch (const std::exception&) {
+        limits.max_body_damage_percent = 0.0;
+    }
     if (auto stats = ach::apply_clean_tournament(get_current_achievements_local_stats(), score, restarts, stages, limits)) {
         set_current_achievements_local_stats(*stats);
     }

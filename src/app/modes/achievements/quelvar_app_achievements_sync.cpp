@@ -88,10 +88,13 @@ bool AchievementsModeMixin::sync_all_achievement_progress(bool show_notification
     QuelvarApp& app = self();
     ordered_json record = get_current_achievements_progress();
     const ordered_json authored = get_authored_achievement_map();
+    const std::vector<std::string> ids = get_authored_achievement_ids();
     // One view for the whole pass: every achievement is judged against the same statistics.
-    const ach::ProgressView view = achievement_progress_view(ach::as_record(record["local_stats"]));
+    // Without definitions nothing is evaluated, so nothing of the other modes is read.
+    const ach::ProgressView view =
+        ids.empty() ? ach::ProgressView{} : achievement_progress_view(ach::as_record(record["local_stats"]));
     std::vector<ach::SyncItem> items;
-    for (const std::string& id : get_authored_achievement_ids()) {
+    for (const std::string& id : ids) {
         const ordered_json rule = ach::achievement_rule(authored, id);
         ach::SyncItem item;
         item.achievement_id = id;
