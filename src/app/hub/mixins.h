@@ -22,6 +22,7 @@
 #include "app/hub/hub_access.h"
 #include "app/modes/knockout/knockout_mode_mixin.h"
 #include "app/modes/high_stakes/high_stakes_mode_mixin.h"
+#include "app/modes/achievements/achievements_mode_mixin.h"
 #include "app/modes/coop/coop_tournament_mixin.h"
 #include "services/modes/academy/bridge_refresh.h"
 #include "services/modes/academy/bridge_result.h"
@@ -29,24 +30,6 @@
 #include "app/screens/main_window/ui_mixin.h"
 
 namespace quelvar::app {
-
-class AchievementsModeMixin : public HubAccess<AchievementsModeMixin> {
-public:
-    nlohmann::ordered_json load_achievements_document() const;
-    // "(earned/total)" for the menu's achievements button; empty while there is none.
-    std::string get_achievements_menu_progress_text() const;
-    std::string get_default_achievements_selected_id() const;
-    nlohmann::ordered_json get_default_achievements_progress() const;
-    // Every achievement evaluated again from the statistics and the progress records; new tiers
-    // announced with `show_notifications`.
-    void sync_all_achievement_progress(bool show_notifications = false);
-    // The statistic of lessons holding three stars, from the academy's star map.
-    void sync_achievement_academy_three_star_lesson_count(const nlohmann::ordered_json& lesson_star_counts);
-    // The best silver balance of high stakes raised to `balance_value` when that is higher.
-    void update_achievement_high_stakes_silver_best_balance(std::int64_t balance_value);
-    // The hook after the achievement notifications are drained; QuelvarApp hides it with its own.
-    void on_achievement_notifications_drained() {}
-};
 
 class AcademyModeMixin : public HubAccess<AcademyModeMixin> {
 public:

@@ -349,7 +349,6 @@ public:
     std::string get_effective_player_name() const;
     std::string get_coop_role() const;
     bool append_leaderboard_record(std::string_view preset_id, std::string_view mode_id, const ordered_json& record);
-    void apply_achievement_progress_from_completed_tournament(const ordered_json& completed);
 
     // ---------------------------------------------------------------- race selection
     // What the draw takes beyond the hub's own state; everything is optional.
@@ -748,7 +747,6 @@ public:
     // Cancels a waiting restore poll (a new launch begins).
     void cancel_weather_restore_poll();
     void flush_all_notifications_if_safe();
-    void flush_achievement_notifications_if_safe();
     void flush_competition_notifications_if_safe();
 
     // ---------------------------------------------------------------- main window: the launch's face
@@ -815,8 +813,7 @@ public:
     void _finish_coop_participant_without_result(bool show_message);
     void _on_hs_result_closed(const ordered_json& settlement);
     void _on_ko_result_closed();
-    // The co-op, high-stakes, knockout and achievement services result processing calls (their
-    // modes complete them).
+    // The co-op services result processing calls.
     std::string get_coop_phase() const;
     void _coop_refresh_ui();
     // The hint on the tournament screen's co-op line, when there is a screen.
@@ -824,10 +821,6 @@ public:
     // The co-op set-up phase's hint for the preset in force.
     void _coop_show_setup_hint();
     std::string _coop_organizer_stage_hint_key(const ordered_json& session) const;
-    void credit_condition_tournament_points(std::int64_t points);
-    void add_achievement_early_win(std::string_view preset_id);
-    void update_achievement_top_step_best_single_run(std::int64_t first_places);
-    void apply_achievement_progress_from_coop_stage_result(std::int64_t position, std::string_view reason);
 
     // ---------------------------------------------------------------- race results: no valid result
     void _handle_ac_exit_without_valid_result();
@@ -946,9 +939,6 @@ public:
     ordered_json get_current_high_stakes_gold_progress() const;
     // The one high-stakes record, whatever the preset.
     ordered_json get_high_stakes_progress_for_preset(std::string_view preset_id) const;
-    ordered_json get_current_achievements_progress();
-    ordered_json get_normalized_achievements_rewards_progress(const ordered_json& rewards) const;
-    void queue_achievement_insignia_notification(std::string_view tier, std::string_view mode);
 
     // ---------------------------------------------------------------- player profile: block and edit dialog
     // The main window's profile panel, built into `parent` and kept in profile.profile_block_frame.

@@ -196,11 +196,6 @@ void QuelvarApp::flush_all_notifications_if_safe() {
     flush_competition_notifications_if_safe();
 }
 
-void QuelvarApp::flush_achievement_notifications_if_safe() {
-    // awaiting modes/achievements: reports the queue drained; no achievement notification is queued
-    on_achievement_notifications_drained();
-}
-
 void QuelvarApp::flush_competition_notifications_if_safe() {
     // awaiting competition: logs the empty queue; no competition notification is queued
     log_event("Competition notifications flush: queue empty");

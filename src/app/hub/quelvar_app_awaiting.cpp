@@ -34,27 +34,5 @@ void QuelvarApp::on_achievement_notifications_drained() {
 
 // ---------------------------------------------------------------- mode bases
 
-void AchievementsModeMixin::sync_all_achievement_progress(bool /*show_notifications*/) {
-    // awaiting modes/achievements: nothing; no achievement is evaluated
-}
-
-void AchievementsModeMixin::sync_achievement_academy_three_star_lesson_count(const ordered_json& /*lesson_star_counts*/) {
-    // awaiting modes/achievements: nothing; no statistics are kept
-}
-
-ordered_json AchievementsModeMixin::load_achievements_document() const {
-    // awaiting modes/achievements: no definitions
-    return ordered_json::object();
-}
-
-std::string AchievementsModeMixin::get_default_achievements_selected_id() const {
-    // awaiting modes/achievements: nothing selected; there are no definitions
-    return {};
-}
-
-ordered_json AchievementsModeMixin::get_default_achievements_progress() const {
-    // awaiting modes/achievements: a fresh record (version and selection)
-    return {{"version", 1}, {"selected_id", get_default_achievements_selected_id()}};
-}
 
 }  // namespace quelvar::app

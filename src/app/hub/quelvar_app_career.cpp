@@ -236,6 +236,10 @@ void QuelvarApp::load_tournament() {
     restore_knockout_progress_on_load(progress.knockout_progress);
     // The previous run ended while its race was on track: that stage did not finish.
     if (tournament.awaiting_race_result) finish_stage_without_result(true);
+    // Stars reached before this start (or while the program was closed) count as announced: a
+    // start never pops up old tiers.
+    progress.achievements_progress = get_normalized_achievements_progress(progress.achievements_progress);
+    sync_all_achievement_progress(false);
     update_main_menu_buttons();
     update_main_content_mode();
 }

@@ -119,40 +119,4 @@ ordered_json QuelvarApp::get_high_stakes_progress_for_preset(std::string_view /*
     return stored.is_object() ? stored : ordered_json::object();
 }
 
-ordered_json QuelvarApp::get_current_achievements_progress() {
-    // awaiting modes/achievements: the stored record with its rewards normalised; nothing else is normalised
-    ordered_json current =
-        progress.achievements_progress.is_object() ? progress.achievements_progress : ordered_json::object();
-    current["rewards"] = get_normalized_achievements_rewards_progress(current.value("rewards", ordered_json()));
-    progress.achievements_progress = current;
-    return current;
-}
-
-ordered_json QuelvarApp::get_normalized_achievements_rewards_progress(const ordered_json& rewards) const {
-    return {{"silver_insignia_unlocked", profile::record_flag(rewards, "silver_insignia_unlocked")},
-            {"gold_insignia_unlocked", profile::record_flag(rewards, "gold_insignia_unlocked")}};
-}
-
-void QuelvarApp::queue_achievement_insignia_notification(std::string_view tier, std::string_view mode) {
-    // awaiting modes/achievements: the insignia item queued once per key, then a flush
-    const std::string tier_key = values::trim_lower(tier);
-    const std::string mode_key = values::trim_lower(mode);
-    if ((tier_key != "silver" && tier_key != "gold") || mode_key != "achievements") return;
-    const std::string notification_key = "insignia:" + tier_key + ":" + mode_key;
-    ordered_json& pending = achievement_notifications.pending_achievement_notifications;
-    if (!pending.is_array()) pending = ordered_json::array();
-    for (const ordered_json& item : pending) {
-        if (item.is_object() && item.contains("notification_key") && item["notification_key"] == notification_key) {
-            return;
-        }
-    }
-    pending.push_back({{"kind", "insignia"},
-                       {"notification_key", notification_key},
-                       {"title_key", tier_key + "_insignia_unlocked_title"},
-                       {"message_key", tier_key + "_insignia_unlocked_" + mode_key + "_message"}});
-    log_event("Achievement notifications queue: enqueued notification_key=" + notification_key +
-              " | queue_size=" + std::to_string(pending.size()));
-    run_on_ui_thread([this] { flush_achievement_notifications_if_safe(); });
-}
-
 }  // namespace quelvar::app

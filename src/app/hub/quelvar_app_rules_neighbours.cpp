@@ -1,6 +1,6 @@
 // What the tournament rules call on other subsystems' behalf: the content-list mode and check,
 // the effective player name, the stage's spins, the leaderboard view, the tournament screen's
-// refresh, the co-op role, the local leaderboard and the achievement statistics. Those whose
+// refresh, the co-op role, and the local leaderboard. Those whose
 // subsystem is not built yet carry their "awaiting" mark.
 #include "app/hub/career_support.h"
 #include "app/hub/quelvar_app.h"
@@ -20,10 +20,6 @@ std::string QuelvarApp::get_coop_role() const {
     if (it == session.end() || !it->is_string()) return {};
     const std::string role = it->get<std::string>();
     return role == "organizer" || role == "participant" ? role : std::string();
-}
-
-void QuelvarApp::apply_achievement_progress_from_completed_tournament(const ordered_json&) {
-    // awaiting modes/achievements: nothing; there are no achievement statistics
 }
 
 }  // namespace quelvar::app

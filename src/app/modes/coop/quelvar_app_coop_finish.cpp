@@ -110,12 +110,15 @@ void CoopTournamentMixin::_coop_show_final_result_popup(const ordered_json& stan
                                           [&app] { app.flush_all_notifications_if_safe(); });
 }
 
+// Both are keyed by the session's id, so a final code applied twice credits once.
 void CoopTournamentMixin::bank_coop_tournament_points_on_complete() {
-    // awaiting modes/achievements: nothing; no co-op points are banked
+    QuelvarApp& app = self();
+    app.bank_achievement_coop_session_points(app.progress.coop_progress);
 }
 
 void CoopTournamentMixin::apply_achievement_progress_from_coop_completion() {
-    // awaiting modes/achievements: nothing; no statistics are kept
+    QuelvarApp& app = self();
+    app.credit_achievement_coop_session_completion(app.progress.coop_progress);
 }
 
 }  // namespace quelvar::app

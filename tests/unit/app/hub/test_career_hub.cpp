@@ -168,7 +168,15 @@ TEST_F(CareerHub, AFullCareerSavedIsTheCareerARestartedHubLoads) {
     HubHarness restarted(sandbox.cfg);
     auto& app = restarted.app();
     EXPECT_EQ(app.progress.save_seq, seq);
-    EXPECT_EQ(app._build_tournament_save_payload().dump(2), saved.dump(2));
+    // The achievements record is normalised and synced at load; everything else comes back as saved.
+    ordered_json reloaded = app._build_tournament_save_payload();
+    const ordered_json reloaded_achievements = reloaded["achievements_progress"];
+    ordered_json saved_rest = saved;
+    reloaded.erase("achievements_progress");
+    saved_rest.erase("achievements_progress");
+    EXPECT_EQ(reloaded.dump(2), saved_rest.dump(2));
+    EXPECT_EQ(reloaded_achievements["rewards"]["silver_insignia_unlocked"], true) << reloaded_achievements.dump();
+    EXPECT_EQ(reloaded_achievements["rewards"]["gold_insignia_unlocked"], false) << reloaded_achievements.dump();
     EXPECT_EQ(app.capture_current_preset_progress().dump(2), live_state.dump(2));
     EXPECT_EQ(app.vars.points.get(), 21);
     EXPECT_EQ(app.vars.total_time.get(), 187.125);

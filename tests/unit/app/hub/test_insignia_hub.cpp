@@ -212,14 +212,15 @@ TEST_F(InsigniaHub, AnnouncementsShowABoxOrQueueTheAchievementsInsignia) {
     app().show_gold_insignia_unlocked_message("  ACHIEVEMENTS ");
     app().show_gold_insignia_unlocked_message("achievements");
     app().show_silver_insignia_unlocked_message("achievements");
-    pump_events(100);
-    EXPECT_TRUE(boxes().empty());
-    const ordered_json& pending = app().achievement_notifications.pending_achievement_notifications;
-    ASSERT_EQ(pending.size(), 2u) << pending.dump();
-    EXPECT_EQ(pending[0]["notification_key"], "insignia:gold:achievements");
-    EXPECT_EQ(pending[0]["title_key"], "gold_insignia_unlocked_title");
-    EXPECT_EQ(pending[0]["message_key"], "gold_insignia_unlocked_achievements_message");
-    EXPECT_EQ(pending[1]["notification_key"], "insignia:silver:achievements");
+    // The achievements' own insignia go through their queue, once per key, and its flush shows
+    // them while nothing else is on screen.
+    pump_until([&] { return boxes().size() >= 2; }, 3000);
+    pump_events(50);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                         box_text("gold_insignia_unlocked_title", "gold_insignia_unlocked_achievements_message"),
+                         box_text("silver_insignia_unlocked_title", "silver_insignia_unlocked_achievements_message"),
+                     }));
+    EXPECT_TRUE(app().achievement_notifications.pending_achievement_notifications.empty());
     EXPECT_EQ(log.count("Achievement notifications queue: enqueued notification_key="), 2u);
     EXPECT_TRUE(log.contains("enqueued notification_key=insignia:silver:achievements | queue_size=2"));
 }

@@ -1,0 +1,197 @@
+// The achievements progress record on the hub: its one read and one write path (with the
+// backfills gathered from the other records), the selection, the stored stars, the completion
+// tests, the silver insignia and the menu's count.
+#include <algorithm>
+#include <exception>
+
+#include "app/hub/quelvar_app.h"
+#include "config/constants.h"
+#include "core/values.h"
+#include "services/modes/achievements/definitions.h"
+#include "services/modes/achievements/navigation.h"
+#include "services/modes/achievements/progress_record.h"
+#include "services/modes/achievements/readings.h"
+#include "services/modes/achievements/sync.h"
+
+namespace quelvar::app {
+
+namespace ach = modes::achievements;
+
+namespace achievements_progress {
+
+// What the other records prove about three statistics; a part that cannot be read proves nothing.
+ach::StatsBackfills backfills(const QuelvarApp& app) {
+    ach::StatsBackfills out;
+    out.academy_three_star_lessons =
+        ach::count_three_star_lessons(values::member(app.progress.academy_progress, "lesson_star_counts"), false)
+            .value_or(0);
+    for (const auto preset : config::PRESET_IDS) {
+        const ordered_json normalized =
+            app.get_normalized_preset_progress(values::member(app.progress.preset_progress, std::string(preset)));
+        const ordered_json& by_mode = values::member(normalized, "last_completed_tournaments_by_mode");
+        if (!by_mode.is_object()) continue;
+        for (const auto& [mode, tournament] : by_mode.items()) {
+            out.top_step_best_single_run =
+                std::max(out.top_step_best_single_run, ach::count_tournament_result_wins(tournament));
+        }
+    }
+    try {
+        out.high_stakes_silver_balance = std::max<std::int64_t>(
+            0, ach::whole_or(values::member(app.get_current_high_stakes_silver_progress(), "balance")));
+    } catch (const std::exception&) {
+        out.high_stakes_silver_balance = 0;  // an unreadable layer proves nothing; the stored best stands
+    }
+    return out;
+}
+
+std::optional<std::string> default_selected(const QuelvarApp& app) {
+    return ach::default_selected_achievement_id(app.data.achievements_document);
+}
+
+int clamp_stars(const ordered_json& value) { return static_cast<int>(std::clamp<std::int64_t>(ach::whole_or(value), 0, 3)); }
+
+}  // namespace achievements_progress
+
+ordered_json AchievementsModeMixin::get_default_achievements_progress() const {
+    return ach::default_achievements_progress(achievements_progress::default_selected(self()));
+}
+
+ordered_json AchievementsModeMixin::get_normalized_achievements_progress(const ordered_json& raw) const {
+    return ach::normalize_achievements_progress(raw, get_authored_achievement_map(),
+                                                achievements_progress::default_selected(self()),
+                                                achievements_progress::backfills(self()));
+}
+
+ordered_json AchievementsModeMixin::get_normalized_achievements_rewards_progress(const ordered_json& raw) const {
+    return ach::normalize_rewards_progress(raw);
+}
+
+ordered_json AchievementsModeMixin::get_current_achievements_progress() {
+    QuelvarApp& app = self();
+    app.progress.achievements_progress = get_normalized_achievements_progress(app.progress.achievements_progress);
+    return app.progress.achievements_progress;
+}
+
+void AchievementsModeMixin::set_current_achievements_progress(const ordered_json& progress_record) {
+    QuelvarApp& app = self();
+    app.progress.achievements_progress = get_normalized_achievements_progress(progress_record);
+    app.progress.achievements_selected_id = ach::loose_key(app.progress.achievements_progress["selected_achievement_id"]);
+    app.mode_screens.custom_tk_achievements_dirty = true;
+    app.update_main_menu_buttons();
+}
+
+ordered_json AchievementsModeMixin::get_current_achievements_local_stats() const {
+    return ach::as_record(values::member(get_normalized_achievements_progress(self().progress.achievements_progress),
+                                         "local_stats"));
+}
+
+void AchievementsModeMixin::set_current_achievements_local_stats(const ordered_json& stats) {
+    ordered_json record = get_current_achievements_progress();
+    record["local_stats"] = stats;
+    set_current_achievements_progress(record);
+    sync_all_achievement_progress(true);
+}
+
+std::string AchievementsModeMixin::get_default_achievements_selected_id() const {
+    return achievements_progress::default_selected(self()).value_or(std::string());
+}
+
+std::string AchievementsModeMixin::get_current_achievements_selected_id() {
+    QuelvarApp& app = self();
+    const std::string stored = ach::loose_key(values::member(app.progress.achievements_progress, "selected_achievement_id"));
+    const std::string id = !stored.empty() && get_authored_achievement_map().contains(stored)
+                               ? stored
+                               : get_default_achievements_selected_id();
+    app.progress.achievements_selected_id = id;
+    return id;
+}
+
+void AchievementsModeMixin::set_current_achievements_selected_id(const ordered_json& achievement_id) {
+    QuelvarApp& app = self();
+    std::string id = ach::loose_key(achievement_id);
+    if (id.empty() || !get_authored_achievement_map().contains(id)) id = get_default_achievements_selected_id();
+    app.progress.achievements_selected_id = id;
+    ordered_json record = get_current_achievements_progress();
+    record["selected_achievement_id"] = id.empty() ? ordered_json(nullptr) : ordered_json(id);
+    set_current_achievements_progress(record);
+    app.save_tournament();
+    if (app.tournament.main_menu_mode == "achievements") app.refresh_achievements_state();
+}
+
+ordered_json AchievementsModeMixin::get_current_achievement_star_counts() const {
+    const ordered_json entries =
+        values::member(get_normalized_achievements_progress(self().progress.achievements_progress), "achievements");
+    ordered_json counts = ordered_json::object();
+    const ordered_json authored = get_authored_achievement_map();
+    for (const auto& [id, row] : authored.items()) {
+        counts[id] = achievements_progress::clamp_stars(values::member(values::member(entries, id), "stars"));
+    }
+    return counts;
+}
+
+int AchievementsModeMixin::get_achievement_star_count(const ordered_json& achievement_id) const {
+    return achievements_progress::clamp_stars(
+        values::member(get_current_achievement_star_counts(), ach::loose_key(achievement_id)));
+}
+
+int AchievementsModeMixin::get_stored_achievement_star_count(const ordered_json& achievement_id) const {
+    const ordered_json record = get_normalized_achievements_progress(self().progress.achievements_progress);
+    return achievements_progress::clamp_stars(
+        values::member(values::member(values::member(record, "achievements"), ach::loose_key(achievement_id)), "stars"));
+}
+
+bool AchievementsModeMixin::should_achievement_follow_evaluated_stars(const ordered_json& achievement_id) const {
+    return ach::is_following_rule_type(ach::rule_type_of(get_achievement_rule(achievement_id)));
+}
+
+bool AchievementsModeMixin::should_achievement_emit_sequential_tier_catchup(const ordered_json& achievement_id) const {
+    return should_achievement_follow_evaluated_stars(achievement_id);
+}
+
+namespace achievements_progress {
+
+bool all_have(const AchievementsModeMixin& mixin, const std::vector<std::string>& ids, int stars) {
+    if (ids.empty()) return false;
+    const ordered_json counts = mixin.get_current_achievement_star_counts();
+    return std::all_of(ids.begin(), ids.end(),
+                       [&](const std::string& id) { return ach::whole_or(values::member(counts, id)) >= stars; });
+}
+
+}  // namespace achievements_progress
+
+bool AchievementsModeMixin::are_all_achievements_started() const {
+    return achievements_progress::all_have(*this, get_authored_achievement_ids(), 1);
+}
+
+bool AchievementsModeMixin::are_all_achievements_completed() const {
+    return achievements_progress::all_have(*this, get_authored_achievement_ids(), 3);
+}
+
+bool AchievementsModeMixin::unlock_achievements_insignia_flag(const char* flag, bool condition_holds) {
+    ordered_json record = get_current_achievements_progress();
+    ordered_json rewards = ach::normalize_rewards_progress(record["rewards"]);
+    if (rewards[flag].get<bool>() || !condition_holds) return false;
+    rewards[flag] = true;
+    record["rewards"] = rewards;
+    set_current_achievements_progress(record);
+    self().save_tournament();
+    return true;
+}
+
+bool AchievementsModeMixin::sync_achievements_silver_reward_layer(bool show_notification) {
+    QuelvarApp& app = self();
+    if (!unlock_achievements_insignia_flag("silver_insignia_unlocked", are_all_achievements_started())) return false;
+    app.update_profile_block();
+    if (show_notification) app.show_silver_insignia_unlocked_message("achievements");
+    return true;
+}
+
+std::pair<std::int64_t, std::int64_t> AchievementsModeMixin::get_achievements_menu_progress_counts() const {
+    return ach::menu_progress_counts(get_authored_achievements_list(), get_current_achievement_star_counts());
+}
+
+std::string AchievementsModeMixin::get_achievements_menu_progress_text() const {
+    return ach::menu_progress_text(get_achievements_menu_progress_counts());
+}
+
+}  // namespace quelvar::app
