@@ -16,6 +16,7 @@
 #include "unit/app/modes/coop/coop_records.h"
 #include "services/modes/coop/coop_stage_codes.h"
 #include "services/progress/coop_codes.h"
+#include "ui/screens/tournament/object_names_actions.h"
 #include "ui/screens/tournament/object_names_coop.h"
 #include "ui/widgets/mode_tab_bar.h"
 #include "unit/app/screens/main_window/main_window_hub_fixture.h"
@@ -132,6 +133,11 @@ TEST_F(CoopScreens, TheParticipantRacesAStageThenCompletes) {
     EXPECT_EQ(app().get_coop_phase(), "racing");
     EXPECT_EQ(hint(), tr("coop_hint_participant_stage_ready"));
     EXPECT_EQ(app().tournament.current_selection["car"]["ID"], "abarth500");
+    auto* roll = find<QPushButton>(cn::ROLL_BUTTON);
+    ASSERT_NE(roll, nullptr);
+    const std::string caption = roll->text().toStdString();
+    EXPECT_TRUE(caption.starts_with(app().tr("btn_roll") + " 0/")) << caption << ": the stage's race came drawn, no spin is left";
+    EXPECT_EQ(app().tournament.remaining_spins, 0);
     picture("coop_participant_racing");
     // Nothing of the stage is installed here: the dialog said so, and the player closes it.
     ASSERT_FALSE(app().content.content_scan_ok);
