@@ -272,6 +272,7 @@ TEST_F(SettingsDialogHub, ALanguagePickReTextsTheDialogAndTheWindowAtOnce) {
     EXPECT_EQ(part<ui::Dropdown>(sd::LANGUAGE_MENU)->currentText(), "Deutsch");
     EXPECT_TRUE(find(quelvar::ui::main_window::names::MODE_BUTTON_TOURNAMENT)->text().contains("Turnier"))
         << "the main window changed language too";
+    quelvar::testing::save_to_gallery(*dialog(), "settings_second_language");
     // Not stored until applied; Cancel keeps it in force for this run only.
     EXPECT_EQ(stored()["locale"], "en");
     press(sd::CANCEL_BUTTON);
@@ -356,6 +357,35 @@ TEST_F(SettingsDialogHub, ACustomListIsBuiltBehindTheSyncWindowAndOffersTheUpdat
     const auto on = a.build_lua_settings_content("settings_dialog", {});
     EXPECT_NE(on.text.value_or("").find("TRACK_LIMITS_ENABLED=1"), std::string::npos) << "the check above saw nothing";
     EXPECT_NE(a.tournament.pool.json().dump().find("ks_porsche"), std::string::npos) << "the pool is the custom list";
+}
+
+TEST_F(SettingsDialogHub, ACoopSessionBlocksTheListBuild) {
+    auto& a = open_app();
+    a.progress.coop_progress = {{"phase", "racing"}, {"session_id", "s1"}};
+    ASSERT_TRUE(a.has_active_coop_session());
+    ASSERT_TRUE(open_dialog());
+    pick(sd::WHITELIST_MODE_MENU, tr("whitelist_mode_custom"));
+    const std::size_t before = sandbox.boxes.size();
+    press(sd::CREATE_UPDATE_BUTTON);
+    pump_events(200);
+    ASSERT_EQ(sandbox.boxes.size(), before + 1) << sandbox.boxes.text();
+    EXPECT_EQ(sandbox.boxes.seen.back().message, a.tr("custom_whitelist_update_blocked_coop"));
+    EXPECT_FALSE(QApplication::activeModalWidget() && QApplication::activeModalWidget()->findChild<QPushButton*>("sync_close_btn"))
+        << "the sync window opened";
+    EXPECT_FALSE(fs::exists(sandbox.cfg.get_custom_whitelist_file_path()));
+    EXPECT_EQ(stored()["whitelist_mode"], "default");
+    EXPECT_EQ(a.get_whitelist_mode(), "default");
+    // Without the session the same click builds the list: the block above is the session's.
+    a.progress.coop_progress = ordered_json::object();
+    press(sd::CREATE_UPDATE_BUTTON);
+    QPushButton* ok = nullptr;
+    ASSERT_TRUE(pump_until([&] {
+        QWidget* popup = QApplication::activeModalWidget();
+        ok = popup ? popup->findChild<QPushButton*>("sync_close_btn") : nullptr;
+        return ok && ok->isVisible() && ok->isEnabled();
+    }, 20000));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_TRUE(pump_until([&] { return stored()["whitelist_mode"] == "custom"; }));
 }
 
 TEST_F(SettingsDialogHub, AListModeChangeAsksBeforeRunsAreAbandoned) {
