@@ -30,6 +30,7 @@
 #include "ui/foundation/theme.h"
 #include "ui/foundation/tooltip.h"
 #include "ui/main_window/object_names.h"
+#include "unit/app/dialogs/settings/settings_dialog_clicks.h"
 #include "unit/app/screens/main_window/main_window_hub_fixture.h"
 
 namespace test_settings_dialog_hub {
@@ -93,27 +94,12 @@ protected:
     }
     template <class T = QPushButton>
     T* part(const char* name) {
-        T* found = dialog() ? dialog()->findChild<T*>(QString::fromUtf8(name)) : nullptr;
-        EXPECT_TRUE(found) << name;
-        return found;
+        return quelvar::testing::settings_dialog_clicks::part<T>(dialog(), name);
     }
-    void press(const char* name) {
-        QWidget* widget = part<QWidget>(name);
-        if (!widget) return;
-        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
-        pump_events(10);
-    }
+    void press(const char* name) { quelvar::testing::settings_dialog_clicks::press(dialog(), name); }
     // A pick in one of the dialog's menus, by the row's text, through its drop-down.
     void pick(const char* menu_name, const QString& text) {
-        auto* menu = part<ui::Dropdown>(menu_name);
-        if (!menu) return;
-        const int index = menu->findText(text);
-        ASSERT_GE(index, 0) << text.toStdString() << " in " << menu_name;
-        menu->showPopup();
-        ui::DropdownPopup* popup = menu->list_popup();
-        ASSERT_TRUE(pump_until([&] { return popup->isVisible() && popup->rows_built(); }));
-        QTest::mouseClick(popup->rows().at(static_cast<std::size_t>(index)), Qt::LeftButton);
-        pump_events(10);
+        quelvar::testing::settings_dialog_clicks::pick(dialog(), menu_name, text);
     }
     void closed() {
         // A window closed from the test's own code goes at the next turn of an event loop.

@@ -9,6 +9,7 @@
 #include "fixtures/main_road_clicks.h"
 #include "ui/dialogs/settings/settings_dialog.h"
 #include "ui/dialogs/settings/settings_switch.h"
+#include "unit/app/dialogs/settings/settings_dialog_clicks.h"
 
 namespace test_settings_next_launch {
 
@@ -18,7 +19,6 @@ using nlohmann::json;
 using quelvar::testing::read_file;
 using quelvar::testing::write_file;
 using quelvar::testing::pump_until;
-using quelvar::testing::app::pump_events;
 
 // `key`'s value in `section` of an ini text; empty when it is not there.
 std::string ini_value(const std::string& text, const std::string& section, const std::string& key) {
@@ -46,24 +46,11 @@ protected:
     sd::SettingsDialog* dialog() { return dynamic_cast<sd::SettingsDialog*>(app().settings.settings_dialog.data()); }
     template <class T = QWidget>
     T* part(const char* name) {
-        T* found = dialog() ? dialog()->findChild<T*>(QString::fromUtf8(name)) : nullptr;
-        EXPECT_TRUE(found) << name;
-        return found;
+        return quelvar::testing::settings_dialog_clicks::part<T>(dialog(), name);
     }
-    void press(const char* name) {
-        if (QWidget* widget = part(name)) QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
-        pump_events(10);
-    }
+    void press(const char* name) { quelvar::testing::settings_dialog_clicks::press(dialog(), name); }
     void pick(const char* menu_name, const QString& text) {
-        auto* menu = part<ui::Dropdown>(menu_name);
-        ASSERT_TRUE(menu);
-        const int index = menu->findText(text);
-        ASSERT_GE(index, 0) << text.toStdString() << " in " << menu_name;
-        menu->showPopup();
-        ui::DropdownPopup* popup = menu->list_popup();
-        ASSERT_TRUE(pump_until([&] { return popup->isVisible() && popup->rows_built(); }));
-        QTest::mouseClick(popup->rows().at(static_cast<std::size_t>(index)), Qt::LeftButton);
-        pump_events(10);
+        quelvar::testing::settings_dialog_clicks::pick(dialog(), menu_name, text);
     }
     std::string video_filter() { return ini_value(read_file(site.cfg_dir / "video.ini"), "POST_PROCESS", "FILTER"); }
 };
