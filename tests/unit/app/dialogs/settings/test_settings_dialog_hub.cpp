@@ -30,6 +30,7 @@
 #include "ui/foundation/theme.h"
 #include "ui/foundation/tooltip.h"
 #include "ui/main_window/object_names.h"
+#include "unit/app/dialogs/settings/settings_dialog_clicks.h"
 #include "unit/app/screens/main_window/main_window_hub_fixture.h"
 
 namespace test_settings_dialog_hub {
@@ -93,27 +94,12 @@ protected:
     }
     template <class T = QPushButton>
     T* part(const char* name) {
-        T* found = dialog() ? dialog()->findChild<T*>(QString::fromUtf8(name)) : nullptr;
-        EXPECT_TRUE(found) << name;
-        return found;
+        return quelvar::testing::settings_dialog_clicks::part<T>(dialog(), name);
     }
-    void press(const char* name) {
-        QWidget* widget = part<QWidget>(name);
-        if (!widget) return;
-        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
-        pump_events(10);
-    }
+    void press(const char* name) { quelvar::testing::settings_dialog_clicks::press(dialog(), name); }
     // A pick in one of the dialog's menus, by the row's text, through its drop-down.
     void pick(const char* menu_name, const QString& text) {
-        auto* menu = part<ui::Dropdown>(menu_name);
-        if (!menu) return;
-        const int index = menu->findText(text);
-        ASSERT_GE(index, 0) << text.toStdString() << " in " << menu_name;
-        menu->showPopup();
-        ui::DropdownPopup* popup = menu->list_popup();
-        ASSERT_TRUE(pump_until([&] { return popup->isVisible() && popup->rows_built(); }));
-        QTest::mouseClick(popup->rows().at(static_cast<std::size_t>(index)), Qt::LeftButton);
-        pump_events(10);
+        quelvar::testing::settings_dialog_clicks::pick(dialog(), menu_name, text);
     }
     void closed() {
         // A window closed from the test's own code goes at the next turn of an event loop.
@@ -272,6 +258,7 @@ TEST_F(SettingsDialogHub, ALanguagePickReTextsTheDialogAndTheWindowAtOnce) {
     EXPECT_EQ(part<ui::Dropdown>(sd::LANGUAGE_MENU)->currentText(), "Deutsch");
     EXPECT_TRUE(find(quelvar::ui::main_window::names::MODE_BUTTON_TOURNAMENT)->text().contains("Turnier"))
         << "the main window changed language too";
+    quelvar::testing::save_to_gallery(*dialog(), "settings_second_language");
     // Not stored until applied; Cancel keeps it in force for this run only.
     EXPECT_EQ(stored()["locale"], "en");
     press(sd::CANCEL_BUTTON);
@@ -356,6 +343,35 @@ TEST_F(SettingsDialogHub, ACustomListIsBuiltBehindTheSyncWindowAndOffersTheUpdat
     const auto on = a.build_lua_settings_content("settings_dialog", {});
     EXPECT_NE(on.text.value_or("").find("TRACK_LIMITS_ENABLED=1"), std::string::npos) << "the check above saw nothing";
     EXPECT_NE(a.tournament.pool.json().dump().find("ks_porsche"), std::string::npos) << "the pool is the custom list";
+}
+
+TEST_F(SettingsDialogHub, ACoopSessionBlocksTheListBuild) {
+    auto& a = open_app();
+    a.progress.coop_progress = {{"phase", "racing"}, {"session_id", "s1"}};
+    ASSERT_TRUE(a.has_active_coop_session());
+    ASSERT_TRUE(open_dialog());
+    pick(sd::WHITELIST_MODE_MENU, tr("whitelist_mode_custom"));
+    const std::size_t before = sandbox.boxes.size();
+    press(sd::CREATE_UPDATE_BUTTON);
+    pump_events(200);
+    ASSERT_EQ(sandbox.boxes.size(), before + 1) << sandbox.boxes.text();
+    EXPECT_EQ(sandbox.boxes.seen.back().message, a.tr("custom_whitelist_update_blocked_coop"));
+    EXPECT_FALSE(QApplication::activeModalWidget() && QApplication::activeModalWidget()->findChild<QPushButton*>("sync_close_btn"))
+        << "the sync window opened";
+    EXPECT_FALSE(fs::exists(sandbox.cfg.get_custom_whitelist_file_path()));
+    EXPECT_EQ(stored()["whitelist_mode"], "default");
+    EXPECT_EQ(a.get_whitelist_mode(), "default");
+    // Without the session the same click builds the list: the block above is the session's.
+    a.progress.coop_progress = ordered_json::object();
+    press(sd::CREATE_UPDATE_BUTTON);
+    QPushButton* ok = nullptr;
+    ASSERT_TRUE(pump_until([&] {
+        QWidget* popup = QApplication::activeModalWidget();
+        ok = popup ? popup->findChild<QPushButton*>("sync_close_btn") : nullptr;
+        return ok && ok->isVisible() && ok->isEnabled();
+    }, 20000));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_TRUE(pump_until([&] { return stored()["whitelist_mode"] == "custom"; }));
 }
 
 TEST_F(SettingsDialogHub, AListModeChangeAsksBeforeRunsAreAbandoned) {
