@@ -77,8 +77,9 @@ is_game_folder() {
     local name
     name="$(basename "$1" | tr '[:upper:]' '[:lower:]')"
     [ "$name" = assettocorsa ] && return 0
-    [ -n "$(find "$1" -maxdepth 1 -iname acs.exe -print -quit)" ] &&
-        [ -n "$(find "$1" -maxdepth 1 -iname content -type d -print -quit)" ]
+    # A folder above may be busy (/tmp, say): an entry that vanishes while find reads it is no game.
+    [ -n "$(find "$1" -maxdepth 1 -iname acs.exe -print -quit 2>/dev/null)" ] &&
+        [ -n "$(find "$1" -maxdepth 1 -iname content -type d -print -quit 2>/dev/null)" ]
 }
 game_folder_found() {
     if [ -n "${QUELVAR_AC_PATH:-}" ] && is_game_folder "$QUELVAR_AC_PATH"; then return 0; fi
