@@ -84,10 +84,10 @@ TEST(CoopSessionRules, SetupHintFollowsRoleRosterAndSessionId) {
         {"organizer", "setup", R"({"player_count": 0, "participants": []})", "", "coop_hint_organizer_setup"},
     };
     for (const Row& row : rows) {
-        const CoopHintSpec spec = get_coop_setup_hint_spec(row.role, row.phase, parse(row.session), row.other);
-        EXPECT_EQ(spec.key, row.key) << row.role << " " << row.phase << " " << row.session;
+        const CoopHintSpec hint = get_coop_setup_hint_spec(row.role, row.phase, parse(row.session), row.other);
+        EXPECT_EQ(hint.key, row.key) << row.role << " " << row.phase << " " << row.session;
         if (std::string(row.other).empty()) {
-            EXPECT_EQ(spec.kwargs, ordered_json::object());
+            EXPECT_EQ(hint.kwargs, ordered_json::object());
         }
     }
     EXPECT_EQ(get_coop_setup_hint_spec("organizer", "setup", {}, "pro").kwargs, parse(R"({"preset_id": "pro"})"));
