@@ -445,7 +445,6 @@ void request_relaunch(const json& scenario, std::int64_t replacement_delay_ms) {
 
 int run_game(const json& scenario, const fs::path& journal_folder, const std::vector<std::string>& argv) {
     block_served_signals();
-    const auto started = Clock::now();
     std::error_code ec;
     const fs::path cwd = fs::current_path(ec);
     const fs::path exe = own_executable(nullptr);
@@ -453,6 +452,9 @@ int run_game(const json& scenario, const fs::path& journal_folder, const std::ve
     const std::size_t index = register_game_start(
         journal_folder, {{"cwd", cwd.string()}, {"exe", exe.string()}, {"argv", argv}, {"env", environment_fact()}});
     const json run = runs.is_array() && !runs.empty() ? runs[std::min(index, runs.size() - 1)] : json::object();
+    // The scenario's moments count from the journaled start, which tests compare them with: a
+    // clock taken before the journal's lock could make a step look early on a busy machine.
+    const auto started = Clock::now();
 
     const fs::path game_folder = text_of(member(scenario, "game_folder"), cwd.string());
     const fs::path cfg_dir = text_of(member(scenario, "cfg_dir"));
