@@ -4,6 +4,7 @@
 
 #include "core/values.h"
 #include "services/competition/moderation_notifications.h"
+#include "services/competition/notification_messages.h"
 #include "services/competition/notified_state.h"
 #include "services/profile/channel_icon.h"
 
@@ -257,6 +258,14 @@ NotificationCheckPlan plan_notification_check_finish(const NotificationCheckResu
     if (!results.tracked_channel_id.empty()) {
         notification_check::plan_ban(results, context, plan);
         notification_check::plan_strikes(results, context, plan);
+    }
+    if (context.notification_on_show.is_object()) {
+        const ordered_json on_show = notification_duplicate_key(context.notification_on_show);
+        ordered_json kept = ordered_json::array();
+        for (const ordered_json& notification : plan.notifications) {
+            if (notification_duplicate_key(notification) != on_show) kept.push_back(notification);
+        }
+        plan.notifications = std::move(kept);
     }
     return plan;
 }

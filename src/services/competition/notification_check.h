@@ -86,6 +86,9 @@ struct NotificationCheckContext {
     std::function<ordered_json(const std::string& preset_id, const std::string& mode_id)> tracked_now;
     ordered_json saved_ban_state;
     ordered_json notified_strike_ids = ordered_json::array();
+    // The notification whose box is open (it has left the queue but is not recorded yet), or
+    // null: the same news is not queued a second time behind it.
+    ordered_json notification_on_show;
 };
 
 struct NotificationCheckPlan {

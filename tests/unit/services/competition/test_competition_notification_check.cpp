@@ -250,6 +250,11 @@ TEST(CompetitionNotificationCheck, NewsLostAtExitIsToldByTheNextCheck) {
     ASSERT_EQ(plan.notifications.size(), 1u);
     EXPECT_EQ(plan.notifications[0]["status"], "rejected");
     EXPECT_EQ(plan.notifications[0]["submission_key"], "s1");
+    // While its box is open (out of the queue, not yet recorded) it is not queued again.
+    NotificationCheckContext showing = hub.context();
+    showing.notification_on_show = plan.notifications[0];
+    showing.notification_on_show["score"] = 3;
+    EXPECT_TRUE(plan_notification_check_finish(results, showing).notifications.empty());
     hub.told["s1"] = build_submission_state(rejected);
     EXPECT_TRUE(plan_notification_check_finish(results, hub.context()).notifications.empty());
 }
