@@ -1,5 +1,6 @@
 #include "services/competition/notified_state.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -30,15 +31,21 @@ bool same_state(const ordered_json& left, const ordered_json& right) {
 
 }  // namespace notified_state
 
+bool is_important_competition_status(std::string_view status) {
+    return std::find(std::begin(IMPORTANT_COMPETITION_STATUSES), std::end(IMPORTANT_COMPETITION_STATUSES), status) !=
+           std::end(IMPORTANT_COMPETITION_STATUSES);
+}
+
+ordered_json get_effective_submission_status(const ordered_json& record) {
+    if (notified_state::is_empty_record(record)) return nullptr;
+    if (notified_state::member(record, "leaderboard_visibility") == "hidden") return "hidden";
+    ordered_json status = notified_state::member(record, "status");
+    return values::is_truthy(status) ? status : ordered_json("pending");
+}
+
 ordered_json build_submission_state(const ordered_json& record) {
     if (notified_state::is_empty_record(record)) return nullptr;
-    ordered_json status = notified_state::member(record, "status");
-    if (notified_state::member(record, "leaderboard_visibility") == "hidden") {
-        status = "hidden";
-    } else if (!values::is_truthy(status)) {
-        status = "pending";
-    }
-    return ordered_json{{"status", status},
+    return ordered_json{{"status", get_effective_submission_status(record)},
                         {"reason", notified_state::member(record, "reason")},
                         {"reason_note", notified_state::member(record, "reason_note")},
                         {"hidden_reason", notified_state::member(record, "leaderboard_hidden_reason")}};
@@ -58,14 +65,19 @@ ordered_json build_status_change_notification_from_state(const ordered_json& pre
     const ordered_json state = build_submission_state(record);
     if (state.is_null()) return nullptr;
     const ordered_json& status = state["status"];
-    if (status != "accepted" && status != "rejected" && status != "hidden") return nullptr;
+    if (!status.is_string() || !is_important_competition_status(status.get<std::string>())) return nullptr;
     if (notified_state::same_state(old_state, state)) return nullptr;
     const ordered_json result = notified_state::member(record, "result");
     ordered_json mode = notified_state::member(record, "mode_id");
     if (!values::is_truthy(mode)) mode = notified_state::member(result, "mode_id");
     if (!values::is_truthy(mode)) mode = "single";
-    ordered_json score = record.contains("score") ? record["score"] : notified_state::member(result, "score");
-    if (score.is_null()) score = 0;
+    // A stored null score stays null; only a missing one falls back to the result's, then 0.
+    ordered_json score = 0;
+    if (record.contains("score")) {
+        score = record["score"];
+    } else if (result.is_object() && result.contains("score")) {
+        score = result["score"];
+    }
     return ordered_json{{"preset_id", preset_id},
                         {"mode_id", mode},
                         {"score", score},
@@ -77,6 +89,12 @@ ordered_json build_status_change_notification_from_state(const ordered_json& pre
                         {"youtube_channel_title", notified_state::member(record, "youtube_channel_title")},
                         {"video_id", notified_state::member(record, "video_id")},
                         {"video_url", notified_state::member(record, "video_url")}};
+}
+
+ordered_json build_status_change_notification(const ordered_json& preset_id, const ordered_json& old_submission,
+                                              const ordered_json& new_submission) {
+    return build_status_change_notification_from_state(preset_id, build_submission_state(old_submission),
+                                                       new_submission);
 }
 
 }  // namespace quelvar::competition
