@@ -122,7 +122,7 @@ TEST_F(SidePanelRules, TheViewsPickTheTableTitleAndSwitch) {
     }
 }
 
-TEST_F(SidePanelRules, TheStageLineCountsTheSessionsStagesWhenItHasThem) {
+TEST_F(SidePanelRules, TheStageLineCountsTheTournamentsStagesNotTheSessions) {
     struct Case {
         const char* name;
         SideTable table;
@@ -133,12 +133,11 @@ TEST_F(SidePanelRules, TheStageLineCountsTheSessionsStagesWhenItHasThem) {
     const Case cases[] = {
         {"set-up", SideTable::coop_session, {{"current_stage", 2}, {"stage_count", 4}}, "setup", std::nullopt},
         {"empty phase", SideTable::coop_session, {{"current_stage", 2}}, "", std::nullopt},
-        {"the session's total", SideTable::coop_session, {{"current_stage", 3}, {"stage_count", 5}}, "tournament",
-         CoopStageLine{3, 5}},
-        {"no session total: the local one", SideTable::coop_session, {{"current_stage", 3}}, "racing",
+        {"a session of five stages", SideTable::coop_session, {{"current_stage", 3}, {"stage_count", 5}}, "tournament",
          CoopStageLine{3, 7}},
+        {"no session total", SideTable::coop_session, {{"current_stage", 3}}, "racing", CoopStageLine{3, 7}},
         {"stage 0 and a text count", SideTable::coop_session, {{"current_stage", 0}, {"stage_count", "4"}},
-         "tournament", CoopStageLine{1, 4}},
+         "tournament", CoopStageLine{1, 7}},
         {"no record", SideTable::coop_session, nullptr, "tournament", CoopStageLine{1, 7}},
         {"all-time view", SideTable::coop_all_time, {{"current_stage", 3}}, "tournament", std::nullopt},
         {"solo", SideTable::leaderboard, {{"current_stage", 3}}, "tournament", std::nullopt},
