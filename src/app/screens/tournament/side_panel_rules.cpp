@@ -86,12 +86,13 @@ SideTitle side_title(SideTable table, bool spin_animation_active) {
 }
 
 std::optional<CoopStageLine> coop_stage_line(SideTable table, const ordered_json& coop_progress,
-                                             std::string_view phase, std::int64_t tournament_stage_count) {
+                                             std::string_view phase, std::int64_t local_stage_count) {
     if (table != SideTable::coop_session || phase.empty() || phase == "setup") return std::nullopt;
     CoopStageLine line;
     const std::int64_t current = int_of(field(coop_progress, "current_stage"));
     line.current = current == 0 ? 1 : current;
-    line.total = tournament_stage_count;
+    const std::int64_t session_total = int_of(field(coop_progress, "stage_count"));
+    line.total = session_total > 0 ? session_total : local_stage_count;
     return line;
 }
 

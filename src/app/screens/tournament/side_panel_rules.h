@@ -41,14 +41,14 @@ SideTitle side_title(SideTable table, bool spin_animation_active);
 
 // The stage line of the co-op session table: none in the set-up phase (an empty phase counts
 // as set-up) and in every other table; else the current stage (1 when the record has none) of
-// the tournament's stage count as this machine's balance sets it, whatever the session says.
+// the session's stage count, or of the local tournament's when the session sets none.
 struct CoopStageLine {
     std::int64_t current = 1;
     std::int64_t total = 0;
     bool operator==(const CoopStageLine&) const = default;
 };
 std::optional<CoopStageLine> coop_stage_line(SideTable table, const ordered_json& coop_progress,
-                                             std::string_view phase, std::int64_t tournament_stage_count);
+                                             std::string_view phase, std::int64_t local_stage_count);
 
 // ---------------------------------------------------------------- the tables' rows
 

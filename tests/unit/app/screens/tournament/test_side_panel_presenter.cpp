@@ -174,13 +174,13 @@ TEST_F(SidePanelOverHub, ARefreshWithNothingNewSetsNoWidgetAndResizesNeverAskThe
     EXPECT_LE(canvas.layouts_computed() - layouts, 10u);
 }
 
-TEST_F(SidePanelOverHub, TheCoopStageLineCountsTheTournamentsStages) {
+TEST_F(SidePanelOverHub, TheCoopStageLineCountsTheSessionsStages) {
     coop(organizer_session("tournament"));
     EXPECT_EQ(title(), app().tr("tournament_leaderboard_title_coop_session"));
-    // The session says three stages; the line counts the tournament's five.
+    // The session has three stages; the local tournament would have five.
     ASSERT_EQ(app().get_tournament_stage_count(), 5);
     EXPECT_EQ(panel->stage_label()->text().toStdString(),
-              app().tr("coop_leaderboard_stage", {{"current", "2"}, {"total", "5"}}));
+              app().tr("coop_leaderboard_stage", {{"current", "2"}, {"total", "3"}}));
     EXPECT_FALSE(panel->stage_label()->isHidden());
     EXPECT_EQ(panel->canvas_top_gap(), 0);
 

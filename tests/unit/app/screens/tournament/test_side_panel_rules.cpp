@@ -122,7 +122,7 @@ TEST_F(SidePanelRules, TheViewsPickTheTableTitleAndSwitch) {
     }
 }
 
-TEST_F(SidePanelRules, TheStageLineCountsTheTournamentsStagesNotTheSessions) {
+TEST_F(SidePanelRules, TheStageLineCountsTheSessionsStagesWhenItHasThem) {
     struct Case {
         const char* name;
         SideTable table;
@@ -133,11 +133,12 @@ TEST_F(SidePanelRules, TheStageLineCountsTheTournamentsStagesNotTheSessions) {
     const Case cases[] = {
         {"set-up", SideTable::coop_session, {{"current_stage", 2}, {"stage_count", 4}}, "setup", std::nullopt},
         {"empty phase", SideTable::coop_session, {{"current_stage", 2}}, "", std::nullopt},
-        {"a session of five stages", SideTable::coop_session, {{"current_stage", 3}, {"stage_count", 5}}, "tournament",
+        {"the session's total", SideTable::coop_session, {{"current_stage", 3}, {"stage_count", 5}}, "tournament",
+         CoopStageLine{3, 5}},
+        {"no session total: the local one", SideTable::coop_session, {{"current_stage", 3}}, "racing",
          CoopStageLine{3, 7}},
-        {"no session total", SideTable::coop_session, {{"current_stage", 3}}, "racing", CoopStageLine{3, 7}},
         {"stage 0 and a text count", SideTable::coop_session, {{"current_stage", 0}, {"stage_count", "4"}},
-         "tournament", CoopStageLine{1, 7}},
+         "tournament", CoopStageLine{1, 4}},
         {"no record", SideTable::coop_session, nullptr, "tournament", CoopStageLine{1, 7}},
         {"all-time view", SideTable::coop_all_time, {{"current_stage", 3}}, "tournament", std::nullopt},
         {"solo", SideTable::leaderboard, {{"current_stage", 3}}, "tournament", std::nullopt},
