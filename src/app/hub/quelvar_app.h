@@ -996,6 +996,8 @@ private:
     // Context of every timer the hub arms: a child of the main window, so that destroying the
     // window discards them, and deleted with the hub when the window outlives it.
     QPointer<QObject> timer_context_;
+    // The window this object's before-restart hook is filed under.
+    const QWidget* restart_window_ = nullptr;
 };
 
 template <class Base>

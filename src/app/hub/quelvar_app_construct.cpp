@@ -79,6 +79,8 @@ QuelvarApp::QuelvarApp(QMainWindow* root, const config::Config& cfg, std::vector
     : cfg_(&cfg), args_(std::move(args)) {
     if (!root) throw std::invalid_argument("the application object needs its main window");
     threads.root = root;
+    // The key the restart hook is filed under; the window itself may be gone before the hook.
+    restart_window_ = root;
     QObject::connect(root, &QObject::destroyed, [destroyed = threads.root_destroyed] { *destroyed = true; });
     timer_context_ = new QObject(root);
 
@@ -103,13 +105,13 @@ QuelvarApp::QuelvarApp(QMainWindow* root, const config::Config& cfg, std::vector
 
         // 8. Sounds follow the live settings; worker failures reach the window.
         if (auto* sound = ui::app_sound()) {
-            sound->set_live_settings([this]() -> std::optional<ordered_json> { return settings.app_settings; });
+            sound->set_live_settings(this, [this]() -> std::optional<ordered_json> { return settings.app_settings; });
         }
         register_ui_dispatcher(this, [weak = std::weak_ptr<UiDispatcher>(threads.ui_dispatch)](std::function<void()> step) {
             if (auto dispatcher = weak.lock()) dispatcher->run_on_ui_thread(std::move(step));
         });
         // A restart must not drop a deferred career save either.
-        set_before_restart([this] { flush_pending_save(); });
+        set_before_restart(root, [this] { flush_pending_save(); });
 
         // 9-11. The window, centred, dark and covered, painted once before the slow steps.
         construct_window();
@@ -160,9 +162,9 @@ void QuelvarApp::release_timers_and_hooks() {
     // Nothing the hub armed may run once it is gone, whether or not the window outlives it.
     if (threads.ui_dispatch) threads.ui_dispatch->stop();
     unregister_ui_dispatcher(this);
-    set_before_restart({});
+    set_before_restart(restart_window_, {});
     delete timer_context_.data();
-    if (auto* sound = ui::app_sound()) sound->set_live_settings({});
+    if (auto* sound = ui::app_sound()) sound->set_live_settings(this, {});
 }
 
 void QuelvarApp::construct_thread_hand_over() { threads.ui_dispatch = UiDispatcher::create(timer_context_.data()); }

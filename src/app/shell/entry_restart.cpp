@@ -3,6 +3,8 @@
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -15,18 +17,22 @@ namespace quelvar::app {
 namespace {
 
 std::mutex g_hook_mutex;
-std::function<void()> g_before_restart;
+std::vector<std::pair<const QWidget*, std::function<void()>>> g_before_restart;
 
-std::function<void()> before_restart() {
+std::function<void()> before_restart(const QWidget* window) {
     std::lock_guard lock(g_hook_mutex);
-    return g_before_restart;
+    for (const auto& [owner, hook] : g_before_restart) {
+        if (owner == window) return hook;
+    }
+    return {};
 }
 
 }  // namespace
 
-void set_before_restart(std::function<void()> hook) {
+void set_before_restart(const QWidget* window, std::function<void()> hook) {
     std::lock_guard lock(g_hook_mutex);
-    g_before_restart = std::move(hook);
+    std::erase_if(g_before_restart, [window](const auto& entry) { return entry.first == window; });
+    if (hook) g_before_restart.emplace_back(window, std::move(hook));
 }
 
 RestartEnvironment restart_environment() {
@@ -48,7 +54,7 @@ RestartEnvironment restart_environment() {
 
 void restart_application(QWidget* root, const RestartEnvironment& environment) {
     log_event("Restarting application...");
-    if (const auto hook = before_restart()) hook();
+    if (const auto hook = before_restart(root)) hook();
     const auto command = build_relaunch_command(environment.inputs);
     const auto started =
         environment.spawn ? environment.spawn(command) : platform::SpawnResult{-1, "no way to start a process"};

@@ -11,10 +11,12 @@ class QWidget;
 
 namespace quelvar::app {
 
-// Runs first on every restart, before the successor starts: the application object flushes a
-// deferred career save here, which the successor would otherwise never see. A failure it
-// throws stops the restart, and the program keeps running with its state.
-void set_before_restart(std::function<void()> hook);
+// Runs first when the program of `window` restarts, before the successor starts: each
+// application object registers under its own window the flush of its deferred career save,
+// which the successor would otherwise never see, and takes it away (an empty hook) when it goes.
+// Two objects in one process (the tests run two machines in one) each keep their own. A failure
+// it throws stops the restart, and the program keeps running with its state.
+void set_before_restart(const QWidget* window, std::function<void()> hook);
 
 struct RestartEnvironment {
     RelaunchInputs inputs;
@@ -29,7 +31,7 @@ struct RestartEnvironment {
 // and Qt's exit.
 RestartEnvironment restart_environment();
 
-// Logs "Restarting application...", runs the before-restart hook, starts the successor, hides
+// Logs "Restarting application...", runs the before-restart hook of `root`, starts the successor, hides
 // `root` (when given) and ends the event loops with status 0. A successor that
 // cannot be started throws std::runtime_error before the window is touched.
 void restart_application(QWidget* root, const RestartEnvironment& environment);

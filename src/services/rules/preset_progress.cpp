@@ -42,6 +42,18 @@ ordered_json list_or_empty(const ordered_json& value) { return value.is_array() 
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
+// A participant never starts a run of its own: each stage arrives drawn in the organizer's code,
+// which leaves no spin, and its run flag stays off. From the first stage code on its record is a
+// stage under way all the same, and the spins it saved must come back as they were.
+bool coop_participant_holds_a_stage(const ordered_json& coop_progress) {
+    if (!coop_progress.is_object()) return false;
+    const ordered_json& role = member(coop_progress, "role");
+    const ordered_json& phase = member(coop_progress, "phase");
+    if (!role.is_string() || role.get_ref<const std::string&>() != "participant" || !phase.is_string()) return false;
+    const std::string& text = phase.get_ref<const std::string&>();
+    return text == "racing" || text == "awaiting_next" || text == "complete";
+}
+
 }  // namespace
 
 ordered_json compiled_balance_value(std::string_view key) {
@@ -135,9 +147,10 @@ ordered_json get_normalized_preset_progress(const ordered_json& data, const Pres
     // Spins: a run that is not going, or one whose draw was never made, starts the stage whole.
     const std::int64_t full_spins = record["coop_progress"].is_null() ? config::find_spin_mode(spin_mode)->max_spins
                                                                       : get_coop_spin_charges(sources.balance_value);
+    const bool stage_going = started || coop_participant_holds_a_stage(record["coop_progress"]);
     ordered_json& spins = record["remaining_spins"];
     if (!spins.is_number()) spins = get_default_preset_progress(sources)["remaining_spins"];
-    if (!started) {
+    if (!stage_going) {
         spins = full_spins;
     } else {
         const ordered_json& draw = record["current_selection"];

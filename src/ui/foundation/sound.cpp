@@ -177,11 +177,14 @@ AppSound::AppSound(std::unique_ptr<SoundBackend> backend, fs::path sounds_dir, f
       settings_file_(std::move(settings_file)),
       clock_(std::move(clock)) {}
 
-void AppSound::set_live_settings(SettingsSource source) { live_settings_ = std::move(source); }
+void AppSound::set_live_settings(const void* owner, SettingsSource source) {
+    std::erase_if(live_sources_, [owner](const auto& entry) { return entry.first == owner; });
+    if (source) live_sources_.emplace_back(owner, std::move(source));
+}
 
 std::optional<ordered_json> AppSound::live_settings() const {
-    if (!live_settings_) return std::nullopt;
-    auto settings = live_settings_();
+    if (live_sources_.empty()) return std::nullopt;
+    auto settings = live_sources_.back().second();
     if (!settings || !settings->is_object()) return std::nullopt;
     return settings;
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -100,7 +101,11 @@ public:
     AppSound(std::unique_ptr<SoundBackend> backend, std::filesystem::path sounds_dir,
              std::filesystem::path settings_file, Clock clock = &AppSound::steady_now_ms);
 
-    void set_live_settings(SettingsSource source);
+    // Each application object hands its live settings in under its own address and takes them
+    // away (an empty source) when it goes: two objects may share a process (the tests run two
+    // machines in one), and the one that goes first must not leave the other's sounds without
+    // its settings. Requests follow the newest one still registered.
+    void set_live_settings(const void* owner, SettingsSource source);
 
     bool is_muted(std::string_view sound_filename, std::string_view alias) const;
     void play(std::string_view sound_filename, std::string_view alias = sound_alias::APP_SOUND, bool loop = false);
@@ -125,7 +130,7 @@ private:
     std::filesystem::path sounds_dir_;
     std::filesystem::path settings_file_;
     Clock clock_;
-    SettingsSource live_settings_;
+    std::vector<std::pair<const void*, SettingsSource>> live_sources_;  // the newest last
     std::string click_sound_ = std::string(BUTTON_CLICK_SOUND);
     int click_debounce_ms_ = BUTTON_CLICK_DEBOUNCE_MS;
     std::optional<std::int64_t> last_click_ms_;

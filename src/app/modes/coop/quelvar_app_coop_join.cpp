@@ -164,9 +164,6 @@ void CoopTournamentMixin::_coop_handle_stage(const ordered_json& code) {
     app.save_tournament();
     app.coop.coop_side_panel_mode = "session";
     app.apply_preset_progress(app.get_active_tournament_preset());
-    // A participant's record never counts as a started run, so the reload hands it a full set
-    // of spins; the stage's race came drawn in the code and leaves none.
-    app.tournament.remaining_spins = 0;
     app._coop_refresh_ui();
     app.update_start_race_visibility();
     app._coop_show_hint("coop_hint_participant_stage_ready");

@@ -2,6 +2,8 @@
 // always destroyed, and the deferred career save that closing and restarting write first.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +13,8 @@
 
 #include "app/shell/entry_restart.h"
 #include "fixtures/app_sandbox.h"
+#include "fixtures/temp_dir.h"
+#include "ui/foundation/sound.h"
 
 namespace {
 
@@ -161,6 +165,56 @@ TEST_F(AppShutdownHub, ARestartWritesThePendingSaveBeforeTheSuccessorStarts) {
     quelvar::app::restart_application(hub.root(), environment);
     EXPECT_EQ(order, (std::vector<std::string>{"spawn after save"}));
     EXPECT_FALSE(app.progress._deferred_tournament_save_id);
+}
+
+// Two application objects in one process, as the two-machine tests run them: a restart writes
+// the pending save of the object that restarts, and sounds keep following live settings when
+// the other object goes.
+TEST_F(AppShutdownHub, TwoObjectsKeepTheirOwnRestartSaveAndSoundSettings) {
+    const std::filesystem::path sounds = quelvar::testing::make_dir(sandbox.box.root / "sounds");
+    quelvar::testing::write_file(sounds / "app_notification.wav", "RIFF");
+    auto backend = std::make_unique<quelvar::ui::RecordingSoundBackend>();
+    quelvar::ui::RecordingSoundBackend* recorder = backend.get();
+    quelvar::ui::install_app_sound(
+        std::make_unique<quelvar::ui::AppSound>(std::move(backend), sounds, sandbox.box.root / "none.json"));
+    struct Uninstall {
+        ~Uninstall() { quelvar::ui::install_app_sound(nullptr); }
+    } uninstall;
+
+    HubHarness first(sandbox.cfg);
+    AppSandbox other;
+    quelvar::testing::write_file(other.settings_file(), R"({"locale": "en"})");
+    auto second = std::make_unique<HubHarness>(other.cfg);
+    first.app().settings.app_settings = {{"sound_volume", 40}};
+    second->app().settings.app_settings = {{"sound_volume", 100}};
+
+    quelvar::app::RestartEnvironment environment;
+    environment.inputs.arguments = {"/opt/quelvar/quelvar"};
+    environment.inputs.running_executable = "/opt/quelvar/quelvar";
+    environment.inputs.working_dir = "/";
+    environment.inputs.pid = 4242;
+    environment.spawn = [](const quelvar::app::RelaunchCommand&) {
+        quelvar::platform::SpawnResult started;
+        started.pid = 99999;
+        return started;
+    };
+
+    // The first restarts while the second, started later, still runs.
+    first.app().schedule_deferred_tournament_save(60000);
+    second->app().schedule_deferred_tournament_save(60000);
+    quelvar::app::restart_application(first.root(), environment);
+    EXPECT_FALSE(first.app().progress._deferred_tournament_save_id) << "the restarting object's save was not written";
+    EXPECT_TRUE(second->app().progress._deferred_tournament_save_id) << "the other object's save ran instead";
+
+    // The second goes: the first keeps its restart save and its sound settings.
+    second.reset();
+    first.app().schedule_deferred_tournament_save(60000);
+    quelvar::app::restart_application(first.root(), environment);
+    EXPECT_FALSE(first.app().progress._deferred_tournament_save_id);
+    recorder->calls.clear();
+    quelvar::ui::play_app_sound("app_notification.wav");
+    ASSERT_EQ(recorder->calls.size(), 1u);
+    EXPECT_DOUBLE_EQ(recorder->calls[0].volume, 0.4);
 }
 
 }  // namespace

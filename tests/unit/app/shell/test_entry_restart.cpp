@@ -46,7 +46,7 @@ protected:
         root->show();
     }
     void TearDown() override {
-        app::set_before_restart({});
+        app::set_before_restart(root.get(), {});
         ::unsetenv("RECORDER_OUTPUT");
         logging::close_logging();
         for (pid_t pid : started) {
@@ -94,7 +94,7 @@ protected:
 };
 
 TEST_F(AppEntryRestart, FlushesThenStartsTheSuccessorThenEndsTheLoopWithZero) {
-    app::set_before_restart([this] { order.push_back("flush"); });
+    app::set_before_restart(root.get(), [this] { order.push_back("flush"); });
     const auto env =
         environment({"/old/quelvar", "--wait-for-pid", "abc", "a b", "", "--debug-fill-log", "ünï", "--wait-for-pid"},
                     quelvar::test_paths::argv_recorder());
@@ -120,7 +120,7 @@ TEST_F(AppEntryRestart, WithoutAWindowTheSuccessorStillStartsAndTheLoopEnds) {
 }
 
 TEST_F(AppEntryRestart, SuccessorThatCannotStartLeavesTheProgramRunning) {
-    app::set_before_restart([this] { order.push_back("flush"); });
+    app::set_before_restart(root.get(), [this] { order.push_back("flush"); });
     std::string failure;
     const auto env = environment({(dir / "also-missing").string()}, dir / "missing-program");
     EXPECT_EQ(restart_in_loop(root.get(), env, &failure), 42);
@@ -130,7 +130,7 @@ TEST_F(AppEntryRestart, SuccessorThatCannotStartLeavesTheProgramRunning) {
 }
 
 TEST_F(AppEntryRestart, FailedFlushStopsTheRestartBeforeAnythingStarts) {
-    app::set_before_restart([] { throw std::runtime_error("disk full"); });
+    app::set_before_restart(root.get(), [] { throw std::runtime_error("disk full"); });
     std::string failure;
     EXPECT_EQ(restart_in_loop(root.get(), environment({"q"}, quelvar::test_paths::argv_recorder()), &failure), 42);
     EXPECT_EQ(failure, "disk full");

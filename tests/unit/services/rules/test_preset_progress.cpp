@@ -84,6 +84,8 @@ TEST(PresetProgressDefaults, HasTheTwentyFourKeysInOrderWithTheNicknameAndKindsK
     EXPECT_EQ(rules::get_default_preset_progress()["name"], "Player 1");
 }
 
+ordered_json participant(const char* phase) { return {{"role", "participant"}, {"session_id", "s-1"}, {"phase", phase}}; }
+
 struct SpinCase {
     const char* what;
     ordered_json stored;
@@ -117,6 +119,37 @@ TEST(PresetProgressNormalise, SpinsAndJokersFollowTheModeAndWhetherTheRunIsGoing
          0,
          0},
         {"co-op not started", {{"spin_mode", "single"}, {"coop_progress", {{"phase", "setup"}}}}, "single", 3, 0, 0},
+        // A participant's run flag stays off; its stage code left it no spin.
+        {"participant racing a stage",
+         {{"remaining_spins", 0}, {"current_selection", kFullDraw}, {"coop_progress", participant("racing")}},
+         "triple",
+         0,
+         0,
+         0},
+        {"participant awaiting the next stage",
+         {{"remaining_spins", 0}, {"current_selection", kFullDraw}, {"coop_progress", participant("awaiting_next")}},
+         "triple",
+         0,
+         0,
+         0},
+        {"participant after the final code",
+         {{"remaining_spins", 0}, {"current_selection", kFullDraw}, {"coop_progress", participant("complete")}},
+         "triple",
+         0,
+         0,
+         0},
+        {"participant before its first stage",
+         {{"remaining_spins", 0}, {"coop_progress", participant("awaiting_stage")}},
+         "triple",
+         3,
+         0,
+         0},
+        {"the organizer's record, run flag off",
+         {{"remaining_spins", 0}, {"current_selection", kFullDraw}, {"coop_progress", {{"role", "organizer"}, {"phase", "complete"}}}},
+         "triple",
+         3,
+         0,
+         0},
         {"started joker above the maximum",
          {{"tournament_started", true},
           {"spin_mode", "joker"},

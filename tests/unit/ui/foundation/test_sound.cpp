@@ -78,7 +78,7 @@ protected:
         player = std::make_unique<ui::AppSound>(std::move(backend), sounds, settings_file, [this] { return now; });
     }
     void live(std::optional<ordered_json> settings) {
-        player->set_live_settings([settings] { return settings; });
+        player->set_live_settings(this, [settings] { return settings; });
     }
     std::vector<Call>& calls() { return recorder->calls; }
 
@@ -347,7 +347,7 @@ TEST_F(UiSound, ClickDebounce) {
 
 TEST_F(UiSound, AMutedClickStillMovesTheStamp) {
     bool muted = true;
-    player->set_live_settings([&]() -> std::optional<ordered_json> {
+    player->set_live_settings(this, [&]() -> std::optional<ordered_json> {
         return ordered_json{{"all_sounds_enabled", !muted}};
     });
     player->button_clicked();

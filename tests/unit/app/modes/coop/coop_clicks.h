@@ -116,6 +116,12 @@ inline void spin_three_times(quelvar::app::QuelvarApp& app, QMainWindow& root) {
     }
 }
 
+// The caption of Spin as the window shows it.
+inline std::string roll_caption(QMainWindow& root) {
+    auto* roll = mwh::find_in<QPushButton>(root, cn::ROLL_BUTTON);
+    return roll ? roll->text().toStdString() : std::string("<no Spin button>");
+}
+
 inline void next_stage(QMainWindow& root) {
     ASSERT_TRUE(pump_until([&] { return mwh::enabled_in(root, cn::NEXT_STAGE_BUTTON); }, 5000))
         << "Next stage is not enabled";

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <QApplication>
 #include <QClipboard>
@@ -70,6 +72,36 @@ protected:
         app()._coop_refresh_ui();
         pump_events(20);
     }
+    // What the action row shows a player: each of Next stage (or Finish), Spin and Start race
+    // with its caption, and whether it can be pressed.
+    struct RowButton {
+        std::string caption;
+        bool shown = false;
+        bool enabled = false;
+    };
+    std::vector<RowButton> action_row() {
+        std::vector<RowButton> row;
+        for (std::string_view name : {cn::NEXT_STAGE_BUTTON, cn::ROLL_BUTTON, cn::START_RACE_BUTTON}) {
+            auto* button = find<QPushButton>(name);
+            row.push_back(button ? RowButton{button->text().toStdString(), button->isVisible(), button->isEnabled()}
+                                 : RowButton{"<missing>"});
+        }
+        return row;
+    }
+    // A finished tournament offers nothing more to race on either machine: the last stage's
+    // button in its finish form, no spin, no start, none of them pressable.
+    void expect_finished_row() {
+        const std::vector<RowButton> finished = {{app().tr("btn_coop_finish"), true, false},
+                                                 {app().tr("btn_roll") + " 0/3", true, false},
+                                                 {app().tr("btn_start_race"), true, false}};
+        const std::vector<RowButton> row = action_row();
+        for (std::size_t i = 0; i < finished.size(); ++i) {
+            SCOPED_TRACE(finished[i].caption);
+            EXPECT_EQ(row[i].caption, finished[i].caption);
+            EXPECT_EQ(row[i].shown, finished[i].shown);
+            EXPECT_EQ(row[i].enabled, finished[i].enabled);
+        }
+    }
     void picture(const char* name) {
         app()._coop_refresh_ui();
         pump_events(50);
@@ -120,6 +152,13 @@ TEST_F(CoopScreens, TheOrganizerWaitsForResultsThenCompletes) {
     const auto final_code = quelvar::progress::decode_coop_bundle(QApplication::clipboard()->text().toStdString());
     ASSERT_TRUE(final_code.data);
     EXPECT_EQ((*final_code.data)["bundle_type"], "quelvar_coop_final");
+    app()._coop_refresh_ui();
+    pump_events(50);
+    expect_finished_row();
+    // What is left to do: the final code again, a new tournament or the same one again.
+    EXPECT_TRUE(find(cn::COOP_SYNC_BUTTON)->isEnabled());
+    EXPECT_TRUE(find(cn::COOP_START_BUTTON)->isVisible() && find(cn::COOP_START_BUTTON)->isEnabled());
+    EXPECT_TRUE(find(cn::COOP_RESTART_BUTTON)->isVisible() && find(cn::COOP_RESTART_BUTTON)->isEnabled());
     picture("coop_organizer_complete");
 }
 
@@ -143,15 +182,24 @@ TEST_F(CoopScreens, TheParticipantRacesAStageThenCompletes) {
     ASSERT_FALSE(app().content.content_scan_ok);
     app().close_missing_content_dialog();
 
+    // Both stages raced, the last one's result sent: the organizer's final code ends it.
+    ordered_json raced = app().progress.coop_progress;
+    raced["current_stage"] = 2;
+    raced["phase"] = "awaiting_next";
+    raced["stage_results"] = {{{"stage", 1}, {"position", 2}, {"time", 305.0}, {"restarts", 0}},
+                              {{"stage", 2}, {"position", 1}, {"time", 306.5}, {"restarts", 0}}};
+    hold(raced);
     paste_and_apply({{"bundle_type", "quelvar_coop_final"},
                      {"session_id", "s-1"},
                      {"preset_id", "pro"},
                      {"standings",
-                      {{{"p", "Ben"}, {"pts", 43}, {"t", 608.25}, {"r", 1}, {"done", true}},
-                       {{"p", "Ada"}, {"pts", 38}, {"t", 611.5}, {"r", 0}, {"done", true}}}}});
+                      {{{"p", "Ada"}, {"pts", 27}, {"t", 611.5}, {"r", 0}, {"done", true}},
+                       {{"p", "Ben"}, {"pts", 24}, {"t", 608.25}, {"r", 1}, {"done", true}}}}});
     pump_events(400);
     EXPECT_EQ(app().get_coop_phase(), "complete");
     EXPECT_EQ(hint(), "") << "the hint area is blank after a final code";
+    expect_finished_row();
+    EXPECT_FALSE(find(cn::COOP_SYNC_BUTTON)->isEnabled()) << "a finished participant has no code to send";
     picture("coop_participant_complete");
 }
 

@@ -103,6 +103,12 @@ struct Machine {
         pump_events(100);
     }
     ordered_json session() { return app().progress.coop_progress; }
+    // A new application object over the same user data, on the tournament screen in co-op.
+    void restart() {
+        box.start_hub();
+        ASSERT_NO_FATAL_FAILURE(coop_clicks::open_coop_tab(app(), root()));
+        pump_events(50);
+    }
 
     std::string nickname;
     AppSandbox box;
@@ -163,11 +169,16 @@ TEST(CoopTwoMachines, AnInviteToTheFinalCodeOfATwoStageTournament) {
     // Each object started again over its own user data holds the same session.
     const ordered_json organizer_session = organizer.session();
     const ordered_json guest_session = guest.session();
-    organizer.box.start_hub();
-    guest.box.start_hub();
+    const std::string organizer_spin = coop_clicks::roll_caption(organizer.root());
+    const std::string guest_spin = coop_clicks::roll_caption(guest.root());
+    EXPECT_EQ(guest_spin, guest.app().tr("btn_roll") + " 0/3");
+    ASSERT_NO_FATAL_FAILURE(organizer.restart());
+    ASSERT_NO_FATAL_FAILURE(guest.restart());
     EXPECT_EQ(organizer.app().progress.coop_progress["session_id"], organizer_session["session_id"]);
     EXPECT_EQ(guest.app().progress.coop_progress["session_id"], guest_session["session_id"]);
     EXPECT_EQ(guest.app().progress.coop_progress["last_standings"], guest_session["last_standings"]);
+    EXPECT_EQ(coop_clicks::roll_caption(organizer.root()), organizer_spin);
+    EXPECT_EQ(coop_clicks::roll_caption(guest.root()), guest_spin);
 }
 
 TEST(CoopTwoMachines, AStageOneCodeJoinsAPlayerWhoNeverAppliedTheInvite) {
@@ -195,6 +206,16 @@ TEST(CoopTwoMachines, AStageOneCodeJoinsAPlayerWhoNeverAppliedTheInvite) {
     EXPECT_EQ(joined["organizer_name"], "Ada");
     EXPECT_EQ(joined["phase"], "racing");
     EXPECT_EQ(joined["stage_count"], 2);
+    EXPECT_EQ(guest.app().tournament.current_selection["track"]["ID"],
+              organizer.app().tournament.current_selection["track"]["ID"]);
+
+    // Started again, the stage's race is still drawn, with no spin left, and ready to race.
+    const std::string spin_none = guest.app().tr("btn_roll") + " 0/3";
+    EXPECT_EQ(coop_clicks::roll_caption(guest.root()), spin_none);
+    ASSERT_NO_FATAL_FAILURE(guest.restart());
+    EXPECT_EQ(guest.session()["phase"], "racing");
+    EXPECT_EQ(coop_clicks::roll_caption(guest.root()), spin_none);
+    EXPECT_TRUE(mwh::enabled_in(guest.root(), cn::START_RACE_BUTTON));
     EXPECT_EQ(guest.app().tournament.current_selection["track"]["ID"],
               organizer.app().tournament.current_selection["track"]["ID"]);
 }
