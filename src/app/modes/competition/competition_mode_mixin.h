@@ -78,6 +78,10 @@ public:
 
     // ---------------------------------------------------------------- notifications
     void queue_competition_notifications(const nlohmann::ordered_json& notifications);
+
+    // ---------------------------------------------------------------- history, continued
+    // The competition screen's submission section, where the history button lives.
+    void update_competition_history_button();
 };
 
 }  // namespace quelvar::app
