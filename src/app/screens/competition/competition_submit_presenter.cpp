@@ -19,7 +19,49 @@ std::optional<ordered_json> present(const ordered_json& record) {
     return record;
 }
 
+// The hub's answers for the parts of the competition still to come.
+std::optional<ordered_json> active_result();
+bool already_submitted();
+std::optional<ordered_json> record_for_mode(const std::string& mode_id, const std::string& preset_id);
+bool is_result_better(const ordered_json& candidate, const ordered_json& reference);
+Blocker blocker();
+void request_access_check();
+void start_submission();
+
 }  // namespace competition_submit_presenter
+
+std::optional<ordered_json> competition_submit_presenter::active_result() {
+    // awaiting competition: none; no result counts as eligible, so the submit dialog never opens on the hub
+    return std::nullopt;
+}
+
+bool competition_submit_presenter::already_submitted() {
+    // awaiting competition: false
+    return false;
+}
+
+std::optional<ordered_json> competition_submit_presenter::record_for_mode(const std::string&, const std::string&) {
+    // awaiting competition: none; no tracked record per mode
+    return std::nullopt;
+}
+
+bool competition_submit_presenter::is_result_better(const ordered_json&, const ordered_json&) {
+    // awaiting competition: false
+    return false;
+}
+
+Blocker competition_submit_presenter::blocker() {
+    // awaiting competition: always "missing_check"
+    return {"missing_check", nullptr};
+}
+
+void competition_submit_presenter::request_access_check() {
+    // awaiting competition: nothing; no access check runs
+}
+
+void competition_submit_presenter::start_submission() {
+    // awaiting competition: nothing; no submission is sent
+}
 
 namespace csp = competition_submit_presenter;
 
@@ -27,32 +69,13 @@ SubmitHooks hub_submit_hooks(QuelvarApp& app) {
     QuelvarApp* hub = &app;
     SubmitHooks hooks;
     hooks.completed_tournament = [hub] { return csp::present(hub->get_current_competition_completed_tournament()); };
-    hooks.active_result = [] {
-        // awaiting competition: no result counts as eligible until the submission payload lands
-        return std::optional<ordered_json>();
-    };
-    hooks.already_submitted = [] {
-        // awaiting competition: nothing counts as submitted until the duplicate checks land
-        return false;
-    };
-    hooks.record_for_mode = [](const std::string&, const std::string&) {
-        // awaiting competition: no tracked record per mode until the payload lands
-        return std::optional<ordered_json>();
-    };
-    hooks.is_result_better = [](const ordered_json&, const ordered_json&) {
-        // awaiting competition: no result beats a tracked one until the comparison rules land
-        return false;
-    };
-    hooks.blocker = [] {
-        // awaiting competition: every opening waits for an access check that does not run yet
-        return Blocker{"missing_check", nullptr};
-    };
-    hooks.request_access_check = [] {
-        // awaiting competition: nothing; the server access check is not built yet
-    };
-    hooks.start_submission = [] {
-        // awaiting competition: nothing; the submission pipeline is not built yet
-    };
+    hooks.active_result = csp::active_result;
+    hooks.already_submitted = csp::already_submitted;
+    hooks.record_for_mode = csp::record_for_mode;
+    hooks.is_result_better = csp::is_result_better;
+    hooks.blocker = csp::blocker;
+    hooks.request_access_check = csp::request_access_check;
+    hooks.start_submission = csp::start_submission;
     return hooks;
 }
 
@@ -146,17 +169,12 @@ void CompetitionSubmitPresenter::submit_from_dialog() {
     inputs.blocker = hooks_.blocker;
     const SubmitHooks hooks = hooks_;  // the window may go while a step runs
     switch (dialog_submit_step(inputs)) {
-        case SubmitStep::pipeline_running:
-            return;
-        case SubmitStep::no_tournament:
-            update_competition_status(app_, "competition_no_completed_tournament");
-            return;
+        case SubmitStep::pipeline_running: return;
+        case SubmitStep::no_tournament: update_competition_status(app_, "competition_no_completed_tournament"); return;
         case SubmitStep::ineligible:
             update_competition_ineligible_status(app_, tournament.value_or(ordered_json::object()));
             return;
-        case SubmitStep::not_better:
-            update_competition_status(app_, "competition_status_not_better");
-            return;
+        case SubmitStep::not_better: update_competition_status(app_, "competition_status_not_better"); return;
         case SubmitStep::missing_video:
             update_competition_status(app_, "competition_status_missing_video");
             if (self && dialog_) dialog_->focus_video_entry();
@@ -165,15 +183,9 @@ void CompetitionSubmitPresenter::submit_from_dialog() {
             update_competition_status(app_, "competition_status_invalid_video_url");
             if (self && dialog_) dialog_->focus_video_entry();
             return;
-        case SubmitStep::request_check:
-            hooks.request_access_check();
-            return;
-        case SubmitStep::refresh_context:
-            refresh_status_context();
-            return;
-        case SubmitStep::submit:
-            hooks.start_submission();
-            return;
+        case SubmitStep::request_check: hooks.request_access_check(); return;
+        case SubmitStep::refresh_context: refresh_status_context(); return;
+        case SubmitStep::submit: hooks.start_submission(); return;
     }
 }
 

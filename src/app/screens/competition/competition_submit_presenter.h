@@ -27,7 +27,8 @@ struct SubmitHooks {
     std::function<std::optional<ordered_json>()> completed_tournament;
     std::function<std::optional<ordered_json>()> active_result;
     std::function<bool()> already_submitted;
-    std::function<std::optional<ordered_json>(const std::string& mode_id, const std::string& preset_id)> record_for_mode;
+    std::function<std::optional<ordered_json>(const std::string& mode_id, const std::string& preset_id)>
+        record_for_mode;
     std::function<bool(const ordered_json& candidate, const ordered_json& reference)> is_result_better;
     std::function<Blocker()> blocker;
     std::function<void()> request_access_check;

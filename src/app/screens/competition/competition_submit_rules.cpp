@@ -58,9 +58,8 @@ std::optional<BlockerStatus> blocker_status(const Blocker& blocker) {
     if (kind == "maintenance") return BlockerStatus{{"competition_status_maintenance", {}}, false};
     if (kind == "channel_banned") {
         const std::string reason = csr::text_member(blocker.state, "reason");
-        return BlockerStatus{{"competition_status_channel_banned", {{"reason", reason.empty() ? "-" : reason},
-                                                                    {"note", "-"}}},
-                             false};
+        return BlockerStatus{
+            {"competition_status_channel_banned", {{"reason", reason.empty() ? "-" : reason}, {"note", "-"}}}, false};
     }
     // Any other refusal reads as the server being unavailable.
     return BlockerStatus{{"competition_status_server_unavailable", {}}, false};

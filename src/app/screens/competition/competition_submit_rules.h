@@ -108,7 +108,8 @@ struct SubmitInputs {
     bool has_tournament = false;
     std::optional<ordered_json> active_result;
     // The tracked record of a mode and preset, when there is one.
-    std::function<std::optional<ordered_json>(const std::string& mode_id, const std::string& preset_id)> record_for_mode;
+    std::function<std::optional<ordered_json>(const std::string& mode_id, const std::string& preset_id)>
+        record_for_mode;
     // Whether the first result beats the second by the competition's rules.
     std::function<bool(const ordered_json& candidate, const ordered_json& reference)> is_result_better;
     std::string video_url;  // as typed

@@ -29,9 +29,8 @@ QPushButton* make_button(QWidget* parent, const char* name, std::string_view fil
     button->setFixedHeight(theme::scale(28));
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(to_qfont(theme::font(12)));
-    button->setStyleSheet(button_look_sheet({"", true, std::string(fill), std::string(hover), "white"},
-                                            theme::scale(6), 0,
-                                            QStringLiteral("padding: 0 %1;").arg(px(theme::scale(12)))));
+    button->setStyleSheet(button_look_sheet({"", true, std::string(fill), std::string(hover), "white"}, theme::scale(6),
+                                            0, QStringLiteral("padding: 0 %1;").arg(px(theme::scale(12)))));
     return button;
 }
 
@@ -155,9 +154,9 @@ void CompetitionSubmitDialog::set_submit_ready(bool ready) {
     set_enabled_if_changed(submit_button_, ready);
     const ButtonLook look{"", ready, std::string(ready ? theme::BTN_BLUE : theme::BTN_DISABLED),
                           std::string(ready ? theme::BTN_BLUE_HOVER : theme::BTN_DISABLED), "white"};
-    set_style_sheet_if_changed(submit_button_,
-                               button_look_sheet(look, theme::scale(6), 0,
-                                                 QStringLiteral("padding: 0 %1;").arg(px(theme::scale(12)))));
+    set_style_sheet_if_changed(
+        submit_button_,
+        button_look_sheet(look, theme::scale(6), 0, QStringLiteral("padding: 0 %1;").arg(px(theme::scale(12)))));
 }
 
 int CompetitionSubmitDialog::wanted_height() const {

@@ -238,8 +238,9 @@ TEST_F(SubmitDialogHub, AStatusThatWrapsMakesTheWindowTaller) {
     check_answers("");
     pump_events(10);
     const QRect before = shown->geometry();
-    ban_reason = "repeated reports of edited videos, a second channel used to submit the same result, and "
-                 "results that the replay did not show";
+    ban_reason =
+        "repeated reports of edited videos, a second channel used to submit the same result, and "
+        "results that the replay did not show";
     check_answers("channel_banned");
     EXPECT_TRUE(pump_until([&] { return shown->height() > before.height(); }));
     EXPECT_EQ(shown->width(), before.width());

@@ -45,10 +45,14 @@ TEST(CompetitionSubmitRules, EachBlockerHasItsStatusText) {
         {"checking", nullptr, cs::BlockerStatus{{"competition_status_checking_server", {}}, false}},
         {"missing_check", nullptr, cs::BlockerStatus{{"competition_status_checking_server", {}}, true}},
         {"maintenance", {{"reason", "maintenance"}}, cs::BlockerStatus{{"competition_status_maintenance", {}}, false}},
-        {"server_unavailable", {{"reason", "x"}}, cs::BlockerStatus{{"competition_status_server_unavailable", {}}, false}},
-        {"channel_banned", {{"reason", "spam"}},
+        {"server_unavailable",
+         {{"reason", "x"}},
+         cs::BlockerStatus{{"competition_status_server_unavailable", {}}, false}},
+        {"channel_banned",
+         {{"reason", "spam"}},
          cs::BlockerStatus{{"competition_status_channel_banned", {{"reason", "spam"}, {"note", "-"}}}, false}},
-        {"channel_banned", {{"reason", ""}},
+        {"channel_banned",
+         {{"reason", ""}},
          cs::BlockerStatus{{"competition_status_channel_banned", {{"reason", "-"}, {"note", "-"}}}, false}},
         {"channel_banned", nullptr,
          cs::BlockerStatus{{"competition_status_channel_banned", {{"reason", "-"}, {"note", "-"}}}, false}},
@@ -67,9 +71,12 @@ TEST(CompetitionSubmitRules, IneligibilityNamesTheFirstReasonThatHolds) {
     const Case cases[] = {
         {"custom", {{"whitelist_mode", "default"}, {"score", 90}}, {"competition_status_custom_mode", {}}},
         {"default", {{"whitelist_mode", "plus"}, {"score", 90}}, {"competition_status_custom_result", {}}},
-        {"default", {{"whitelist_mode", ""}, {"score", 12}},
+        {"default",
+         {{"whitelist_mode", ""}, {"score", 12}},
          {"competition_status_score_too_low", {{"min_score", "40"}, {"score", "12"}}}},
-        {"default", ordered_json::object(), {"competition_status_score_too_low", {{"min_score", "40"}, {"score", "0"}}}},
+        {"default",
+         ordered_json::object(),
+         {"competition_status_score_too_low", {{"min_score", "40"}, {"score", "0"}}}},
         {"default", nullptr, {"competition_status_score_too_low", {{"min_score", "40"}, {"score", "0"}}}},
     };
     for (const Case& c : cases) {
@@ -99,7 +106,8 @@ TEST(CompetitionSubmitRules, TheStatusLineTakesTheFirstRowThatMatches) {
     };
     for (const Case& c : cases) {
         int asked = 0;
-        cs::ContextInputs inputs{c.tournament, c.result, [&] {
+        cs::ContextInputs inputs{c.tournament, c.result,
+                                 [&] {
                                      ++asked;
                                      return cs::Blocker{c.blocker, nullptr};
                                  },
@@ -162,8 +170,10 @@ TEST(CompetitionSubmitRules, PressingSubmitRunsTheChecksInOrder) {
         {"accepted, no result kept", false, true, result, accepted, false, GOOD_URL, "", cs::SubmitStep::not_better},
         {"pending, better", false, true, result, pending, true, "", "", cs::SubmitStep::missing_video},
         {"rejected", false, true, result, rejected, false, " ", "", cs::SubmitStep::missing_video},
-        {"wrong address", false, true, result, std::nullopt, false, "youtube.com/@me", "", cs::SubmitStep::invalid_video_url},
-        {"no check yet", false, true, result, std::nullopt, false, GOOD_URL, "missing_check", cs::SubmitStep::request_check},
+        {"wrong address", false, true, result, std::nullopt, false, "youtube.com/@me", "",
+         cs::SubmitStep::invalid_video_url},
+        {"no check yet", false, true, result, std::nullopt, false, GOOD_URL, "missing_check",
+         cs::SubmitStep::request_check},
         {"blocked", false, true, result, std::nullopt, false, GOOD_URL, "maintenance", cs::SubmitStep::refresh_context},
         {"sends", false, true, result, std::nullopt, false, GOOD_URL, "", cs::SubmitStep::submit},
     };

@@ -60,7 +60,8 @@ TEST_F(SubmitDialogWidget, EveryPasteKeyPastesOnceAtTheCursor) {
         std::function<void(SubmitDialogWidget&)> press;
     };
     const Case cases[] = {
-        {"Control+V, Latin layout", [](SubmitDialogWidget& t) { QTest::keyClick(&t.entry(), Qt::Key_V, Qt::ControlModifier); }},
+        {"Control+V, Latin layout",
+         [](SubmitDialogWidget& t) { QTest::keyClick(&t.entry(), Qt::Key_V, Qt::ControlModifier); }},
         {"Control+V, Russian layout", [](SubmitDialogWidget& t) { t.press_control_v_russian(); }},
         {"Shift+Insert", [](SubmitDialogWidget& t) { QTest::keyClick(&t.entry(), Qt::Key_Insert, Qt::ShiftModifier); }},
         {"the platform's paste", [](SubmitDialogWidget& t) { QTest::keySequence(&t.entry(), QKeySequence::Paste); }},
@@ -71,7 +72,8 @@ TEST_F(SubmitDialogWidget, EveryPasteKeyPastesOnceAtTheCursor) {
         entry().setCursorPosition(1);
         c.press(*this);
         EXPECT_EQ(entry().text(), QStringLiteral("[https://youtu.be/dQw4w9WgXcQ]")) << c.what;
-        EXPECT_EQ(edits, (std::vector<std::string>{"[https://youtu.be/dQw4w9WgXcQ]"})) << c.what << ": one edit reported";
+        EXPECT_EQ(edits, (std::vector<std::string>{"[https://youtu.be/dQw4w9WgXcQ]"}))
+            << c.what << ": one edit reported";
     }
 }
 
