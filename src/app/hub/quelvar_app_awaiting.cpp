@@ -22,10 +22,6 @@ void QuelvarApp::load_trusted_channels() {
     // awaiting competition: nothing; no trusted channel is known
 }
 
-void QuelvarApp::on_competition_video_change() {
-    // awaiting competition: nothing; there is no submit dialog
-}
-
 void QuelvarApp::on_achievement_notifications_drained() {
     // awaiting competition: nothing; no competition notice follows the achievement ones
 }

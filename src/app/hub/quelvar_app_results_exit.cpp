@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/hub/quelvar_app.h"
+#include "app/screens/competition/competition_submit_presenter.h"
 #include "config/config.h"
 #include "core/values.h"
 
@@ -150,9 +151,9 @@ void QuelvarApp::update_competition_access_state() {
     // awaiting competition: nothing; there is no competition screen
 }
 
-void QuelvarApp::refresh_competition_status_context() {
-    // awaiting competition: nothing; there is no competition status
-}
+void QuelvarApp::refresh_competition_status_context() { competition_submit::refresh_competition_status_context(*this); }
+
+void QuelvarApp::on_competition_video_change() { competition_submit::on_competition_video_change(*this); }
 
 void QuelvarApp::update_competition_submission_status() {
     // awaiting competition: nothing; there is no submission status

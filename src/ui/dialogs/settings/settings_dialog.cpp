@@ -92,12 +92,7 @@ namespace sdw = settings_dialog_widget;
 QString scale_button_name(const std::string& preset) { return QStringLiteral("settings_scale_") + qs(preset); }
 
 SettingsDialog::SettingsDialog(QWidget* parent, const Sections& sections) : QDialog(parent) {
-    setObjectName(DIALOG_NAME);
-    setModal(true);
-    setWindowModality(Qt::ApplicationModal);
-    setAttribute(Qt::WA_DeleteOnClose, false);
-    setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("QDialog#%1 { background: %2; }").arg(DIALOG_NAME, qs(theme::BG)));
+    make_app_modal_window(*this, DIALOG_NAME);
     container_ = new QVBoxLayout(this);
     const int pad = theme::scale(20);
     container_->setContentsMargins(pad, pad, pad, pad);

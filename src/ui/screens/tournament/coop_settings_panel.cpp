@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMimeData>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/foundation/clipboard.h"
 #include "ui/foundation/dropdown.h"
 #include "ui/foundation/fonts.h"
 #include "ui/foundation/option_menu_look.h"
@@ -27,10 +25,6 @@ namespace {
 int coop_px(int value) { return theme::scale(value); }
 
 QString coop_qtext(const std::string& text) { return QString::fromStdString(text); }
-
-// The evdev key code of the V key as X11 and Wayland report it (KEY_V + 8): the key's place on
-// the keyboard, the same under every layout.
-constexpr quint32 PHYSICAL_V_SCAN_CODE = 55;
 
 QString coop_entry_sheet() {
     return QStringLiteral(
@@ -53,26 +47,16 @@ QHBoxLayout* coop_bare_row() {
 
 }  // namespace
 
-bool is_coop_paste_key(const QKeyEvent& event) {
-    if (event.matches(QKeySequence::Paste)) return true;
-    const Qt::KeyboardModifiers held = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (held != Qt::ControlModifier) return false;
-    return event.key() == Qt::Key_V || event.nativeScanCode() == PHYSICAL_V_SCAN_CODE;
-}
-
 CoopCodeEntry::CoopCodeEntry(QWidget* parent) : QLineEdit(parent) {}
 
 void CoopCodeEntry::keyPressEvent(QKeyEvent* event) {
-    if (!is_coop_paste_key(*event)) {
+    if (!is_paste_key(*event)) {
         QLineEdit::keyPressEvent(event);
         return;
     }
     // Consumed either way, so the line edit's own paste never inserts a second copy.
     event->accept();
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
-    if (!data || !data->hasText()) return;
-    setText(data->text());
+    if (const std::optional<QString> text = clipboard_text()) setText(*text);
 }
 
 CoopSettingsPanel::CoopSettingsPanel(QWidget* parent) : Panel(parent) {

@@ -57,10 +57,6 @@ struct CoopMenuView {
     bool operator==(const CoopMenuView&) const = default;
 };
 
-// True for a key press that pastes: the platform's paste keys, or Control with the physical V
-// key whatever letter the keyboard layout puts on it.
-bool is_coop_paste_key(const QKeyEvent& event);
-
 // The session-code field: a paste replaces its whole text with the clipboard's (pasted codes
 // are whole codes, never pieces of one); a clipboard without text leaves it as it is. Other
 // keys behave as in any line edit.

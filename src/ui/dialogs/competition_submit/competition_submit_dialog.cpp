@@ -1,0 +1,211 @@
+#include "ui/dialogs/competition_submit/competition_submit_dialog.h"
+
+#include <algorithm>
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "ui/foundation/button_look.h"
+#include "ui/foundation/clipboard.h"
+#include "ui/foundation/dialog_utils.h"
+#include "ui/foundation/fonts.h"
+#include "ui/foundation/qt_text.h"
+#include "ui/foundation/set_if_changed.h"
+#include "ui/foundation/theme.h"
+#include "ui/widgets/themed_button.h"
+
+namespace quelvar::ui::competition_submit {
+
+namespace competition_submit_dialog {
+
+QPushButton* make_button(QWidget* parent, const char* name, std::string_view fill, std::string_view hover) {
+    auto* button = new ThemedButton(parent);
+    button->setObjectName(name);
+    button->setFixedHeight(theme::scale(28));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(to_qfont(theme::font(12)));
+    button->setStyleSheet(button_look_sheet({"", true, std::string(fill), std::string(hover), "white"}, theme::scale(6),
+                                            0, QStringLiteral("padding: 0 %1;").arg(px(theme::scale(12)))));
+    return button;
+}
+
+QVBoxLayout* bare_column(QWidget* owner) {
+    auto* column = new QVBoxLayout(owner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
+}  // namespace competition_submit_dialog
+
+namespace csd = competition_submit_dialog;
+
+VideoLinkEntry::VideoLinkEntry(QWidget* parent) : QLineEdit(parent) {}
+
+void VideoLinkEntry::paste_clipboard() {
+    const std::optional<QString> text = clipboard_text();
+    if (!text) return;
+    // One edit: the selection goes and the text lands at the cursor, reported as the player's.
+    insert(*text);
+}
+
+void VideoLinkEntry::keyPressEvent(QKeyEvent* event) {
+    if (!is_paste_key(*event)) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    // Consumed either way, so the line edit's own paste never inserts a second copy.
+    event->accept();
+    paste_clipboard();
+}
+
+CompetitionSubmitDialog::CompetitionSubmitDialog(QWidget* parent) : QDialog(parent) {
+    make_app_modal_window(*this, DIALOG_NAME);
+
+    auto* container = new QVBoxLayout(this);
+    const int pad = theme::scale(18);
+    container->setContentsMargins(pad, pad, pad, pad);
+    container->setSpacing(0);
+
+    status_ = new QLabel(this);
+    status_->setObjectName(STATUS_LABEL);
+    status_->setFont(to_qfont(theme::font(12)));
+    status_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(qs(theme::MUTED_TEXT)));
+    status_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    status_->setWordWrap(true);
+    status_->setFixedWidth(theme::scale(STATUS_WIDTH));
+    status_->setMinimumHeight(theme::scale(36));
+    container->addWidget(status_);
+    container->addSpacing(theme::scale(10));
+
+    auto* frame = new QWidget(this);
+    frame->setObjectName(VIDEO_FRAME);
+    QVBoxLayout* video = csd::bare_column(frame);
+    caption_ = new QLabel(frame);
+    caption_->setObjectName(VIDEO_CAPTION);
+    caption_->setFont(to_qfont(theme::font(11)));
+    caption_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    video->addWidget(caption_, 0, Qt::AlignLeft);
+    video->addSpacing(theme::scale(6));
+    entry_ = new VideoLinkEntry(frame);
+    entry_->setObjectName(VIDEO_ENTRY);
+    entry_->setFont(to_qfont(theme::font(12)));
+    entry_->setFixedHeight(theme::scale(34));
+    entry_->setStyleSheet(
+        QStringLiteral("QLineEdit { background-color: %1; color: white; border: %2 solid %3; border-radius: %4;"
+                       " padding: 0 %5; }")
+            .arg(qs(theme::PANEL), px(std::max(1, theme::scale(1))), qs(theme::BORDER), px(theme::scale(6)),
+                 px(theme::scale(8))));
+    video->addWidget(entry_);
+    container->addWidget(frame);
+    container->addSpacing(theme::scale(14));
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(theme::scale(8));
+    row->addStretch(1);
+    submit_button_ = csd::make_button(this, SUBMIT_BUTTON, theme::BTN_BLUE, theme::BTN_BLUE_HOVER);
+    submit_button_->setMinimumWidth(theme::scale(148));
+    close_button_ = csd::make_button(this, CLOSE_BUTTON, theme::BTN_GRAY, theme::BTN_GRAY_HOVER);
+    row->addWidget(submit_button_);
+    row->addWidget(close_button_);
+    container->addLayout(row);
+
+    connect(entry_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (callbacks_.video_edited) callbacks_.video_edited(text);
+    });
+    connect(submit_button_, &QPushButton::clicked, this, [this] {
+        if (callbacks_.submit) callbacks_.submit();
+    });
+    connect(close_button_, &QPushButton::clicked, this, [this] {
+        if (callbacks_.close) callbacks_.close();
+    });
+}
+
+CompetitionSubmitDialog::~CompetitionSubmitDialog() = default;
+
+void CompetitionSubmitDialog::set_texts(const Texts& texts) {
+    if (windowTitle() != texts.title) setWindowTitle(texts.title);
+    set_text_if_changed(caption_, texts.caption);
+    set_text_if_changed(submit_button_, texts.submit);
+    set_text_if_changed(close_button_, texts.close);
+}
+
+void CompetitionSubmitDialog::set_status(const QString& text) {
+    if (!set_text_if_changed(status_, text) || growth_pending_) return;
+    growth_pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        growth_pending_ = false;
+        grow_if_needed();
+    });
+}
+
+void CompetitionSubmitDialog::set_video_url(const QString& text) {
+    // The cursor stays where the player left it when the text is already the same.
+    if (entry_->text() != text) entry_->setText(text);
+}
+
+void CompetitionSubmitDialog::set_submit_ready(bool ready) {
+    set_enabled_if_changed(submit_button_, ready);
+    const ButtonLook look{"", ready, std::string(ready ? theme::BTN_BLUE : theme::BTN_DISABLED),
+                          std::string(ready ? theme::BTN_BLUE_HOVER : theme::BTN_DISABLED), "white"};
+    set_style_sheet_if_changed(
+        submit_button_,
+        button_look_sheet(look, theme::scale(6), 0, QStringLiteral("padding: 0 %1;").arg(px(theme::scale(12)))));
+}
+
+int CompetitionSubmitDialog::wanted_height() const {
+    // The wrapped status line decides the height at the window's own width.
+    const int for_width = heightForWidth(width());
+    return for_width > 0 ? for_width : sizeHint().height();
+}
+
+void CompetitionSubmitDialog::place_and_show(QWidget* root) {
+    lay_out_now(*this);
+    // The width its widgets ask for; the height the wrapped status line needs at that width.
+    const int width_asked = sizeHint().width();
+    resize(width_asked, std::max(heightForWidth(width_asked), sizeHint().height()));
+    if (root) {
+        const QRect client(root->mapToGlobal(QPoint(0, 0)), root->size());
+        setGeometry(centred_dialog_geometry(size(), client));
+    }
+    setFixedSize(size());
+    show();
+    focus_video_entry();
+}
+
+void CompetitionSubmitDialog::bring_forward() {
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+    focus_video_entry();
+}
+
+void CompetitionSubmitDialog::focus_video_entry() { entry_->setFocus(Qt::OtherFocusReason); }
+
+void CompetitionSubmitDialog::grow_if_needed() {
+    if (!isVisible()) return;
+    if (QLayout* container = layout()) container->activate();
+    const int wanted = wanted_height();
+    if (wanted <= height()) return;
+    const QPoint corner = pos();
+    setFixedSize(width(), wanted);
+    move(corner);
+}
+
+void CompetitionSubmitDialog::closeEvent(QCloseEvent* event) {
+    // The application tears the window down itself, so that its own references go with it.
+    event->ignore();
+    if (callbacks_.close) callbacks_.close();
+}
+
+void CompetitionSubmitDialog::reject() {
+    if (callbacks_.close) callbacks_.close();
+}
+
+}  // namespace quelvar::ui::competition_submit
