@@ -216,18 +216,26 @@ TEST_F(AchievementsClicks, WithTheSwitchRefusedGoToMovesNothing) {
     ASSERT_NO_FATAL_FAILURE(open_achievements());
     complete_lessons(3);
     app().set_current_academy_lesson_index(0);
-    for (const std::string id : {"academy_graduate", "coop_party"}) {
-        SCOPED_TRACE(id);
-        ASSERT_NO_FATAL_FAILURE(select(id));
+    ASSERT_TRUE(app().set_knockout_active_layer("gold"));
+    struct Case {
+        std::string id;
+        std::string layer;  // the knockout layer after the click
+    };
+    // The layer is chosen before the switch is asked for, so it stays chosen; nothing that
+    // follows the switch happens.
+    for (const Case& c : std::vector<Case>{{"academy_graduate", "gold"}, {"coop_party", "gold"}, {"puncher", "silver"}}) {
+        SCOPED_TRACE(c.id);
+        ASSERT_NO_FATAL_FAILURE(select(c.id));
         // A spin under way holds the window on its mode.
         app().tournament.spin_animation_active = true;
         click(an::GO_TO_BUTTON);
         pump_events(200);
         app().tournament.spin_animation_active = false;
         EXPECT_EQ(app().tournament.main_menu_mode, "achievements");
-        EXPECT_TRUE(shown(an::SCREEN));
+        EXPECT_TRUE(content().is_raised("achievements"));
         EXPECT_EQ(app().get_current_academy_lesson_id(), "lesson_01");
         EXPECT_FALSE(app().coop.coop_mode_active);
+        EXPECT_EQ(app().get_current_knockout_layer_id(), c.layer);
     }
     expect_the_road_left_nothing_behind();
 }
