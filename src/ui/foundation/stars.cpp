@@ -15,7 +15,6 @@ namespace stars_detail {
 // A canvas polygon has no antialiasing of its own: the strip is painted at this factor and
 // shrunk smoothly.
 constexpr int SUPERSAMPLING = 4;
-constexpr std::array<double, 3> STAR_CENTRES = {0.2, 0.5, 0.8};
 
 void paint_star(QPainter& painter, double cx, double cy, double outer, double inner, const QColor& colour) {
     QPolygonF polygon;
@@ -45,7 +44,7 @@ QImage render_stars_image(double progress, int width, int height, const StarStri
         painter.setPen(Qt::NoPen);
         const double cy = h / 2.0 * SUPERSAMPLING;
         for (int k = 1; k <= 3; ++k) {
-            const double cx = STAR_CENTRES[static_cast<std::size_t>(k - 1)] * w * SUPERSAMPLING;
+            const double cx = look.centres[static_cast<std::size_t>(k - 1)] * w * SUPERSAMPLING;
             const double frac = std::clamp(p - (k - 1), 0.0, 1.0);
             if (frac >= 1.0) {
                 paint_star(painter, cx, cy, outer, inner, look.fill);

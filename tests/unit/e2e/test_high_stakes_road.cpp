@@ -16,6 +16,7 @@
 #include "core/values.h"
 #include "fixtures/main_road.h"
 #include "services/modes/race_package.h"
+#include "fixtures/recorded_sounds.h"
 #include "ui/foundation/sound.h"
 
 namespace test_high_stakes_road {
@@ -29,36 +30,6 @@ using quelvar::testing::write_file;
 constexpr const char* kPlayerRootEnv = "QUELVAR_HIGH_STAKES_PLAYER_ROOT";
 constexpr const char* kPlayerTest = "HighStakesRoad.DISABLED_PlayerUntilKilled";
 constexpr const char* kInterrupted = "Interrupted active high stakes round detected on startup; settling as DNF";
-
-// Every sound asked for while it lives is recorded, from the sounds folder it makes under `root`.
-class RecordedSounds {
-public:
-    explicit RecordedSounds(const fs::path& root) {
-        const fs::path sounds = root / "recorded_sounds";
-        fs::create_directories(sounds);
-        write_file(sounds / quelvar::ui::PAYOUT_SOUND, "sound");
-        auto backend = std::make_unique<quelvar::ui::RecordingSoundBackend>();
-        recorder_ = backend.get();
-        quelvar::ui::install_app_sound(
-            std::make_unique<quelvar::ui::AppSound>(std::move(backend), sounds, root / "no_settings.json"));
-    }
-    ~RecordedSounds() { quelvar::ui::install_app_sound(nullptr); }
-    RecordedSounds(const RecordedSounds&) = delete;
-    RecordedSounds& operator=(const RecordedSounds&) = delete;
-
-    int payouts() const {
-        int count = 0;
-        for (const auto& call : recorder_->calls) {
-            if (call.kind != quelvar::ui::RecordingSoundBackend::Kind::Stop &&
-                call.file.filename() == quelvar::ui::PAYOUT_SOUND)
-                ++count;
-        }
-        return count;
-    }
-
-private:
-    quelvar::ui::RecordingSoundBackend* recorder_ = nullptr;
-};
 
 // The overlay settings' value of `key`, as the file holds it.
 std::string setting(const fs::path& file, const std::string& key) {
@@ -109,7 +80,7 @@ protected:
 };
 
 TEST_F(HighStakesRoad, ThirdOnTop3PaysAfterTheResultBoxAndIsKeptAfterARestart) {
-    RecordedSounds sounds(root());
+    quelvar::testing::RecordedSounds sounds(root(), {quelvar::ui::PAYOUT_SOUND});
     start_program();
     const json result = {{"after_ms", 4000}, {"signature", "good"}, {"fields", {{"reason", "FINISHED"}, {"position", "3"}}}};
     bet_and_start({{"overlay", {{"race_started_after_ms", 300}, {"result", result}}},
@@ -119,12 +90,12 @@ TEST_F(HighStakesRoad, ThirdOnTop3PaysAfterTheResultBoxAndIsKeptAfterARestart) {
     EXPECT_EQ(app().high_stakes.high_stakes_stake_value.get(), "1,000");
     EXPECT_EQ(balance_shown(), "9,000");
 
-    EXPECT_EQ(sounds.payouts(), 0) << "the payout sounds with the result, not before";
+    EXPECT_EQ(sounds.played(quelvar::ui::PAYOUT_SOUND), 0) << "the payout sounds with the result, not before";
 
     box_titled("Stage finished");
     EXPECT_TRUE(pump_until([&] { return balance_shown() == "11,000"; }, 20000)) << balance_shown() << log.text();
     wait_until_the_race_is_over();
-    EXPECT_EQ(sounds.payouts(), 1);
+    EXPECT_EQ(sounds.played(quelvar::ui::PAYOUT_SOUND), 1);
     start_program();
     EXPECT_EQ(balance_shown(), "11,000");
     expect_the_road_left_nothing_behind();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/screens/academy/academy_screen_factory.h"
+#include "app/screens/achievements/achievements_screen_factory.h"
 #include "app/screens/high_stakes/high_stakes_screen_factory.h"
 #include "app/screens/knockout/knockout_screen_factory.h"
 #include "app/screens/overlay_setup/overlay_setup_presenter.h"
@@ -26,6 +27,7 @@ ScreenFactories builtin_screen_factories() {
     factories["knockout"] = knockout::knockout_screen_factory();
     factories["high_stakes"] = high_stakes::high_stakes_screen_factory();
     factories["academy"] = academy_screen::academy_screen_factory();
+    factories["achievements"] = achievements_screen::achievements_screen_factory();
     factories["check_overlay"] = overlay_setup::overlay_setup_screen_factory();
     return factories;
 }

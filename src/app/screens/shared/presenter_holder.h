@@ -102,22 +102,32 @@ HeldScreen<Screen, Presenter> find_held_screen(const HeldScreenKind<Screen, Pres
     return {screen, holder ? holder->presenter() : nullptr};
 }
 
-// The main window's factory for the kind: it builds the screen, and its refresh reaches the
-// presenter only while the screen lives.
+// The main window's factory for a screen that `build` makes and `find` finds again under a root:
+// its refresh reaches the presenter only while the screen lives.
 template <class Screen, class Presenter>
-main_window::ScreenFactory held_screen_factory(HeldScreenKind<Screen, Presenter> kind) {
+main_window::ScreenFactory held_screen_factory(
+    std::function<HeldScreen<Screen, Presenter>(QWidget* parent, QuelvarApp& app)> build,
+    std::function<HeldScreen<Screen, Presenter>(const QWidget* root)> find) {
     main_window::ScreenFactory factory;
-    factory.build = [kind = std::move(kind)](QWidget* parent, QuelvarApp& app) {
-        const HeldScreen<Screen, Presenter> parts = build_held_screen(kind, parent, app);
+    factory.build = [build = std::move(build), find = std::move(find)](QWidget* parent, QuelvarApp& app) {
+        const HeldScreen<Screen, Presenter> parts = build(parent, app);
         main_window::ModeScreenParts shown;
         shown.frame = parts.screen;
-        shown.refresh_all = [kind, screen = QPointer<Screen>(parts.screen)] {
+        shown.refresh_all = [find, screen = QPointer<Screen>(parts.screen)] {
             if (!screen) return;
-            if (Presenter* presenter = find_held_screen(kind, screen.data()).presenter) presenter->refresh_all();
+            if (Presenter* presenter = find(screen.data()).presenter) presenter->refresh_all();
         };
         return shown;
     };
     return factory;
+}
+
+// The same for the kind.
+template <class Screen, class Presenter>
+main_window::ScreenFactory held_screen_factory(HeldScreenKind<Screen, Presenter> kind) {
+    return held_screen_factory<Screen, Presenter>(
+        [kind](QWidget* parent, QuelvarApp& app) { return build_held_screen(kind, parent, app); },
+        [kind](const QWidget* root) { return find_held_screen(kind, root); });
 }
 
 }  // namespace quelvar::app
