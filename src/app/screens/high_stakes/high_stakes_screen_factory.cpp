@@ -1,6 +1,7 @@
 #include "app/screens/high_stakes/high_stakes_screen_factory.h"
 
 #include "app/hub/quelvar_app.h"
+#include "config/config.h"
 #include "app/screens/high_stakes/high_stakes_presenter.h"
 #include "ui/screens/high_stakes/high_stakes_screen.h"
 #include "ui/screens/high_stakes/object_names.h"

@@ -1,6 +1,7 @@
 #include "app/screens/knockout/knockout_screen_factory.h"
 
 #include "app/hub/quelvar_app.h"
+#include "config/config.h"
 #include "app/screens/knockout/knockout_presenter.h"
 #include "ui/screens/knockout/knockout_screen.h"
 #include "ui/screens/knockout/object_names.h"

@@ -110,7 +110,7 @@ TEST(CompetitionRules, BestRecordOfEachChannelBestFirst) {
          {row("UC1", "a", 1, 0, 1.0), row(" UC1", "b", 2, 0, 1.0), row("uc1", "c", 3, 0, 1.0)}, {"c", "b", "a"}},
         {"not a list", ordered_json::object(), {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(ids_of(get_best_records(c.rows)), c.ids) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(test_competition_rules::ids_of(get_best_records(c.rows)), c.ids) << c.what;
 
     const ordered_json input = {row("UC1", "a", 1, 0, 1.0), row("UC2", "b", 2, 0, 1.0)};
     const ordered_json kept = input;
