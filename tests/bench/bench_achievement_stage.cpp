@@ -1,4 +1,5 @@
-// What the achievement statistics of one booked stage cost on the UI thread: a snowy night race
+// What the achievement statistics of one booked stage cost on the UI thread, late in a heavy
+// career (every preset and its co-op record with a long history in every spin mode): a snowy night race
 // won early with a new best run of first places, so the rain points, the night points, the early
 // win and the best run are stored one after another, each store followed by the sync of every
 // achievement. The saves are left out: every star is already earned and announced, so no sync
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "bench_window.h"
+#include "heavy_career.h"
 #include "services/progress/storage.h"
 #include "times_reporter.h"
 
@@ -33,6 +35,13 @@ quelvar::bench::BenchWindow& window() {
     window_slot() = std::make_unique<quelvar::bench::BenchWindow>(
         std::initializer_list<const char*>{"academy_lessons.json", "achievements.json"});
     QuelvarApp& app = *window_slot()->app;
+    namespace records = quelvar::bench::career_records;
+    for (const auto preset : quelvar::config::PRESET_IDS) {
+        app.progress.preset_progress[std::string(preset)] =
+            app.get_normalized_preset_progress(records::heavy_record(false));
+        app.progress.preset_progress["_coop_" + std::string(preset)] =
+            app.get_normalized_preset_progress(records::heavy_record(true));
+    }
     ordered_json stats = app.get_current_achievements_local_stats();
     for (auto& [key, value] : stats.items()) {
         if (value.is_number_integer()) value = 1000000;
@@ -61,7 +70,8 @@ void BM_StageStatistics(benchmark::State& state) {
         app.update_achievement_top_step_best_single_run(++best_run);
     }
     state.counters["saves"] = static_cast<double>(app.progress.save_seq - saves_before);
-    state.counters["queued"] = static_cast<double>(app.achievement_notifications.pending_achievement_notifications.size());
+    state.counters["queued"] =
+        static_cast<double>(app.achievement_notifications.pending_achievement_notifications.size());
 }
 BENCHMARK(BM_StageStatistics)->Unit(benchmark::kMicrosecond);
 

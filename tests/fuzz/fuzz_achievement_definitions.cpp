@@ -44,8 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return std::nullopt;
     };
     ach::ProgressView view;
-    view.local_stats = {{"early_wins_count", 7}, {"rain_tournament_points_earned", 120000},
-                        {"early_wins_by_preset", {{"pro", 3}}}, {"tournament_points_by_mode", {{"joker", 9}}}};
+    view.local_stats = {{"early_wins_count", 7},
+                        {"rain_tournament_points_earned", 120000},
+                        {"early_wins_by_preset", {{"pro", 3}}},
+                        {"tournament_points_by_mode", {{"joker", 9}}}};
     view.knockout_credits = 1500000;
     view.graduation_lesson_count = 9;
     view.graduation_completed_count = 4;

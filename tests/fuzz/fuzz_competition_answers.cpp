@@ -4,9 +4,9 @@
 // keys, and the JSON the client would send back.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
-#include <iterator>
 #include <tuple>
 #include <utility>
 
@@ -58,9 +58,8 @@ void use(const competition::BackendAnswer& answer) {
         std::ignore = competition::get_submission_notification_key(record);
         std::ignore = competition::build_status_change_notification_from_state("pro", nullptr, record);
         std::ignore = competition::build_status_change_notification_from_state("pro", state, record);
-        std::ignore = competition::normalize_public_avatar_id(record.is_object() && record.contains("public_avatar_id")
-                                                                  ? record["public_avatar_id"]
-                                                                  : ordered_json());
+        std::ignore = competition::normalize_public_avatar_id(
+            record.is_object() && record.contains("public_avatar_id") ? record["public_avatar_id"] : ordered_json());
     };
     if (answer.data.is_array()) {
         for (const ordered_json& record : answer.data) each(record);
