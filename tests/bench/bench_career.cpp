@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/constants.h"
+#include "heavy_career.h"
 #include "fixtures/temp_dir.h"
 #include "services/progress/career.h"
 #include "services/progress/leaderboard_records.h"
@@ -24,55 +25,7 @@ using nlohmann::ordered_json;
 
 namespace {
 
-ordered_json stage(int n) {
-    return {{"stage", n},
-            {"position", n % 10 + 1},
-            {"points", 15 - n % 10},
-            {"time", 93.512 + n},
-            {"restarts", n % 3},
-            {"abandoned", false},
-            {"car", "ks_porsche_911_gt3_r_2016"},
-            {"track", "ks_nordschleife"},
-            {"layout", "endurance"},
-            {"weather", "sol_05_broken_clouds"}};
-}
-
-ordered_json tournament(int stages) {
-    ordered_json results = ordered_json::array();
-    for (int n = 1; n <= stages; ++n) results.push_back(stage(n));
-    return {{"name", "Jürgen Øster"}, {"score", 61},          {"time", 3601.25},         {"restarts", 4},
-            {"date", "2025-03-14"},   {"spin_mode", "joker"}, {"stage_results", results}};
-}
-
-ordered_json heavy_record(bool coop) {
-    ordered_json by_mode = ordered_json::object();
-    for (const auto& mode : config::SPIN_MODES) by_mode[std::string(mode.key)] = tournament(20);
-    ordered_json record = {{"name", "Jürgen Øster"},
-                           {"points", 48},
-                           {"stage", 4},
-                           {"total_time", 1201.5},
-                           {"tournament_started", true},
-                           {"last_completed_tournament", tournament(20)},
-                           {"last_completed_tournaments_by_mode", by_mode},
-                           {"best_completed_tournament", tournament(20)},
-                           {"best_completed_tournaments_by_mode", by_mode},
-                           {"stage_results", tournament(19)["stage_results"]},
-                           {"spin_mode", "joker"},
-                           {"remaining_spins", 2},
-                           {"joker_remaining", 1}};
-    if (coop)
-        record["coop_progress"] = {{"role", "organizer"},
-                                   {"session_id", "s-1"},
-                                   {"phase", "racing"},
-                                   {"standings", tournament(20)["stage_results"]}};
-    return record;
-}
-
-ordered_json mode_history(int entries) {
-    ordered_json history = ordered_json::array();
-    for (int n = 0; n < entries; ++n) history.push_back({{"round", n}, {"stake", 100 + n}, {"result", stage(n % 20)}});
-    return history;
-}
+using namespace quelvar::bench::career_records;
 
 ordered_json heavy_career(const rules::PresetProgressSources& sources) {
     ordered_json records = ordered_json::object();

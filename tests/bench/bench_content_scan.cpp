@@ -16,6 +16,7 @@
 #include "fixtures/game_folder.h"
 #include "fixtures/temp_dir.h"
 #include "plain_io.h"
+#include "times_reporter.h"
 #include "services/content/checks.h"
 #include "services/content/metadata.h"
 #include "services/content/targets.h"
@@ -186,56 +187,26 @@ void BM_PlainReadOfTheUiFiles(benchmark::State& state) {
 BENCHMARK(BM_PlainReadOfTheUiFiles)->Unit(benchmark::kMillisecond);
 
 // Prints the scan's time over its floor's once both have run: the figure the scan is held to.
-class RatioReporter : public benchmark::BenchmarkReporter {
-public:
-    explicit RatioReporter(benchmark::BenchmarkReporter* display) : display_(display) {}
-
-    bool ReportContext(const Context& context) override { return display_->ReportContext(context); }
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            if (run.error_occurred) continue;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Aggregate && !median) continue;
-            auto& seen = times_[run.run_name.function_name];
-            // A median, when repetitions give one, stands for the run; otherwise the last one does.
-            if (median || !seen.median) seen = {run.GetAdjustedRealTime(), median};
-            if (const auto rows = run.counters.find("rows"); rows != run.counters.end()) rows_ = rows->second.value;
-        }
-        display_->ReportRuns(runs);
+void print_ratio(const quelvar::bench::TimesReporter& times) {
+    const auto scan = times.time("BM_RequiredContentScan");
+    const auto floor = times.time("BM_PlainReadOfTheSameFiles");
+    if (!scan || !floor || *floor <= 0) return;
+    const double rows = times.counter("rows").value_or(0);
+    std::printf("scan %.2f ms, floor %.2f ms over %.0f rows (%.2f and %.2f us a row): scan / floor = %.2f\n", *scan,
+                *floor, rows, 1000 * *scan / rows, 1000 * *floor / rows, *scan / *floor);
+    if (const auto unparsed = times.time("BM_RequiredContentScanUnparsed")) {
+        std::printf("scan without the JSON parse %.2f ms: / floor = %.2f\n", *unparsed, *unparsed / *floor);
     }
-
-    void Finalize() override {
-        display_->Finalize();
-        const auto scan = times_.find("BM_RequiredContentScan");
-        const auto floor = times_.find("BM_PlainReadOfTheSameFiles");
-        if (scan == times_.end() || floor == times_.end() || floor->second.ms <= 0) return;
-        std::printf("scan %.2f ms, floor %.2f ms over %.0f rows (%.2f and %.2f us a row): scan / floor = %.2f\n",
-                    scan->second.ms, floor->second.ms, rows_, 1000 * scan->second.ms / rows_,
-                    1000 * floor->second.ms / rows_, scan->second.ms / floor->second.ms);
-        if (const auto unparsed = times_.find("BM_RequiredContentScanUnparsed"); unparsed != times_.end()) {
-            std::printf("scan without the JSON parse %.2f ms: / floor = %.2f\n", unparsed->second.ms,
-                        unparsed->second.ms / floor->second.ms);
-        }
-    }
-
-private:
-    struct Time {
-        double ms = 0;
-        bool median = false;
-    };
-    std::unique_ptr<benchmark::BenchmarkReporter> display_;
-    std::map<std::string, Time> times_;
-    double rows_ = 0;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter(benchmark::CreateDefaultDisplayReporter());
+    quelvar::bench::TimesReporter reporter(benchmark::CreateDefaultDisplayReporter());
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    print_ratio(reporter);
     return 0;
 }

@@ -155,6 +155,7 @@ public:
     state::Launch launch;
     state::Academy academy;
     state::AchievementNotifications achievement_notifications;
+    state::AchievementsReads achievements_reads;
     state::HighStakesView high_stakes;
     state::KnockoutView knockout;
     state::ProfileView profile;

@@ -28,15 +28,6 @@ ordered_json balance(const PresetProgressSources& sources, std::string_view key)
 }
 
 // Only entries under a spin mode whose value is a map survive, in their stored order.
-ordered_json filter_by_spin_mode(const ordered_json& value) {
-    ordered_json kept = ordered_json::object();
-    if (!value.is_object()) return kept;
-    for (const auto& [key, record] : value.items()) {
-        if (config::find_spin_mode(key) != nullptr && record.is_object()) kept[key] = record;
-    }
-    return kept;
-}
-
 ordered_json list_or_empty(const ordered_json& value) { return value.is_array() ? value : ordered_json::array(); }
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
@@ -125,6 +116,19 @@ ordered_json get_default_preset_progress(const PresetProgressSources& sources) {
     return record;
 }
 
+bool is_kept_completed_tournament(std::string_view spin_mode, const ordered_json& record) {
+    return config::find_spin_mode(spin_mode) != nullptr && record.is_object();
+}
+
+ordered_json completed_tournaments_by_spin_mode(const ordered_json& value) {
+    ordered_json kept = ordered_json::object();
+    if (!value.is_object()) return kept;
+    for (const auto& [key, record] : value.items()) {
+        if (is_kept_completed_tournament(key, record)) kept[key] = record;
+    }
+    return kept;
+}
+
 ordered_json get_normalized_preset_progress(const ordered_json& data, const PresetProgressSources& sources) {
     ordered_json record = get_default_preset_progress(sources);
     // Stored values take the defaults' places; keys the defaults lack follow in stored order.
@@ -132,8 +136,9 @@ ordered_json get_normalized_preset_progress(const ordered_json& data, const Pres
         for (const auto& [key, value] : data.items()) record[key] = value;
     }
 
-    record["last_completed_tournaments_by_mode"] = filter_by_spin_mode(record["last_completed_tournaments_by_mode"]);
-    record["best_completed_tournaments_by_mode"] = filter_by_spin_mode(record["best_completed_tournaments_by_mode"]);
+    for (const char* key : {"last_completed_tournaments_by_mode", "best_completed_tournaments_by_mode"}) {
+        record[key] = completed_tournaments_by_spin_mode(record[key]);
+    }
     if (!record["best_completed_tournament"].is_object()) record["best_completed_tournament"] = nullptr;
     record["current_selection"] = get_normalized_progress_selection(record["current_selection"], sources);
     for (const char* key : {"stage_results", "joker_locked_slots", "joker_committed_slots"}) {

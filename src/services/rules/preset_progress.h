@@ -42,6 +42,12 @@ std::string normalize_session_time(const ordered_json& value);
 // A new record with the 24 keys in their fixed order.
 ordered_json get_default_preset_progress(const PresetProgressSources& sources = {});
 
+// A record's "last_completed_tournaments_by_mode" or "best_completed_tournaments_by_mode" as the
+// normalised record holds it: the entries of a spin mode that are records; anything else none.
+ordered_json completed_tournaments_by_spin_mode(const ordered_json& value);
+// Whether such an entry stays, for a reader that looks at the entries without copying them.
+bool is_kept_completed_tournament(std::string_view spin_mode, const ordered_json& record);
+
 // A stored record made whole: the default keys first, in their order, with the stored values
 // over them; keys the defaults do not have follow in their stored order and are kept as they
 // are. The draw, the spins, the jokers, the comment and the co-op session are checked against

@@ -65,6 +65,7 @@ ordered_json AchievementsModeMixin::get_authored_achievements_list() const {
 }
 
 ordered_json AchievementsModeMixin::get_authored_achievement_map() const {
+    if (const auto& pinned = self().achievements_reads.pinned) return pinned->authored_map;
     return ach::authored_achievement_map(self().data.achievements_document);
 }
 

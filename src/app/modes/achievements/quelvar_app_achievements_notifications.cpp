@@ -3,6 +3,8 @@
 // popup from a 0 ms timer, never a flush from inside a flush), the tiers a closed popup records,
 // and the gold insignia.
 #include <exception>
+#include <string>
+#include <tuple>
 
 #include <QMainWindow>
 
@@ -28,6 +30,14 @@ void schedule_retry(QuelvarApp& app) {
     if (scheduled) return;
     scheduled = true;
     app.after(1000, [&app] { app.retry_achievement_notifications_flush(); });
+}
+
+void show_popup(QuelvarApp& app, const std::string& title, const std::string& message) {
+    if (const auto& show = app.achievement_notifications.show_popup) {
+        show(title, message);
+        return;
+    }
+    std::ignore = ui::showcelebration(title, message, app.threads.root.data());
 }
 
 }  // namespace achievements_notifications
@@ -112,19 +122,19 @@ void AchievementsModeMixin::flush_achievement_notifications_if_safe() {
     bool shown = false;
     try {
         if (type == "insignia") {
-            std::ignore = ui::showcelebration(app.tr(ach::loose_text(item["title_key"])),
-                                              app.tr(ach::loose_text(item["message_key"])), app.threads.root.data());
+            achievements_notifications::show_popup(app, app.tr(ach::loose_text(item["title_key"])),
+                                                   app.tr(ach::loose_text(item["message_key"])));
         } else {
             const ach::StarPopupFields fields = ach::star_popup_fields(item);
-            std::ignore = ui::showcelebration(
-                app.tr("achievement_received_title"),
+            achievements_notifications::show_popup(
+                app, app.tr("achievement_received_title"),
                 app.tr("achievement_received_message",
-                       {{"stars", std::to_string(fields.stars)}, {"stars_icons", fields.stars_icons}, {"name", fields.name}}),
-                app.threads.root.data());
+                       {{"stars", std::to_string(fields.stars)}, {"stars_icons", fields.stars_icons}, {"name", fields.name}}));
         }
         shown = true;
     } catch (const std::exception& e) {
-        app.log_event(std::string("Achievement notifications flush: dropped ") + item.dump() + " | error=" + e.what());
+        app.log_event("Achievement notifications flush: dropped " +
+                      item.dump(-1, ' ', false, ordered_json::error_handler_t::replace) + " | error=" + e.what());
     }
     queue_state.achievement_notification_popup_active = false;
     // Whatever the box did, the next item gets its turn: a failed popup never stalls the queue.

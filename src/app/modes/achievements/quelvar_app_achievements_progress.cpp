@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/hub/quelvar_app.h"
+#include "app/modes/achievements/backfill_pin.h"
 #include "config/constants.h"
 #include "core/values.h"
 #include "services/modes/achievements/definitions.h"
@@ -12,25 +13,26 @@
 #include "services/modes/achievements/progress_record.h"
 #include "services/modes/achievements/readings.h"
 #include "services/modes/achievements/sync.h"
+#include "services/rules/preset_progress.h"
 
 namespace quelvar::app {
 
 namespace ach = modes::achievements;
 
-namespace achievements_progress {
-
 // What the other records prove about three statistics; a part that cannot be read proves nothing.
-ach::StatsBackfills backfills(const QuelvarApp& app) {
+ach::StatsBackfills gather_achievement_backfills(const QuelvarApp& app) {
     ach::StatsBackfills out;
     out.academy_three_star_lessons =
         ach::count_three_star_lessons(values::member(app.progress.academy_progress, "lesson_star_counts"), false)
             .value_or(0);
     for (const auto preset : config::PRESET_IDS) {
-        const ordered_json normalized =
-            app.get_normalized_preset_progress(values::member(app.progress.preset_progress, std::string(preset)));
-        const ordered_json& by_mode = values::member(normalized, "last_completed_tournaments_by_mode");
+        // Only this part of the preset's record is read: normalising the whole record for it
+        // would cost more than the rest of a statistics store.
+        const ordered_json& by_mode = values::member(values::member(app.progress.preset_progress, std::string(preset)),
+                                                     "last_completed_tournaments_by_mode");
         if (!by_mode.is_object()) continue;
         for (const auto& [mode, tournament] : by_mode.items()) {
+            if (!rules::is_kept_completed_tournament(mode, tournament)) continue;
             out.top_step_best_single_run =
                 std::max(out.top_step_best_single_run, ach::count_tournament_result_wins(tournament));
         }
@@ -44,11 +46,24 @@ ach::StatsBackfills backfills(const QuelvarApp& app) {
     return out;
 }
 
+state::PinnedAchievementReads gather_achievement_reads(const QuelvarApp& app) {
+    state::PinnedAchievementReads reads;
+    reads.backfills = gather_achievement_backfills(app);
+    reads.authored_map = ach::authored_achievement_map(app.data.achievements_document);
+    reads.default_selected_id = ach::default_selected_achievement_id(app.data.achievements_document);
+    return reads;
+}
+
+namespace achievements_progress {
+
 std::optional<std::string> default_selected(const QuelvarApp& app) {
+    if (const auto& pinned = app.achievements_reads.pinned) return pinned->default_selected_id;
     return ach::default_selected_achievement_id(app.data.achievements_document);
 }
 
-int clamp_stars(const ordered_json& value) { return static_cast<int>(std::clamp<std::int64_t>(ach::whole_or(value), 0, 3)); }
+int clamp_stars(const ordered_json& value) {
+    return static_cast<int>(std::clamp<std::int64_t>(ach::whole_or(value), 0, 3));
+}
 
 }  // namespace achievements_progress
 
@@ -57,9 +72,14 @@ ordered_json AchievementsModeMixin::get_default_achievements_progress() const {
 }
 
 ordered_json AchievementsModeMixin::get_normalized_achievements_progress(const ordered_json& raw) const {
+    const QuelvarApp& app = self();
+    if (const auto& pinned = app.achievements_reads.pinned) {
+        return ach::normalize_achievements_progress(raw, pinned->authored_map, pinned->default_selected_id,
+                                                    pinned->backfills);
+    }
     return ach::normalize_achievements_progress(raw, get_authored_achievement_map(),
-                                                achievements_progress::default_selected(self()),
-                                                achievements_progress::backfills(self()));
+                                                achievements_progress::default_selected(app),
+                                                gather_achievement_backfills(app));
 }
 
 ordered_json AchievementsModeMixin::get_normalized_achievements_rewards_progress(const ordered_json& raw) const {
@@ -75,17 +95,19 @@ ordered_json AchievementsModeMixin::get_current_achievements_progress() {
 void AchievementsModeMixin::set_current_achievements_progress(const ordered_json& progress_record) {
     QuelvarApp& app = self();
     app.progress.achievements_progress = get_normalized_achievements_progress(progress_record);
-    app.progress.achievements_selected_id = ach::loose_key(app.progress.achievements_progress["selected_achievement_id"]);
+    app.progress.achievements_selected_id =
+        ach::loose_key(app.progress.achievements_progress["selected_achievement_id"]);
     app.mode_screens.custom_tk_achievements_dirty = true;
     app.update_main_menu_buttons();
 }
 
 ordered_json AchievementsModeMixin::get_current_achievements_local_stats() const {
-    return ach::as_record(values::member(get_normalized_achievements_progress(self().progress.achievements_progress),
-                                         "local_stats"));
+    return ach::as_record(
+        values::member(get_normalized_achievements_progress(self().progress.achievements_progress), "local_stats"));
 }
 
 void AchievementsModeMixin::set_current_achievements_local_stats(const ordered_json& stats) {
+    const AchievementBackfillPin pin(self());
     ordered_json record = get_current_achievements_progress();
     record["local_stats"] = stats;
     set_current_achievements_progress(record);
@@ -98,7 +120,8 @@ std::string AchievementsModeMixin::get_default_achievements_selected_id() const 
 
 std::string AchievementsModeMixin::get_current_achievements_selected_id() {
     QuelvarApp& app = self();
-    const std::string stored = ach::loose_key(values::member(app.progress.achievements_progress, "selected_achievement_id"));
+    const std::string stored =
+        ach::loose_key(values::member(app.progress.achievements_progress, "selected_achievement_id"));
     const std::string id = !stored.empty() && get_authored_achievement_map().contains(stored)
                                ? stored
                                : get_default_achievements_selected_id();
@@ -119,10 +142,11 @@ void AchievementsModeMixin::set_current_achievements_selected_id(const ordered_j
 }
 
 ordered_json AchievementsModeMixin::get_current_achievement_star_counts() const {
-    const ordered_json entries =
-        values::member(get_normalized_achievements_progress(self().progress.achievements_progress), "achievements");
-    ordered_json counts = ordered_json::object();
+    // Only the entries are read, and their normalization needs none of the other records.
     const ordered_json authored = get_authored_achievement_map();
+    const ordered_json entries = ach::normalize_progress_entries(
+        values::member(self().progress.achievements_progress, "achievements"), authored);
+    ordered_json counts = ordered_json::object();
     for (const auto& [id, row] : authored.items()) {
         counts[id] = achievements_progress::clamp_stars(values::member(values::member(entries, id), "stars"));
     }
@@ -135,9 +159,10 @@ int AchievementsModeMixin::get_achievement_star_count(const ordered_json& achiev
 }
 
 int AchievementsModeMixin::get_stored_achievement_star_count(const ordered_json& achievement_id) const {
-    const ordered_json record = get_normalized_achievements_progress(self().progress.achievements_progress);
+    const ordered_json entries = ach::normalize_progress_entries(
+        values::member(self().progress.achievements_progress, "achievements"), get_authored_achievement_map());
     return achievements_progress::clamp_stars(
-        values::member(values::member(values::member(record, "achievements"), ach::loose_key(achievement_id)), "stars"));
+        values::member(values::member(entries, ach::loose_key(achievement_id)), "stars"));
 }
 
 bool AchievementsModeMixin::should_achievement_follow_evaluated_stars(const ordered_json& achievement_id) const {

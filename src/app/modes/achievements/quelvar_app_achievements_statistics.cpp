@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/hub/quelvar_app.h"
+#include "app/modes/achievements/backfill_pin.h"
 #include "core/values.h"
 #include "services/modes/achievements/progress_record.h"
 #include "services/modes/achievements/readings.h"
@@ -52,6 +53,7 @@ bool session_listed(const ordered_json& ids, const std::string& id) {
 }  // namespace achievements_statistics
 
 void AchievementsModeMixin::add_achievement_local_stat(const std::string& stat_key, std::int64_t delta) {
+    const AchievementBackfillPin pin(self());
     set_current_achievements_local_stats(ach::add_local_stat(get_current_achievements_local_stats(), stat_key, delta));
 }
 
@@ -63,10 +65,12 @@ void AchievementsModeMixin::credit_condition_tournament_points(std::int64_t poin
 }
 
 void AchievementsModeMixin::add_achievement_early_win(std::string_view preset_id) {
+    const AchievementBackfillPin pin(self());
     set_current_achievements_local_stats(ach::add_early_win(get_current_achievements_local_stats(), preset_id));
 }
 
 void AchievementsModeMixin::add_achievement_tournament_points(std::string_view mode_id, const ordered_json& points_value) {
+    const AchievementBackfillPin pin(self());
     if (auto stats = ach::add_tournament_points(get_current_achievements_local_stats(), mode_id, points_value)) {
         set_current_achievements_local_stats(*stats);
     }
@@ -86,6 +90,7 @@ void AchievementsModeMixin::apply_achievement_progress_from_completed_tournament
 
 void AchievementsModeMixin::apply_clean_tournament_progress(const ordered_json& score, const ordered_json& restarts,
                                                             const ordered_json& stages) {
+    const AchievementBackfillPin pin(self());
     const QuelvarApp& app = self();
     // A limit the balance table cannot give reads 0: every score passes, only an undamaged run is clean.
     ach::CleanTournamentLimits limits;
@@ -106,6 +111,7 @@ void AchievementsModeMixin::apply_clean_tournament_progress(const ordered_json& 
 }
 
 void AchievementsModeMixin::update_achievement_top_step_best_single_run(std::int64_t wins_count) {
+    const AchievementBackfillPin pin(self());
     if (auto stats = ach::raise_best(get_current_achievements_local_stats(), "top_step_best_single_run_wins", wins_count)) {
         set_current_achievements_local_stats(*stats);
         return;
@@ -114,6 +120,7 @@ void AchievementsModeMixin::update_achievement_top_step_best_single_run(std::int
 }
 
 void AchievementsModeMixin::update_achievement_high_stakes_silver_best_balance(std::int64_t balance_value) {
+    const AchievementBackfillPin pin(self());
     if (auto stats = ach::raise_best(get_current_achievements_local_stats(), "high_stakes_silver_best_balance", balance_value)) {
         set_current_achievements_local_stats(*stats);
     }
@@ -132,6 +139,7 @@ void AchievementsModeMixin::apply_achievement_progress_from_coop_stage_result(st
 }
 
 void AchievementsModeMixin::bank_achievement_coop_session_points(const ordered_json& session) {
+    const AchievementBackfillPin pin(self());
     const std::string id = ach::loose_text(values::member(session, "session_id"));
     if (id.empty()) return;
     ordered_json stats = get_current_achievements_local_stats();
@@ -145,6 +153,7 @@ void AchievementsModeMixin::bank_achievement_coop_session_points(const ordered_j
 }
 
 void AchievementsModeMixin::credit_achievement_coop_session_completion(const ordered_json& session) {
+    const AchievementBackfillPin pin(self());
     const std::string id = ach::loose_text(values::member(session, "session_id"));
     if (id.empty()) return;
     ordered_json stats = get_current_achievements_local_stats();
@@ -162,6 +171,7 @@ void AchievementsModeMixin::credit_achievement_coop_session_completion(const ord
 }
 
 void AchievementsModeMixin::update_achievement_competition_accepted_results() {
+    const AchievementBackfillPin pin(self());
     if (auto stats = ach::merge_accepted_submissions(get_current_achievements_local_stats(),
                                                       self().competition.competition_submission_history)) {
         set_current_achievements_local_stats(*stats);
@@ -169,6 +179,7 @@ void AchievementsModeMixin::update_achievement_competition_accepted_results() {
 }
 
 void AchievementsModeMixin::sync_achievement_academy_three_star_lesson_count(const ordered_json& lesson_star_counts) {
+    const AchievementBackfillPin pin(self());
     const ordered_json counts = lesson_star_counts.is_object()
                                     ? lesson_star_counts
                                     : values::member(self().progress.academy_progress, "lesson_star_counts");
@@ -192,6 +203,7 @@ void AchievementsModeMixin::apply_greased_lightning_victory_cheat() {
 }
 
 void AchievementsModeMixin::apply_top_step_first_place_cheat() {
+    const AchievementBackfillPin pin(self());
     ordered_json stats = get_current_achievements_local_stats();
     stats["top_step_best_single_run_wins"] =
         std::max<std::int64_t>(0, ach::whole_or(values::member(stats, "top_step_best_single_run_wins")) + 1);
@@ -200,6 +212,7 @@ void AchievementsModeMixin::apply_top_step_first_place_cheat() {
 }
 
 void AchievementsModeMixin::apply_coop_party_points_cheat() {
+    const AchievementBackfillPin pin(self());
     ordered_json stats = get_current_achievements_local_stats();
     stats["coop_tournament_points_earned"] =
         std::max<std::int64_t>(0, ach::whole_or(values::member(stats, "coop_tournament_points_earned")) + 10);

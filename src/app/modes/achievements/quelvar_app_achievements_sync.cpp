@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/hub/quelvar_app.h"
+#include "app/modes/achievements/backfill_pin.h"
 #include "core/values.h"
 #include "services/modes/academy/queries.h"
 #include "services/modes/achievements/definitions.h"
@@ -86,6 +87,7 @@ bool AchievementsModeMixin::is_academy_diploma_received() const {
 
 bool AchievementsModeMixin::sync_all_achievement_progress(bool show_notifications) {
     QuelvarApp& app = self();
+    const AchievementBackfillPin pin(app);
     ordered_json record = get_current_achievements_progress();
     const ordered_json authored = get_authored_achievement_map();
     const std::vector<std::string> ids = get_authored_achievement_ids();

@@ -160,7 +160,11 @@ void UIMixin::show_custom_tk_frame(std::string_view screen_id) {
         } else {
             schedule_mode_transition_cover_hide();
         }
-        if (screen_id == "competition") _maybe_show_competition_info_first_time();
+        if (screen_id == "competition") {
+            _maybe_show_competition_info_first_time();
+            // Results accepted since the last look count for the achievements now.
+            app.update_achievement_competition_accepted_results();
+        }
     } catch (const std::exception& error) {
         hide_mode_transition_cover();
         logging::logger()->error("Showing the " + id + " screen failed; the cover is taken down: " + error.what());

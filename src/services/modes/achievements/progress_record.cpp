@@ -147,21 +147,23 @@ ordered_json default_achievements_progress(const std::optional<std::string>& def
                         {"local_stats", default_local_stats()}};
 }
 
+ordered_json normalize_progress_entries(const ordered_json& raw, const ordered_json& authored_map) {
+    ordered_json entries = ordered_json::object();
+    if (!raw.is_object() || !authored_map.is_object()) return entries;
+    for (const auto& [key, value] : raw.items()) {
+        const std::string id = values::trim_lower(key);
+        if (!id.empty() && authored_map.contains(id)) entries[id] = normalize_progress_entry(value);
+    }
+    return entries;
+}
+
 ordered_json normalize_achievements_progress(const ordered_json& raw, const ordered_json& authored_map,
                                              const std::optional<std::string>& default_selected_id,
                                              const StatsBackfills& backfills) {
     ordered_json record = progress_record_detail::overlay(default_achievements_progress(default_selected_id), raw);
     const std::string selected = loose_key(record["selected_achievement_id"]);
     const bool authored = !selected.empty() && authored_map.is_object() && authored_map.contains(selected);
-    ordered_json entries = ordered_json::object();
-    if (record["achievements"].is_object()) {
-        for (const auto& [key, value] : record["achievements"].items()) {
-            const std::string id = values::trim_lower(key);
-            if (!id.empty() && authored_map.is_object() && authored_map.contains(id)) {
-                entries[id] = normalize_progress_entry(value);
-            }
-        }
-    }
+    ordered_json entries = normalize_progress_entries(record["achievements"], authored_map);
     record["version"] = 1;
     record["selected_achievement_id"] =
         authored ? ordered_json(selected) : (default_selected_id ? ordered_json(*default_selected_id) : nullptr);

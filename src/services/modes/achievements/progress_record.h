@@ -15,6 +15,9 @@ using ordered_json = nlohmann::ordered_json;
 
 ordered_json default_progress_entry();
 ordered_json normalize_progress_entry(const ordered_json& raw);
+// The "achievements" entries of a record: keys trimmed and lower-cased, only authored ids kept
+// (a later spelling of the same id wins), each entry normalized. Needs none of the backfills.
+ordered_json normalize_progress_entries(const ordered_json& raw, const ordered_json& authored_map);
 ordered_json default_rewards_progress();
 ordered_json normalize_rewards_progress(const ordered_json& raw);
 ordered_json default_local_stats();

@@ -1,15 +1,18 @@
 // The achievements on the hub over the sandbox: the definitions file a start reads and mends
 // (never over one it could not parse), the statistics a stage feeds, the queue's blockers with
-// its one retry, the selection that always saves, Go-to with a refused switch, and a developer shortcut's popup.
+// its one retry, a popup that fails to show, the selection that always saves, Go-to with a refused switch, and a developer shortcut's popup.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include <unistd.h>
 
 #include "core/build_paths.h"
 #include "fixtures/app_sandbox.h"
+#include "ui/foundation/messagebox.h"
 
 namespace test_achievements_hub {
 
@@ -106,6 +109,35 @@ TEST_F(AchievementsHub, BlockedQueueKeepsOneRetryAndShowsWhenFree) {
     EXPECT_TRUE(pump_until([&] { return popups() == 1; }, 5000)) << boxes().size();
     EXPECT_FALSE(app().achievement_notifications.achievement_notification_retry_scheduled);
     EXPECT_EQ(app().get_current_achievements_progress()["achievements"]["gambler"]["notified_star_tiers"], ordered_json({1}));
+}
+
+TEST_F(AchievementsHub, APopupThatFailsToShowIsDroppedAndTheNextOneStillFollows) {
+    start();
+    int shows = 0;
+    app().achievement_notifications.show_popup = [&shows](const std::string& title, const std::string& message) {
+        if (++shows == 1) throw std::runtime_error("the box could not be built");
+        std::ignore = quelvar::ui::showcelebration(title, message);
+    };
+    // Placed straight into the queue, so that no producer schedules a flush: only the failed
+    // popup's own flush can bring the second one on. The flush runs on the test's stack, so a
+    // failure that escaped it would fail this test rather than pass through the event loop.
+    app().achievement_notifications.pending_achievement_notifications = {
+        {{"achievement_id", "gambler"}, {"title", "Gambler"}, {"stars", 1}},
+        {{"achievement_id", "lucky_dog"}, {"title", "Lucky Dog"}, {"stars", 1}}};
+    app().flush_achievement_notifications_if_safe();
+    EXPECT_FALSE(app().achievement_notifications.achievement_notification_popup_active);
+    EXPECT_NE(log.text().find("Achievement notifications flush: dropped {\"achievement_id\":\"gambler\""), std::string::npos)
+        << log.text();
+    EXPECT_NE(log.text().find("| error=the box could not be built"), std::string::npos);
+    EXPECT_TRUE(pump_until([&] { return popups() == 1; }, 5000)) << boxes().size();
+    EXPECT_NE(sandbox.boxes.seen.back().message.find("Lucky Dog"), std::string::npos);
+    EXPECT_TRUE(app().achievement_notifications.pending_achievement_notifications.empty());
+    const ordered_json entries = app().get_current_achievements_progress()["achievements"];
+    const auto notified = [&entries](const char* id) {
+        return entries.contains(id) ? entries[id].value("notified_star_tiers", ordered_json::array()) : ordered_json::array();
+    };
+    EXPECT_EQ(notified("gambler"), ordered_json::array()) << "a popup never seen records nothing";
+    EXPECT_EQ(notified("lucky_dog"), ordered_json({1}));
 }
 
 TEST_F(AchievementsHub, SelectionAlwaysSavesAndAnUnknownIdSelectsTheFirst) {

@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QMainWindow>
 
+#include <optional>
 #include <stdexcept>
 
+#include "config/competition_gate.h"
 #include "fixtures/log_capture.h"
 #include "fixtures/manual_scheduler.h"
 #include "main_window_hub_fixture.h"
@@ -200,6 +202,25 @@ TEST_F(MainWindowScreens, TheTournamentTabBarOverItsPlaceholderPage) {
     EXPECT_TRUE(content().placeholder_shown());
     EXPECT_TRUE(content().top_bar_shown());
     EXPECT_FALSE(quelvar::testing::save_to_gallery(root(), "main_window_tournament_tab_bar").empty());
+}
+
+TEST_F(MainWindowScreens, ShowingTheCompetitionCountsItsAcceptedResultsForTheAchievements) {
+    if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
+    struct CompetitionOn {
+        CompetitionOn() { quelvar::config::override_competition_enabled_for_test(true); }
+        ~CompetitionOn() { quelvar::config::override_competition_enabled_for_test(std::nullopt); }
+    } competition_on;
+    CountingScreen competition;
+    mw::ScopedScreenFactory competition_factory{"competition", competition.factory()};
+    start_uncovered();
+    app().competition.competition_submission_history = nlohmann::ordered_json::parse(R"({
+        "UC1": [{"submission_id": "b7", "status": " Accepted "}, {"submission_id": "p1", "status": "pending"}],
+        "UC2": [{"submission_id": "a1", "status": "HIDDEN"}, {"submission_id": "r1", "status": "rejected"}]})");
+    const auto accepted = [&] { return app().get_current_achievements_local_stats()["competition_accepted_submission_ids"]; };
+    ASSERT_EQ(accepted(), nlohmann::ordered_json::array());
+    app().select_main_menu_mode("competition");
+    ASSERT_EQ(app().tournament.main_menu_mode, "competition");
+    EXPECT_EQ(accepted(), nlohmann::ordered_json({"a1", "b7"}));
 }
 
 TEST(MainWindowScale, TheWindowAtOneAndAHalf) {
