@@ -24,6 +24,7 @@
 #include "app/modes/high_stakes/high_stakes_mode_mixin.h"
 #include "app/modes/achievements/achievements_mode_mixin.h"
 #include "app/modes/coop/coop_tournament_mixin.h"
+#include "app/modes/competition/competition_mode_mixin.h"
 #include "services/modes/academy/bridge_refresh.h"
 #include "services/modes/academy/bridge_result.h"
 #include "services/modes/academy/lesson_content.h"

@@ -127,7 +127,8 @@ class QuelvarApp : public UIMixin,
                    public HighStakesModeMixin,
                    public AchievementsModeMixin,
                    public AcademyModeMixin,
-                   public CoopTournamentMixin {
+                   public CoopTournamentMixin,
+                   public CompetitionModeMixin {
 public:
     // Builds the whole program around `root` on the UI thread, in the start-up order; ends by
     // scheduling the start-up timers. `args` are the process's arguments (debug switches).
@@ -914,7 +915,6 @@ public:
     std::string get_competition_record_youtube_avatar_cache_key(const ordered_json& record) const;
     std::optional<std::string> get_competition_record_youtube_avatar_path_if_cached(const ordered_json& record) const;
     void queue_youtube_avatar_downloads_for_records(const ordered_json& records);
-    std::optional<ordered_json> get_competition_submission_record() const;
 
     // Insignia, derived on every call from the modes' progress records and the grants.
     int get_profile_academy_graduation_tier() const;
@@ -961,7 +961,6 @@ public:
     // ---------------------------------------------------------------- awaiting their work items
     // Least behaviour for the start-up and the shutdown (listed in AWAITING.md); each is replaced
     // by its subsystem.
-    void set_supabase_diagnostic_logger();
     void scan_unclassified_mods();
     ordered_json get_default_preset_progress() const;
     void load_tournament();

@@ -13,6 +13,7 @@
 #include "config/config.h"
 #include "config/constants.h"
 #include "core/values.h"
+#include "services/competition/state_normalizers.h"
 #include "services/progress/career.h"
 #include "services/progress/storage.h"
 #include "services/rules/preset_progress.h"
@@ -289,11 +290,11 @@ void apply_loaded_career(QuelvarApp& app, const ordered_json& d) {
         app.competition.primary_competition_channel_id = optional_text("primary_competition_channel_id");
         app.competition.primary_competition_channel_title = optional_text("primary_competition_channel_title");
         app.competition.competition_notified_submissions =
-            rules::get_normalized_competition_notified_submissions(member(d, "competition_notified_submissions"));
+            competition::get_normalized_notified_submissions(member(d, "competition_notified_submissions"));
         app.competition.competition_notified_strike_ids =
-            rules::get_normalized_competition_notified_strike_ids(member(d, "competition_notified_strike_ids"));
+            competition::get_normalized_notified_strike_ids(member(d, "competition_notified_strike_ids"));
         app.competition.competition_notified_ban_state =
-            rules::get_normalized_competition_notified_ban_state(member(d, "competition_notified_ban_state"));
+            competition::get_normalized_notified_ban_state(member(d, "competition_notified_ban_state"));
         const ordered_json& history = member(d, "competition_submission_history");
         app.competition.competition_submission_history = history.is_object() ? history : ordered_json::object();
 

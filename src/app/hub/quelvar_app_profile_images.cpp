@@ -275,11 +275,4 @@ void QuelvarApp::queue_youtube_avatar_downloads_for_records(const ordered_json& 
     }
 }
 
-std::optional<ordered_json> QuelvarApp::get_competition_submission_record() const {
-    // awaiting competition: the stored last submission when it is a non-empty record; no per-preset tracking
-    const ordered_json& stored = progress.last_competition_submission;
-    if (!stored.is_object() || stored.empty()) return std::nullopt;
-    return stored;
-}
-
 }  // namespace quelvar::app

@@ -20,15 +20,15 @@ ordered_json member(const ordered_json& record, std::string_view key) {
     return it == record.end() ? ordered_json() : *it;
 }
 
-bool same_state(const ordered_json& left, const ordered_json& right) {
+}  // namespace notified_state
+
+bool is_same_submission_state(const ordered_json& left, const ordered_json& right) {
     if (!left.is_object()) return false;
-    for (const auto key : kStateKeys) {
-        if (member(left, key) != member(right, key)) return false;
+    for (const auto key : notified_state::kStateKeys) {
+        if (notified_state::member(left, key) != notified_state::member(right, key)) return false;
     }
     return true;
 }
-
-}  // namespace notified_state
 
 ordered_json build_submission_state(const ordered_json& record) {
     if (notified_state::is_empty_record(record)) return nullptr;
@@ -59,7 +59,7 @@ ordered_json build_status_change_notification_from_state(const ordered_json& pre
     if (state.is_null()) return nullptr;
     const ordered_json& status = state["status"];
     if (status != "accepted" && status != "rejected" && status != "hidden") return nullptr;
-    if (notified_state::same_state(old_state, state)) return nullptr;
+    if (is_same_submission_state(old_state, state)) return nullptr;
     const ordered_json result = notified_state::member(record, "result");
     ordered_json mode = notified_state::member(record, "mode_id");
     if (!values::is_truthy(mode)) mode = notified_state::member(result, "mode_id");

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -201,40 +200,6 @@ ordered_json sanitize_progress_selection_row(const ordered_json& row) {
     ordered_json copy = row;
     for (const char* key : {"mod_url", "Exclude", "Votes"}) copy.erase(std::string(key));
     return copy;
-}
-
-ordered_json get_normalized_competition_notified_submissions(const ordered_json& value) {
-    ordered_json result = ordered_json::object();
-    if (!value.is_object()) return result;
-    for (const auto& [key, entry] : value.items()) {
-        if (key.empty() || !entry.is_object()) continue;
-        ordered_json state = ordered_json::object();
-        for (const char* field : {"status", "reason", "reason_note", "hidden_reason"})
-            state[field] = member(entry, field);
-        result[key] = std::move(state);
-    }
-    return result;
-}
-
-ordered_json get_normalized_competition_notified_strike_ids(const ordered_json& value) {
-    ordered_json result = ordered_json::array();
-    if (!value.is_array()) return result;
-    std::set<std::string> seen;
-    for (const auto& element : value) {
-        std::string id = element.is_null() ? std::string() : values::trim(values::to_text(element));
-        if (id.empty() || !seen.insert(id).second) continue;
-        result.push_back(std::move(id));
-    }
-    return result;
-}
-
-ordered_json get_normalized_competition_notified_ban_state(const ordered_json& value) {
-    if (!value.is_object()) return nullptr;
-    const ordered_json& key = member(value, "notification_key");
-    const std::string text = key.is_null() ? std::string() : values::trim(values::to_text(key));
-    if (text.empty()) return nullptr;
-    return {
-        {"notification_key", text}, {"reason", member(value, "reason")}, {"reason_note", member(value, "reason_note")}};
 }
 
 }  // namespace quelvar::rules

@@ -1,7 +1,6 @@
 #pragma once
 // The per-preset tournament record (`PresetProgress`): its default form and the normalisation
-// every reader applies to a stored record before use, with the saved draw's normalisation and
-// the competition notification state that the career save carries beside the records.
+// every reader applies to a stored record before use, with the saved draw's normalisation.
 // Plain functions over json: each returns a new value and never changes its argument.
 #include <cstdint>
 #include <functional>
@@ -56,12 +55,5 @@ ordered_json get_normalized_progress_selection(const ordered_json& selection,
                                                const PresetProgressSources& sources = {});
 // A content-list row without the columns mod_url, Exclude and Votes; null when not a map.
 ordered_json sanitize_progress_selection_row(const ordered_json& row);
-
-// The competition notification state the career save keeps: submission id -> {status, reason,
-// reason_note, hidden_reason}; the notified strike ids (trimmed text, no blanks, no repeats);
-// the notified ban {notification_key, reason, reason_note} or null.
-ordered_json get_normalized_competition_notified_submissions(const ordered_json& value);
-ordered_json get_normalized_competition_notified_strike_ids(const ordered_json& value);
-ordered_json get_normalized_competition_notified_ban_state(const ordered_json& value);
 
 }  // namespace quelvar::rules

@@ -5,7 +5,7 @@
 
 namespace quelvar::app {
 
-void QuelvarApp::set_supabase_diagnostic_logger() {
+void CompetitionModeMixin::set_supabase_diagnostic_logger() {
     // The channel outlives any one application object (tests make many): the hook holds none.
     // The channel throttles its own lines, so each one that reaches here is an info line.
     competition::process_backend_channel().set_diagnostic_logger(

@@ -7,6 +7,7 @@
 
 #include "app/hub/quelvar_app.h"
 #include "app/screens/academy/academy_presenter.h"
+#include "config/config.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/screens/academy/academy_screen.h"
 #include "ui/screens/academy/object_names.h"

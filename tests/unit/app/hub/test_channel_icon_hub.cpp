@@ -80,10 +80,11 @@ TEST_F(ChannelIconHub, ProfileRecordComesFromTheFirstRowOfTheChannelThenTheSubmi
     EXPECT_FALSE(app().get_profile_youtube_avatar_record());
 
     // The accepted submission lends its icon fields to a record built from the profile.
-    app().progress.last_competition_submission = row("UCme", " ACCEPTED ",
-                                                     {{"youtube_avatar_storage_path", "avatars/me.jpg"},
-                                                      {"avatar_updated_at", "2026"},
-                                                      {"youtube_avatar_cache_key", ""}});
+    ordered_json submission = row("UCme", " ACCEPTED ",
+                                  {{"youtube_avatar_storage_path", "avatars/me.jpg"},
+                                   {"avatar_updated_at", "2026"},
+                                   {"youtube_avatar_cache_key", ""}});
+    app().set_competition_submission_record(submission);
     auto record = app().get_profile_youtube_avatar_record();
     ASSERT_TRUE(record);
     EXPECT_EQ(*record, (ordered_json{{"youtube_channel_id", "UCme"},
@@ -94,7 +95,8 @@ TEST_F(ChannelIconHub, ProfileRecordComesFromTheFirstRowOfTheChannelThenTheSubmi
                                      {"avatar_updated_at", "2026"}}));
 
     // A pending submission lends nothing; an icon cached earlier still makes the base record.
-    app().progress.last_competition_submission["status"] = "pending";
+    submission["status"] = "pending";
+    app().set_competition_submission_record(submission);
     EXPECT_FALSE(app().get_profile_youtube_avatar_record());
     cache_icon("UCme");
     record = app().get_profile_youtube_avatar_record();
@@ -113,7 +115,7 @@ TEST_F(ChannelIconHub, ProfileRecordComesFromTheFirstRowOfTheChannelThenTheSubmi
 
 TEST_F(ChannelIconHub, NoRecordWithoutTheIconSourceOrAChannel) {
     app().competition.competition_public_records = ordered_json::array({row("UCme", "accepted", kAddress)});
-    app().progress.last_competition_submission = row("UCme", "accepted", kAddress);
+    app().set_competition_submission_record(row("UCme", "accepted", kAddress));
     cache_icon("UCme");
     profile("local_avatar", "UCme");
     EXPECT_FALSE(app().get_profile_youtube_avatar_record());
@@ -160,7 +162,7 @@ TEST_F(ChannelIconHub, AvailabilityOfTheIcon) {
     for (const Case& c : cases) {
         profile(c.source, "UCme");
         app().competition.competition_public_records = c.public_records;
-        app().progress.last_competition_submission = c.submission;
+        app().set_competition_submission_record(c.submission);
         const fs::path cache = sandbox.cfg.get_cache_path({"youtube_channel_avatars"});
         fs::remove_all(cache);
         if (c.cached) cache_icon("UCme");

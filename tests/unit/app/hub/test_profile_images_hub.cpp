@@ -215,9 +215,9 @@ TEST_F(ProfileImagesHub, ProfilePhotoShowsTheCachedIconElseAsksForItsDownload) {
     app().data.local_profile = {
         {"avatar_id", "avatar_02"}, {"leaderboard_avatar_source", "youtube_icon"}, {"youtube_channel_id", "UCme"}};
     // The icon is known from the tracked submission but not downloaded yet.
-    app().progress.last_competition_submission = {{"youtube_channel_id", "UCme"},
-                                                  {"status", "accepted"},
-                                                  {"youtube_channel_thumbnail_url", "https://img/me.jpg"}};
+    app().set_competition_submission_record({{"youtube_channel_id", "UCme"},
+                                             {"status", "accepted"},
+                                             {"youtube_channel_thumbnail_url", "https://img/me.jpg"}});
     EXPECT_EQ(centre_rgb(app().load_profile_avatar_photo(nullptr, std::nullopt, std::nullopt, 1)), kBlue.rgb());
     ASSERT_EQ(app().competition.youtube_avatar_download_queue.size(), 1u);
     // Asked again while queued: not queued twice.

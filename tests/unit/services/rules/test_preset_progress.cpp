@@ -311,21 +311,6 @@ TEST(PresetProgressSelection, RowsLoseTheirListColumnsTimesArePaddedAndDatesCome
     EXPECT_TRUE(rules::sanitize_progress_selection_row({1, 2}).is_null());
 }
 
-TEST(PresetProgressCompetitionState, NotifiedStateIsCleanedToItsFixedShapes) {
-    const ordered_json submissions = rules::get_normalized_competition_notified_submissions(
-        {{"s1", {{"status", "approved"}, {"extra", 1}}}, {"", {{"status", "x"}}}, {"s2", "text"}});
-    EXPECT_EQ(submissions.dump(),
-              R"({"s1":{"status":"approved","reason":null,"reason_note":null,"hidden_reason":null}})");
-    EXPECT_EQ(rules::get_normalized_competition_notified_submissions({1}), ordered_json::object());
-    EXPECT_EQ(rules::get_normalized_competition_notified_strike_ids({" a ", "b", "a", "", nullptr, 7}),
-              (ordered_json{"a", "b", "7"}));
-    EXPECT_EQ(rules::get_normalized_competition_notified_strike_ids("a"), ordered_json::array());
-    EXPECT_EQ(
-        rules::get_normalized_competition_notified_ban_state({{"notification_key", " k "}, {"reason", "r"}}).dump(),
-        R"({"notification_key":"k","reason":"r","reason_note":null})");
-    EXPECT_TRUE(rules::get_normalized_competition_notified_ban_state({{"notification_key", "  "}}).is_null());
-}
-
 TEST(PresetProgressTimes, SessionTimesAreTwoDigitHoursAndMinutes) {
     EXPECT_EQ(rules::normalize_session_time("7:30"), "07:30");
     EXPECT_EQ(rules::normalize_session_time(" 18:05 "), "18:05");
