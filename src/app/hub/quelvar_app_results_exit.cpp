@@ -154,10 +154,6 @@ void QuelvarApp::refresh_competition_status_context() {
     // awaiting competition: nothing; there is no competition status
 }
 
-void QuelvarApp::update_competition_submission_status() {
-    // awaiting competition: nothing; there is no submission status
-}
-
 void QuelvarApp::update_competition_leaderboard_table() {
     // awaiting competition: nothing; there is no competition leaderboard table
 }
