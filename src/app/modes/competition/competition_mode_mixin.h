@@ -74,6 +74,15 @@ public:
                                                     const nlohmann::ordered_json& updated_record,
                                                     bool mark_notified = false, bool update_history = true);
 
+    // ---------------------------------------------------------------- status changes seen on the leaderboard
+    // A leaderboard row of a tracked submission brought into its record and history (saved when
+    // anything changed); a changed final state is queued as news with `queue_notification`.
+    void update_last_submission_status_from_record(const nlohmann::ordered_json& record,
+                                                   bool queue_notification = false);
+
+    // ---------------------------------------------------------------- notifications
+    void queue_competition_notifications(const nlohmann::ordered_json& notifications);
+
     // ---------------------------------------------------------------- the result and its payload
     // The pro tournament of the selected competition spin mode when it qualifies; null otherwise.
     nlohmann::ordered_json get_active_competition_result() const;
