@@ -14,6 +14,7 @@
 
 #include "app/hub/hub_access.h"
 #include "services/competition/backend_channel.h"
+#include "services/competition/competition_rules.h"
 #include "services/competition/submit_access.h"
 
 namespace quelvar::app {
@@ -118,6 +119,21 @@ public:
     // The status line's writer and the dialog's status, until the status texts are built.
     void update_competition_status(std::string_view key = {}, const std::map<std::string, std::string>& fields = {});
     void refresh_competition_submit_status_context();
+
+    // ---------------------------------------------------------------- result identity
+    bool is_same_competition_result(const nlohmann::ordered_json& left, const nlohmann::ordered_json& right) const;
+    competition::ResultSortKey get_competition_result_sort_key(const nlohmann::ordered_json& result) const;
+    bool is_competition_result_better(const nlohmann::ordered_json& candidate,
+                                      const nlohmann::ordered_json& baseline) const;
+    nlohmann::ordered_json get_best_competition_records(const nlohmann::ordered_json& records) const;
+    // The finished competition tournament is the result of the tracked submission of its mode.
+    bool is_current_preset_result_already_submitted() const;
+    // On the main thread. A worker asks competition::is_duplicate_competition_submission with the
+    // tracked record of the payload's mode taken here before it started.
+    bool is_duplicate_competition_submission(const nlohmann::ordered_json& payload) const;
+    // The last submission's channel, else the primary channel; two empty texts without either.
+    std::pair<std::string, std::string> get_known_competition_channel() const;
+    nlohmann::ordered_json get_competition_report_debug_snapshot() const;
 };
 
 }  // namespace quelvar::app
