@@ -84,6 +84,10 @@ public:
     // ---------------------------------------------------------------- notifications
     void queue_competition_notifications(const nlohmann::ordered_json& notifications);
 
+    // ---------------------------------------------------------------- history, continued
+    // The competition screen's submission section, where the history button lives.
+    void update_competition_history_button();
+
     // ---------------------------------------------------------------- the result and its payload
     // The pro tournament of the selected competition spin mode when it qualifies; null otherwise.
     nlohmann::ordered_json get_active_competition_result() const;

@@ -140,4 +140,10 @@ bool CompetitionModeMixin::apply_competition_submission_status_update(std::strin
     return notified_changed || history_changed;
 }
 
+void CompetitionModeMixin::update_competition_history_button() {
+    // Nothing while there is no competition screen to refresh.
+    const auto& refresh = self().mode_screens.refresh_custom_tk_competition_frame;
+    if (refresh) refresh("submission", false);
+}
+
 }  // namespace quelvar::app

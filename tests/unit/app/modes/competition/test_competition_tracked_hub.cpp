@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "fixtures/app_sandbox.h"
@@ -269,6 +271,19 @@ TEST_F(CompetitionTrackedHub, TheTrackedStateLivesThroughARealCareerFileAndARest
     EXPECT_EQ(app().get_competition_submission_history("UCme"), ordered_json::array({entry("s1")}));
     // The strike ids are cleaned as they are loaded: a zero is no id, a repeat is dropped.
     EXPECT_EQ(app().competition.competition_notified_strike_ids, (ordered_json{"strike-1"}));
+}
+
+TEST_F(CompetitionTrackedHub, TheHistoryButtonRefreshesTheSubmissionSectionOnly) {
+    std::vector<std::pair<std::string, bool>> refreshed;
+    app().mode_screens.refresh_custom_tk_competition_frame = [&](std::string_view section, bool force) {
+        refreshed.emplace_back(std::string(section), force);
+    };
+    app().update_competition_history_button();
+    EXPECT_EQ(refreshed, (std::vector<std::pair<std::string, bool>>{{"submission", false}}));
+    // Without a competition screen to refresh it does nothing.
+    app().mode_screens.refresh_custom_tk_competition_frame = nullptr;
+    app().update_competition_history_button();
+    EXPECT_EQ(refreshed.size(), 1u);
 }
 
 }  // namespace test_competition_tracked_hub
