@@ -99,6 +99,7 @@ void CompetitionModeMixin::reset_primary_competition_channel() {
     c.competition_leaderboard_cache = ordered_json::object();
 
     update_competition_submission_status();
+    update_competition_history_button();
     app.update_profile_block();
     app.save_tournament();
     ui::showinfo(app.tr("competition_title"), app.tr("competition_reset_channel_done"), parent);
