@@ -6,6 +6,7 @@
 #include "config/constants.h"
 #include "services/competition/submit_access.h"
 #include "ui/foundation/messagebox.h"
+#include "ui/foundation/messagebox_markup.h"
 
 namespace quelvar::app {
 namespace quelvar_app_competition_channel {
@@ -70,8 +71,9 @@ void CompetitionModeMixin::reset_primary_competition_channel() {
         ui::showinfo(app.tr("competition_title"), app.tr("competition_reset_channel_none"), parent);
         return;
     }
-    const std::string question =
-        app.tr("competition_reset_channel_confirm", {{"channel", channel_here::channel_name(channel)}});
+    // The title is the video site's: it must not open a run of the box's markup.
+    const std::string question = app.tr("competition_reset_channel_confirm",
+                                        {{"channel", ui::markup::escape_markup(channel_here::channel_name(channel))}});
     if (!ui::askyesno(app.tr("competition_title"), question, parent)) return;
 
     for (const std::string_view preset : config::PRESET_IDS) {

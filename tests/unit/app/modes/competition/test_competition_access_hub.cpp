@@ -238,15 +238,20 @@ TEST_F(CompetitionAccessHub, TheBlockingCheckAsksTheServerOnlyForAChannel) {
 class CompetitionChannelReset : public CompetitionAccessHub {
 protected:
     // Answers the boxes by a click on their button of that text.
-    void click_on_box(const QString& label) {
-        sandbox.boxes.hand_to = [label](quelvar::ui::MessageDialog& box) {
+    // The first box handed over is pictured as `picture` when one is named.
+    void click_on_box(const QString& label, std::string picture = {}) {
+        sandbox.boxes.hand_to = [label, picture](quelvar::ui::MessageDialog& box) mutable {
+            if (!picture.empty()) {
+                quelvar::testing::save_to_gallery(box, picture);
+                picture.clear();
+            }
             for (QPushButton* b : box.button_widgets()) {
                 if (b->text() == label) QTest::mouseClick(b, Qt::LeftButton);
             }
         };
     }
     void track_a_channel() {
-        app().set_primary_competition_channel("UCme", "My Channel");
+        app().set_primary_competition_channel("UCme", "<b>My</b> Channel");
         const ordered_json record = {{"id", "s1"}, {"result", {{"mode_id", "joker"}}}, {"youtube_channel_id", "UCme"}};
         for (const char* preset : {"beginner", "pro"}) {
             app().set_last_competition_submission_for_preset(preset, record);
@@ -268,7 +273,9 @@ protected:
 
 TEST_F(CompetitionChannelReset, WithoutAChannelItOnlyTells) {
     const std::int64_t saves = app().progress.save_seq;
+    click_on_box("OK", "competition_reset_channel_none");
     app().reset_primary_competition_channel();
+    sandbox.boxes.hand_to = {};
     EXPECT_EQ(boxes(), (std::vector<std::string>{app().tr("competition_title") + " | " +
                                                  app().tr("competition_reset_channel_none")}));
     EXPECT_EQ(app().progress.save_seq, saves);
@@ -278,12 +285,15 @@ TEST_F(CompetitionChannelReset, NoKeepsEverything) {
     track_a_channel();
     const ordered_json before = sandbox.saved_career();
     const std::int64_t saves = app().progress.save_seq;
-    click_on_box("No");
+    click_on_box("No", "competition_reset_channel_confirm");
     app().reset_primary_competition_channel();
     ASSERT_EQ(sandbox.boxes.size(), 1u);
     EXPECT_TRUE(sandbox.boxes.seen[0].closed_by_hand);
-    EXPECT_NE(sandbox.boxes.seen[0].message.find("My Channel"), std::string::npos);
-    EXPECT_EQ(app().get_primary_competition_channel(), (std::pair<std::string, std::string>{"UCme", "My Channel"}));
+    // The channel's own title shows as typed, markup-like characters included.
+    EXPECT_NE(sandbox.boxes.seen[0].message.find("\u201c<b>My</b> Channel\u201d"), std::string::npos)
+        << sandbox.boxes.seen[0].message;
+    EXPECT_EQ(app().get_primary_competition_channel(),
+              (std::pair<std::string, std::string>{"UCme", "<b>My</b> Channel"}));
     EXPECT_EQ(app().progress.save_seq, saves);
     EXPECT_EQ(sandbox.saved_career(), before);
 }
@@ -292,11 +302,17 @@ TEST_F(CompetitionChannelReset, YesForgetsTheChannelAndEverythingTrackedThenSave
     track_a_channel();
     const std::int64_t saves = app().progress.save_seq;
     click_on_box("Yes");
+    sandbox.boxes.on_box = [this](const quelvar::testing::BoxAnswerer::Seen&) {
+        // The closing notice comes second: picture it instead of the question.
+        if (sandbox.boxes.size() == 2) click_on_box("OK", "competition_reset_channel_done");
+    };
     app().reset_primary_competition_channel();
     sandbox.boxes.hand_to = {};
+    sandbox.boxes.on_box = {};
 
     ASSERT_EQ(sandbox.boxes.size(), 2u);
     EXPECT_TRUE(sandbox.boxes.seen[0].closed_by_hand);
+    EXPECT_TRUE(sandbox.boxes.seen[1].closed_by_hand);
     EXPECT_EQ(sandbox.boxes.seen[1].line(),
               app().tr("competition_title") + " | " + app().tr("competition_reset_channel_done"));
     EXPECT_EQ(app().progress.save_seq, saves + 1);
