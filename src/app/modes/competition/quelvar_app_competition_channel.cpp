@@ -56,6 +56,8 @@ void CompetitionModeMixin::update_competition_user_display() {
     const std::string text = app.tr(line.key, {{"channel", line.channel}});
     app.competition.competition_user_display.set(text);
     app.sync_local_profile_channel(id, title);
+    // The tab bar's competition zone shows the line and offers the reset only with a channel.
+    app.refresh_mode_tab_bar();
     channel_here::refresh_section(app, "user");
 }
 

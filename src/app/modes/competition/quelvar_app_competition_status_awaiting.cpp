@@ -6,7 +6,7 @@ namespace quelvar::app {
 
 void CompetitionModeMixin::update_competition_status(std::string_view key,
                                                      const std::map<std::string, std::string>& fields) {
-    // awaiting competition status texts: the key's text on the dialog's line while it is open, else on the screen's; the submit button follows
+    // awaiting competition: the key's text on the dialog's line while it is open, else on the screen's; the submit button follows
     QuelvarApp& app = self();
     state::Competition& c = app.competition;
     const std::string text = key.empty() ? std::string() : app.tr(key, fields);
@@ -21,7 +21,7 @@ void CompetitionModeMixin::update_competition_status(std::string_view key,
 }
 
 void CompetitionModeMixin::refresh_competition_submit_status_context() {
-    // awaiting competition status texts: nothing; the dialog's line keeps its last text
+    // awaiting competition: nothing; the dialog's line keeps its last text
 }
 
 }  // namespace quelvar::app
