@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QPainter>
@@ -17,6 +18,15 @@
 #include "ui/foundation/theme.h"
 
 namespace quelvar::ui {
+
+void make_modal_dialog(QDialog& dialog, const char* name) {
+    dialog.setObjectName(name);
+    dialog.setModal(true);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog.setAutoFillBackground(true);
+    dialog.setStyleSheet(QStringLiteral("QDialog#%1 { background: %2; }").arg(name, qs(theme::BG)));
+}
 
 QRect centred_dialog_geometry(QSize requested, const QRect& root, int min_width) {
     const int width = std::max(requested.width(), min_width);

@@ -9,10 +9,15 @@
 
 #include <string_view>
 
+class QDialog;
 class QTextEdit;
 class QWidget;
 
 namespace quelvar::ui {
+
+// Makes `dialog` a modal window of the program, named `name`, on the theme's background; its
+// owner deletes it (closing only hides it).
+void make_modal_dialog(QDialog& dialog, const char* name);
 
 // Where a dialog of `requested` size goes over the main window's client area `root`: at least
 // `min_width` wide (the height stays as requested), centred, its top-left corner never left of
