@@ -7,16 +7,17 @@
 #include "services/profile/channel_icon.h"
 
 namespace quelvar::competition {
-namespace history_reconcile {
 
-constexpr std::size_t kDateTextLength = 19;
+std::string history_entry_id(const ordered_json& entry) { return profile::record_text(entry, "submission_id"); }
 
-std::string entry_id(const ordered_json& entry) { return profile::record_text(entry, "submission_id"); }
-
-std::string status_of(const ordered_json& record) {
+std::string competition_record_status(const ordered_json& record) {
     const ordered_json& status = values::member(record, "status");
     return values::trim_lower(values::is_truthy(status) ? values::to_text(status) : std::string("pending"));
 }
+
+namespace history_reconcile {
+
+constexpr std::size_t kDateTextLength = 19;
 
 std::string restorable_row_id(const ordered_json& row) {
     const std::string id = profile::record_text(row, "submission_id");
@@ -45,9 +46,9 @@ bool on_board(const HistoryLoad& load, const std::string& id) {
 // The status pass over one entry: the pair it adds to the transitions, when a rule applied.
 bool move_entry_status(ordered_json& entry, const HistoryLoad& load, const ordered_json& restore_map,
                        ordered_json& transition_row) {
-    const std::string id = entry_id(entry);
+    const std::string id = history_entry_id(entry);
     if (id.empty()) return false;
-    const std::string status = status_of(entry);
+    const std::string status = competition_record_status(entry);
     const bool restorable = restore_map.contains(id);
     transition_row = nullptr;
     if (status == "pending" && on_board(load, id)) {
@@ -87,7 +88,7 @@ ordered_json new_entry(const std::string& id, const ordered_json& row, bool with
 ordered_json updated_tracked_submission(const ordered_json& tracked, const ordered_json& entry,
                                         const ordered_json& row) {
     ordered_json updated = tracked;
-    const std::string status = status_of(entry);
+    const std::string status = competition_record_status(entry);
     if (status == "hidden") {
         updated["status"] = "accepted";
         updated["leaderboard_visibility"] = "hidden";
@@ -139,8 +140,8 @@ std::vector<ordered_json> off_board_accepted_id_batches(const ordered_json& hist
     if (!load.lb_lookup_success || !history.is_array()) return batches;
     std::set<std::string> seen;
     for (const ordered_json& entry : history) {
-        const std::string id = history_reconcile::entry_id(entry);
-        if (id.empty() || history_reconcile::status_of(entry) != "accepted") continue;
+        const std::string id = history_entry_id(entry);
+        if (id.empty() || competition_record_status(entry) != "accepted") continue;
         if (history_reconcile::on_board(load, id) || !seen.insert(id).second) continue;
         if (batches.empty() || batches.back().size() >= HISTORY_BOARD_LOOKUP_BATCH) {
             batches.push_back(ordered_json::array());
@@ -173,7 +174,7 @@ HistoryReconciliation reconcile_competition_history(const HistoryLoad& load, con
     }
 
     std::set<std::string> history_ids;
-    for (const ordered_json& entry : out.history) history_ids.insert(history_reconcile::entry_id(entry));
+    for (const ordered_json& entry : out.history) history_ids.insert(history_entry_id(entry));
     // Everything new goes to the front: the newest additions end up first.
     std::vector<ordered_json> added;
     std::size_t arrived_hidden = 0;
@@ -232,7 +233,7 @@ HistoryReconciliation reconcile_competition_history(const HistoryLoad& load, con
         ordered_json& modes = found->second;
         const ordered_json tracked = values::member(modes, mode_id);
         if (!values::is_truthy(tracked) || !tracked.is_object()) continue;
-        if (profile::record_text(tracked, "id") != history_reconcile::entry_id(entry)) continue;
+        if (profile::record_text(tracked, "id") != history_entry_id(entry)) continue;
         ordered_json updated = history_reconcile::updated_tracked_submission(tracked, entry, row);
         modes[mode_id] = updated;
         out.tracked_updates.push_back({preset_id, mode_id, tracked, std::move(updated)});

@@ -14,6 +14,12 @@ namespace quelvar::competition {
 
 using ordered_json = nlohmann::ordered_json;
 
+// A history entry's or tracked submission's status as the history and the check compare it: its
+// text, "pending" when empty, trimmed and lower-cased.
+std::string competition_record_status(const ordered_json& record);
+// A history entry's id: its `submission_id` as trimmed text, empty when it has none.
+std::string history_entry_id(const ordered_json& entry);
+
 struct HistoryLoad {
     bool lb_lookup_success = false;
     // The channel's public rows by id (as text): an id among them is on the board.

@@ -3,8 +3,11 @@
 #include <QAbstractButton>
 #include <QColor>
 
+#include "ui/foundation/fonts.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/set_if_changed.h"
+#include "ui/foundation/theme.h"
+#include "ui/widgets/themed_button.h"
 
 namespace quelvar::ui {
 
@@ -35,6 +38,22 @@ bool apply_button_look(QAbstractButton* button, const ButtonLook& look, const Bu
         changed |= set_style_sheet_if_changed(button, button_look_sheet(look, radius_px, margin_x_px, extra));
     }
     return changed;
+}
+
+QPushButton* make_dialog_button(QWidget* parent, const char* name, std::string_view fill, std::string_view hover,
+                                int min_width) {
+    auto* button = new ThemedButton(parent);
+    if (name) button->setObjectName(name);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(to_qfont(theme::font_sm()));
+    button->setMinimumWidth(theme::scale(min_width));
+    button->setFixedHeight(theme::scale(28));
+    const ButtonLook look{"", true, std::string(fill), std::string(hover), std::string(theme::TEXT)};
+    // A button that waits (for a choice, for an answer) must look unavailable, not merely refuse.
+    button->setStyleSheet(button_look_sheet(look, theme::scale(6), 0, {}) +
+                          QStringLiteral("QPushButton:disabled { background: %1; color: %2; }")
+                              .arg(qs(theme::BTN_DISABLED), qs(theme::DISABLED_TEXT)));
+    return button;
 }
 
 }  // namespace quelvar::ui

@@ -8,6 +8,8 @@
 #include <QString>
 
 class QAbstractButton;
+class QPushButton;
+class QWidget;
 
 namespace quelvar::ui {
 
@@ -32,5 +34,10 @@ QString button_look_sheet(const ButtonLook& look, int radius_px, int margin_x_px
 // `before`. Answers whether anything was written.
 bool apply_button_look(QAbstractButton* button, const ButtonLook& look, const ButtonLook& before, int radius_px,
                        int margin_x_px = 0, const QString& extra = {});
+
+// A dialog's flat button: at least `min_width` (unscaled) wide, one control row high, in `fill`
+// with `hover` under the pointer and the theme's text colour; greyed while it cannot be pressed.
+QPushButton* make_dialog_button(QWidget* parent, const char* name, std::string_view fill, std::string_view hover,
+                                int min_width);
 
 }  // namespace quelvar::ui

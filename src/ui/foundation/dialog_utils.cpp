@@ -19,6 +19,15 @@
 
 namespace quelvar::ui {
 
+void make_modal_dialog(QDialog& dialog, const char* name) {
+    dialog.setObjectName(name);
+    dialog.setModal(true);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog.setAutoFillBackground(true);
+    dialog.setStyleSheet(QStringLiteral("QDialog#%1 { background: %2; }").arg(name, qs(theme::BG)));
+}
+
 QRect centred_dialog_geometry(QSize requested, const QRect& root, int min_width) {
     const int width = std::max(requested.width(), min_width);
     const int height = requested.height();
@@ -47,15 +56,6 @@ void center_dialog_over_root(QWidget* dialog, QWidget* root, QWidget* focus_widg
     if (!place_over_root(dialog, root, min_width)) return;
     dialog->show();
     if (focus_widget) focus_widget->setFocus(Qt::OtherFocusReason);
-}
-
-void make_app_modal_window(QDialog& dialog, const char* name) {
-    dialog.setObjectName(name);
-    dialog.setModal(true);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
-    dialog.setAutoFillBackground(true);
-    dialog.setStyleSheet(QStringLiteral("QDialog#%1 { background: %2; }").arg(QString::fromUtf8(name), qs(theme::BG)));
 }
 
 void lay_out_now(QWidget& window) {

@@ -15,6 +15,10 @@ class QWidget;
 
 namespace quelvar::ui {
 
+// Makes `dialog` a modal window of the program, named `name`, on the theme's background; its
+// owner deletes it (closing only hides it).
+void make_modal_dialog(QDialog& dialog, const char* name);
+
 // Where a dialog of `requested` size goes over the main window's client area `root`: at least
 // `min_width` wide (the height stays as requested), centred, its top-left corner never left of
 // or above the main window's (the halves round down). Nothing keeps it on the screen.
@@ -29,10 +33,6 @@ bool place_over_root(QWidget* dialog, QWidget* root, int min_width = 0);
 // dialog. Null pointers (a window already gone) are fine: without a main window the dialog
 // stays hidden. `min_width` is in logical pixels, already scaled.
 void center_dialog_over_root(QWidget* dialog, QWidget* root, QWidget* focus_widget = nullptr, int min_width = 0);
-
-// Makes `dialog` a window that holds the whole application while it is open, on the theme's
-// background, named `name`. It is never deleted by its own close: its owner tears it down.
-void make_app_modal_window(QDialog& dialog, const char* name);
 
 // Lays out `window` and every widget in it at the window's current size, as showing it would,
 // so that a window that was never shown can be measured where its widgets will be.

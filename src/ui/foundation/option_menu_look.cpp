@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QComboBox>
 
+#include "ui/foundation/dropdown.h"
 #include "ui/foundation/dropdown_arrow.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/theme.h"
@@ -34,6 +35,15 @@ void apply_option_menu_look(QComboBox& menu) {
     menu.setCursor(Qt::PointingHandCursor);
     menu.setFocusPolicy(Qt::NoFocus);
     new DropdownArrow(&menu);
+}
+
+Dropdown* make_option_menu(QWidget* parent, const char* name, int width) {
+    auto* menu = new Dropdown(parent);
+    menu->setObjectName(name);
+    menu->setFixedWidth(theme::scale(width));
+    menu->setFixedHeight(theme::scale(28));
+    apply_option_menu_look(*menu);
+    return menu;
 }
 
 }  // namespace quelvar::ui

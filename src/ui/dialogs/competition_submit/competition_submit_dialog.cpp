@@ -65,7 +65,7 @@ void VideoLinkEntry::keyPressEvent(QKeyEvent* event) {
 }
 
 CompetitionSubmitDialog::CompetitionSubmitDialog(QWidget* parent) : QDialog(parent) {
-    make_app_modal_window(*this, DIALOG_NAME);
+    make_modal_dialog(*this, DIALOG_NAME);
 
     auto* container = new QVBoxLayout(this);
     const int pad = theme::scale(18);

@@ -53,15 +53,6 @@ QPushButton* make_glyph_button(QWidget* parent, const char* name, const char* gl
     return button;
 }
 
-Dropdown* make_menu(QWidget* parent, const char* name, int width) {
-    auto* menu = new Dropdown(parent);
-    menu->setObjectName(name);
-    menu->setFixedWidth(theme::scale(width));
-    menu->setFixedHeight(theme::scale(28));
-    apply_option_menu_look(*menu);
-    return menu;
-}
-
 // Values and the shown entry, without reporting a pick.
 void fill_menu(Dropdown* menu, const QStringList& values, const QString& current) {
     const QSignalBlocker quiet(menu);
@@ -92,7 +83,7 @@ namespace sdw = settings_dialog_widget;
 QString scale_button_name(const std::string& preset) { return QStringLiteral("settings_scale_") + qs(preset); }
 
 SettingsDialog::SettingsDialog(QWidget* parent, const Sections& sections) : QDialog(parent) {
-    make_app_modal_window(*this, DIALOG_NAME);
+    make_modal_dialog(*this, DIALOG_NAME);
     container_ = new QVBoxLayout(this);
     const int pad = theme::scale(20);
     container_->setContentsMargins(pad, pad, pad, pad);
@@ -159,7 +150,7 @@ void SettingsDialog::build_language() {
     auto* row = new QHBoxLayout(controls);
     row->setContentsMargins(theme::scale(12), theme::scale(4), theme::scale(12), theme::scale(14));
     row->setSpacing(theme::scale(8));
-    language_menu_ = sdw::make_menu(controls, LANGUAGE_MENU, 130);
+    language_menu_ = make_option_menu(controls, LANGUAGE_MENU, 130);
     row->addWidget(language_menu_);
     auto* globe = new QLabel(QString::fromUtf8(sdw::GLYPH_GLOBE), controls);
     globe->setObjectName(GLOBE_ICON);
@@ -203,8 +194,8 @@ void SettingsDialog::build_weather() {
     auto* row = new QHBoxLayout(controls);
     row->setContentsMargins(theme::scale(12), theme::scale(4), theme::scale(12), theme::scale(14));
     row->setSpacing(theme::scale(12));
-    weather_mode_menu_ = sdw::make_menu(controls, WEATHER_MODE_MENU, 130);
-    ppfilter_menu_ = sdw::make_menu(controls, PPFILTER_MENU, 130);
+    weather_mode_menu_ = make_option_menu(controls, WEATHER_MODE_MENU, 130);
+    ppfilter_menu_ = make_option_menu(controls, PPFILTER_MENU, 130);
     row->addWidget(weather_mode_menu_);
     row->addWidget(ppfilter_menu_);
     row->addStretch(1);
@@ -222,7 +213,7 @@ void SettingsDialog::build_content() {
     auto* row = new QHBoxLayout(controls);
     row->setContentsMargins(theme::scale(12), theme::scale(4), theme::scale(12), theme::scale(10));
     row->setSpacing(theme::scale(6));
-    whitelist_mode_menu_ = sdw::make_menu(controls, WHITELIST_MODE_MENU, 160);
+    whitelist_mode_menu_ = make_option_menu(controls, WHITELIST_MODE_MENU, 160);
     row->addWidget(whitelist_mode_menu_);
     QPushButton* info = sdw::make_button(
         controls, INFO_BUTTON, 28, theme::PANEL, theme::PANEL_ALT, theme::MUTED_TEXT,
