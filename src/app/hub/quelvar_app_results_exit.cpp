@@ -159,12 +159,4 @@ void QuelvarApp::update_competition_submission_status() {
     // awaiting competition: nothing; there is no submission status
 }
 
-void QuelvarApp::update_competition_leaderboard_table() {
-    // awaiting competition: nothing; there is no competition leaderboard table
-}
-
-void QuelvarApp::load_competition_leaderboard_for_selected_view() {
-    // awaiting competition: nothing; there is no competition leaderboard to load
-}
-
 }  // namespace quelvar::app
