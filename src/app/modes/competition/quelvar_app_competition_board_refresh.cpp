@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/hub/quelvar_app.h"
+#include "config/competition_gate.h"
 #include "config/config.h"
 #include "app/hub/steam_readiness.h"
 #include "app/shell/crash_guard.h"
@@ -144,6 +145,9 @@ void CompetitionModeMixin::load_competition_leaderboard_for_selected_view(bool f
 
 void CompetitionModeMixin::refresh_competition_leaderboard(bool force) {
     QuelvarApp& app = self();
+    // With the competition switched off only the academy's look-ups may reach the backend; the
+    // profile's refresh still asks for the board.
+    if (!config::competition_enabled()) return;
     state::Competition& c = app.competition;
     const competition::LeaderboardKey key = get_competition_leaderboard_key();
     const std::string text = board_refresh::key_text(key);
