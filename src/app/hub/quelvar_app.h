@@ -831,8 +831,6 @@ public:
     void handle_race_crash(std::string_view reason = "Unknown crash");
     void update_competition_access_state();
     void refresh_competition_status_context();
-    void update_competition_leaderboard_table();
-    void load_competition_leaderboard_for_selected_view();
 
     // ---------------------------------------------------------------- local leaderboard
     ordered_json load_leaderboard_data();
@@ -872,7 +870,6 @@ public:
     std::vector<std::string> get_profile_avatar_ids() const;
     // Neighbours the synchronisations call (their own subsystems complete them).
     bool is_coop_nickname_locked() const;
-    void refresh_competition_leaderboard(bool force = false);
 
     // ---------------------------------------------------------------- player profile: images and insignia
     // Avatars and insignia as pictures. Every loader answers with a picture: a missing file falls
@@ -907,12 +904,6 @@ public:
     // Once per profile: the first accepted record of the player's channel carrying an icon switches
     // the profile to the icon; that record (in `records`) is marked as showing it. Whether it switched.
     bool maybe_auto_select_youtube_icon_from_records(ordered_json& records);
-
-    // What the channel icon needs of the competition's records and icon cache.
-    bool should_use_competition_record_youtube_avatar(const ordered_json& record) const;
-    std::string get_competition_record_youtube_avatar_cache_key(const ordered_json& record) const;
-    std::optional<std::string> get_competition_record_youtube_avatar_path_if_cached(const ordered_json& record) const;
-    void queue_youtube_avatar_downloads_for_records(const ordered_json& records);
 
     // Insignia, derived on every call from the modes' progress records and the grants.
     int get_profile_academy_graduation_tier() const;
@@ -963,7 +954,6 @@ public:
     ordered_json get_default_preset_progress() const;
     void load_tournament();
     void save_tournament();
-    void load_trusted_channels();
     void refresh_leaderboard();
     void ensure_startup_runtime_ready();
     void check_competition_notifications_for_all_presets();

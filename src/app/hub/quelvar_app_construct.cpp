@@ -88,6 +88,8 @@ QuelvarApp::QuelvarApp(QMainWindow* root, const config::Config& cfg, std::vector
         // 1-2. Workers may hand work over from here on.
         construct_thread_hand_over();
         set_supabase_diagnostic_logger();
+        // Before the career loads: the bridge lessons it re-evaluates read the leaderboard.
+        install_competition_bridge_record_source();
 
         // 3-5. Repair what an interrupted earlier run left in the game's files. The entry holds
         // the single-instance lock by now, so the exit restore is this instance's own.

@@ -112,10 +112,4 @@ void QuelvarApp::refresh_competition_state(bool force) {
     refresh_competition_status_context();
 }
 
-// ---------------------------------------------------------------- neighbours not built yet
-
-void QuelvarApp::refresh_competition_leaderboard(bool /*force*/) {
-    // awaiting competition: nothing; there is no competition leaderboard to reload
-}
-
 }  // namespace quelvar::app

@@ -234,45 +234,4 @@ bool QuelvarApp::maybe_auto_select_youtube_icon_from_records(ordered_json& recor
     return true;
 }
 
-// ---------------------------------------------------------------- the competition's icon records and cache
-
-bool QuelvarApp::should_use_competition_record_youtube_avatar(const ordered_json& record) const {
-    return profile::should_use_competition_record_youtube_avatar(record);
-}
-
-std::string QuelvarApp::get_competition_record_youtube_avatar_cache_key(const ordered_json& record) const {
-    return profile::youtube_avatar_cache_key(record);
-}
-
-std::optional<std::string> QuelvarApp::get_competition_record_youtube_avatar_path_if_cached(
-    const ordered_json& record) const {
-    // awaiting competition: the icon file "<cache key>.png" in the "youtube_channel_avatars" cache folder
-    if (!record.is_object()) return std::nullopt;
-    const ordered_json source = record.contains("public_avatar_source") ? record["public_avatar_source"] : nullptr;
-    if (profile::normalize_leaderboard_avatar_source(source) != "youtube_icon") return std::nullopt;
-    if (profile::record_text(record, "youtube_channel_id").empty()) return std::nullopt;
-    const std::string key = get_competition_record_youtube_avatar_cache_key(record);
-    if (key.empty()) return std::nullopt;
-    const fs::path path = cfg().get_cache_path({"youtube_channel_avatars", key + ".png"});
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    return path.string();
-}
-
-void QuelvarApp::queue_youtube_avatar_downloads_for_records(const ordered_json& records) {
-    // awaiting competition: the icons' cache keys are queued once each; nothing is downloaded
-    if (!records.is_array()) return;
-    for (const ordered_json& record : records) {
-        if (!should_use_competition_record_youtube_avatar(record)) continue;
-        if (get_competition_record_youtube_avatar_path_if_cached(record)) continue;
-        const std::string key = get_competition_record_youtube_avatar_cache_key(record);
-        auto& queue = competition.youtube_avatar_download_queue;
-        if (key.empty() || competition.youtube_avatar_downloads_in_progress.contains(key) ||
-            std::find(queue.begin(), queue.end(), key) != queue.end()) {
-            continue;
-        }
-        queue.push_back(key);
-    }
-}
-
 }  // namespace quelvar::app

@@ -155,12 +155,4 @@ void QuelvarApp::refresh_competition_status_context() { competition_submit::refr
 
 void QuelvarApp::on_competition_video_change() { competition_submit::on_competition_video_change(*this); }
 
-void QuelvarApp::update_competition_leaderboard_table() {
-    // awaiting competition: nothing; there is no competition leaderboard table
-}
-
-void QuelvarApp::load_competition_leaderboard_for_selected_view() {
-    // awaiting competition: nothing; there is no competition leaderboard to load
-}
-
 }  // namespace quelvar::app

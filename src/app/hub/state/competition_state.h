@@ -1,8 +1,11 @@
 #pragma once
 // The online competition (built in only with the competition option).
+#include <deque>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QPointer>
@@ -11,12 +14,22 @@
 
 #include "app/hub/observable.h"
 #include "services/competition/backend_channel.h"
+#include "services/competition/leaderboard_cache_store.h"
 
 class QWidget;
 
 namespace quelvar::app::state {
 
 using ordered_json = nlohmann::ordered_json;
+
+// (channel id, cache key): one icon file, never fetched twice at once.
+using AvatarDownloadKey = std::pair<std::string, std::string>;
+struct AvatarDownloadItem {
+    AvatarDownloadKey download_key;
+    std::string channel_id;
+    std::string cache_key;
+    std::string cache_path;
+};
 
 struct Competition {
     Observable<std::string> competition_video_url;
@@ -37,14 +50,16 @@ struct Competition {
     ordered_json competition_restore_requests_by_submission = ordered_json::object();
     ordered_json competition_submission_history = ordered_json::object();
     bool competition_refresh_in_progress = false;
-    ordered_json competition_leaderboard_cache = ordered_json::object();
+    // Shared with the academy's bridge worker, which looks records up and stores what it fetched.
+    std::shared_ptr<competition::LeaderboardCacheStore> competition_leaderboard_cache =
+        std::make_shared<competition::LeaderboardCacheStore>();
     int competition_leaderboard_cache_ttl_seconds = 60;
     int competition_force_refresh_cooldown_seconds = 8;
     ordered_json competition_force_refresh_at = ordered_json::object();
     std::string competition_leaderboard_last_error_key;
     ordered_json competition_refresh_key;
-    std::set<std::string> youtube_avatar_downloads_in_progress;
-    std::vector<std::string> youtube_avatar_download_queue;
+    std::set<AvatarDownloadKey> youtube_avatar_downloads_in_progress;
+    std::deque<AvatarDownloadItem> youtube_avatar_download_queue;
     int youtube_avatar_max_parallel_downloads = 4;
     QPointer<QWidget> competition_submit_dialog;
     QPointer<QWidget> competition_submit_status_label;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +17,7 @@
 #include "services/competition/backend_channel.h"
 #include "services/competition/competition_rules.h"
 #include "services/competition/submit_access.h"
+#include "app/hub/state/competition_state.h"
 
 namespace quelvar::app {
 
@@ -138,6 +140,82 @@ public:
     // The last submission's channel, else the primary channel; two empty texts without either.
     std::pair<std::string, std::string> get_known_competition_channel() const;
     nlohmann::ordered_json get_competition_report_debug_snapshot() const;
+    // ---------------------------------------------------------------- the public leaderboard
+    // One leaderboard on show, ("pro", competition_spin_mode): loaded on a worker, kept per key
+    // for a minute (shared with the academy's bridge look-ups), its rows in
+    // competition_public_records. Main thread, except where a line says otherwise.
+    competition::LeaderboardKey get_competition_leaderboard_key() const;
+    // A copy of the key's entry, the key on show when none is given; null when none is stored.
+    nlohmann::ordered_json get_competition_leaderboard_cache_entry(
+        const std::optional<competition::LeaderboardKey>& cache_key = std::nullopt) const;
+    bool is_competition_leaderboard_cache_fresh(const nlohmann::ordered_json& entry) const;
+    bool is_competition_leaderboard_cache_ready_for_display(const nlohmann::ordered_json& entry) const;
+    // Shows the key's cached rows; false when nothing is cached for it.
+    bool apply_competition_leaderboard_cache(const std::optional<competition::LeaderboardKey>& cache_key = std::nullopt);
+    void load_competition_leaderboard_for_selected_view(bool force = false);
+    void refresh_competition_leaderboard(bool force = false);
+    // `response` is the refresh payload after a success, the error text after a failure.
+    void finish_competition_leaderboard_refresh(bool success, const nlohmann::ordered_json& response,
+                                                const competition::LeaderboardKey& cache_key);
+    // The status line: the key's text with its fields (empty for an empty key).
+    void update_competition_leaderboard_status(std::string_view key,
+                                               const std::map<std::string, std::string>& fields = {});
+    // Wall-clock seconds as the competition's backend channel counts them.
+    double get_competition_wall_time() const;
+
+    // A channel's best public accepted row of a leaderboard, or null; any thread. Blocks while
+    // it fetches (a second's time-out). Sets the academy's lookup flags.
+    nlohmann::ordered_json get_public_accepted_competition_record(const nlohmann::ordered_json& channel_id,
+                                                                  const nlohmann::ordered_json& preset_id,
+                                                                  const nlohmann::ordered_json& mode_id,
+                                                                  bool force_refresh = false, bool allow_fetch = true);
+    // Hands the academy's bridge the competition's leaderboard: the shared cache, the backend
+    // client in force and the player's channel. Again after a test points the client elsewhere.
+    void install_competition_bridge_record_source();
+
+    // What a row shows of its channel.
+    nlohmann::ordered_json normalize_competition_channel_profile_rows(const nlohmann::ordered_json& rows) const;
+    nlohmann::ordered_json merge_competition_channel_profiles_into_records(
+        const nlohmann::ordered_json& records, const nlohmann::ordered_json& profiles_by_channel) const;
+    std::string get_competition_record_display_name(const nlohmann::ordered_json& record) const;
+    std::string get_competition_record_avatar_id(const nlohmann::ordered_json& record) const;
+
+    // Channel icons: one file per channel in the cache folder, at most four downloads at once.
+    std::string get_competition_record_youtube_avatar_cache_key(const nlohmann::ordered_json& record) const;
+    // Makes the cache folder; nothing for a record without an icon to cache.
+    std::optional<std::string> get_competition_record_youtube_avatar_cache_path(
+        const nlohmann::ordered_json& record) const;
+    std::optional<std::string> get_competition_record_youtube_avatar_path_if_cached(
+        const nlohmann::ordered_json& record) const;
+    bool should_use_competition_record_youtube_avatar(const nlohmann::ordered_json& record) const;
+    // Never waits for the network; may be called on every redraw.
+    void queue_youtube_avatar_downloads_for_records(const nlohmann::ordered_json& records);
+    void pump_youtube_avatar_download_queue();
+    void finish_youtube_avatar_download(const state::AvatarDownloadItem& item, bool success, const std::string& error);
+
+    // The player's trusted channels (trusted_channels.json) and the rows each view shows.
+    void load_trusted_channels();
+    nlohmann::ordered_json get_normalized_competition_trusted_channels(const nlohmann::ordered_json& data) const;
+    // Whether the file was written; a failed write is logged and leaves the old file whole.
+    bool save_trusted_channels();
+    bool is_competition_channel_trusted(const nlohmann::ordered_json& channel_id) const;
+    // Saves the file; redraws nothing (the caller updates the table).
+    void set_competition_channel_trusted(const nlohmann::ordered_json& channel_id,
+                                         const nlohmann::ordered_json& channel_title, bool trusted);
+    nlohmann::ordered_json get_visible_competition_records() const;
+    std::string get_competition_trusted_mark(const nlohmann::ordered_json& record) const;
+
+    // The table's actions and texts. The screen refills competition_row_actions as it redraws.
+    void update_competition_leaderboard_table();
+    void update_competition_leaderboard_status_for_current_view();
+    // Opens only a video-site watch page rebuilt from the address's video id.
+    void open_competition_watch_url(const nlohmann::ordered_json& video_url);
+    // {"submission_id", "target_channel_id"}: a refusal box, or the report window.
+    void start_competition_report(const nlohmann::ordered_json& actions);
+    void open_competition_report_dialog(const std::string& submission_id, const std::string& reporter_channel_id);
+    std::string get_competition_reason_display(const nlohmann::ordered_json& reason) const;
+    std::vector<std::pair<std::string, std::string>> get_competition_report_reason_options() const;
+    std::vector<std::pair<std::string, std::string>> get_competition_report_stage_options() const;
 };
 
 }  // namespace quelvar::app

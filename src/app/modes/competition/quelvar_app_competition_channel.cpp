@@ -100,7 +100,7 @@ void CompetitionModeMixin::reset_primary_competition_channel() {
     c.competition_hidden_submissions = ordered_json::array();
     c.competition_restore_requests_by_submission = ordered_json::object();
     c.competition_submission_history = ordered_json::object();
-    c.competition_leaderboard_cache = ordered_json::object();
+    c.competition_leaderboard_cache->clear();
 
     update_competition_submission_status();
     update_competition_history_button();

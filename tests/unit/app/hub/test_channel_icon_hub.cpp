@@ -43,9 +43,7 @@ protected:
     // Marks the icon of `channel` as downloaded before.
     void cache_icon(const std::string& channel) {
         const ordered_json probe = {{"youtube_channel_id", channel}, {"public_avatar_source", "youtube_icon"}};
-        write_file(sandbox.cfg.get_cache_path({"youtube_channel_avatars",
-                                               app().get_competition_record_youtube_avatar_cache_key(probe) + ".png"}),
-                   "png");
+        write_file(app().get_competition_record_youtube_avatar_cache_path(probe).value(), "png");
     }
     ordered_json saved_profile() const {
         return quelvar::values::read_json_file(sandbox.cfg.get_local_profile_path(), quelvar::values::Bom::Allow)

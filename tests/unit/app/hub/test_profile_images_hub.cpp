@@ -58,8 +58,7 @@ protected:
     // The file the channel icon of `channel` is cached in.
     fs::path cached_icon(const std::string& channel) {
         const ordered_json probe = {{"youtube_channel_id", channel}, {"public_avatar_source", "youtube_icon"}};
-        return sandbox.cfg.get_cache_path(
-            {"youtube_channel_avatars", app().get_competition_record_youtube_avatar_cache_key(probe) + ".png"});
+        return app().get_competition_record_youtube_avatar_cache_path(probe).value();
     }
 };
 
@@ -219,10 +218,15 @@ TEST_F(ProfileImagesHub, ProfilePhotoShowsTheCachedIconElseAsksForItsDownload) {
                                              {"status", "accepted"},
                                              {"youtube_channel_thumbnail_url", "https://img/me.jpg"}});
     EXPECT_EQ(centre_rgb(app().load_profile_avatar_photo(nullptr, std::nullopt, std::nullopt, 1)), kBlue.rgb());
-    ASSERT_EQ(app().competition.youtube_avatar_download_queue.size(), 1u);
-    // Asked again while queued: not queued twice.
+    // Its download starts at once (nothing else is running) and is still under way here.
+    const auto asked = [this] {
+        return app().competition.youtube_avatar_download_queue.size() +
+               app().competition.youtube_avatar_downloads_in_progress.size();
+    };
+    ASSERT_EQ(asked(), 1u);
+    // Asked again while it runs: not asked twice.
     std::ignore = app().load_profile_avatar_photo();
-    EXPECT_EQ(app().competition.youtube_avatar_download_queue.size(), 1u);
+    EXPECT_EQ(asked(), 1u);
     EXPECT_EQ(app().get_profile_avatar_cache_id(), "local_avatar:avatar_02");
 
     save_png(cached_icon("UCme"), {88, 88}, kGreen);

@@ -244,7 +244,7 @@ TEST_F(AppBootstrapHub, ASecondApplicationObjectLeavesTheFirstItsOwn) {
     {
         HubHarness second(sandbox.cfg);
         first.app().tournament.pool.edit()["car"].push_back({{"id", "car_a"}});
-        first.app().competition.youtube_avatar_download_queue.push_back("x");
+        first.app().competition.youtube_avatar_download_queue.push_back({{"UCx", "k"}, "UCx", "k", "x.img"});
         EXPECT_TRUE(second.app().tournament.pool.json().at("car").empty());
         EXPECT_TRUE(second.app().competition.youtube_avatar_download_queue.empty());
         EXPECT_NE(first.app().threads.ui_dispatch, second.app().threads.ui_dispatch);

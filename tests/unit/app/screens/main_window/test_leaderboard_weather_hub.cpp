@@ -87,7 +87,9 @@ TEST_F(LeaderboardWeatherHub, TheCompetitionBoardsChoicesAreSavedAndAnythingElse
     ordered_json career = saved_career();
     EXPECT_EQ(career["competition_leaderboard_view"], "trusted");
     EXPECT_EQ(career["competition_spin_mode"], "single");
-    EXPECT_EQ(sections, (std::vector<std::string>{"buttons", "buttons", "summary", "submission"}));
+    // The view's table is redrawn (its status line first); the mode's board is not asked for
+    // while the competition is switched off.
+    EXPECT_EQ(sections, (std::vector<std::string>{"buttons", "status", "leaderboard", "buttons", "summary", "submission"}));
 
     const std::string before = career_bytes();
     sections.clear();
