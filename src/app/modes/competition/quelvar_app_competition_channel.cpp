@@ -1,6 +1,7 @@
 // The player's primary competition channel: kept, shown as the competition user, and forgotten
 // together with everything tracked for it.
 #include <QLabel>
+#include <QMainWindow>
 
 #include "app/hub/quelvar_app.h"
 #include "config/constants.h"

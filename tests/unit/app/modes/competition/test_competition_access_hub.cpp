@@ -265,7 +265,7 @@ protected:
         competition().competition_notified_ban_state = {{"notification_key", "b"}};
         competition().competition_hidden_submissions = {"s1"};
         competition().competition_restore_requests_by_submission = {{"s1", "pending"}};
-        competition().competition_leaderboard_cache = {{"pro|joker", {{"fetched_at", 1.0}}}};
+        competition().competition_leaderboard_cache->put(quelvar::competition::LeaderboardKey{"pro", "joker"}, {{"fetched_at", 1.0}});
         competition().pending_competition_notifications = {{{"preset_id", "pro"}}};
         app().save_tournament();
     }
@@ -335,7 +335,7 @@ TEST_F(CompetitionChannelReset, YesForgetsTheChannelAndEverythingTrackedThenSave
     EXPECT_TRUE(career["primary_competition_channel_id"].is_null());
     EXPECT_EQ(competition().competition_hidden_submissions, ordered_json::array());
     EXPECT_EQ(competition().competition_restore_requests_by_submission, ordered_json::object());
-    EXPECT_EQ(competition().competition_leaderboard_cache, ordered_json::object());
+    EXPECT_TRUE(competition().competition_leaderboard_cache->keys().empty());
     // Not the channel's: the queue of notices still to show.
     EXPECT_EQ(competition().pending_competition_notifications.size(), 1u);
 }
