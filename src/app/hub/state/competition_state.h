@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/hub/observable.h"
+#include "services/competition/backend_channel.h"
 
 class QWidget;
 
@@ -54,9 +55,14 @@ struct Competition {
     bool competition_notification_popup_active = false;
     bool competition_notification_check_in_progress = false;
     bool competition_notification_retry_scheduled = false;
+    // The notification whose box is open: out of the queue, not yet recorded as told.
+    ordered_json competition_notification_on_show;
     ordered_json competition_row_actions = ordered_json::object();
     std::optional<std::string> primary_competition_channel_id;
     std::optional<std::string> primary_competition_channel_title;
+    // Where the hub's backend calls go when a test points them elsewhere; unset, the public build
+    // configuration decides.
+    std::optional<competition::BackendClient> competition_backend_client;
 };
 
 }  // namespace quelvar::app::state

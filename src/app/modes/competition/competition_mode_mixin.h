@@ -4,13 +4,21 @@
 // decisions are the rules of services/competition; these methods read and write the hub's fields
 // (competition_state.h, progress_state.h). Reads hand out copies; nothing here saves: the caller
 // calls save_tournament afterwards.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/hub/hub_access.h"
+#include "services/competition/backend_channel.h"
+#include "services/competition/moderation_requests.h"
+#include "services/competition/notification_check.h"
+
+class QLabel;
+class QPushButton;
 
 namespace quelvar::app {
 
@@ -76,12 +84,42 @@ public:
     void update_last_submission_status_from_record(const nlohmann::ordered_json& record,
                                                    bool queue_notification = false);
 
-    // ---------------------------------------------------------------- notifications
-    void queue_competition_notifications(const nlohmann::ordered_json& notifications);
-
     // ---------------------------------------------------------------- history, continued
     // The competition screen's submission section, where the history button lives.
     void update_competition_history_button();
+
+    // ---------------------------------------------------------------- notifications: queue, boxes, check, restore
+    // The client a worker takes a copy of: the public build configuration's backend, unless a
+    // test aimed the hub elsewhere (competition.competition_backend_client).
+    competition::BackendClient get_competition_backend_client() const;
+    // News not already waiting joins the queue; the flush follows from a 0 ms timer.
+    void queue_competition_notifications(const nlohmann::ordered_json& notifications);
+    bool can_show_competition_notifications() const;
+    std::vector<std::string> get_competition_notification_blockers() const;
+    // The box text, outside texts escaped for the box's markup; nothing when there is none.
+    std::optional<std::string> format_competition_notification_message(const nlohmann::ordered_json& notification) const;
+    // At most one box, when nothing blocks it; otherwise one retry a second. What the player
+    // closed is recorded as told and saved.
+    void flush_competition_notifications_if_safe();
+    void retry_competition_notifications_flush();
+    // One check at a time: a snapshot of the tracked submissions goes to a worker, whose answers
+    // the finish compares, applies, saves and queues on the UI thread.
+    void check_competition_notifications_for_all_presets();
+    // The worker's body: the backend's answers for the snapshot. Blocks; touches no hub state.
+    static competition::NotificationCheckResults _check_competition_notifications_async(
+        const competition::CheckSnapshot& snapshot, const std::string& tracked_channel_id,
+        const competition::BackendClient& client);
+    void finish_competition_notifications_check(const competition::NotificationCheckResults& results);
+    // The restore request kept for a submission id, and the controls it gives.
+    nlohmann::ordered_json get_competition_restore_request(const nlohmann::ordered_json& submission_id) const;
+    competition::RestoreRequestUiState get_competition_restore_request_ui_state(
+        const nlohmann::ordered_json& submission_id) const;
+    // Asks the backend, on a worker, to restore the hidden submission `record` names ({"id"}).
+    // The button stays disabled until the answer; the button, the status line and `on_finish`
+    // (whether a request is now open on the backend) are reached once the answer is in, if the
+    // widgets still exist. `on_finish` also runs when nothing was sent.
+    void request_competition_restore(const nlohmann::ordered_json& record, QPushButton* button = nullptr,
+                                     QLabel* status_label = nullptr, std::function<void(bool)> on_finish = {});
 };
 
 }  // namespace quelvar::app
