@@ -236,7 +236,9 @@ TEST_F(CompetitionNotifyHub, ABlockerHoldsTheBoxBackWithOneRetryAndTheOpenBoxHol
     app().launch.pending_stage_start = true;
     app().tournament.awaiting_race_result = true;
     const ordered_json strike = {{"event_type", "strike"}, {"strike_id", " st-1 "}, {"reason", "abuse_ai_bug"}};
-    const ordered_json ban = {{"event_type", "ban"}, {"notification_key", "UCme|x|None"}, {"reason", "x"}};
+    // The moderator's note is shown as written, markup characters and all.
+    const ordered_json ban = {{"event_type", "ban"}, {"notification_key", "UCme|x|None"}, {"reason", "x"},
+                              {"reason_note", "<b>late</b> & twice"}};
     app().queue_competition_notifications(ordered_json::array({strike, ban}));
     for (int i = 0; i < 3; ++i) app().flush_competition_notifications_if_safe();
     EXPECT_EQ(log.count("Competition notifications flush: postponed | blockers=pending_stage_start, "
@@ -262,8 +264,12 @@ TEST_F(CompetitionNotifyHub, ABlockerHoldsTheBoxBackWithOneRetryAndTheOpenBoxHol
     ASSERT_FALSE(seen_while_open.empty());
     EXPECT_EQ(seen_while_open[0],
               "Competition notifications flush: postponed | blockers=dialog_active, popup_active | queue_size=1");
+    EXPECT_EQ(sandbox.boxes.seen[1].message, tr("competition_notification_ban") + "\n" +
+                                                 tr("competition_submission_reason", {{"reason", "x"}}) + "\n" +
+                                                 tr("competition_submission_reason_note", {{"note", "<b>late</b> & twice"}}));
     EXPECT_EQ(app().competition.competition_notified_strike_ids, ordered_json({"st-1"}));
     EXPECT_EQ(app().competition.competition_notified_ban_state["notification_key"], "UCme|x|None");
+    EXPECT_EQ(app().competition.competition_notified_ban_state["reason_note"], "<b>late</b> & twice");
     EXPECT_EQ(sandbox.saved_career()["competition_notified_strike_ids"], ordered_json({"st-1"}));
 }
 
