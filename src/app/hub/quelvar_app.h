@@ -749,7 +749,6 @@ public:
     // Cancels a waiting restore poll (a new launch begins).
     void cancel_weather_restore_poll();
     void flush_all_notifications_if_safe();
-    void flush_competition_notifications_if_safe();
 
     // ---------------------------------------------------------------- main window: the launch's face
     // Shows the full-window cover while a launch, a race or a waiting result box is pending.
@@ -956,7 +955,6 @@ public:
     void save_tournament();
     void refresh_leaderboard();
     void ensure_startup_runtime_ready();
-    void check_competition_notifications_for_all_presets();
     // Puts back the AI mods and extension settings an isolation left disabled; the names put back.
     std::vector<std::string> restore_conflicting_ai_mods();
     // Has the same restore run once more when the process ends normally. Only the instance that
@@ -964,6 +962,8 @@ public:
     // one's race.
     void register_ai_guard_exit_restore();
     void on_competition_video_change();
+
+    // ---------------------------------------------------------------- notification hand-over
     // Draining the achievement notifications goes on to the competition ones.
     void on_achievement_notifications_drained();
 

@@ -196,9 +196,4 @@ void QuelvarApp::flush_all_notifications_if_safe() {
     flush_competition_notifications_if_safe();
 }
 
-void QuelvarApp::flush_competition_notifications_if_safe() {
-    // awaiting competition: logs the empty queue; no competition notification is queued
-    log_event("Competition notifications flush: queue empty");
-}
-
 }  // namespace quelvar::app

@@ -12,16 +12,6 @@
 
 namespace quelvar::app {
 
-// ---------------------------------------------------------------- competition backend client
-
-void QuelvarApp::check_competition_notifications_for_all_presets() {
-    // awaiting competition: nothing; no notification is tracked
-}
-
-void QuelvarApp::on_achievement_notifications_drained() {
-    // awaiting competition: nothing; no competition notice follows the achievement ones
-}
-
 // ---------------------------------------------------------------- game session and AI mods
 
 // ---------------------------------------------------------------- mode bases

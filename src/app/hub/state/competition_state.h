@@ -70,6 +70,8 @@ struct Competition {
     bool competition_notification_popup_active = false;
     bool competition_notification_check_in_progress = false;
     bool competition_notification_retry_scheduled = false;
+    // The notification whose box is open: out of the queue, not yet recorded as told.
+    ordered_json competition_notification_on_show;
     ordered_json competition_row_actions = ordered_json::object();
     std::optional<std::string> primary_competition_channel_id;
     std::optional<std::string> primary_competition_channel_title;

@@ -18,6 +18,7 @@
 
 #include "app/hub/hub_access.h"
 #include "services/modes/achievements/evaluation.h"
+#include "services/modes/achievements/queue.h"
 
 namespace quelvar::app {
 
@@ -90,6 +91,8 @@ public:
     void retry_achievement_notifications_flush();
     bool can_show_achievement_notifications() const;
     std::vector<std::string> get_achievement_notification_blockers() const;
+    // The ten conditions that keep a popup of either notification queue off the screen, read now.
+    modes::achievements::BlockerState get_notification_blocker_state() const;
     bool _is_result_dialog_pending() const;
     void handle_displayed_achievement_notification(const nlohmann::ordered_json& notification);
     bool sync_achievements_gold_insignia_if_needed();

@@ -69,7 +69,7 @@ void AchievementsModeMixin::queue_achievement_insignia_notification(std::string_
 
 bool AchievementsModeMixin::_is_result_dialog_pending() const { return self().is_result_dialog_pending(); }
 
-std::vector<std::string> AchievementsModeMixin::get_achievement_notification_blockers() const {
+ach::BlockerState AchievementsModeMixin::get_notification_blocker_state() const {
     const QuelvarApp& app = self();
     ach::BlockerState state;
     state.dialog_active = ui::is_dialog_active();
@@ -82,7 +82,11 @@ std::vector<std::string> AchievementsModeMixin::get_achievement_notification_blo
     state.awaiting_race_result = app.tournament.awaiting_race_result;
     state.ac_running = app.is_ac_running();
     state.submit_dialog_open = !app.competition.competition_submit_dialog.isNull();
-    return ach::notification_blockers(state);
+    return state;
+}
+
+std::vector<std::string> AchievementsModeMixin::get_achievement_notification_blockers() const {
+    return ach::notification_blockers(get_notification_blocker_state());
 }
 
 bool AchievementsModeMixin::can_show_achievement_notifications() const {

@@ -4,6 +4,7 @@
 // decisions are the rules of services/competition; these methods read and write the hub's fields
 // (competition_state.h, progress_state.h). Reads hand out copies; nothing here saves: the caller
 // calls save_tournament afterwards.
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,6 +19,11 @@
 #include "services/competition/competition_rules.h"
 #include "services/competition/submit_access.h"
 #include "app/hub/state/competition_state.h"
+#include "services/competition/moderation_requests.h"
+#include "services/competition/notification_check.h"
+
+class QLabel;
+class QPushButton;
 
 namespace quelvar::app {
 
@@ -82,9 +88,6 @@ public:
     // anything changed); a changed final state is queued as news with `queue_notification`.
     void update_last_submission_status_from_record(const nlohmann::ordered_json& record,
                                                    bool queue_notification = false);
-
-    // ---------------------------------------------------------------- notifications
-    void queue_competition_notifications(const nlohmann::ordered_json& notifications);
 
     // ---------------------------------------------------------------- history, continued
     // The competition screen's submission section, where the history button lives.
@@ -216,6 +219,35 @@ public:
     std::string get_competition_reason_display(const nlohmann::ordered_json& reason) const;
     std::vector<std::pair<std::string, std::string>> get_competition_report_reason_options() const;
     std::vector<std::pair<std::string, std::string>> get_competition_report_stage_options() const;
+    // ---------------------------------------------------------------- notifications: queue, boxes, check, restore
+    // News not already waiting joins the queue; the flush follows from a 0 ms timer.
+    void queue_competition_notifications(const nlohmann::ordered_json& notifications);
+    bool can_show_competition_notifications() const;
+    std::vector<std::string> get_competition_notification_blockers() const;
+    // The box text, outside texts escaped for the box's markup; nothing when there is none.
+    std::optional<std::string> format_competition_notification_message(const nlohmann::ordered_json& notification) const;
+    // At most one box, when nothing blocks it; otherwise one retry a second. What the player
+    // closed is recorded as told and saved.
+    void flush_competition_notifications_if_safe();
+    void retry_competition_notifications_flush();
+    // One check at a time: a snapshot of the tracked submissions goes to a worker, whose answers
+    // the finish compares, applies, saves and queues on the UI thread.
+    void check_competition_notifications_for_all_presets();
+    // The worker's body: the backend's answers for the snapshot. Blocks; touches no hub state.
+    static competition::NotificationCheckResults _check_competition_notifications_async(
+        const competition::CheckSnapshot& snapshot, const std::string& tracked_channel_id,
+        const competition::BackendClient& client);
+    void finish_competition_notifications_check(const competition::NotificationCheckResults& results);
+    // The restore request kept for a submission id, and the controls it gives.
+    nlohmann::ordered_json get_competition_restore_request(const nlohmann::ordered_json& submission_id) const;
+    competition::RestoreRequestUiState get_competition_restore_request_ui_state(
+        const nlohmann::ordered_json& submission_id) const;
+    // Asks the backend, on a worker, to restore the hidden submission `record` names ({"id"}).
+    // The button stays disabled until the answer; the button, the status line and `on_finish`
+    // (whether a request is now open on the backend) are reached once the answer is in, if the
+    // widgets still exist. `on_finish` also runs when nothing was sent.
+    void request_competition_restore(const nlohmann::ordered_json& record, QPushButton* button = nullptr,
+                                     QLabel* status_label = nullptr, std::function<void(bool)> on_finish = {});
 };
 
 }  // namespace quelvar::app

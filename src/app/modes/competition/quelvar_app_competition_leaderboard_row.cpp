@@ -98,16 +98,4 @@ void CompetitionModeMixin::update_last_submission_status_from_record(const order
     app.flush_competition_notifications_if_safe();
 }
 
-void CompetitionModeMixin::queue_competition_notifications(const ordered_json& notifications) {
-    // awaiting competition: appended to the pending queue as given; no duplicate check, no flush scheduled
-    QuelvarApp& app = self();
-    if (!notifications.is_array() || notifications.empty()) {
-        app.log_event("Competition notifications queue: nothing to enqueue");
-        return;
-    }
-    ordered_json& queue = app.competition.pending_competition_notifications;
-    if (!queue.is_array()) queue = ordered_json::array();
-    for (const ordered_json& notification : notifications) queue.push_back(notification);
-}
-
 }  // namespace quelvar::app

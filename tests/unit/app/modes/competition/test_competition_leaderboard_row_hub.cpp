@@ -94,19 +94,22 @@ TEST_F(CompetitionLeaderboardRowHub, TheStandInsAcceptedRowMakesThePendingSubmis
     EXPECT_EQ(stored()["reason"], "first_review");
     EXPECT_EQ(history_entry()["status"], "accepted");
     EXPECT_EQ(history_entry()["reason_code"], "first_review");
-    EXPECT_EQ(app().progress.save_seq, seq + 1);
+    // The news is queued and the flush that ends the update shows it at once: one box, and
+    // what it told saved after the change itself.
+    EXPECT_EQ(queued(), 0u);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0], app().tr("competition_title") + " | " +
+                              app().tr("competition_notification_accepted", {{"mode", app().tr("spin_mode_joker")}}));
+    EXPECT_EQ(app().progress.save_seq, seq + 2);
     EXPECT_EQ(sandbox.saved_career()["preset_progress"]["pro"]["last_competition_submission"]["status"], "accepted");
-    ASSERT_EQ(queued(), 1u);
-    const ordered_json notification = app().competition.pending_competition_notifications[0];
-    EXPECT_EQ(notification["status"], "accepted");
-    EXPECT_EQ(notification["submission_key"], id);
-    EXPECT_EQ(flushes(), 1);
+    EXPECT_EQ(sandbox.saved_career()["competition_notified_submissions"][id]["status"], "accepted");
 
-    // The same row again: nothing changes or is saved, yet the queue is flushed.
+    // The same row again: nothing changes, is saved or shown, yet the queue is flushed.
+    const auto flushed = flushes();
     app().update_last_submission_status_from_record(row, true);
-    EXPECT_EQ(app().progress.save_seq, seq + 1);
-    EXPECT_EQ(queued(), 1u);
-    EXPECT_EQ(flushes(), 2);
+    EXPECT_EQ(app().progress.save_seq, seq + 2);
+    EXPECT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(flushes(), flushed + 1);
 }
 
 TEST_F(CompetitionLeaderboardRowHub, WhatARowChangesOfTheTrackedRecord) {
