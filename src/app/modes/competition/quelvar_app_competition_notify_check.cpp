@@ -32,9 +32,7 @@ void drop_affected_boards(QuelvarApp& app, const std::vector<std::string>& affec
     bool refresh_on_show = false;
     for (const std::string& mode : affected_modes) {
         const competition::LeaderboardKey key = competition::get_leaderboard_key(mode);
-        if (c.competition_leaderboard_cache.is_object()) {
-            c.competition_leaderboard_cache.erase(competition::leaderboard_key_text(key.preset_id, key.spin_mode));
-        }
+        if (c.competition_leaderboard_cache) std::ignore = c.competition_leaderboard_cache->erase(key);
         refresh_on_show = refresh_on_show || key == on_show;
     }
     if (refresh_on_show) app.refresh_competition_leaderboard(true);
