@@ -40,11 +40,9 @@ ach::StatsBackfills gather_achievement_backfills(const QuelvarApp& app, const or
         }
     }
     try {
-        const ordered_json& balance =
-            high_stakes_progress
-                ? values::member(values::member(*high_stakes_progress, "silver"), "balance")
-                : values::member(app.get_current_high_stakes_silver_progress(), "balance");
-        out.high_stakes_silver_balance = std::max<std::int64_t>(0, ach::whole_or(balance));
+        const ordered_json silver = high_stakes_progress ? values::member(*high_stakes_progress, "silver")
+                                                         : app.get_current_high_stakes_silver_progress();
+        out.high_stakes_silver_balance = std::max<std::int64_t>(0, ach::whole_or(values::member(silver, "balance")));
     } catch (const std::exception&) {
         out.high_stakes_silver_balance = 0;  // an unreadable layer proves nothing; the stored best stands
     }
