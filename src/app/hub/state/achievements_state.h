@@ -43,7 +43,6 @@ struct PinnedAchievementReads {
     // The high-stakes progress normalised once for the silver backfill and the credit measure;
     // nothing when its tuning cannot be read (the readers then go their own way).
     std::optional<ordered_json> high_stakes_progress;
-    bool high_stakes_gold_enabled = false;
     // The last progress record normalised under these reads: a record that is the same as it
     // needs no normalizing again, one that differs in part is normalized only there.
     mutable std::optional<ordered_json> normalized_record;

@@ -9,7 +9,6 @@
 #include "config/constants.h"
 #include "core/values.h"
 #include "services/modes/achievements/definitions.h"
-#include "services/modes/high_stakes/tuning.h"
 #include "services/modes/achievements/navigation.h"
 #include "services/modes/achievements/progress_record.h"
 #include "services/modes/achievements/readings.h"
@@ -19,7 +18,6 @@
 namespace quelvar::app {
 
 namespace ach = modes::achievements;
-namespace hs = modes::high_stakes;
 
 // What the other records prove about three statistics; a part that cannot be read proves nothing.
 ach::StatsBackfills gather_achievement_backfills(const QuelvarApp& app, const ordered_json* high_stakes_progress) {
@@ -66,13 +64,9 @@ std::shared_ptr<const state::AuthoredAchievementViews> authored_achievement_view
 state::PinnedAchievementReads gather_achievement_reads(QuelvarApp& app) {
     state::PinnedAchievementReads reads;
     try {
-        const hs::HighStakesTuningRead tuning = app.read_high_stakes_tuning();
-        if (tuning.tuning) {
-            reads.high_stakes_progress = app.get_current_high_stakes_progress();
-            reads.high_stakes_gold_enabled = tuning.tuning->gold_enabled;
-        }
+        reads.high_stakes_progress = app.get_current_high_stakes_progress();
     } catch (const std::exception&) {
-        reads.high_stakes_progress.reset();  // each reader meets the failure in its own way
+        reads.high_stakes_progress.reset();  // no tuning: each reader meets that in its own way
     }
     reads.backfills =
         gather_achievement_backfills(app, reads.high_stakes_progress ? &*reads.high_stakes_progress : nullptr);
@@ -165,8 +159,12 @@ ordered_json AchievementsModeMixin::get_current_achievements_local_stats() const
 }
 
 void AchievementsModeMixin::set_current_achievements_local_stats(const ordered_json& stats) {
-    const AchievementBackfillPin pin(self());
-    ordered_json record = get_current_achievements_progress();
+    QuelvarApp& app = self();
+    const AchievementBackfillPin pin(app);
+    // The write normalizes the whole record, and normalizing twice gives what once does: a stored
+    // record is taken as it is, only one that is not a record is read through its defaults first.
+    ordered_json record = app.progress.achievements_progress.is_object() ? app.progress.achievements_progress
+                                                                         : get_current_achievements_progress();
     record["local_stats"] = stats;
     set_current_achievements_progress(record);
     sync_all_achievement_progress(true);

@@ -87,14 +87,15 @@ std::int64_t AchievementsModeMixin::get_knockout_lifetime_credits_earned() const
 std::int64_t AchievementsModeMixin::get_high_stakes_lifetime_credits_earned() const {
     const QuelvarApp& app = self();
     if (const auto& pinned = app.achievements_reads.pinned; pinned && pinned->high_stakes_progress) {
-        // The pin's one normalised record serves the gold gate as well: it reads the same silver layer.
+        // The pin's one normalised record serves the gold gate as well: it reads the same silver
+        // layer. The gold switch is asked only once the gate is open; while it is shut, gold does
+        // not count whatever the switch says.
         const ordered_json& progress = *pinned->high_stakes_progress;
         const ordered_json& silver = values::member(progress, "silver");
-        const bool gold_enabled = pinned->high_stakes_gold_enabled;
-        const bool gold_unlocked =
-            gold_enabled &&
-            profile::gold_source_preset(profile::record_flag(silver, "chip_unlocked"), "amateur").has_value();
-        return ach::credit_measure(silver, values::member(progress, "gold"), gold_enabled, gold_unlocked);
+        const bool gold_counts =
+            profile::gold_source_preset(profile::record_flag(silver, "chip_unlocked"), "amateur").has_value() &&
+            app.get_high_stakes_gold_enabled();
+        return ach::credit_measure(silver, values::member(progress, "gold"), gold_counts, gold_counts);
     }
     return achievements_sync::layered_credits(app, app.get_current_high_stakes_progress(),
                                               app.get_high_stakes_gold_enabled(), "high_stakes");
