@@ -7,8 +7,12 @@
 
 namespace quelvar::app {
 
-modes::achievements::StatsBackfills gather_achievement_backfills(const QuelvarApp& app);
-state::PinnedAchievementReads gather_achievement_reads(const QuelvarApp& app);
+// `high_stakes_progress`, when given, is that progress normalised already; else the hub reads it.
+modes::achievements::StatsBackfills gather_achievement_backfills(const QuelvarApp& app,
+                                                                 const nlohmann::ordered_json* high_stakes_progress);
+// The authored views of the hub's definitions, made anew only when the document changed.
+std::shared_ptr<const state::AuthoredAchievementViews> authored_achievement_views(QuelvarApp& app);
+state::PinnedAchievementReads gather_achievement_reads(QuelvarApp& app);
 
 class AchievementBackfillPin {
 public:

@@ -61,15 +61,17 @@ ordered_json AchievementsModeMixin::load_achievements_document() const {
 }
 
 ordered_json AchievementsModeMixin::get_authored_achievements_list() const {
+    if (const auto& pinned = self().achievements_reads.pinned) return pinned->authored->list;
     return ach::authored_achievements_list(self().data.achievements_document);
 }
 
 ordered_json AchievementsModeMixin::get_authored_achievement_map() const {
-    if (const auto& pinned = self().achievements_reads.pinned) return pinned->authored_map;
+    if (const auto& pinned = self().achievements_reads.pinned) return pinned->authored->map;
     return ach::authored_achievement_map(self().data.achievements_document);
 }
 
 std::vector<std::string> AchievementsModeMixin::get_authored_achievement_ids() const {
+    if (const auto& pinned = self().achievements_reads.pinned) return pinned->authored->ids;
     return ach::authored_achievement_ids(self().data.achievements_document);
 }
 

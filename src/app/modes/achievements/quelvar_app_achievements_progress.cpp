@@ -20,7 +20,7 @@ namespace quelvar::app {
 namespace ach = modes::achievements;
 
 // What the other records prove about three statistics; a part that cannot be read proves nothing.
-ach::StatsBackfills gather_achievement_backfills(const QuelvarApp& app) {
+ach::StatsBackfills gather_achievement_backfills(const QuelvarApp& app, const ordered_json* high_stakes_progress) {
     ach::StatsBackfills out;
     out.academy_three_star_lessons =
         ach::count_three_star_lessons(values::member(app.progress.academy_progress, "lesson_star_counts"), false)
@@ -38,31 +38,67 @@ ach::StatsBackfills gather_achievement_backfills(const QuelvarApp& app) {
         }
     }
     try {
-        out.high_stakes_silver_balance = std::max<std::int64_t>(
-            0, ach::whole_or(values::member(app.get_current_high_stakes_silver_progress(), "balance")));
+        const ordered_json silver = high_stakes_progress ? values::member(*high_stakes_progress, "silver")
+                                                         : app.get_current_high_stakes_silver_progress();
+        out.high_stakes_silver_balance = std::max<std::int64_t>(0, ach::whole_or(values::member(silver, "balance")));
     } catch (const std::exception&) {
         out.high_stakes_silver_balance = 0;  // an unreadable layer proves nothing; the stored best stands
     }
     return out;
 }
 
-state::PinnedAchievementReads gather_achievement_reads(const QuelvarApp& app) {
+std::shared_ptr<const state::AuthoredAchievementViews> authored_achievement_views(QuelvarApp& app) {
+    std::shared_ptr<const state::AuthoredAchievementViews>& kept = app.achievements_reads.authored_views;
+    const ordered_json& document = app.data.achievements_document;
+    if (kept && ach::same_value(kept->document, document)) return kept;
+    auto views = std::make_shared<state::AuthoredAchievementViews>();
+    views->document = document;
+    views->list = ach::authored_achievements_list(document);
+    views->map = ach::authored_achievement_map(document);
+    views->ids = ach::authored_achievement_ids(document);
+    views->default_selected_id = ach::default_selected_achievement_id(document);
+    kept = std::move(views);
+    return kept;
+}
+
+state::PinnedAchievementReads gather_achievement_reads(QuelvarApp& app) {
     state::PinnedAchievementReads reads;
-    reads.backfills = gather_achievement_backfills(app);
-    reads.authored_map = ach::authored_achievement_map(app.data.achievements_document);
-    reads.default_selected_id = ach::default_selected_achievement_id(app.data.achievements_document);
+    try {
+        reads.high_stakes_progress = app.get_current_high_stakes_progress();
+    } catch (const std::exception&) {
+        reads.high_stakes_progress.reset();  // no tuning: each reader meets that in its own way
+    }
+    reads.backfills =
+        gather_achievement_backfills(app, reads.high_stakes_progress ? &*reads.high_stakes_progress : nullptr);
+    reads.authored = authored_achievement_views(app);
     return reads;
 }
 
 namespace achievements_progress {
 
 std::optional<std::string> default_selected(const QuelvarApp& app) {
-    if (const auto& pinned = app.achievements_reads.pinned) return pinned->default_selected_id;
+    if (const auto& pinned = app.achievements_reads.pinned) return pinned->authored->default_selected_id;
     return ach::default_selected_achievement_id(app.data.achievements_document);
 }
 
 int clamp_stars(const ordered_json& value) {
     return static_cast<int>(std::clamp<std::int64_t>(ach::whole_or(value), 0, 3));
+}
+
+// The pin's last normalized record when `raw` is the same record, which then needs no
+// normalizing; nothing outside a pin or for any other record.
+const ordered_json* known_normalized(const QuelvarApp& app, const ordered_json& raw) {
+    const auto& pinned = app.achievements_reads.pinned;
+    if (!pinned || !pinned->normalized_record || !ach::same_value(raw, *pinned->normalized_record)) return nullptr;
+    return &*pinned->normalized_record;
+}
+
+ordered_json star_counts(const ordered_json& authored, const ordered_json& entries) {
+    ordered_json counts = ordered_json::object();
+    for (const auto& [id, row] : authored.items()) {
+        counts[id] = clamp_stars(values::member(values::member(entries, id), "stars"));
+    }
+    return counts;
 }
 
 }  // namespace achievements_progress
@@ -74,12 +110,19 @@ ordered_json AchievementsModeMixin::get_default_achievements_progress() const {
 ordered_json AchievementsModeMixin::get_normalized_achievements_progress(const ordered_json& raw) const {
     const QuelvarApp& app = self();
     if (const auto& pinned = app.achievements_reads.pinned) {
-        return ach::normalize_achievements_progress(raw, pinned->authored_map, pinned->default_selected_id,
-                                                    pinned->backfills);
+        if (const ordered_json* known = achievements_progress::known_normalized(app, raw)) return *known;
+        ordered_json normalized =
+            pinned->normalized_record
+                ? ach::renormalize_achievements_progress(raw, *pinned->normalized_record, pinned->authored->map,
+                                                         pinned->authored->default_selected_id, pinned->backfills)
+                : ach::normalize_achievements_progress(raw, pinned->authored->map,
+                                                       pinned->authored->default_selected_id, pinned->backfills);
+        pinned->normalized_record = normalized;
+        return normalized;
     }
     return ach::normalize_achievements_progress(raw, get_authored_achievement_map(),
                                                 achievements_progress::default_selected(app),
-                                                gather_achievement_backfills(app));
+                                                gather_achievement_backfills(app, nullptr));
 }
 
 ordered_json AchievementsModeMixin::get_normalized_achievements_rewards_progress(const ordered_json& raw) const {
@@ -88,7 +131,9 @@ ordered_json AchievementsModeMixin::get_normalized_achievements_rewards_progress
 
 ordered_json AchievementsModeMixin::get_current_achievements_progress() {
     QuelvarApp& app = self();
-    app.progress.achievements_progress = get_normalized_achievements_progress(app.progress.achievements_progress);
+    if (!achievements_progress::known_normalized(app, app.progress.achievements_progress)) {
+        app.progress.achievements_progress = get_normalized_achievements_progress(app.progress.achievements_progress);
+    }
     return app.progress.achievements_progress;
 }
 
@@ -102,13 +147,24 @@ void AchievementsModeMixin::set_current_achievements_progress(const ordered_json
 }
 
 ordered_json AchievementsModeMixin::get_current_achievements_local_stats() const {
-    return ach::as_record(
-        values::member(get_normalized_achievements_progress(self().progress.achievements_progress), "local_stats"));
+    const QuelvarApp& app = self();
+    const ordered_json& stored = app.progress.achievements_progress;
+    if (const ordered_json* known = achievements_progress::known_normalized(app, stored)) {
+        return ach::as_record(values::member(*known, "local_stats"));
+    }
+    // The statistics' normalization needs nothing of the rest of the record.
+    const auto& pinned = app.achievements_reads.pinned;
+    return ach::normalize_local_stats(values::member(stored, "local_stats"),
+                                      pinned ? pinned->backfills : gather_achievement_backfills(app, nullptr));
 }
 
 void AchievementsModeMixin::set_current_achievements_local_stats(const ordered_json& stats) {
-    const AchievementBackfillPin pin(self());
-    ordered_json record = get_current_achievements_progress();
+    QuelvarApp& app = self();
+    const AchievementBackfillPin pin(app);
+    // The write normalizes the whole record, and normalizing twice gives what once does: a stored
+    // record is taken as it is, only one that is not a record is read through its defaults first.
+    ordered_json record = app.progress.achievements_progress.is_object() ? app.progress.achievements_progress
+                                                                         : get_current_achievements_progress();
     record["local_stats"] = stats;
     set_current_achievements_progress(record);
     sync_all_achievement_progress(true);
@@ -142,15 +198,16 @@ void AchievementsModeMixin::set_current_achievements_selected_id(const ordered_j
 }
 
 ordered_json AchievementsModeMixin::get_current_achievement_star_counts() const {
+    const QuelvarApp& app = self();
+    const ordered_json& stored = app.progress.achievements_progress;
+    if (const ordered_json* known = achievements_progress::known_normalized(app, stored)) {
+        return achievements_progress::star_counts(app.achievements_reads.pinned->authored->map,
+                                                  values::member(*known, "achievements"));
+    }
     // Only the entries are read, and their normalization needs none of the other records.
     const ordered_json authored = get_authored_achievement_map();
-    const ordered_json entries = ach::normalize_progress_entries(
-        values::member(self().progress.achievements_progress, "achievements"), authored);
-    ordered_json counts = ordered_json::object();
-    for (const auto& [id, row] : authored.items()) {
-        counts[id] = achievements_progress::clamp_stars(values::member(values::member(entries, id), "stars"));
-    }
-    return counts;
+    return achievements_progress::star_counts(
+        authored, ach::normalize_progress_entries(values::member(stored, "achievements"), authored));
 }
 
 int AchievementsModeMixin::get_achievement_star_count(const ordered_json& achievement_id) const {
@@ -212,6 +269,9 @@ bool AchievementsModeMixin::sync_achievements_silver_reward_layer(bool show_noti
 }
 
 std::pair<std::int64_t, std::int64_t> AchievementsModeMixin::get_achievements_menu_progress_counts() const {
+    if (const auto& pinned = self().achievements_reads.pinned) {
+        return ach::menu_progress_counts(pinned->authored->list, get_current_achievement_star_counts());
+    }
     return ach::menu_progress_counts(get_authored_achievements_list(), get_current_achievement_star_counts());
 }
 

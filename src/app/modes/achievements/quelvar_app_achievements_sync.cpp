@@ -6,31 +6,59 @@
 #include "app/hub/quelvar_app.h"
 #include "app/modes/achievements/backfill_pin.h"
 #include "core/values.h"
+#include "services/modes/academy/catalogue.h"
 #include "services/modes/academy/queries.h"
 #include "services/modes/achievements/definitions.h"
 #include "services/modes/achievements/evaluation.h"
 #include "services/modes/achievements/readings.h"
 #include "services/modes/achievements/sync.h"
+#include "services/profile/insignia.h"
 
 namespace quelvar::app {
 
 namespace ach = modes::achievements;
 
-ach::ProgressView AchievementsModeMixin::achievement_progress_view(const std::optional<ordered_json>& local_stats) const {
-    const QuelvarApp& app = self();
+namespace achievements_sync {
+
+struct GraduationLessons {
+    std::int64_t required = 0;
+    std::int64_t completed = 0;
+};
+
+// The lessons graduation asks for (all but the diploma lesson) and how many of them are done,
+// read where the catalogue holds them.
+GraduationLessons graduation_lessons(const QuelvarApp& app) {
+    GraduationLessons out;
+    for (const ordered_json& lesson : academy::academy_lessons_list(app.data.academy_lessons)) {
+        if (!lesson.is_object() || academy::is_academy_finalize_lesson(lesson)) continue;
+        ++out.required;
+        const std::string id = ach::loose_text(values::member(lesson, "lesson_id"));
+        if (!id.empty() && app.is_academy_lesson_completed(id)) ++out.completed;
+    }
+    return out;
+}
+
+ach::ProgressView progress_view(const QuelvarApp& app, ordered_json local_stats) {
     ach::ProgressView view;
-    view.local_stats = local_stats && !local_stats->empty() ? *local_stats : get_current_achievements_local_stats();
-    view.knockout_credits = get_knockout_lifetime_credits_earned();
-    view.high_stakes_credits = get_high_stakes_lifetime_credits_earned();
-    view.graduation_lesson_count = static_cast<std::int64_t>(
-        academy::get_academy_required_graduation_lessons(app.data.academy_lessons).size());
-    view.graduation_completed_count = get_academy_graduation_completed_count();
-    view.diploma_received = is_academy_diploma_received();
+    view.local_stats = std::move(local_stats);
+    view.knockout_credits = app.get_knockout_lifetime_credits_earned();
+    view.high_stakes_credits = app.get_high_stakes_lifetime_credits_earned();
+    const GraduationLessons lessons = graduation_lessons(app);
+    view.graduation_lesson_count = lessons.required;
+    view.graduation_completed_count = lessons.completed;
+    view.diploma_received = app.is_academy_diploma_received();
     view.lesson_star_counts = ach::as_record(values::member(app.progress.academy_progress, "lesson_star_counts"));
     view.balance = [&app](std::string_view key) -> std::optional<double> {
         return values::to_finite_real(app.get_balance_value(key));
     };
     return view;
+}
+
+}  // namespace achievements_sync
+
+ach::ProgressView AchievementsModeMixin::achievement_progress_view(const std::optional<ordered_json>& local_stats) const {
+    return achievements_sync::progress_view(
+        self(), local_stats && !local_stats->empty() ? *local_stats : get_current_achievements_local_stats());
 }
 
 int AchievementsModeMixin::evaluate_achievement_star_count(const ordered_json& achievement_id,
@@ -58,18 +86,23 @@ std::int64_t AchievementsModeMixin::get_knockout_lifetime_credits_earned() const
 
 std::int64_t AchievementsModeMixin::get_high_stakes_lifetime_credits_earned() const {
     const QuelvarApp& app = self();
+    if (const auto& pinned = app.achievements_reads.pinned; pinned && pinned->high_stakes_progress) {
+        // The pin's one normalised record serves the gold gate as well: it reads the same silver
+        // layer. The gold switch is asked only once the gate is open; while it is shut, gold does
+        // not count whatever the switch says.
+        const ordered_json& progress = *pinned->high_stakes_progress;
+        const ordered_json& silver = values::member(progress, "silver");
+        const bool gold_counts =
+            profile::gold_source_preset(profile::record_flag(silver, "chip_unlocked"), "amateur").has_value() &&
+            app.get_high_stakes_gold_enabled();
+        return ach::credit_measure(silver, values::member(progress, "gold"), gold_counts, gold_counts);
+    }
     return achievements_sync::layered_credits(app, app.get_current_high_stakes_progress(),
                                               app.get_high_stakes_gold_enabled(), "high_stakes");
 }
 
 std::int64_t AchievementsModeMixin::get_academy_graduation_completed_count() const {
-    const QuelvarApp& app = self();
-    std::int64_t count = 0;
-    for (const ordered_json& lesson : academy::get_academy_required_graduation_lessons(app.data.academy_lessons)) {
-        const std::string id = ach::loose_text(values::member(lesson, "lesson_id"));
-        if (!id.empty() && app.is_academy_lesson_completed(id)) ++count;
-    }
-    return count;
+    return achievements_sync::graduation_lessons(self()).completed;
 }
 
 std::pair<std::int64_t, std::int64_t> AchievementsModeMixin::get_academy_graduation_tier_thresholds(
@@ -89,12 +122,16 @@ bool AchievementsModeMixin::sync_all_achievement_progress(bool show_notification
     QuelvarApp& app = self();
     const AchievementBackfillPin pin(app);
     ordered_json record = get_current_achievements_progress();
-    const ordered_json authored = get_authored_achievement_map();
-    const std::vector<std::string> ids = get_authored_achievement_ids();
+    const ordered_json& authored = app.achievements_reads.pinned->authored->map;
+    const std::vector<std::string>& ids = app.achievements_reads.pinned->authored->ids;
+    const ordered_json& entries = record["achievements"];
     // One view for the whole pass: every achievement is judged against the same statistics.
     // Without definitions nothing is evaluated, so nothing of the other modes is read.
+    ordered_json stats = ach::as_record(record["local_stats"]);
     const ach::ProgressView view =
-        ids.empty() ? ach::ProgressView{} : achievement_progress_view(ach::as_record(record["local_stats"]));
+        ids.empty() ? ach::ProgressView{}
+                    : achievements_sync::progress_view(app, stats.empty() ? get_current_achievements_local_stats()
+                                                                          : std::move(stats));
     std::vector<ach::SyncItem> items;
     for (const std::string& id : ids) {
         const ordered_json rule = ach::achievement_rule(authored, id);
@@ -102,13 +139,16 @@ bool AchievementsModeMixin::sync_all_achievement_progress(bool show_notification
         item.achievement_id = id;
         item.evaluated_stars = ach::evaluate_achievement_star_count(rule, view);
         item.follows = ach::is_following_rule_type(ach::rule_type_of(rule));
-        if (show_notifications) {
+        // Only a rise above the stored stars is announced, so only then is the title needed.
+        const std::int64_t stored_stars =
+            std::clamp<std::int64_t>(ach::whole_or(values::member(values::member(entries, id), "stars")), 0, 3);
+        if (show_notifications && item.evaluated_stars > stored_stars) {
             const ordered_json& row = values::member(authored, id);
             item.title = row.is_object() ? get_achievement_title(row) : id;
         }
         items.push_back(std::move(item));
     }
-    ach::SyncOutcome outcome = ach::sync_achievement_entries(record["achievements"], items, show_notifications);
+    ach::SyncOutcome outcome = ach::sync_achievement_entries(entries, items, show_notifications);
     bool refreshed_live = false;
     if (outcome.changed) {
         record["achievements"] = std::move(outcome.achievements);

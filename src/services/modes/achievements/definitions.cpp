@@ -75,38 +75,50 @@ ordered_json document_from_compiled_table(const ordered_json& compiled) {
     return normalize_achievements_document(ordered_json{{"version", 1}, {"achievements", compiled}});
 }
 
-ordered_json authored_achievements_list(const ordered_json& document) {
-    ordered_json list = ordered_json::array();
+namespace definitions_detail {
+
+// The rows of the authored views where they stand in the document, for views that copy only
+// what they keep.
+std::vector<const ordered_json*> authored_rows(const ordered_json& document) {
+    std::vector<const ordered_json*> rows;
     for (const ordered_json& row : as_list(field(document, "achievements"))) {
         if (row.is_object() && loose_key(field(row, "achievement_id")) == HIDDEN_ACHIEVEMENT_ID) continue;
-        list.push_back(row);
+        rows.push_back(&row);
     }
+    return rows;
+}
+
+}  // namespace definitions_detail
+
+ordered_json authored_achievements_list(const ordered_json& document) {
+    ordered_json list = ordered_json::array();
+    for (const ordered_json* row : definitions_detail::authored_rows(document)) list.push_back(*row);
     return list;
 }
 
 ordered_json authored_achievement_map(const ordered_json& document) {
     ordered_json map = ordered_json::object();
-    for (const ordered_json& row : authored_achievements_list(document)) {
-        if (!row.is_object()) continue;
-        const std::string id = loose_key(field(row, "achievement_id"));
-        if (!id.empty()) map[id] = row;
+    for (const ordered_json* row : definitions_detail::authored_rows(document)) {
+        if (!row->is_object()) continue;
+        const std::string id = loose_key(field(*row, "achievement_id"));
+        if (!id.empty()) map[id] = *row;
     }
     return map;
 }
 
 std::vector<std::string> authored_achievement_ids(const ordered_json& document) {
     std::vector<std::string> ids;
-    for (const ordered_json& row : authored_achievements_list(document)) {
-        std::string id = loose_key(field(row, "achievement_id"));
+    for (const ordered_json* row : definitions_detail::authored_rows(document)) {
+        std::string id = loose_key(field(*row, "achievement_id"));
         if (!id.empty()) ids.push_back(std::move(id));
     }
     return ids;
 }
 
 std::optional<std::string> default_selected_achievement_id(const ordered_json& document) {
-    const ordered_json list = authored_achievements_list(document);
-    if (list.empty()) return std::nullopt;
-    std::string id = loose_key(field(list.front(), "achievement_id"));
+    const std::vector<const ordered_json*> rows = definitions_detail::authored_rows(document);
+    if (rows.empty()) return std::nullopt;
+    std::string id = loose_key(field(*rows.front(), "achievement_id"));
     if (id.empty()) return std::nullopt;
     return id;
 }

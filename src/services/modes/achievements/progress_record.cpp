@@ -157,20 +157,50 @@ ordered_json normalize_progress_entries(const ordered_json& raw, const ordered_j
     return entries;
 }
 
-ordered_json normalize_achievements_progress(const ordered_json& raw, const ordered_json& authored_map,
-                                             const std::optional<std::string>& default_selected_id,
-                                             const StatsBackfills& backfills) {
-    ordered_json record = progress_record_detail::overlay(default_achievements_progress(default_selected_id), raw);
+namespace progress_record_detail {
+
+// The normalized sub-record under `key`: taken from `earlier` when the value is the same there.
+template <typename Normalize>
+ordered_json sub_record(const ordered_json& value, const ordered_json* earlier, const char* key, Normalize normalize) {
+    if (earlier) {
+        const ordered_json& before = field(*earlier, key);
+        if (same_value(value, before)) return before;
+    }
+    return normalize(value);
+}
+
+ordered_json normalize_record(const ordered_json& raw, const ordered_json* earlier, const ordered_json& authored_map,
+                              const std::optional<std::string>& default_selected_id, const StatsBackfills& backfills) {
+    ordered_json record = overlay(default_achievements_progress(default_selected_id), raw);
     const std::string selected = loose_key(record["selected_achievement_id"]);
     const bool authored = !selected.empty() && authored_map.is_object() && authored_map.contains(selected);
-    ordered_json entries = normalize_progress_entries(record["achievements"], authored_map);
+    ordered_json entries = sub_record(record["achievements"], earlier, "achievements", [&](const ordered_json& value) {
+        return normalize_progress_entries(value, authored_map);
+    });
     record["version"] = 1;
     record["selected_achievement_id"] =
         authored ? ordered_json(selected) : (default_selected_id ? ordered_json(*default_selected_id) : nullptr);
     record["achievements"] = std::move(entries);
-    record["rewards"] = normalize_rewards_progress(record["rewards"]);
-    record["local_stats"] = normalize_local_stats(record["local_stats"], backfills);
+    record["rewards"] = sub_record(record["rewards"], earlier, "rewards", normalize_rewards_progress);
+    record["local_stats"] = sub_record(record["local_stats"], earlier, "local_stats", [&](const ordered_json& value) {
+        return normalize_local_stats(value, backfills);
+    });
     return record;
+}
+
+}  // namespace progress_record_detail
+
+ordered_json normalize_achievements_progress(const ordered_json& raw, const ordered_json& authored_map,
+                                             const std::optional<std::string>& default_selected_id,
+                                             const StatsBackfills& backfills) {
+    return progress_record_detail::normalize_record(raw, nullptr, authored_map, default_selected_id, backfills);
+}
+
+ordered_json renormalize_achievements_progress(const ordered_json& raw, const ordered_json& earlier,
+                                               const ordered_json& authored_map,
+                                               const std::optional<std::string>& default_selected_id,
+                                               const StatsBackfills& backfills) {
+    return progress_record_detail::normalize_record(raw, &earlier, authored_map, default_selected_id, backfills);
 }
 
 }  // namespace quelvar::modes::achievements

@@ -42,5 +42,12 @@ ordered_json default_achievements_progress(const std::optional<std::string>& def
 ordered_json normalize_achievements_progress(const ordered_json& raw, const ordered_json& authored_map,
                                              const std::optional<std::string>& default_selected_id,
                                              const StatsBackfills& backfills = {});
+// The same normalization when `earlier` is one of its results under the same definitions and
+// backfills: a sub-record `raw` holds exactly as `earlier` does is taken from there (normalizing
+// a normalized value changes nothing), only the others are normalized anew.
+ordered_json renormalize_achievements_progress(const ordered_json& raw, const ordered_json& earlier,
+                                               const ordered_json& authored_map,
+                                               const std::optional<std::string>& default_selected_id,
+                                               const StatsBackfills& backfills = {});
 
 }  // namespace quelvar::modes::achievements

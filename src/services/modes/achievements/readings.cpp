@@ -1,5 +1,7 @@
 #include "services/modes/achievements/readings.h"
 
+#include <cmath>
+
 #include "core/values.h"
 
 namespace quelvar::modes::achievements {
@@ -28,5 +30,32 @@ const ordered_json& as_list(const ordered_json& value) {
 }
 
 ordered_json as_record(const ordered_json& value) { return value.is_object() ? value : ordered_json::object(); }
+
+bool same_value(const ordered_json& a, const ordered_json& b) {
+    if (a.type() != b.type()) return false;
+    switch (a.type()) {
+        case ordered_json::value_t::object: {
+            if (a.size() != b.size()) return false;
+            for (auto left = a.begin(), right = b.begin(); left != a.end(); ++left, ++right) {
+                if (left.key() != right.key() || !same_value(left.value(), right.value())) return false;
+            }
+            return true;
+        }
+        case ordered_json::value_t::array: {
+            if (a.size() != b.size()) return false;
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                if (!same_value(a[i], b[i])) return false;
+            }
+            return true;
+        }
+        case ordered_json::value_t::number_float: {
+            const double x = a.get<double>();
+            const double y = b.get<double>();
+            return x == y && std::signbit(x) == std::signbit(y);
+        }
+        default:
+            return a == b;
+    }
+}
 
 }  // namespace quelvar::modes::achievements

@@ -26,5 +26,8 @@ const ordered_json& field(const ordered_json& record, const char* key);
 const ordered_json& as_list(const ordered_json& value);
 // The value when it is a record, else an empty record.
 ordered_json as_record(const ordered_json& value);
+// Equal in kind as well as value: 1 and 1.0, 0.0 and -0.0 differ, members count in their order.
+// Where two values are the same in this sense, anything made of them dumps to the same bytes.
+bool same_value(const ordered_json& a, const ordered_json& b);
 
 }  // namespace quelvar::modes::achievements
