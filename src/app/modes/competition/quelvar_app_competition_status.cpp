@@ -40,9 +40,12 @@ void CompetitionModeMixin::update_competition_status(std::string_view key,
     // The dialog's line, its title again, and its room for a longer text once the loop is idle.
     if (presenter) presenter->show_status();
 
-    status_here::set_enabled(app, "btn_competition_submit",
-                             !get_active_competition_result().is_null() && !is_current_preset_result_already_submitted() &&
-                                 c.competition_leaderboard_last_error_key != "competition_status_maintenance");
+    if (status_here::screen_control(app, "btn_competition_submit")) {
+        status_here::set_enabled(app, "btn_competition_submit",
+                                 !get_active_competition_result().is_null() &&
+                                     !is_current_preset_result_already_submitted() &&
+                                     c.competition_leaderboard_last_error_key != "competition_status_maintenance");
+    }
     status_here::set_enabled(app, "btn_competition_generate_test",
                              !app.tournament.tournament_started && !app.tournament.awaiting_race_result);
     update_competition_submit_dialog_button_state();
