@@ -831,11 +831,8 @@ public:
     void handle_race_crash(std::string_view reason = "Unknown crash");
     void update_competition_access_state();
     void refresh_competition_status_context();
-    void update_competition_submission_status();
     void update_competition_leaderboard_table();
     void load_competition_leaderboard_for_selected_view();
-    // The competition channel line of the tab bar and the competition screen.
-    void update_competition_user_display();
 
     // ---------------------------------------------------------------- local leaderboard
     ordered_json load_leaderboard_data();

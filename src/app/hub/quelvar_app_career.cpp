@@ -243,6 +243,9 @@ void QuelvarApp::load_tournament() {
     sync_all_achievement_progress(false);
     update_main_menu_buttons();
     update_main_content_mode();
+    // The loaded channel reaches the user line and the profile.
+    update_competition_user_display();
+    update_competition_history_button();
 }
 
 namespace career {

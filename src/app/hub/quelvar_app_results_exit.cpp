@@ -155,10 +155,6 @@ void QuelvarApp::refresh_competition_status_context() { competition_submit::refr
 
 void QuelvarApp::on_competition_video_change() { competition_submit::on_competition_video_change(*this); }
 
-void QuelvarApp::update_competition_submission_status() {
-    // awaiting competition: nothing; there is no submission status
-}
-
 void QuelvarApp::update_competition_leaderboard_table() {
     // awaiting competition: nothing; there is no competition leaderboard table
 }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/hub/observable.h"
+#include "services/competition/backend_channel.h"
 
 class QWidget;
 
@@ -57,6 +58,9 @@ struct Competition {
     ordered_json competition_row_actions = ordered_json::object();
     std::optional<std::string> primary_competition_channel_id;
     std::optional<std::string> primary_competition_channel_title;
+    // Where the hub's backend calls go when a test points them elsewhere; unset, the public build
+    // configuration decides.
+    std::optional<competition::BackendClient> competition_backend_client;
 };
 
 }  // namespace quelvar::app::state

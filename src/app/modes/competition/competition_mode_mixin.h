@@ -4,13 +4,18 @@
 // decisions are the rules of services/competition; these methods read and write the hub's fields
 // (competition_state.h, progress_state.h). Reads hand out copies; nothing here saves: the caller
 // calls save_tournament afterwards.
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "app/hub/hub_access.h"
+#include "services/competition/backend_channel.h"
+#include "services/competition/competition_rules.h"
+#include "services/competition/submit_access.h"
 
 namespace quelvar::app {
 
@@ -82,6 +87,57 @@ public:
     // ---------------------------------------------------------------- history, continued
     // The competition screen's submission section, where the history button lives.
     void update_competition_history_button();
+
+    // ---------------------------------------------------------------- the result and its payload
+    // The pro tournament of the selected competition spin mode when it qualifies; null otherwise.
+    nlohmann::ordered_json get_active_competition_result() const;
+    // The record to send for it with the dialog's video address; null without either.
+    nlohmann::ordered_json get_competition_payload() const;
+
+    // ---------------------------------------------------------------- primary channel
+    // Runs the academy and achievement hooks and refreshes the user line; saves nothing.
+    void set_primary_competition_channel(const std::string& channel_id, const std::string& channel_title);
+    // (id, title); two empty texts while no id is kept.
+    std::pair<std::string, std::string> get_primary_competition_channel() const;
+    void update_competition_user_display();
+    void update_competition_submission_status();
+    // Forgets the channel and everything tracked for it once the player says yes; saves once.
+    void reset_primary_competition_channel();
+
+    // ---------------------------------------------------------------- server access
+    // The client a worker takes a copy of: the public build configuration's backend, unless a
+    // test aimed the hub elsewhere (competition.competition_backend_client).
+    competition::BackendClient get_competition_backend_client() const;
+    nlohmann::ordered_json normalize_competition_user_access_response(const nlohmann::ordered_json& channel_id,
+                                                                      bool success,
+                                                                      const nlohmann::ordered_json& response) const;
+    // Blocks for the whole backend call. An empty id asks for the primary channel.
+    nlohmann::ordered_json check_competition_user_server_access(const std::string& channel_id = {}) const;
+    competition::CompetitionSubmitBlocker get_competition_submit_server_blocker() const;
+    bool is_competition_submit_dialog_ready() const;
+    void update_competition_submit_dialog_button_state();
+    // Starts a check on a worker; an answer that comes back after a newer request is dropped.
+    void request_competition_submit_server_access_check(const std::string& channel_id = {});
+    void finish_competition_submit_server_access_check(int request_id, const std::string& channel_id, bool success,
+                                                       const nlohmann::ordered_json& response);
+    // The status line's writer and the dialog's status, until the status texts are built.
+    void update_competition_status(std::string_view key = {}, const std::map<std::string, std::string>& fields = {});
+    void refresh_competition_submit_status_context();
+
+    // ---------------------------------------------------------------- result identity
+    bool is_same_competition_result(const nlohmann::ordered_json& left, const nlohmann::ordered_json& right) const;
+    competition::ResultSortKey get_competition_result_sort_key(const nlohmann::ordered_json& result) const;
+    bool is_competition_result_better(const nlohmann::ordered_json& candidate,
+                                      const nlohmann::ordered_json& baseline) const;
+    nlohmann::ordered_json get_best_competition_records(const nlohmann::ordered_json& records) const;
+    // The finished competition tournament is the result of the tracked submission of its mode.
+    bool is_current_preset_result_already_submitted() const;
+    // On the main thread. A worker asks competition::is_duplicate_competition_submission with the
+    // tracked record of the payload's mode taken here before it started.
+    bool is_duplicate_competition_submission(const nlohmann::ordered_json& payload) const;
+    // The last submission's channel, else the primary channel; two empty texts without either.
+    std::pair<std::string, std::string> get_known_competition_channel() const;
+    nlohmann::ordered_json get_competition_report_debug_snapshot() const;
 };
 
 }  // namespace quelvar::app

@@ -145,6 +145,7 @@ void MainWindowPresenter::build_content() {
     // The nickname as typed; on_name_change keeps it on one line of 30.
     tab_bar_->set_on_nickname_edited(guarded([&app](const QString& text) { app.vars.name.set(text.toStdString()); }));
     tab_bar_->set_on_open_info(guarded([&app] { app.open_competition_info_dialog(); }));
+    tab_bar_->set_on_reset_channel(guarded([&app] { app.reset_primary_competition_channel(); }));
 }
 
 void MainWindowPresenter::refresh_tab_bar() {
@@ -160,6 +161,7 @@ void MainWindowPresenter::refresh_tab_bar() {
     state.coop_nickname_locked = app_.is_coop_nickname_locked();
     state.nickname = app_.vars.name.get();
     state.competition_user_display = app_.competition.competition_user_display.get();
+    state.primary_channel_id = app_.get_primary_competition_channel().first;
     state.competition_built = tab_bar_->competition_built();
     tab_bar_->set_view(ui::decide_mode_tab_bar_view(state, [this](const std::string& key) { return app_.tr(key); }));
 }

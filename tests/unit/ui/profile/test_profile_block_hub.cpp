@@ -64,6 +64,15 @@ protected:
              {"academy_silver_empty", "high_stakes_silver_empty", "knockout_silver_empty", "achievements_silver_empty"})
             write_png(sandbox.assets / "insignia" / (std::string(id) + ".png"), QColor("#555555"), 80);
     }
+    // The career keeps the profile's channel as the competition's, as a submission leaves it: the
+    // profile mirrors that channel from start-up on, and loses one the career does not name.
+    void link_channel_in_career(const std::string& id, const std::string& title) {
+        sandbox.start_hub();
+        app().competition.primary_competition_channel_id = id;
+        app().competition.primary_competition_channel_title = title;
+        app().save_tournament();
+        sandbox.hub.reset();
+    }
     QuelvarApp& start(const std::string& profile_json = {}) {
         if (!profile_json.empty()) write_file(sandbox.cfg.get_local_profile_path(), profile_json);
         sandbox.start_hub();
@@ -85,6 +94,7 @@ protected:
 };
 
 TEST_F(ProfileBlockHub, PanelShowsTheProfileWithFourLockedMedalsAfterStartUp) {
+    link_channel_in_career("UC1", "Ana Drives");
     start(R"({"local_nickname": "Ana", "youtube_channel_id": "UC1", "youtube_channel_title": "Ana Drives"})");
     ASSERT_NE(block(), nullptr);
     EXPECT_EQ(block()->nickname_label()->text(), QStringLiteral("Ana"));
@@ -215,6 +225,7 @@ TEST_F(ProfileBlockHub, CancelLeavesEverythingUntouched) {
 }
 
 TEST_F(ProfileBlockHub, ChannelIdPutsTheChannelIconOptionFirst) {
+    link_channel_in_career("UC1", "Ana Drives");
     start(
         R"({"local_nickname": "Ana", "avatar_id": "avatar_04", "leaderboard_avatar_source": "youtube_icon",
             "youtube_channel_id": "UC1", "youtube_channel_title": "Ana Drives"})");

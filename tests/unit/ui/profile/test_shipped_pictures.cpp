@@ -112,6 +112,12 @@ TEST_F(ShippedPicturesHub, PanelAndEditorShowTheShippedPicturesWithoutAFailedLoa
     copy_shipped("avatars");
     copy_shipped("insignia");
     LogCapture log;
+    {
+        // The career names the profile's channel as the competition's, as a submission leaves it.
+        HubHarness first(sandbox.cfg);
+        first.app().competition.primary_competition_channel_id = "UC1";
+        first.app().save_tournament();
+    }
     quelvar::app::QuelvarApp& app = start(R"({"local_nickname": "Ana", "youtube_channel_id": "UC1"})");
     ASSERT_NE(block(), nullptr);
 

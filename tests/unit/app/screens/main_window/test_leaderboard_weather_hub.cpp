@@ -87,7 +87,7 @@ TEST_F(LeaderboardWeatherHub, TheCompetitionBoardsChoicesAreSavedAndAnythingElse
     ordered_json career = saved_career();
     EXPECT_EQ(career["competition_leaderboard_view"], "trusted");
     EXPECT_EQ(career["competition_spin_mode"], "single");
-    EXPECT_EQ(sections, (std::vector<std::string>{"buttons", "buttons", "summary"}));
+    EXPECT_EQ(sections, (std::vector<std::string>{"buttons", "buttons", "summary", "submission"}));
 
     const std::string before = career_bytes();
     sections.clear();
