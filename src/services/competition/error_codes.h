@@ -22,13 +22,13 @@ inline constexpr std::string_view MISSING_CHANNEL_ID = "missing_channel_id";
 // part of the lower-cased error text of a failed submission.
 enum class ServerCodeMatch { Exact, Contained, ExactOrContained };
 
-struct ServerErrorCode {
+struct CompetitionServerErrorCode {
     std::string_view code;
     ServerCodeMatch match;
     std::string_view status_key;
 };
 
-inline constexpr std::array<ServerErrorCode, 14> SERVER_ERROR_CODES{{
+inline constexpr std::array<CompetitionServerErrorCode, 14> SERVER_ERROR_CODES{{
     {"youtube_video_not_found", ServerCodeMatch::Exact, "competition_status_video_not_found"},
     {"youtube_video_too_short", ServerCodeMatch::Exact, "competition_status_video_too_short"},
     {"youtube_video_too_short_rate_limited", ServerCodeMatch::Exact,
@@ -44,6 +44,12 @@ inline constexpr std::array<ServerErrorCode, 14> SERVER_ERROR_CODES{{
     {"submission_unavailable", ServerCodeMatch::Contained, "competition_status_server_unavailable"},
     {"competition_score_too_low", ServerCodeMatch::Contained, "competition_status_score_too_low"},
     {"competition_result_not_better", ServerCodeMatch::Contained, "competition_status_not_better"},
+}};
+
+// The texts of a failed video validation that are the client's own, before the server's codes.
+inline constexpr std::array<CompetitionServerErrorCode, 2> CLIENT_VALIDATION_ERROR_CODES{{
+    {error_code::YOUTUBE_NOT_CONFIGURED, ServerCodeMatch::Exact, "competition_status_youtube_missing"},
+    {error_code::YOUTUBE_INVALID_URL, ServerCodeMatch::Exact, "competition_status_invalid_video_url"},
 }};
 
 }  // namespace quelvar::competition

@@ -138,6 +138,27 @@ public:
     // The last submission's channel, else the primary channel; two empty texts without either.
     std::pair<std::string, std::string> get_known_competition_channel() const;
     nlohmann::ordered_json get_competition_report_debug_snapshot() const;
+
+    // ---------------------------------------------------------------- sending a validated submission
+    // Each `_async` step is called on the main thread and starts its own worker with what it
+    // needs copied; the worker makes one blocking backend call and hands the answer back.
+    // Asks the backend about the video's channel; the answer goes to finish_competition_access_check.
+    void _check_competition_access_and_submit_competition_result_async(const nlohmann::ordered_json& payload);
+    // Ends the pipeline with a status text, or sends the payload.
+    void finish_competition_access_check(const nlohmann::ordered_json& payload,
+                                         const nlohmann::ordered_json& channel_id, bool success,
+                                         const nlohmann::ordered_json& response);
+    // Sends the payload; the answer goes to finish_competition_submission.
+    void _submit_competition_result_async(const nlohmann::ordered_json& payload);
+    // The text a failed video validation shows; the caller has ended the pipeline.
+    void update_competition_status_for_validation_error(const nlohmann::ordered_json& error_code);
+    static bool parse_competition_setting_bool(const nlohmann::ordered_json& value, bool default_value = false);
+    // The end of every sent submission: a refusal's text, or the tracked record, its history,
+    // what counts as told, one save, the dialog closed and the board reloaded.
+    void finish_competition_submission(const nlohmann::ordered_json& payload, bool success,
+                                       const nlohmann::ordered_json& response);
+    // The competition preset and the selected spin mode ("triple" for one that is none).
+    competition::LeaderboardKey get_competition_leaderboard_key() const;
 };
 
 }  // namespace quelvar::app
