@@ -32,7 +32,7 @@ std::string_view status_key_of(std::string_view code) {
 
 // A refused submission's codes in the order they are looked for: a result the server already
 // holds outranks a ban, a ban outranks the rate limits.
-constexpr std::array<std::string_view, 10> SUBMISSION_FAILURE_ORDER = {
+constexpr std::array<std::string_view, 9> SUBMISSION_FAILURE_ORDER = {
     "competition_video_exists",        "submission_video_rate_limited", "channel_banned",
     "youtube_rate_limited",            "submission_rate_limited",       "submission_channel_rate_limited",
     "submission_unavailable",          "competition_score_too_low",     "competition_result_not_better",
