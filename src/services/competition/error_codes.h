@@ -46,10 +46,4 @@ inline constexpr std::array<CompetitionServerErrorCode, 14> SERVER_ERROR_CODES{{
     {"competition_result_not_better", ServerCodeMatch::Contained, "competition_status_not_better"},
 }};
 
-// The texts of a failed video validation that are the client's own, before the server's codes.
-inline constexpr std::array<CompetitionServerErrorCode, 2> CLIENT_VALIDATION_ERROR_CODES{{
-    {error_code::YOUTUBE_NOT_CONFIGURED, ServerCodeMatch::Exact, "competition_status_youtube_missing"},
-    {error_code::YOUTUBE_INVALID_URL, ServerCodeMatch::Exact, "competition_status_invalid_video_url"},
-}};
-
 }  // namespace quelvar::competition

@@ -91,27 +91,6 @@ AccessVerdict decide_submission_access(const ordered_json& channel_id, const ord
     return verdict;
 }
 
-std::string validation_error_status_key(const ordered_json& error_code) {
-    if (error_code.is_string()) {
-        const std::string& text = error_code.get_ref<const std::string&>();
-        for (const CompetitionServerErrorCode& known : CLIENT_VALIDATION_ERROR_CODES) {
-            if (known.code == text) return std::string(known.status_key);
-        }
-        for (const CompetitionServerErrorCode& known : SERVER_ERROR_CODES) {
-            if (known.match != ServerCodeMatch::Contained && known.code == text) return std::string(known.status_key);
-        }
-    }
-    return "competition_status_validation_failed";
-}
-
-SubmissionStatus validation_error_status(const ordered_json& error_code, const std::string& draft_path) {
-    if (is_competition_network_error_response(error_code)) return {"competition_status_server_unavailable", {}};
-    if (sending::says_maintenance(error_code, values::to_lower(sending::text_of(error_code)))) {
-        return {"competition_status_maintenance", {}};
-    }
-    return {validation_error_status_key(error_code), {{"path", draft_path}}};
-}
-
 ordered_json submitted_score(const ordered_json& payload) {
     if (!payload.is_object()) return 0;
     const ordered_json* result = values::find_member(payload, "result");

@@ -1,7 +1,6 @@
 #pragma once
 // The second half of a submission as plain rules: what the channel's access answer lets through,
-// the text a failed video validation shows, the text a refused submission shows, and the
-// records a sent one leaves behind. Pure: the hub gathers the inputs and applies the answers.
+// the text a refused submission shows, and the records a sent one leaves behind. Pure: the hub gathers the inputs and applies the answers.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -29,13 +28,6 @@ struct AccessVerdict {
 };
 // `channel_id` as the validation answer gave it; `access_state` its normalised access answer.
 AccessVerdict decide_submission_access(const ordered_json& channel_id, const ordered_json& access_state);
-
-// The status key of a failed video validation, by its whole error text; the generic failure
-// for any text outside the table.
-std::string validation_error_status_key(const ordered_json& error_code);
-// The text shown for a failed video validation: the network's failure, maintenance, else the
-// table's text with the draft's path.
-SubmissionStatus validation_error_status(const ordered_json& error_code, const std::string& draft_path);
 
 // The score sent: the payload result's "score", the payload's own when it has no "result", 0
 // when missing or not read from a record.

@@ -227,7 +227,8 @@ void StandInBackend::install_routes(bool control_routes) {
         else if (action == "video") {
             add_video(req.get_param_value("video_id"),
                       StandInVideo{req.get_param_value("channel_id"), req.get_param_value("channel_title"),
-                                   req.get_param_value("tag") != "0", req.get_param_value("error")});
+                                   req.get_param_value("thumbnail"), req.get_param_value("tag") != "0",
+                                   req.get_param_value("error")});
         } else done = false;
         stand_in_backend::fail(res, done ? 200 : 404, done ? "ok" : "unknown");
     });
@@ -467,6 +468,16 @@ bool StandInBackend::model_answer(const httplib::Request& req, httplib::Response
         if (!it->second.error_code.empty()) return fail(res, 422, it->second.error_code), true;
         if (path.ends_with("validate-video") && !it->second.has_required_tag) {
             return fail(res, 422, "youtube_required_tag_missing"), true;
+        }
+        if (path.ends_with("validate-video")) {
+            // The verdict names the video's channel the way the submission stores it.
+            answer_json(res, {{"ok", true},
+                              {"video_id", id},
+                              {"video_url", body.value("video_url", "")},
+                              {"youtube_channel_id", it->second.channel_id},
+                              {"youtube_channel_title", it->second.channel_title},
+                              {"youtube_channel_thumbnail_url", it->second.thumbnail_url}});
+            return true;
         }
         answer_json(res, {{"ok", true},
                           {"video_id", id},

@@ -1,6 +1,6 @@
 // The rules of a submission's second half: what a channel's access answer lets through, which
-// text a failed video validation and a refused submission show (first rule wins), and the
-// records a sent submission leaves, member for member.
+// text a refused submission shows (first rule wins), and the records a sent submission leaves,
+// member for member.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,7 +16,6 @@ namespace test_competition_submission_sending {
 using nlohmann::ordered_json;
 using quelvar::competition::AccessVerdict;
 using quelvar::competition::SubmissionFailure;
-using quelvar::competition::SubmissionStatus;
 
 constexpr const char* DRAFT = "/data/competition_submission_draft.json";
 
@@ -64,44 +63,6 @@ TEST(CompetitionSubmissionAccess, TheAnswerSendsOrEndsWithItsText) {
         EXPECT_EQ(verdict.status.key, c.expected.status.key);
         EXPECT_EQ(verdict.status.fields, c.expected.status.fields);
         EXPECT_EQ(verdict.log_line, c.expected.log_line);
-    }
-}
-
-TEST(CompetitionSubmissionAccess, AFailedValidationShowsItsTextByTheWholeErrorText) {
-    struct Case {
-        ordered_json error;
-        std::string key;
-        bool with_path;
-    };
-    const Case cases[] = {
-        {"youtube_not_configured", "competition_status_youtube_missing", true},
-        {"youtube_invalid_url", "competition_status_invalid_video_url", true},
-        {"youtube_video_not_found", "competition_status_video_not_found", true},
-        {"youtube_video_too_short", "competition_status_video_too_short", true},
-        {"youtube_video_too_short_rate_limited", "competition_status_video_too_short_rate_limited", true},
-        {"youtube_required_tag_missing", "competition_status_required_tag_missing", true},
-        {"youtube_required_tag_rate_limited", "competition_status_required_tag_rate_limited", true},
-        {"youtube_rate_limited", "competition_status_youtube_rate_limited", true},
-        // Only the whole text, in its own letter case, is in the table.
-        {"YOUTUBE_VIDEO_TOO_SHORT", "competition_status_validation_failed", true},
-        {"error: youtube_video_not_found", "competition_status_validation_failed", true},
-        {"competition_video_exists", "competition_status_validation_failed", true},
-        {"", "competition_status_validation_failed", true},
-        {nullptr, "competition_status_validation_failed", true},
-        // The network first, then maintenance; neither names the draft.
-        {"Read timed out during maintenance", "competition_status_server_unavailable", false},
-        {"supabase_circuit_open", "competition_status_server_unavailable", false},
-        {"server_maintenance", "competition_status_maintenance", false},
-        {"HTTP 503 Service Unavailable", "competition_status_maintenance", false},
-        {"Backend under MAINTENANCE", "competition_status_maintenance", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.error.dump());
-        const SubmissionStatus shown = quelvar::competition::validation_error_status(c.error, DRAFT);
-        EXPECT_EQ(shown.key, c.key);
-        const std::map<std::string, std::string> fields =
-            c.with_path ? std::map<std::string, std::string>{{"path", DRAFT}} : std::map<std::string, std::string>{};
-        EXPECT_EQ(shown.fields, fields);
     }
 }
 

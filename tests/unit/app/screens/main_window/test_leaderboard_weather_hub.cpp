@@ -87,7 +87,10 @@ TEST_F(LeaderboardWeatherHub, TheCompetitionBoardsChoicesAreSavedAndAnythingElse
     ordered_json career = saved_career();
     EXPECT_EQ(career["competition_leaderboard_view"], "trusted");
     EXPECT_EQ(career["competition_spin_mode"], "single");
-    EXPECT_EQ(sections, (std::vector<std::string>{"buttons", "buttons", "summary", "submission"}));
+    // The view's and the mode's own sections, then the access refresh over the whole screen.
+    EXPECT_EQ(sections, (std::vector<std::string>{"buttons", "buttons", "summary", "submission", "user", "submission",
+                                                  "buttons", "buttons", "buttons", "buttons", "buttons", "buttons",
+                                                  "summary", "submission"}));
 
     const std::string before = career_bytes();
     sections.clear();
