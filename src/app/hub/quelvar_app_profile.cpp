@@ -4,9 +4,12 @@
 // fields for them, applies the answer and saves.
 #include <tuple>
 
+#include <QDateTime>
+
 #include "app/hub/quelvar_app.h"
 #include "config/config.h"
 #include "core/values.h"
+#include "services/competition/leaderboard_cache.h"
 #include "services/profile/local_grants.h"
 #include "services/profile/local_profile.h"
 #include "services/progress/career.h"
@@ -114,8 +117,14 @@ void QuelvarApp::refresh_competition_state(bool force) {
 
 // ---------------------------------------------------------------- neighbours not built yet
 
-void QuelvarApp::refresh_competition_leaderboard(bool /*force*/) {
-    // awaiting competition: nothing; there is no competition leaderboard to reload
+void QuelvarApp::refresh_competition_leaderboard(bool force) {
+    // awaiting competition: a forced call notes its time under the current board's key; nothing is reloaded
+    if (!force) return;
+    const competition::LeaderboardKey key = get_competition_leaderboard_key();
+    ordered_json& forced_at = competition.competition_force_refresh_at;
+    if (!forced_at.is_object()) forced_at = ordered_json::object();
+    forced_at[competition::leaderboard_key_text(key.preset_id, key.spin_mode)] =
+        static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
 }
 
 }  // namespace quelvar::app

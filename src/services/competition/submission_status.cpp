@@ -10,7 +10,7 @@ std::string_view validation_error_map_key(std::string_view error_text) {
     if (error_text == error_code::YOUTUBE_NOT_CONFIGURED) return "competition_status_youtube_missing";
     if (error_text == error_code::YOUTUBE_INVALID_URL) return "competition_status_invalid_video_url";
     // The validation function's own codes are the server codes told by the whole text.
-    for (const ServerErrorCode& server : SERVER_ERROR_CODES) {
+    for (const CompetitionServerErrorCode& server : SERVER_ERROR_CODES) {
         if (server.match != ServerCodeMatch::Contained && server.code == error_text) return server.status_key;
     }
     return "competition_status_validation_failed";

@@ -141,6 +141,24 @@ void StandInBackend::add_strike(const std::string& channel_id, const std::string
 
 namespace stand_in_backend {
 
+// The row a sent submission becomes: the program sends the result, the video answer and the
+// avatar as nested records; the row carries their columns at the top, as the view shows them.
+ordered_json submission_row(const ordered_json& body) {
+    ordered_json row = body;
+    const auto lift = [&row, &body](const char* record, std::initializer_list<const char*> columns) {
+        const auto nested = body.find(record);
+        if (nested == body.end() || !nested->is_object()) return;
+        for (const char* column : columns) {
+            if (nested->contains(column) && !row.contains(column)) row[column] = (*nested)[column];
+        }
+    };
+    lift("result", {"preset_id", "mode_id", "score", "time_seconds", "restarts"});
+    lift("youtube", {"youtube_channel_id", "youtube_channel_title", "video_id", "video_url",
+                     "youtube_channel_thumbnail_url"});
+    lift("public_avatar", {"public_avatar_id", "public_avatar_source", "avatar_updated_at"});
+    return row;
+}
+
 bool moderate(std::vector<ordered_json>& submissions, const std::string& id, const char* status,
               const std::string& reason, bool hide) {
     for (auto& row : submissions) {
@@ -358,8 +376,9 @@ bool StandInBackend::model_answer(const httplib::Request& req, httplib::Response
         return true;
     }
     if (path == "/functions/v1/submit-competition-result") {
-        const std::string channel = body.value("youtube_channel_id", "");
-        const std::string video = body.value("video_id", "");
+        ordered_json row = stand_in_backend::submission_row(body);
+        const std::string channel = row.value("youtube_channel_id", "");
+        const std::string video = row.value("video_id", "");
         if (banned_.count(channel)) {
             fail(res, 403, "channel_banned");
             return true;
@@ -370,7 +389,6 @@ bool StandInBackend::model_answer(const httplib::Request& req, httplib::Response
                 return true;
             }
         }
-        ordered_json row = body;
         row["id"] = "sub-" + std::to_string(next_id_++);
         row["status"] = "pending";
         row["leaderboard_visibility"] = "public";

@@ -169,6 +169,25 @@ public:
     // The last submission's channel, else the primary channel; two empty texts without either.
     std::pair<std::string, std::string> get_known_competition_channel() const;
     nlohmann::ordered_json get_competition_report_debug_snapshot() const;
+
+    // ---------------------------------------------------------------- sending a validated submission
+    // Decides from the channel's access answer: ends the pipeline with a status text, or sends
+    // the payload on a worker.
+    void finish_competition_access_check(const nlohmann::ordered_json& payload,
+                                         const nlohmann::ordered_json& channel_id, bool success,
+                                         const nlohmann::ordered_json& response);
+    // Runs on the worker finish_competition_access_check starts, with the client taken on the
+    // main thread: sends the payload and hands the answer to finish_competition_submission.
+    void _submit_competition_result_async(const nlohmann::ordered_json& payload,
+                                          const competition::BackendClient& client,
+                                          const std::shared_ptr<UiDispatcher>& dispatcher);
+    static bool parse_competition_setting_bool(const nlohmann::ordered_json& value, bool default_value = false);
+    // The end of every sent submission: a refusal's text, or the tracked record, its history,
+    // what counts as told, one save, the dialog closed and the board reloaded.
+    void finish_competition_submission(const nlohmann::ordered_json& payload, bool success,
+                                       const nlohmann::ordered_json& response);
+    // The competition preset and the selected spin mode ("triple" for one that is none).
+    competition::LeaderboardKey get_competition_leaderboard_key() const;
 };
 
 }  // namespace quelvar::app
