@@ -4,9 +4,12 @@
 // fields for them, applies the answer and saves.
 #include <tuple>
 
+#include <QDateTime>
+
 #include "app/hub/quelvar_app.h"
 #include "config/config.h"
 #include "core/values.h"
+#include "services/competition/leaderboard_cache.h"
 #include "services/profile/local_grants.h"
 #include "services/profile/local_profile.h"
 #include "services/progress/career.h"

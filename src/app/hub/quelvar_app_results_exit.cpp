@@ -147,10 +147,6 @@ void QuelvarApp::handle_race_crash(std::string_view /*reason*/) {
 
 // ---------------------------------------------------------------- the competition's part
 
-void QuelvarApp::update_competition_access_state() {
-    // awaiting competition: nothing; there is no competition screen
-}
-
 void QuelvarApp::refresh_competition_status_context() { competition_submit::refresh_competition_status_context(*this); }
 
 void QuelvarApp::on_competition_video_change() { competition_submit::on_competition_video_change(*this); }

@@ -22,13 +22,13 @@ inline constexpr std::string_view MISSING_CHANNEL_ID = "missing_channel_id";
 // part of the lower-cased error text of a failed submission.
 enum class ServerCodeMatch { Exact, Contained, ExactOrContained };
 
-struct ServerErrorCode {
+struct CompetitionServerErrorCode {
     std::string_view code;
     ServerCodeMatch match;
     std::string_view status_key;
 };
 
-inline constexpr std::array<ServerErrorCode, 14> SERVER_ERROR_CODES{{
+inline constexpr std::array<CompetitionServerErrorCode, 14> SERVER_ERROR_CODES{{
     {"youtube_video_not_found", ServerCodeMatch::Exact, "competition_status_video_not_found"},
     {"youtube_video_too_short", ServerCodeMatch::Exact, "competition_status_video_too_short"},
     {"youtube_video_too_short_rate_limited", ServerCodeMatch::Exact,

@@ -141,6 +141,24 @@ void StandInBackend::add_strike(const std::string& channel_id, const std::string
 
 namespace stand_in_backend {
 
+// The row a sent submission becomes: the program sends the result, the video answer and the
+// avatar as nested records; the row carries their columns at the top, as the view shows them.
+ordered_json submission_row(const ordered_json& body) {
+    ordered_json row = body;
+    const auto lift = [&row, &body](const char* record, std::initializer_list<const char*> columns) {
+        const auto nested = body.find(record);
+        if (nested == body.end() || !nested->is_object()) return;
+        for (const char* column : columns) {
+            if (nested->contains(column) && !row.contains(column)) row[column] = (*nested)[column];
+        }
+    };
+    lift("result", {"preset_id", "mode_id", "score", "time_seconds", "restarts"});
+    lift("youtube", {"youtube_channel_id", "youtube_channel_title", "video_id", "video_url",
+                     "youtube_channel_thumbnail_url"});
+    lift("public_avatar", {"public_avatar_id", "public_avatar_source", "avatar_updated_at"});
+    return row;
+}
+
 bool moderate(std::vector<ordered_json>& submissions, const std::string& id, const char* status,
               const std::string& reason, bool hide) {
     for (auto& row : submissions) {
@@ -209,7 +227,8 @@ void StandInBackend::install_routes(bool control_routes) {
         else if (action == "video") {
             add_video(req.get_param_value("video_id"),
                       StandInVideo{req.get_param_value("channel_id"), req.get_param_value("channel_title"),
-                                   req.get_param_value("tag") != "0", req.get_param_value("error")});
+                                   req.get_param_value("thumbnail"), req.get_param_value("tag") != "0",
+                                   req.get_param_value("error")});
         } else done = false;
         stand_in_backend::fail(res, done ? 200 : 404, done ? "ok" : "unknown");
     });
@@ -357,8 +376,9 @@ bool StandInBackend::model_answer(const httplib::Request& req, httplib::Response
         return true;
     }
     if (path == "/functions/v1/submit-competition-result") {
-        const std::string channel = body.value("youtube_channel_id", "");
-        const std::string video = body.value("video_id", "");
+        ordered_json row = stand_in_backend::submission_row(body);
+        const std::string channel = row.value("youtube_channel_id", "");
+        const std::string video = row.value("video_id", "");
         if (banned_.count(channel)) {
             fail(res, 403, "channel_banned");
             return true;
@@ -369,7 +389,6 @@ bool StandInBackend::model_answer(const httplib::Request& req, httplib::Response
                 return true;
             }
         }
-        ordered_json row = body;
         row["id"] = "sub-" + std::to_string(next_id_++);
         row["status"] = "pending";
         row["leaderboard_visibility"] = "public";
@@ -449,6 +468,16 @@ bool StandInBackend::model_answer(const httplib::Request& req, httplib::Response
         if (!it->second.error_code.empty()) return fail(res, 422, it->second.error_code), true;
         if (path.ends_with("validate-video") && !it->second.has_required_tag) {
             return fail(res, 422, "youtube_required_tag_missing"), true;
+        }
+        if (path.ends_with("validate-video")) {
+            // The verdict names the video's channel the way the submission stores it.
+            answer_json(res, {{"ok", true},
+                              {"video_id", id},
+                              {"video_url", body.value("video_url", "")},
+                              {"youtube_channel_id", it->second.channel_id},
+                              {"youtube_channel_title", it->second.channel_title},
+                              {"youtube_channel_thumbnail_url", it->second.thumbnail_url}});
+            return true;
         }
         answer_json(res, {{"ok", true},
                           {"video_id", id},

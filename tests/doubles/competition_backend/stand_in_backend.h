@@ -40,6 +40,7 @@ struct ScriptedAnswer {
 struct StandInVideo {
     std::string channel_id;
     std::string channel_title;
+    std::string thumbnail_url;
     bool has_required_tag = true;
     std::string error_code;  // a validation refusal such as "youtube_video_too_short"
 };

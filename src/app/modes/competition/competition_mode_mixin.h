@@ -6,6 +6,7 @@
 // calls save_tournament afterwards.
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@ class QLabel;
 class QPushButton;
 
 namespace quelvar::app {
+
+class UiDispatcher;
 
 class CompetitionModeMixin : public HubAccess<CompetitionModeMixin> {
 public:
@@ -125,9 +128,37 @@ public:
     void request_competition_submit_server_access_check(const std::string& channel_id = {});
     void finish_competition_submit_server_access_check(int request_id, const std::string& channel_id, bool success,
                                                        const nlohmann::ordered_json& response);
-    // The status line's writer and the dialog's status, until the status texts are built.
-    void update_competition_status(std::string_view key = {}, const std::map<std::string, std::string>& fields = {});
+    // The one writer of the competition's status lines: `text`, when given (an empty one too),
+    // replaces the key's translation, while the key still decides whether it may reach the
+    // screen line. Brings the screen's controls and the dialog's button up to date.
+    void update_competition_status(std::string_view key = {}, const std::map<std::string, std::string>& fields = {},
+                                   const std::optional<std::string>& text = std::nullopt);
     void refresh_competition_submit_status_context();
+    // The leaderboard's line, and its label on the competition screen when there is one.
+    void update_competition_leaderboard_status(std::string_view key = {},
+                                               const std::map<std::string, std::string>& fields = {});
+
+    // ---------------------------------------------------------------- the submission pipeline
+    // Main thread. Refuses while a submission runs; else the checks, the first draft, the flag,
+    // and the precheck worker (maintenance probe, video validation).
+    void submit_competition_result();
+    bool is_competition_video_url_format_valid(const std::string& video_url) const;
+    // The validation's answer back on the main thread: the channel lock, the second duplicate
+    // check, the second draft, then the access check on a worker, with the flag still set.
+    void finish_competition_video_validation(const nlohmann::ordered_json& payload, bool success,
+                                             const nlohmann::ordered_json& response);
+    // The status for a failed video validation's error text: a network failure, maintenance, or
+    // the text's own entry of the validation map with the draft's path.
+    void update_competition_status_for_validation_error(const nlohmann::ordered_json& error_code);
+    // Ends the pipeline: clears `competition_submit_in_progress` and shows `key`. The one way a
+    // refusal, an outcome or a failure after the start lets the player try again.
+    void end_competition_submission(std::string_view key, const std::map<std::string, std::string>& fields = {});
+    // The access check and the send (the part after the validation). Runs on the worker that
+    // finish_competition_video_validation starts, with the client taken on the main thread; it
+    // reads nothing else of the hub and hands its answer back through `dispatcher`.
+    void _check_competition_access_and_submit_competition_result_async(
+        const nlohmann::ordered_json& payload, const competition::BackendClient& client,
+        const std::shared_ptr<UiDispatcher>& dispatcher);
 
     // ---------------------------------------------------------------- result identity
     bool is_same_competition_result(const nlohmann::ordered_json& left, const nlohmann::ordered_json& right) const;
@@ -248,6 +279,23 @@ public:
     // widgets still exist. `on_finish` also runs when nothing was sent.
     void request_competition_restore(const nlohmann::ordered_json& record, QPushButton* button = nullptr,
                                      QLabel* status_label = nullptr, std::function<void(bool)> on_finish = {});
+
+    // ---------------------------------------------------------------- sending a validated submission
+    // Decides from the channel's access answer: ends the pipeline with a status text, or sends
+    // the payload on a worker.
+    void finish_competition_access_check(const nlohmann::ordered_json& payload,
+                                         const nlohmann::ordered_json& channel_id, bool success,
+                                         const nlohmann::ordered_json& response);
+    // Runs on the worker finish_competition_access_check starts, with the client taken on the
+    // main thread: sends the payload and hands the answer to finish_competition_submission.
+    void _submit_competition_result_async(const nlohmann::ordered_json& payload,
+                                          const competition::BackendClient& client,
+                                          const std::shared_ptr<UiDispatcher>& dispatcher);
+    static bool parse_competition_setting_bool(const nlohmann::ordered_json& value, bool default_value = false);
+    // The end of every sent submission: a refusal's text, or the tracked record, its history,
+    // what counts as told, one save, the dialog closed and the board reloaded.
+    void finish_competition_submission(const nlohmann::ordered_json& payload, bool success,
+                                       const nlohmann::ordered_json& response);
 };
 
 }  // namespace quelvar::app

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "app/hub/quelvar_app.h"
+#include "app/screens/competition/competition_submit_presenter.h"
 #include "app/shell/crash_guard.h"
 #include "core/values.h"
 #include "services/competition/backend_calls.h"
@@ -61,23 +62,19 @@ competition::CompetitionSubmitBlocker CompetitionModeMixin::get_competition_subm
 }
 
 bool CompetitionModeMixin::is_competition_submit_dialog_ready() const {
-    const QuelvarApp& app = self();
-    competition::SubmitReadinessInputs in;
-    in.submission_running = app.competition.competition_submit_in_progress;
-    in.has_completed_tournament = !app.get_current_competition_completed_tournament().is_null();
-    in.has_active_result = !get_active_competition_result().is_null();
-    in.video_url = app.competition.competition_video_url.get();
-    // Asked last: the blocker only matters once everything else is in place.
-    if (in.submission_running || !in.has_completed_tournament || !in.has_active_result) return false;
-    in.blocker_kind = get_competition_submit_server_blocker().kind;
-    return competition::is_competition_submit_dialog_ready(in);
+    // The open dialog decides by the operations it was opened with, which are these on the hub.
+    return competition_submit::is_competition_submit_dialog_ready(const_cast<QuelvarApp&>(self()));
 }
 
 void CompetitionModeMixin::update_competition_submit_dialog_button_state() {
     QuelvarApp& app = self();
+    // The dialog's own presenter also gives the button its colour.
+    if (competition_submit::CompetitionSubmitPresenter* presenter = competition_submit::open_presenter(app)) {
+        presenter->refresh_button_state();
+        return;
+    }
     QWidget* button = app.competition.competition_submit_button.data();
     if (button == nullptr || !access_here::submit_dialog_open(app)) return;
-    // The button's own style gives the blue fill when enabled and the disabled grey otherwise.
     button->setEnabled(is_competition_submit_dialog_ready());
 }
 

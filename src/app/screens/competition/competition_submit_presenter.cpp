@@ -19,49 +19,7 @@ std::optional<ordered_json> present(const ordered_json& record) {
     return record;
 }
 
-// The hub's answers for the parts of the competition still to come.
-std::optional<ordered_json> active_result();
-bool already_submitted();
-std::optional<ordered_json> record_for_mode(const std::string& mode_id, const std::string& preset_id);
-bool is_result_better(const ordered_json& candidate, const ordered_json& reference);
-Blocker blocker();
-void request_access_check();
-void start_submission();
-
 }  // namespace competition_submit_presenter
-
-std::optional<ordered_json> competition_submit_presenter::active_result() {
-    // awaiting competition: none; no result counts as eligible, so the submit dialog never opens on the hub
-    return std::nullopt;
-}
-
-bool competition_submit_presenter::already_submitted() {
-    // awaiting competition: false
-    return false;
-}
-
-std::optional<ordered_json> competition_submit_presenter::record_for_mode(const std::string&, const std::string&) {
-    // awaiting competition: none; no tracked record per mode
-    return std::nullopt;
-}
-
-bool competition_submit_presenter::is_result_better(const ordered_json&, const ordered_json&) {
-    // awaiting competition: false
-    return false;
-}
-
-Blocker competition_submit_presenter::blocker() {
-    // awaiting competition: always "missing_check"
-    return {"missing_check", nullptr};
-}
-
-void competition_submit_presenter::request_access_check() {
-    // awaiting competition: nothing; no access check runs
-}
-
-void competition_submit_presenter::start_submission() {
-    // awaiting competition: nothing; no submission is sent
-}
 
 namespace csp = competition_submit_presenter;
 
@@ -69,13 +27,17 @@ SubmitHooks hub_submit_hooks(QuelvarApp& app) {
     QuelvarApp* hub = &app;
     SubmitHooks hooks;
     hooks.completed_tournament = [hub] { return csp::present(hub->get_current_competition_completed_tournament()); };
-    hooks.active_result = csp::active_result;
-    hooks.already_submitted = csp::already_submitted;
-    hooks.record_for_mode = csp::record_for_mode;
-    hooks.is_result_better = csp::is_result_better;
-    hooks.blocker = csp::blocker;
-    hooks.request_access_check = csp::request_access_check;
-    hooks.start_submission = csp::start_submission;
+    hooks.active_result = [hub] { return csp::present(hub->get_active_competition_result()); };
+    hooks.already_submitted = [hub] { return hub->is_current_preset_result_already_submitted(); };
+    hooks.record_for_mode = [hub](const std::string& mode_id, const std::string& preset_id) {
+        return csp::present(hub->get_competition_submission_record_for_mode(mode_id, preset_id));
+    };
+    hooks.is_result_better = [hub](const ordered_json& candidate, const ordered_json& reference) {
+        return hub->is_competition_result_better(candidate, reference);
+    };
+    hooks.blocker = [hub] { return hub->get_competition_submit_server_blocker(); };
+    hooks.request_access_check = [hub] { hub->request_competition_submit_server_access_check(); };
+    hooks.start_submission = [hub] { hub->submit_competition_result(); };
     return hooks;
 }
 
@@ -268,14 +230,7 @@ void detach_competition_video_entry_variable(QuelvarApp& app) {
 
 void update_competition_status(QuelvarApp& app, const std::string& key, const std::optional<std::string>& text,
                                const Fields& fields) {
-    const std::string shown = text ? *text : (key.empty() ? std::string() : app.tr(key, fields));
-    CompetitionSubmitPresenter* presenter = open_presenter(app);
-    const StatusLines lines = route_status(key, shown, presenter != nullptr);
-    state::Competition& hub = app.competition;
-    hub.competition_status_submit.set(lines.dialog);
-    hub.competition_status_main.set(lines.screen);
-    // The screen's own controls follow once the competition screen exists; the dialog's now.
-    if (presenter) presenter->show_status();
+    app.update_competition_status(key, fields, text);
 }
 
 void update_competition_ineligible_status(QuelvarApp& app, const ordered_json& tournament) {

@@ -1,5 +1,7 @@
 #include "app/screens/competition/competition_submit_rules.h"
 
+#include "services/competition/submission_payload.h"
+
 #include <array>
 
 #include "core/values.h"
@@ -47,7 +49,7 @@ StatusLines route_status(std::string_view key, const std::string& text, bool dia
 }
 
 bool is_video_url_format_valid(const std::string& video_url) {
-    return !competition::extract_video_id(video_url).empty();
+    return competition::is_competition_video_url_format_valid(video_url);
 }
 
 std::optional<BlockerStatus> blocker_status(const Blocker& blocker) {
@@ -90,10 +92,13 @@ ContextAction submit_status_context(const ContextInputs& inputs) {
 }
 
 bool is_submit_dialog_ready(const ReadyInputs& inputs) {
-    if (inputs.pipeline_running || !inputs.has_tournament || !inputs.has_active_result) return false;
-    const std::string address = values::trim(inputs.video_url);
-    if (address.empty() || !is_video_url_format_valid(address)) return false;
-    return inputs.blocker_kind.empty();
+    competition::SubmitReadinessInputs in;
+    in.submission_running = inputs.pipeline_running;
+    in.has_completed_tournament = inputs.has_tournament;
+    in.has_active_result = inputs.has_active_result;
+    in.video_url = inputs.video_url;
+    in.blocker_kind = inputs.blocker_kind;
+    return competition::is_competition_submit_dialog_ready(in);
 }
 
 SubmitButtonLook submit_button_look(bool ready) {

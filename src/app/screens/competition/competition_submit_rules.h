@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "services/competition/submit_access.h"
+
 namespace quelvar::app::competition_submit {
 
 using ordered_json = nlohmann::ordered_json;
@@ -26,10 +28,7 @@ struct StatusText {
 
 // What may stop the dialog from sending now: kind "maintenance", "checking", "missing_check",
 // "server_unavailable" or "channel_banned", empty when nothing does; the state behind it.
-struct Blocker {
-    std::string kind;
-    ordered_json state;
-};
+using Blocker = competition::CompetitionSubmitBlocker;
 
 // ---------------------------------------------------------------- which line a status goes to
 
