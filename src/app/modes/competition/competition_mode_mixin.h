@@ -191,9 +191,6 @@ public:
     // `response` is the refresh payload after a success, the error text after a failure.
     void finish_competition_leaderboard_refresh(bool success, const nlohmann::ordered_json& response,
                                                 const competition::LeaderboardKey& cache_key);
-    // The status line: the key's text with its fields (empty for an empty key).
-    void update_competition_leaderboard_status(std::string_view key,
-                                               const std::map<std::string, std::string>& fields = {});
     // Wall-clock seconds as the competition's backend channel counts them.
     double get_competition_wall_time() const;
 

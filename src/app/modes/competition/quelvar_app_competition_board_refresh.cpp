@@ -219,11 +219,4 @@ void CompetitionModeMixin::finish_competition_leaderboard_refresh(bool success, 
     if (plan.load_key_on_show) load_competition_leaderboard_for_selected_view();
 }
 
-void CompetitionModeMixin::update_competition_leaderboard_status(std::string_view key,
-                                                                 const std::map<std::string, std::string>& fields) {
-    QuelvarApp& app = self();
-    app.competition.competition_leaderboard_status.set(key.empty() ? std::string() : app.tr(key, fields));
-    board_refresh::refresh_screen_section(app, "status");
-}
-
 }  // namespace quelvar::app

@@ -37,10 +37,6 @@ bool counts_as_improvement(const QuelvarApp& app, const ordered_json& previous, 
 
 namespace outcome = quelvar_app_competition_outcome;
 
-competition::LeaderboardKey CompetitionModeMixin::get_competition_leaderboard_key() const {
-    return competition::get_leaderboard_key(self().competition.competition_spin_mode);
-}
-
 void CompetitionModeMixin::finish_competition_submission(const ordered_json& payload, bool success,
                                                          const ordered_json& response) {
     QuelvarApp& app = self();
@@ -117,13 +113,10 @@ void CompetitionModeMixin::finish_competition_submission(const ordered_json& pay
 
     // Every other board is stale now; the current one is reloaded at once.
     const competition::LeaderboardKey current = get_competition_leaderboard_key();
-    const std::string current_text = competition::leaderboard_key_text(current.preset_id, current.spin_mode);
-    if (c.competition_leaderboard_cache.is_object()) {
-        std::vector<std::string> stale;
-        for (const auto& [key, entry] : c.competition_leaderboard_cache.items()) {
-            if (key != current_text) stale.push_back(key);
+    if (c.competition_leaderboard_cache) {
+        for (const competition::LeaderboardKey& key : c.competition_leaderboard_cache->keys()) {
+            if (!(key == current)) std::ignore = c.competition_leaderboard_cache->erase(key);
         }
-        for (const std::string& key : stale) c.competition_leaderboard_cache.erase(key);
     }
     app.refresh_competition_leaderboard(true);
 }

@@ -15,6 +15,7 @@
 #include "core/values.h"
 #include "services/competition/result_identity.h"
 #include "services/competition/submission_draft.h"
+#include "services/competition/submission_payload.h"
 #include "services/competition/submission_status.h"
 #include "services/competition/video_proxy.h"
 #include "services/rules/presets.h"
