@@ -129,6 +129,9 @@ public:
     void update_competition_status(std::string_view key = {}, const std::map<std::string, std::string>& fields = {},
                                    const std::optional<std::string>& text = std::nullopt);
     void refresh_competition_submit_status_context();
+    // The leaderboard's line, and its label on the competition screen when there is one.
+    void update_competition_leaderboard_status(std::string_view key = {},
+                                               const std::map<std::string, std::string>& fields = {});
 
     // ---------------------------------------------------------------- the submission pipeline
     // Main thread. Refuses while a submission runs; else the checks, the first draft, the flag,

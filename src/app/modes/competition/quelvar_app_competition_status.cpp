@@ -1,6 +1,7 @@
 // The competition's status lines: which line a text goes to, and after every write the
 // competition screen's controls and the open dialog's button brought up to date. The screen's
 // controls are found by name under the main window each time and skipped when it has none.
+#include <QLabel>
 #include <QMainWindow>
 #include <QString>
 #include <QWidget>
@@ -39,9 +40,12 @@ void CompetitionModeMixin::update_competition_status(std::string_view key,
     // The dialog's line, its title again, and its room for a longer text once the loop is idle.
     if (presenter) presenter->show_status();
 
-    status_here::set_enabled(app, "btn_competition_submit",
-                             !get_active_competition_result().is_null() && !is_current_preset_result_already_submitted() &&
-                                 c.competition_leaderboard_last_error_key != "competition_status_maintenance");
+    if (status_here::screen_control(app, "btn_competition_submit")) {
+        status_here::set_enabled(app, "btn_competition_submit",
+                                 !get_active_competition_result().is_null() &&
+                                     !is_current_preset_result_already_submitted() &&
+                                     c.competition_leaderboard_last_error_key != "competition_status_maintenance");
+    }
     status_here::set_enabled(app, "btn_competition_generate_test",
                              !app.tournament.tournament_started && !app.tournament.awaiting_race_result);
     update_competition_submit_dialog_button_state();
@@ -51,6 +55,16 @@ void CompetitionModeMixin::update_competition_status(std::string_view key,
 
 void CompetitionModeMixin::refresh_competition_submit_status_context() {
     competition_submit::refresh_competition_submit_status_context(self());
+}
+
+void CompetitionModeMixin::update_competition_leaderboard_status(std::string_view key,
+                                                                 const std::map<std::string, std::string>& fields) {
+    QuelvarApp& app = self();
+    app.competition.competition_leaderboard_status.set(key.empty() ? std::string() : app.tr(key, fields));
+    if (auto* label = qobject_cast<QLabel*>(status_here::screen_control(app, "lbl_competition_leaderboard_status")))
+        label->setText(QString::fromStdString(app.competition.competition_leaderboard_status.get()));
+    if (app.mode_screens.refresh_custom_tk_competition_frame)
+        app.mode_screens.refresh_custom_tk_competition_frame("status", false);
 }
 
 void QuelvarApp::update_competition_access_state() {

@@ -87,10 +87,11 @@ TEST_F(SpinStateHub, APresetChangeKeepsTheRunLeftAndBringsItBackWhenChosenAgain)
     EXPECT_EQ(a.tournament.spin_mode, "triple");
     EXPECT_EQ(a.tournament.joker_locked_slots, ordered_json::array());
     EXPECT_TRUE(a.tournament.current_selection["car"].is_null());
-    // The other modes' screens redraw when next shown; the tab bar follows at once.
+    // The other modes' screens redraw when next shown; the tab bar follows at once, for the
+    // preset and again for the competition's user line, which the access refresh rewrites.
     EXPECT_TRUE(a.mode_screens.custom_tk_knockout_dirty);
     EXPECT_TRUE(a.mode_screens.custom_tk_high_stakes_dirty);
-    EXPECT_EQ(tab_bar_refreshes, 1);
+    EXPECT_EQ(tab_bar_refreshes, 2);
 
     a.select_preset("pro");
     EXPECT_TRUE(a.tournament.tournament_started);
