@@ -22,6 +22,7 @@
 #include "fixtures/log_capture.h"
 #include "fixtures/qt_app.h"
 #include "services/competition/backend_calls.h"
+#include "services/competition/leaderboard_cache.h"
 #include "ui/dialogs/competition_submit/competition_submit_dialog.h"
 #include "unit/app/screens/main_window/main_window_hub_fixture.h"
 #include "unit/services/competition/competition_test_support.h"
@@ -128,6 +129,18 @@ protected:
     }
 
     quelvar::app::state::Competition& competition() { return app().competition; }
+    // Boards of the competition preset in the leaderboard cache, by spin mode, and what it holds.
+    void cache_boards(const std::vector<std::string>& modes) {
+        for (const std::string& mode : modes) {
+            competition().competition_leaderboard_cache[qc::leaderboard_key_text("pro", mode)] = {
+                {"records", ordered_json::array()}, {"fetched_at", 1.0}};
+        }
+    }
+    std::vector<std::string> cached_boards() {
+        std::vector<std::string> keys;
+        for (const auto& [key, entry] : competition().competition_leaderboard_cache.items()) keys.push_back(key);
+        return keys;
+    }
     csui::CompetitionSubmitDialog* dialog() {
         return dynamic_cast<csui::CompetitionSubmitDialog*>(competition().competition_submit_dialog.data());
     }
@@ -182,9 +195,7 @@ protected:
 };
 
 TEST_F(CompetitionSendingHub, SubmitInTheDialogIsTrackedToldSavedAndTheBoardReloaded) {
-    ordered_json entry = {{"records", ordered_json::array()}, {"fetched_at", 1.0}};
-    competition().competition_leaderboard_cache = {
-        {"('pro', 'single')", entry}, {CURRENT_BOARD, entry}, {"('pro', 'triple')", entry}};
+    cache_boards({"single", "joker", "triple"});
     ASSERT_TRUE(open());
     type_address();
     const auto saves = app().progress.save_seq;
@@ -229,8 +240,7 @@ TEST_F(CompetitionSendingHub, SubmitInTheDialogIsTrackedToldSavedAndTheBoardRelo
     EXPECT_EQ(sandbox.saved_career()["preset_progress"]["pro"]["last_competition_submission"]["id"], id);
     EXPECT_TRUE(competition().pending_competition_notifications.empty()) << "a pending result is no news";
 
-    EXPECT_EQ(competition().competition_leaderboard_cache.size(), 1u);
-    EXPECT_TRUE(competition().competition_leaderboard_cache.contains(CURRENT_BOARD));
+    EXPECT_EQ(cached_boards(), std::vector<std::string>{CURRENT_BOARD});
     EXPECT_TRUE(competition().competition_force_refresh_at.contains(CURRENT_BOARD));
     EXPECT_EQ(competition().competition_video_url.get(), "");
     EXPECT_EQ(competition().competition_status_main.get(), tr("competition_status_sent", {{"path", draft_path()}}));
