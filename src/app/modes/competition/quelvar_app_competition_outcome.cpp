@@ -1,14 +1,11 @@
 // The end of a sent submission: a refusal becomes its status text; an answer becomes the tracked
 // record of the preset and of its spin mode, the channel's history entry, what counts as told,
 // one save, the dialog closed, the news of an accepted result and a reloaded leaderboard.
-#include <string>
-#include <vector>
-
 #include <QDateTime>
 
 #include "app/hub/quelvar_app.h"
-#include "app/screens/competition/competition_submit_presenter.h"
 #include "config/config.h"
+#include "app/screens/competition/competition_submit_presenter.h"
 #include "core/values.h"
 #include "services/competition/leaderboard_cache.h"
 #include "services/competition/notified_state.h"
@@ -34,17 +31,6 @@ bool counts_as_improvement(const QuelvarApp& app, const ordered_json& previous, 
     if (values::member(record, "status") != "accepted" || !previous.is_object()) return false;
     if (values::trim_lower(text_of(values::member(previous, "status"))) != "accepted") return false;
     return app.is_competition_result_better(values::member(record, "result"), values::member(previous, "result"));
-}
-
-// Removes every cached board but `current`; the keys are collected before any goes.
-void drop_boards_but(state::Competition& c, const competition::LeaderboardKey& current) {
-    if (!c.competition_leaderboard_cache.is_object()) return;
-    const std::string current_text = competition::leaderboard_key_text(current.preset_id, current.spin_mode);
-    std::vector<std::string> stale;
-    for (const auto& [key, entry] : c.competition_leaderboard_cache.items()) {
-        if (key != current_text) stale.push_back(key);
-    }
-    for (const std::string& key : stale) c.competition_leaderboard_cache.erase(key);
 }
 
 }  // namespace quelvar_app_competition_outcome
@@ -130,7 +116,15 @@ void CompetitionModeMixin::finish_competition_submission(const ordered_json& pay
     }
 
     // Every other board is stale now; the current one is reloaded at once.
-    outcome::drop_boards_but(c, get_competition_leaderboard_key());
+    const competition::LeaderboardKey current = get_competition_leaderboard_key();
+    const std::string current_text = competition::leaderboard_key_text(current.preset_id, current.spin_mode);
+    if (c.competition_leaderboard_cache.is_object()) {
+        std::vector<std::string> stale;
+        for (const auto& [key, entry] : c.competition_leaderboard_cache.items()) {
+            if (key != current_text) stale.push_back(key);
+        }
+        for (const std::string& key : stale) c.competition_leaderboard_cache.erase(key);
+    }
     app.refresh_competition_leaderboard(true);
 }
 
