@@ -109,6 +109,8 @@ SubmissionFailure submission_failure_status(const ordered_json& response, const 
         if (!sending::contains(lowered, code)) continue;
         SubmissionFailure failure{{std::string(sending::status_key_of(code)), {}}};
         if (failure.status.key == "competition_status_video_exists") failure.refresh_summary = true;
+        // The ban's text names a reason and a note; a refused send carries neither.
+        if (failure.status.key == "competition_status_channel_banned") failure.status.fields = {{"reason", "-"}, {"note", "-"}};
         if (failure.status.key == "competition_status_score_too_low") {
             failure.status.fields = {{"min_score", std::to_string(min_score)},
                                      {"score", sending::text_of(submitted_score(payload))}};

@@ -82,7 +82,9 @@ TEST(CompetitionSubmissionOutcome, ARefusalsTextIsTheFirstRuleItMatches) {
         {"maintenance: competition_video_exists", result_120, {{"competition_status_maintenance", {}}}},
         {"COMPETITION_VIDEO_EXISTS", result_120, {{"competition_status_video_exists", {}}, true}},
         {"submission_video_rate_limited", result_120, {{"competition_status_video_exists", {}}, true}},
-        {"youtube_rate_limited channel_banned", result_120, {{"competition_status_channel_banned", {}}}},
+        // The answer names no reason; the text's fields still read as a dash, not as typed.
+        {"youtube_rate_limited channel_banned", result_120,
+         {{"competition_status_channel_banned", {{"reason", "-"}, {"note", "-"}}}}},
         {"channel_banned competition_video_exists", result_120, {{"competition_status_video_exists", {}}, true}},
         {"youtube_rate_limited", result_120, {{"competition_status_youtube_rate_limited", {}}}},
         {"submission_rate_limited", result_120, {{"competition_status_server_unavailable", {}}}},
