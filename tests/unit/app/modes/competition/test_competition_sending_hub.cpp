@@ -132,13 +132,14 @@ protected:
     // Boards of the competition preset in the leaderboard cache, by spin mode, and what it holds.
     void cache_boards(const std::vector<std::string>& modes) {
         for (const std::string& mode : modes) {
-            competition().competition_leaderboard_cache[qc::leaderboard_key_text("pro", mode)] = {
-                {"records", ordered_json::array()}, {"fetched_at", 1.0}};
+            competition().competition_leaderboard_cache->put(qc::LeaderboardKey{"pro", mode},
+                                                             {{"records", ordered_json::array()}, {"fetched_at", 1.0}});
         }
     }
     std::vector<std::string> cached_boards() {
         std::vector<std::string> keys;
-        for (const auto& [key, entry] : competition().competition_leaderboard_cache.items()) keys.push_back(key);
+        for (const qc::LeaderboardKey& key : competition().competition_leaderboard_cache->keys())
+            keys.push_back(qc::leaderboard_key_text(key.preset_id, key.spin_mode));
         return keys;
     }
     csui::CompetitionSubmitDialog* dialog() {
