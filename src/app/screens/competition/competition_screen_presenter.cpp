@@ -54,6 +54,10 @@ namespace cs = ui::competition_screen;
 ScreenHooks hub_screen_hooks(QuelvarApp& app) {
     QuelvarApp* hub = &app;
     ScreenHooks hooks;
+    hooks.open_competition_submit_dialog = [hub] {
+        competition_submit::open_competition_submit_dialog(*hub, competition_submit::hub_submit_hooks(*hub));
+    };
+    hooks.refresh_competition_leaderboard = [hub](bool force) { hub->refresh_competition_leaderboard(force); };
     hooks.get_visible_competition_records = [hub] { return csp::get_visible_competition_records(*hub); };
     hooks.get_competition_trusted_mark = [hub](const ordered_json& record) {
         return csp::get_competition_trusted_mark(*hub, record);
@@ -75,10 +79,13 @@ CompetitionScreenPresenter::CompetitionScreenPresenter(QuelvarApp& app, cs::Comp
     : app_(app), screen_(screen), hooks_(std::move(hooks)) {
     QuelvarApp* hub = &app;
     cs::Callbacks on;
-    on.submit = [hub] {
-        competition_submit::open_competition_submit_dialog(*hub, competition_submit::hub_submit_hooks(*hub));
+    on.submit = [this] {
+        if (hooks_.open_competition_submit_dialog) hooks_.open_competition_submit_dialog();
     };
-    on.refresh = [hub] { hub->refresh_competition_leaderboard(true); };
+    // The button asks the backend again, past the cache.
+    on.refresh = [this] {
+        if (hooks_.refresh_competition_leaderboard) hooks_.refresh_competition_leaderboard(true);
+    };
     on.history = [this] {
         if (hooks_.open_competition_history_dialog) hooks_.open_competition_history_dialog();
     };
@@ -124,7 +131,8 @@ bool CompetitionScreenPresenter::refresh_section(std::string_view scope) {
 }
 
 void CompetitionScreenPresenter::refresh_user_display() {
-    screen_.set_user({app_.competition.competition_user_display.get(), app_.tr("competition_reset_channel")});
+    screen_.set_user({app_.competition.competition_user_display.get(), app_.tr("competition_reset_channel"),
+                      !app_.get_primary_competition_channel().first.empty()});
 }
 
 void CompetitionScreenPresenter::refresh_status() {
@@ -150,6 +158,8 @@ void CompetitionScreenPresenter::refresh_submission_status() {
     view.history_visible = !app_.get_primary_competition_channel().first.empty();
     view.generate_test_text = "Cheat: eligible Pro result";
     screen_.set_submission(view);
+    // The status writer refreshes this section after every write of the line.
+    screen_.set_status(app_.competition.competition_status_main.get());
 }
 
 void CompetitionScreenPresenter::refresh_buttons() {

@@ -3,7 +3,7 @@
 // ("user", "status", "summary", "submission", "buttons", "leaderboard") reads only that
 // section's state from the hub and hands it to the screen, which writes what changed; the
 // leaderboard refresh refills competition_row_actions with one record per shown row. Clicks go
-// to the hub's operations; those that live elsewhere on the hub come through ScreenHooks.
+// reach the hub's operations through ScreenHooks, which a test may point elsewhere.
 // Main thread only.
 #include <functional>
 #include <string>
@@ -24,6 +24,8 @@ namespace quelvar::app::competition_screen {
 using ordered_json = nlohmann::ordered_json;
 
 struct ScreenHooks {
+    std::function<void()> open_competition_submit_dialog;
+    std::function<void(bool force)> refresh_competition_leaderboard;
     // The rows of the view on show, in the order shown.
     std::function<ordered_json()> get_visible_competition_records;
     std::function<std::string(const ordered_json& record)> get_competition_trusted_mark;

@@ -274,8 +274,10 @@ void update_competition_status(QuelvarApp& app, const std::string& key, const st
     state::Competition& hub = app.competition;
     hub.competition_status_submit.set(lines.dialog);
     hub.competition_status_main.set(lines.screen);
-    // The screen's own controls follow once the competition screen exists; the dialog's now.
     if (presenter) presenter->show_status();
+    // The screen's line is shown by its submission section.
+    if (app.mode_screens.refresh_custom_tk_competition_frame)
+        app.mode_screens.refresh_custom_tk_competition_frame("submission", false);
 }
 
 void update_competition_ineligible_status(QuelvarApp& app, const ordered_json& tournament) {

@@ -168,7 +168,7 @@ void CompetitionScreen::build_header(QWidget* body) {
     buttons->addWidget(history_);
     buttons->addStretch(1);
     if (dev_tools_) {
-        generate_test_ = csw::make_button(body, names::GENERATE_TEST_BUTTON, theme::BTN_WARN, theme::BTN_WARN_HOVER, 150);
+        generate_test_ = csw::make_button(body, names::GENERATE_TEST_BUTTON, theme::BTN_WARN, theme::BTN_WARN_HOVER, 200);
         buttons->addWidget(generate_test_);
     }
     column->addLayout(buttons);
@@ -189,6 +189,7 @@ void CompetitionScreen::build_header(QWidget* body) {
 bool CompetitionScreen::set_user(const UserView& view) {
     bool wrote = set_text_if_changed(user_, csw::q(view.text));
     wrote |= set_text_if_changed(reset_, csw::q(view.reset_text));
+    wrote |= set_visible_if_changed(reset_, view.reset_visible);
     view_.user = view;
     return wrote;
 }

@@ -16,6 +16,7 @@ namespace quelvar::ui::competition_screen {
 struct UserView {
     std::string text;
     std::string reset_text;
+    bool reset_visible = false;  // only a linked channel can be unlinked
     bool operator==(const UserView&) const = default;
 };
 
