@@ -15,38 +15,46 @@ namespace quelvar::app::competition_screen {
 
 namespace competition_screen_presenter {
 
-ordered_json get_visible_competition_records(const QuelvarApp& app) {
-    // awaiting competition: the loaded rows as they stand, in either view; no pending row
-    const ordered_json& rows = app.competition.competition_public_records;
-    return rows.is_array() ? rows : ordered_json::array();
-}
-
-std::string get_competition_trusted_mark(const QuelvarApp& app, const ordered_json& record) {
-    // awaiting competition: the mark of the hub's trusted list, read as it is in memory
-    return competition::get_competition_trusted_mark(record, app.get_known_competition_channel().first,
-                                                     app.competition.competition_trusted_channels);
-}
-
-void set_competition_channel_trusted(const ordered_json&, const ordered_json&, bool) {
-    // awaiting competition: nothing; the trusted list is neither changed nor written
-}
-
-void open_competition_watch_url(const ordered_json&) {
-    // awaiting competition: nothing; no video page is opened
-}
-
-void start_competition_report(const ordered_json&) {
-    // awaiting competition: nothing; no report window opens
-}
-
-void open_competition_history_dialog() {
-    // awaiting competition: nothing; no history window opens from the screen
-}
+ordered_json get_visible_competition_records(const QuelvarApp& app);
+std::string get_competition_trusted_mark(const QuelvarApp& app, const ordered_json& record);
+void set_competition_channel_trusted(const ordered_json& channel_id, const ordered_json& channel_title, bool trusted);
+void open_competition_watch_url(const ordered_json& video_url);
+void start_competition_report(const ordered_json& actions);
+void open_competition_history_dialog();
 
 constexpr std::array<std::string_view, 6> SECTIONS = {"leaderboard", "status", "summary",
                                                       "submission",  "buttons", "user"};
 
 }  // namespace competition_screen_presenter
+
+ordered_json competition_screen_presenter::get_visible_competition_records(const QuelvarApp& app) {
+    // awaiting competition: the loaded rows as they stand, in either view; no pending row
+    const ordered_json& rows = app.competition.competition_public_records;
+    return rows.is_array() ? rows : ordered_json::array();
+}
+
+std::string competition_screen_presenter::get_competition_trusted_mark(const QuelvarApp& app,
+                                                                       const ordered_json& record) {
+    // awaiting competition: the mark of the hub's trusted list, read as it is in memory
+    return competition::get_competition_trusted_mark(record, app.get_known_competition_channel().first,
+                                                     app.competition.competition_trusted_channels);
+}
+
+void competition_screen_presenter::set_competition_channel_trusted(const ordered_json&, const ordered_json&, bool) {
+    // awaiting competition: nothing; the trusted list is neither changed nor written
+}
+
+void competition_screen_presenter::open_competition_watch_url(const ordered_json&) {
+    // awaiting competition: nothing; no video page is opened
+}
+
+void competition_screen_presenter::start_competition_report(const ordered_json&) {
+    // awaiting competition: nothing; no report window opens
+}
+
+void competition_screen_presenter::open_competition_history_dialog() {
+    // awaiting competition: nothing; no history window opens from the screen
+}
 
 namespace csp = competition_screen_presenter;
 namespace cs = ui::competition_screen;
