@@ -345,6 +345,8 @@ public:
                                                    std::optional<std::int64_t> minimum_score = std::nullopt);
     void apply_generated_tournament_result(const ordered_json& generated_result);
     void generate_tournament_test_result();
+    // The competition's: a pro result of the competition spin mode that reaches the minimum score.
+    void generate_competition_test_result();
 #endif
 
     // Neighbours the tournament rules call (their own subsystems complete them).

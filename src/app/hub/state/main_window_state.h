@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <QPointer>
 
@@ -33,6 +34,9 @@ struct ModeScreenSlot {
     // Redraws the screen from hub state; the academy's takes its context record.
     std::function<void()> refresh_all;
     std::function<void(const nlohmann::ordered_json& context)> refresh_with_context;
+    // The competition's: redraws the named section and answers true, or false for a scope that
+    // names none.
+    std::function<bool(std::string_view scope)> refresh_section;
 };
 
 struct MainWindow {

@@ -31,12 +31,6 @@ ReportSelection pick_report_reason(ReportSelection selection, const competition:
     return selection;
 }
 
-bool report_ready(const competition::OptionList& reasons, const competition::OptionList& stages,
-                  const ReportSelection& selection) {
-    return !competition::report_selection_problem(option_code(reasons, selection.reason_label),
-                                                  option_code(stages, selection.stage_label));
-}
-
 ui::competition_report::ReportView build_competition_report_view(const competition::Translate& tr,
                                                                  const competition::OptionList& reasons,
                                                                  const competition::OptionList& stages,
@@ -54,7 +48,6 @@ ui::competition_report::ReportView build_competition_report_view(const competiti
     view.reason = crr::q(selection.reason_label);
     view.stage = crr::q(selection.stage_label);
     view.stage_enabled = selection.stage_enabled;
-    view.send_enabled = report_ready(reasons, stages, selection);
     return view;
 }
 

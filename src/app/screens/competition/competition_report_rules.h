@@ -1,7 +1,7 @@
 #pragma once
 // What the report window shows and sends, decided from plain values: the reason and stage picked
-// (a reason about the video itself fixes the stage to the whole run and locks the stage menu),
-// whether Send can be pressed, and the codes a send carries.
+// (a reason about the video itself fixes the stage to the whole run and locks the stage menu)
+// and the codes a send carries.
 #include <string>
 
 #include "services/competition/moderation_texts.h"
@@ -24,10 +24,6 @@ std::string option_code(const competition::OptionList& options, const std::strin
 // and locks it; any other unlocks it and keeps the stage shown.
 ReportSelection pick_report_reason(ReportSelection selection, const competition::OptionList& reasons,
                                    const competition::OptionList& stages, const std::string& label);
-
-// Send waits for a reason and a stage.
-bool report_ready(const competition::OptionList& reasons, const competition::OptionList& stages,
-                  const ReportSelection& selection);
 
 ui::competition_report::ReportView build_competition_report_view(const competition::Translate& tr,
                                                                  const competition::OptionList& reasons,

@@ -5,6 +5,7 @@
 
 #include "app/screens/academy/academy_screen_factory.h"
 #include "app/screens/achievements/achievements_screen_factory.h"
+#include "app/screens/competition/competition_screen_factory.h"
 #include "app/screens/high_stakes/high_stakes_screen_factory.h"
 #include "app/screens/knockout/knockout_screen_factory.h"
 #include "app/screens/overlay_setup/overlay_setup_presenter.h"
@@ -29,6 +30,8 @@ ScreenFactories builtin_screen_factories() {
     factories["academy"] = academy_screen::academy_screen_factory();
     factories["achievements"] = achievements_screen::achievements_screen_factory();
     factories["check_overlay"] = overlay_setup::overlay_setup_screen_factory();
+    // Built only while the competition is on: the main window asks the gate before it builds.
+    factories["competition"] = competition_screen::competition_screen_factory();
     return factories;
 }
 

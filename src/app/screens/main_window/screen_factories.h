@@ -23,6 +23,8 @@ struct ModeScreenParts {
     QWidget* frame = nullptr;
     std::function<void()> refresh_all;
     std::function<void(const nlohmann::ordered_json& context)> refresh_with_context;  // the academy's
+    // The competition's: one named section, true when the scope names one.
+    std::function<bool(std::string_view scope)> refresh_section;
 };
 
 struct ScreenFactory {

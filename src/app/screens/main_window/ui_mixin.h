@@ -115,7 +115,9 @@ public:
     void refresh_custom_tk_achievements_frame(bool force = false) { refresh_custom_tk_frame("achievements", force); }
     void refresh_custom_tk_high_stakes_frame(bool force = false) { refresh_custom_tk_frame("high_stakes", force); }
     void refresh_custom_tk_knockout_frame(bool force = false) { refresh_custom_tk_frame("knockout", force); }
-    void refresh_custom_tk_competition_frame(bool force = false) { refresh_custom_tk_frame("competition", force); }
+    // One section ("leaderboard", "status", "summary", "submission", "buttons", "user") of a shown
+    // screen, leaving its dirty flag; any other scope redraws it whole. Hidden: marked dirty.
+    void refresh_custom_tk_competition_frame(std::string_view scope = "all", bool force = false);
     void refresh_custom_tk_academy_frame(const nlohmann::ordered_json* context = nullptr, bool force = false) {
         refresh_custom_tk_frame("academy", force, context);
     }

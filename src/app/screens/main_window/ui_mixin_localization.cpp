@@ -106,7 +106,7 @@ void UIMixin::apply_localization() {
         {"competition user", [&] { app.update_competition_user_display(); }},
         {"competition screen", [&] {
              custom_tk_dirty("competition") = true;
-             refresh_custom_tk_competition_frame(true);
+             refresh_custom_tk_competition_frame("all", true);
          }},
         {"tournament screen", [&] {
              custom_tk_dirty("tournament") = true;

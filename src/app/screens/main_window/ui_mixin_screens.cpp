@@ -73,6 +73,7 @@ void UIMixin::initialize_custom_tk_frame(std::string_view screen_id) {
         slot.frame = parts.frame;
         slot.refresh_all = std::move(parts.refresh_all);
         slot.refresh_with_context = std::move(parts.refresh_with_context);
+        slot.refresh_section = std::move(parts.refresh_section);
         slot.enabled = true;
         if (!is_gate) custom_tk_dirty(id) = true;
         app.log_event(subject + ": qt");
@@ -208,6 +209,20 @@ void UIMixin::refresh_custom_tk_frame(std::string_view screen_id, bool force, co
     }
     custom_tk_dirty(screen_id) = false;
     if (plan.hide_cover) hide_mode_transition_cover();
+}
+
+void UIMixin::refresh_custom_tk_competition_frame(std::string_view scope, bool force) {
+    QuelvarApp& app = self();
+    const auto found = app.main_window.screens.find(std::string_view("competition"));
+    if (found == app.main_window.screens.end() || !found->second.frame) return;
+    state::ModeScreenSlot& slot = found->second;
+    if (!slot.visible) {
+        custom_tk_dirty("competition") = true;
+        return;
+    }
+    if (slot.refresh_section && slot.refresh_section(scope)) return;
+    // A scope that names no section of the screen redraws it whole, clean or not.
+    refresh_custom_tk_frame("competition", force || scope != "all");
 }
 
 }  // namespace quelvar::app

@@ -16,8 +16,8 @@ void UIMixin::setup_ui() {
     app.mode_screens.refresh_custom_tk_achievements_frame = [&app](bool force) {
         app.refresh_custom_tk_achievements_frame(force);
     };
-    app.mode_screens.refresh_custom_tk_competition_frame = [&app](std::string_view, bool force) {
-        app.refresh_custom_tk_competition_frame(force);
+    app.mode_screens.refresh_custom_tk_competition_frame = [&app](std::string_view scope, bool force) {
+        app.refresh_custom_tk_competition_frame(scope, force);
     };
     app.mode_screens.refresh_mode_tab_bar = [&app] { app.main_window.presenter->refresh_tab_bar(); };
     apply_localization();

@@ -160,6 +160,7 @@ main_window::ScreenFactory overlay_setup_screen_factory() {
                                                     [alive] {
                                                         if (alive) alive->refresh_all();
                                                     },
+                                                    {},
                                                     {}};
             }};
 }

@@ -91,7 +91,6 @@ CompetitionReportDialog::CompetitionReportDialog(QWidget* parent) : QDialog(pare
     connect(cancel_button_, &QPushButton::clicked, this, [this] {
         if (callbacks_.close) callbacks_.close();
     });
-    send_button_->setEnabled(view_.send_enabled);
 }
 
 CompetitionReportDialog::~CompetitionReportDialog() = default;
@@ -108,7 +107,6 @@ void CompetitionReportDialog::set_view(const ReportView& view) {
     if (view.reason_tooltips != view_.reason_tooltips) reason_menu_->set_row_tooltips(view.reason_tooltips);
     crd::fill_menu(stage_menu_, view.stage_labels, view.stage);
     set_enabled_if_changed(stage_menu_, view.stage_enabled);
-    set_enabled_if_changed(send_button_, view.send_enabled);
     view_ = view;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The report window of a leaderboard record: an introduction, the reason menu (each row with its
 // tooltip), the stage menu with its hint, and Send / Cancel. It shows the view record it is given
-// (the options, what is chosen, whether the stage menu and Send can be used) and reports every
-// pick and click through its callbacks; values set by code report nothing. Closing it (title
-// bar, Escape, Cancel) is only reported. Main thread only.
+// (the options, what is chosen, whether the stage menu can be used) and reports every pick and
+// click through its callbacks; values set by code report nothing. Send can always be pressed: a
+// report that lacks a choice is answered with a box that says which. Closing it (title bar,
+// Escape, Cancel) is only reported. Main thread only.
 #include <functional>
 #include <map>
 
@@ -45,7 +46,6 @@ struct ReportView {
     QString reason;  // the label chosen; empty: none yet
     QString stage;
     bool stage_enabled = true;
-    bool send_enabled = false;
     bool operator==(const ReportView&) const = default;
 };
 

@@ -1,6 +1,7 @@
 // The history and report windows driven by clicks, offscreen: a restore click reaches its hook
 // with the row's id and keeps the button disabled until the answer; the window's sizes follow its
-// widgets' hints; Send can be pressed only with a reason and a stage; and the pictures.
+// widgets' hints; Send can always be pressed, and without a reason or a stage it says which in a
+// box and keeps the window open; and the pictures.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -18,10 +19,12 @@
 #include "unit/app/screens/competition/fake_translation.h"
 #include "app/screens/competition/competition_report_presenter.h"
 #include "fixtures/app_sandbox.h"
+#include "fixtures/box_answerer.h"
 #include "fixtures/qt_app.h"
 #include "services/competition/moderation_requests.h"
 #include "ui/foundation/dropdown.h"
 #include "ui/foundation/dropdown_popup.h"
+#include "ui/foundation/messagebox_dialog.h"
 #include "ui/foundation/theme.h"
 
 namespace test_competition_dialog_clicks {
@@ -63,6 +66,9 @@ std::string tr(std::string_view key, const std::map<std::string, std::string>& f
         {"competition_report_stage_2", "Stage 2"},
         {"competition_report_stage_all", "Whole run"},
         {"competition_report_send", "Send report"},
+        {"competition_title", "Competition"},
+        {"competition_report_reason_required", "Choose a reason for the report."},
+        {"competition_report_stage_required", "Choose the stage the report is about."},
     };
     return quelvar::testing::competition_windows::translate(texts, key, fields);
 }
@@ -278,7 +284,14 @@ TEST(CompetitionHistorySizes, TheListScrollsPastItsBoundAndTheWindowStopsAtItsHe
 struct Report : MainWindow {
     std::vector<std::string> seen;
     QPointer<cs::CompetitionReportPresenter> presenter;
+    // The validation boxes, each closed by a click on its own button.
+    quelvar::testing::BoxAnswerer boxes;
     Report() {
+        boxes.hand_to = [](quelvar::ui::MessageDialog& box) {
+            QPushButton* button = box.primary_button();
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
         cs::ReportHooks hooks;
         hooks.tr = tr;
         hooks.update_competition_leaderboard_status = [this](std::string_view key) {
@@ -298,16 +311,36 @@ struct Report : MainWindow {
     cr::CompetitionReportDialog& dialog() { return *presenter->dialog(); }
 };
 
-TEST(CompetitionReportClicks, SendIsEnabledOnlyWithAReasonAndAStage) {
+TEST(CompetitionReportClicks, SendIsAlwaysPressableAndNamesWhatIsMissing) {
     Report report;
     cr::CompetitionReportDialog& dialog = report.dialog();
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_FALSE(dialog.send_button()->isEnabled()) << "nothing chosen";
     EXPECT_EQ(dialog.reason_menu()->currentText(), QString());
-    pick(dialog.reason_menu(), "Cutting corners");
-    EXPECT_FALSE(dialog.send_button()->isEnabled()) << "no stage yet";
-    pick(dialog.stage_menu(), "Stage 2");
-    EXPECT_TRUE(dialog.send_button()->isEnabled());
+    struct Attempt {
+        const char* reason;  // picked before the click; null: nothing picked
+        const char* stage;
+        const char* box;
+    } attempts[] = {
+        {nullptr, nullptr, "Competition | Choose a reason for the report."},
+        {"Cutting corners", nullptr, "Competition | Choose the stage the report is about."},
+        {nullptr, "Stage 2", nullptr},
+    };
+    for (const Attempt& attempt : attempts) {
+        if (attempt.reason) pick(dialog.reason_menu(), attempt.reason);
+        if (attempt.stage) pick(dialog.stage_menu(), attempt.stage);
+        if (!attempt.box) continue;
+        EXPECT_TRUE(dialog.send_button()->isEnabled());
+        report.boxes.clear();
+        click(dialog.send_button());
+        ASSERT_EQ(report.boxes.lines(), std::vector<std::string>{attempt.box});
+        EXPECT_TRUE(report.boxes.seen.front().closed_by_hand);
+        EXPECT_FALSE(report.presenter.isNull()) << "the window stays open with its picks";
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(report.seen.empty()) << "nothing is sent";
+    }
+    EXPECT_EQ(dialog.reason_menu()->currentText().toStdString(), "Cutting corners");
+    EXPECT_EQ(dialog.stage_menu()->currentText().toStdString(), "Stage 2");
+    report.boxes.clear();
     pick(dialog.reason_menu(), "Video is unavailable");
     EXPECT_EQ(dialog.stage_menu()->currentText().toStdString(), "Whole run");
     EXPECT_FALSE(dialog.stage_menu()->isEnabled()) << "a video reason covers the whole run";
@@ -317,6 +350,7 @@ TEST(CompetitionReportClicks, SendIsEnabledOnlyWithAReasonAndAStage) {
     pick(dialog.reason_menu(), "Video is unavailable");
     EXPECT_TRUE(report.seen.empty()) << "picking sends nothing";
     click(dialog.send_button());
+    EXPECT_TRUE(report.boxes.empty());
     EXPECT_EQ(report.seen, (std::vector<std::string>{"status competition_report_sending",
                                                      "send sub-9 UC-me dead_video all"}));
     quelvar::testing::app::pump_events(20);

@@ -8,6 +8,7 @@
 #include "app/screens/competition/competition_history_rules.h"
 #include "unit/app/screens/competition/fake_translation.h"
 #include "app/screens/competition/competition_report_rules.h"
+#include "services/competition/moderation_requests.h"
 
 namespace test_competition_dialog_rules {
 
@@ -132,23 +133,32 @@ TEST(CompetitionHistoryRows, TheViewKeepsHistoryAndStrikeOrder) {
     EXPECT_TRUE(malformed.strikes.empty());
 }
 
-TEST(CompetitionReportPicks, TheWholeRunRuleAndWhenSendIsReady) {
+TEST(CompetitionReportPicks, TheWholeRunRuleAndWhatSendAsksFor) {
     const comp::OptionList reasons = comp::get_competition_report_reason_options(tr);
     const comp::OptionList stages = comp::get_competition_report_stage_options(tr);
+    // What a Send with the shown picks answers: the box it shows, or nothing when it sends.
+    const auto send_problem = [&](const cs::ReportSelection& selection) {
+        const auto problem = comp::report_selection_problem(cs::option_code(reasons, selection.reason_label),
+                                                            cs::option_code(stages, selection.stage_label));
+        return problem ? std::string(*problem) : std::string();
+    };
     struct Step {
         const char* pick;  // "reason:<label>" or "stage:<label>"
         std::string stage_label;
         bool stage_enabled;
-        bool ready;
+        std::string problem;
     } steps[] = {
-        {"stage:Stage 2", "Stage 2", true, false},
-        {"reason:Cutting", "Stage 2", true, true},
-        {"reason:Dead video", "Whole run", false, true},
-        {"reason:Cutting", "Whole run", true, true},
-        {"reason:not offered", "Whole run", true, false},
+        {"stage:Stage 2", "Stage 2", true, "competition_report_reason_required"},
+        {"reason:Cutting", "Stage 2", true, ""},
+        {"reason:Dead video", "Whole run", false, ""},
+        {"reason:Cutting", "Whole run", true, ""},
+        {"reason:not offered", "Whole run", true, "competition_report_reason_required"},
     };
     cs::ReportSelection selection;
-    EXPECT_FALSE(cs::report_ready(reasons, stages, selection));
+    EXPECT_EQ(send_problem(selection), "competition_report_reason_required");
+    selection.reason_label = "Cutting";
+    EXPECT_EQ(send_problem(selection), "competition_report_stage_required");
+    selection = {};
     for (const Step& step : steps) {
         const std::string pick = step.pick;
         const std::string label = pick.substr(pick.find(':') + 1);
@@ -159,8 +169,8 @@ TEST(CompetitionReportPicks, TheWholeRunRuleAndWhenSendIsReady) {
         }
         EXPECT_EQ(selection.stage_label, step.stage_label) << step.pick;
         EXPECT_EQ(selection.stage_enabled, step.stage_enabled) << step.pick;
-        EXPECT_EQ(cs::report_ready(reasons, stages, selection), step.ready) << step.pick;
-        EXPECT_EQ(cs::build_competition_report_view(tr, reasons, stages, selection).send_enabled, step.ready);
+        EXPECT_EQ(send_problem(selection), step.problem) << step.pick;
+        EXPECT_EQ(cs::build_competition_report_view(tr, reasons, stages, selection).stage_enabled, step.stage_enabled);
     }
     EXPECT_EQ(cs::option_code(stages, "Whole run"), "all");
     const auto view = cs::build_competition_report_view(tr, reasons, stages, {});

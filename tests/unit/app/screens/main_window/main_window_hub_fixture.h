@@ -92,7 +92,7 @@ struct CountingScreen {
                     auto* widget = new QWidget(parent);
                     widget->setObjectName(QStringLiteral("stand_in_screen"));
                     frame = widget;
-                    return quelvar::app::main_window::ModeScreenParts{widget, [this] { ++redraws; }, {}};
+                    return quelvar::app::main_window::ModeScreenParts{widget, [this] { ++redraws; }, {}, {}};
                 }};
     }
 };

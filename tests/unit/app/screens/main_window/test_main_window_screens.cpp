@@ -155,7 +155,7 @@ TEST_F(MainWindowScreens, AShowThatFailsTakesTheCoverDownAndIsLogged) {
 TEST_F(MainWindowScreens, EachScreenComesFromItsGuardedFactoryWithItsLogLine) {
     mw::ScopedScreenFactory achievements{
         "achievements", {[] { return false; }, [](QWidget* parent, quelvar::app::QuelvarApp&) {
-                             return mw::ModeScreenParts{new QWidget(parent), {}, {}};
+                             return mw::ModeScreenParts{new QWidget(parent), {}, {}, {}};
                          }}};
     mw::ScopedScreenFactory academy{
         "academy", {{}, [](QWidget*, quelvar::app::QuelvarApp&) -> mw::ModeScreenParts { throw std::runtime_error("no lessons"); }}};

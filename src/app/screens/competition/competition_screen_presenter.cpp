@@ -1,0 +1,233 @@
+#include "app/screens/competition/competition_screen_presenter.h"
+
+#include <array>
+
+#include "app/hub/quelvar_app.h"
+#include "app/screens/competition/competition_screen_rules.h"
+#include "app/screens/competition/competition_submit_presenter.h"
+#include "config/constants.h"
+#include "core/values.h"
+#include "services/competition/channel_profiles.h"
+#include "services/competition/leaderboard_rows.h"
+#include "ui/screens/competition/competition_screen.h"
+
+namespace quelvar::app::competition_screen {
+
+namespace competition_screen_presenter {
+
+void open_competition_history_dialog();
+
+constexpr std::array<std::string_view, 6> SECTIONS = {"leaderboard", "status", "summary",
+                                                      "submission",  "buttons", "user"};
+
+}  // namespace competition_screen_presenter
+
+void competition_screen_presenter::open_competition_history_dialog() {
+    // awaiting competition: nothing; no history window opens from the screen
+}
+
+namespace csp = competition_screen_presenter;
+namespace cs = ui::competition_screen;
+
+ScreenHooks hub_screen_hooks(QuelvarApp& app) {
+    QuelvarApp* hub = &app;
+    ScreenHooks hooks;
+    hooks.open_competition_submit_dialog = [hub] {
+        competition_submit::open_competition_submit_dialog(*hub, competition_submit::hub_submit_hooks(*hub));
+    };
+    hooks.refresh_competition_leaderboard = [hub](bool force) { hub->refresh_competition_leaderboard(force); };
+    hooks.get_visible_competition_records = [hub] { return hub->get_visible_competition_records(); };
+    hooks.get_competition_trusted_mark = [hub](const ordered_json& record) {
+        return hub->get_competition_trusted_mark(record);
+    };
+    hooks.set_competition_channel_trusted = [hub](const ordered_json& id, const ordered_json& title, bool trusted) {
+        hub->set_competition_channel_trusted(id, title, trusted);
+    };
+    hooks.open_competition_watch_url = [hub](const ordered_json& url) { hub->open_competition_watch_url(url); };
+    hooks.start_competition_report = [hub](const ordered_json& actions) { hub->start_competition_report(actions); };
+    hooks.open_competition_history_dialog = &csp::open_competition_history_dialog;
+    return hooks;
+}
+
+bool is_competition_screen_section(std::string_view scope) {
+    for (const std::string_view section : csp::SECTIONS)
+        if (section == scope) return true;
+    return false;
+}
+
+CompetitionScreenPresenter::CompetitionScreenPresenter(QuelvarApp& app, cs::CompetitionScreen& screen, ScreenHooks hooks)
+    : app_(app), screen_(screen), hooks_(std::move(hooks)) {
+    QuelvarApp* hub = &app;
+    cs::Callbacks on;
+    on.submit = [this] {
+        if (hooks_.open_competition_submit_dialog) hooks_.open_competition_submit_dialog();
+    };
+    // The button asks the backend again, past the cache.
+    on.refresh = [this] {
+        if (hooks_.refresh_competition_leaderboard) hooks_.refresh_competition_leaderboard(true);
+    };
+    on.history = [this] {
+        if (hooks_.open_competition_history_dialog) hooks_.open_competition_history_dialog();
+    };
+#if QUELVAR_DEV_TOOLS_BUILT
+    on.generate_test = [hub] { hub->generate_competition_test_result(); };
+#endif
+    on.reset_channel = [hub] { hub->reset_primary_competition_channel(); };
+    on.view = [hub](const std::string& id) { hub->select_competition_leaderboard_view(id); };
+    on.mode = [hub](const std::string& id) { hub->select_competition_leaderboard_mode(id); };
+    on.trust = [this](int row) { _on_trust_clicked(row); };
+    on.watch = [this](int row) { _on_watch_clicked(row); };
+    on.report = [this](int row) { _on_report_clicked(row); };
+    screen_.set_callbacks(std::move(on));
+}
+
+void CompetitionScreenPresenter::refresh_all() {
+    if (!built_) return;
+    refresh_user_display();
+    refresh_status();
+    refresh_summary();
+    refresh_buttons();
+    refresh_leaderboard();
+}
+
+bool CompetitionScreenPresenter::refresh_section(std::string_view scope) {
+    if (!is_competition_screen_section(scope)) return false;
+    if (!built_) return true;
+    if (scope == "leaderboard") {
+        refresh_status();
+        refresh_leaderboard();
+    } else if (scope == "status") {
+        refresh_status();
+    } else if (scope == "summary") {
+        refresh_summary();
+    } else if (scope == "submission") {
+        refresh_submission_status();
+    } else if (scope == "buttons") {
+        refresh_buttons();
+    } else {
+        refresh_user_display();
+    }
+    return true;
+}
+
+void CompetitionScreenPresenter::refresh_user_display() {
+    screen_.set_user({app_.competition.competition_user_display.get(), app_.tr("competition_reset_channel"),
+                      !app_.get_primary_competition_channel().first.empty()});
+}
+
+void CompetitionScreenPresenter::refresh_status() {
+    screen_.set_status(app_.competition.competition_status_main.get());
+    screen_.set_leaderboard_status(app_.competition.competition_leaderboard_status.get());
+}
+
+void CompetitionScreenPresenter::refresh_summary() { refresh_submission_status(); }
+
+void CompetitionScreenPresenter::refresh_submission_status() {
+    const competition::Translate tr = [this](std::string_view key, const std::map<std::string, std::string>& fields) {
+        return app_.tr(key, fields);
+    };
+    cs::SubmissionView view;
+    view.summary = result_summary_text(tr, app_.get_current_competition_completed_tournament());
+    const SubmissionLine line = submission_line(tr, app_.get_competition_submission_record_for_mode());
+    view.submission = line.text;
+    view.submission_colour = line.colour;
+    view.submit_text = app_.tr("competition_submit");
+    view.refresh_text = app_.tr("competition_refresh");
+    view.history_text = app_.tr("competition_history");
+    // The history lists the primary channel's submissions: without one there is nothing to show.
+    view.history_visible = !app_.get_primary_competition_channel().first.empty();
+    view.generate_test_text = "Cheat: eligible Pro result";
+    screen_.set_submission(view);
+    // The status writer refreshes this section after every write of the line.
+    screen_.set_status(app_.competition.competition_status_main.get());
+}
+
+void CompetitionScreenPresenter::refresh_buttons() {
+    cs::SwitchesView view;
+    view.views = {{"all", app_.tr("competition_view_all")}, {"trusted", app_.tr("competition_view_trusted")}};
+    view.view = app_.competition.competition_leaderboard_view;
+    for (const config::SpinMode& mode : config::SPIN_MODES)
+        view.modes.push_back({std::string(mode.key), app_.tr(mode.text_key)});
+    view.mode = app_.competition.competition_spin_mode;
+    screen_.set_switches(view);
+}
+
+void CompetitionScreenPresenter::refresh_leaderboard() {
+    const competition::Translate tr = [this](std::string_view key, const std::map<std::string, std::string>& fields) {
+        return app_.tr(key, fields);
+    };
+    ordered_json rows = hooks_.get_visible_competition_records ? hooks_.get_visible_competition_records()
+                                                               : ordered_json::array();
+    if (!rows.is_array()) rows = ordered_json::array();
+    // Icons still missing are fetched in the background; their rows show the avatar meanwhile.
+    app_.queue_youtube_avatar_downloads_for_records(rows);
+    const std::vector<std::string> avatar_ids = app_.get_profile_avatar_ids();
+    const std::string own_avatar =
+        values::trim(values::to_text(values::member(app_.get_public_leaderboard_avatar_metadata(), "public_avatar_id")));
+
+    cs::TableView table;
+    table.headers = {"#",
+                     "",
+                     app_.tr("leaderboard_name"),
+                     app_.tr("leaderboard_points"),
+                     app_.tr("leaderboard_restarts"),
+                     app_.tr("leaderboard_time"),
+                     app_.tr("competition_table_trusted"),
+                     "",
+                     ""};
+    table.empty_text = app_.tr("competition_table_empty");
+    ordered_json actions = ordered_json::object();
+    int index = 0;
+    for (const ordered_json& record : rows) {
+        const std::string mark = hooks_.get_competition_trusted_mark ? hooks_.get_competition_trusted_mark(record) : "";
+        cs::RowView row = leaderboard_row_view(tr, record, index, mark);
+        const std::optional<std::string> icon = app_.should_use_competition_record_youtube_avatar(record)
+                                                    ? app_.get_competition_record_youtube_avatar_path_if_cached(record)
+                                                    : std::nullopt;
+        if (icon) {
+            row.avatar_key = "icon:" + *icon;
+            row.avatar = app_.load_photo_image_file(*icon, competition::get_competition_record_avatar_id(
+                                                               record, avatar_ids, own_avatar), 1);
+        } else {
+            const std::string avatar = competition::get_competition_record_avatar_id(record, avatar_ids, own_avatar);
+            row.avatar_key = "avatar:" + avatar;
+            row.avatar = app_.load_avatar_photo(avatar, 1);
+        }
+        table.rows.push_back(std::move(row));
+        actions[row_actions_key(index)] = leaderboard_row_actions(record);
+        ++index;
+    }
+    app_.competition.competition_row_actions = std::move(actions);
+    shown_ = std::move(rows);
+    screen_.set_table(table);
+}
+
+const ordered_json& CompetitionScreenPresenter::shown_record(int row) const {
+    static const ordered_json none = ordered_json::object();
+    if (row < 0 || row >= static_cast<int>(shown_.size())) return none;
+    return shown_[static_cast<std::size_t>(row)];
+}
+
+void CompetitionScreenPresenter::_on_trust_clicked(int row) {
+    const ordered_json& record = shown_record(row);
+    const ordered_json& channel = values::member(record, "youtube_channel_id");
+    if (!values::is_truthy(channel)) return;
+    const bool trusted_now =
+        hooks_.get_competition_trusted_mark && hooks_.get_competition_trusted_mark(record) == competition::TRUSTED_MARK;
+    if (hooks_.set_competition_channel_trusted)
+        hooks_.set_competition_channel_trusted(channel, values::member(record, "youtube_channel_title"), !trusted_now);
+    // Toggling redraws nothing of its own.
+    app_.update_competition_leaderboard_table();
+}
+
+void CompetitionScreenPresenter::_on_watch_clicked(int row) {
+    if (hooks_.open_competition_watch_url) hooks_.open_competition_watch_url(values::member(shown_record(row), "video_url"));
+}
+
+void CompetitionScreenPresenter::_on_report_clicked(int row) {
+    const ordered_json* actions = values::find_member(app_.competition.competition_row_actions, row_actions_key(row));
+    if (hooks_.start_competition_report)
+        hooks_.start_competition_report(actions ? *actions : leaderboard_row_actions(shown_record(row)));
+}
+
+}  // namespace quelvar::app::competition_screen

@@ -1,0 +1,81 @@
+#pragma once
+// The application side of the competition screen: each section refresh the main window asks for
+// ("user", "status", "summary", "submission", "buttons", "leaderboard") reads only that
+// section's state from the hub and hands it to the screen, which writes what changed; the
+// leaderboard refresh refills competition_row_actions with one record per shown row. Clicks go
+// reach the hub's operations through ScreenHooks, which a test may point elsewhere.
+// Main thread only.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace quelvar::app {
+class QuelvarApp;
+}
+
+namespace quelvar::ui::competition_screen {
+class CompetitionScreen;
+}
+
+namespace quelvar::app::competition_screen {
+
+using ordered_json = nlohmann::ordered_json;
+
+struct ScreenHooks {
+    std::function<void()> open_competition_submit_dialog;
+    std::function<void(bool force)> refresh_competition_leaderboard;
+    // The rows of the view on show, in the order shown.
+    std::function<ordered_json()> get_visible_competition_records;
+    std::function<std::string(const ordered_json& record)> get_competition_trusted_mark;
+    std::function<void(const ordered_json& channel_id, const ordered_json& channel_title, bool trusted)>
+        set_competition_channel_trusted;
+    std::function<void(const ordered_json& video_url)> open_competition_watch_url;
+    std::function<void(const ordered_json& actions)> start_competition_report;
+    std::function<void()> open_competition_history_dialog;
+};
+
+// The hooks as the hub answers them.
+ScreenHooks hub_screen_hooks(QuelvarApp& app);
+
+// The section names a refresh may ask for.
+bool is_competition_screen_section(std::string_view scope);
+
+class CompetitionScreenPresenter {
+public:
+    CompetitionScreenPresenter(QuelvarApp& app, ui::competition_screen::CompetitionScreen& screen, ScreenHooks hooks);
+
+    // Nothing happens before the screen is marked built.
+    void mark_built() { built_ = true; }
+    ScreenHooks& hooks() { return hooks_; }
+
+    void refresh_all();
+    // One named section ("leaderboard" also refreshes the status lines); false for a name that
+    // is no section, which the caller answers with refresh_all.
+    bool refresh_section(std::string_view scope);
+    void refresh_user_display();
+    void refresh_status();
+    void refresh_summary();
+    void refresh_submission_status();
+    void refresh_buttons();
+    void refresh_leaderboard();
+
+    // The shown rows' records, in the order shown.
+    const ordered_json& shown_records() const { return shown_; }
+
+    void _on_trust_clicked(int row);
+    void _on_watch_clicked(int row);
+    void _on_report_clicked(int row);
+
+private:
+    const ordered_json& shown_record(int row) const;
+
+    QuelvarApp& app_;
+    ui::competition_screen::CompetitionScreen& screen_;
+    ScreenHooks hooks_;
+    bool built_ = false;
+    ordered_json shown_ = ordered_json::array();
+};
+
+}  // namespace quelvar::app::competition_screen

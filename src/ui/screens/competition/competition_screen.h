@@ -1,0 +1,94 @@
+#pragma once
+// The competition screen: the channel line with its reset, the status line, the finished result
+// and the submission tracked for it with Submit, Refresh, History (and, in a developer build,
+// the test-result button), the view and spin-mode switches, and the leaderboard's status line
+// over its table (rank, picture, name, points, restarts, time, the trusted toggle, watch and
+// report). It shows the sections it is given and reports clicks through callbacks; it cannot
+// see the hub. Whether Submit, Refresh, the reset and the test-result button can be pressed is
+// the hub's to set: the sections never touch it. Main thread only.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QFrame>
+
+#include "ui/screens/competition/competition_view.h"
+
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+namespace quelvar::ui::competition_screen {
+
+struct Callbacks {
+    std::function<void()> submit;
+    std::function<void()> refresh;
+    std::function<void()> history;
+    std::function<void()> generate_test;
+    std::function<void()> reset_channel;
+    std::function<void(const std::string& id)> view;
+    std::function<void(const std::string& id)> mode;
+    // A row's controls, by the row's position among the shown rows.
+    std::function<void(int row)> trust;
+    std::function<void(int row)> watch;
+    std::function<void(int row)> report;
+};
+
+class CompetitionScreen : public QFrame {
+public:
+    // `dev_tools` builds the test-result button.
+    CompetitionScreen(QWidget* parent, bool dev_tools);
+    ~CompetitionScreen() override;
+
+    void set_callbacks(Callbacks callbacks) { callbacks_ = std::move(callbacks); }
+
+    // The sections; each answers whether it wrote anything.
+    bool set_user(const UserView& view);
+    bool set_status(const std::string& text);
+    bool set_submission(const SubmissionView& view);
+    bool set_switches(const SwitchesView& view);
+    bool set_leaderboard_status(const std::string& text);
+    bool set_table(const TableView& view);
+    // Every section.
+    bool set_view(const CompetitionView& view);
+
+    const CompetitionView& view() const { return view_; }
+    int shown_rows() const { return static_cast<int>(rows_.size()); }
+
+private:
+    struct RowWidgets;
+    void build_header(QWidget* body);
+    void build_switch(QHBoxLayout* into, std::vector<QPushButton*>& buttons);
+    bool fill_switch(std::vector<QPushButton*>& buttons, QHBoxLayout* layout, const std::vector<SwitchOption>& options,
+                     const std::string& selected, bool views);
+    RowWidgets* make_row(int index);
+    bool fill_row(RowWidgets& row, const RowView& view);
+
+    Callbacks callbacks_;
+    CompetitionView view_;
+    bool dev_tools_ = false;
+    QLabel* user_ = nullptr;
+    QPushButton* reset_ = nullptr;
+    QLabel* status_ = nullptr;
+    QLabel* summary_ = nullptr;
+    QLabel* submission_ = nullptr;
+    QPushButton* submit_ = nullptr;
+    QPushButton* refresh_ = nullptr;
+    QPushButton* history_ = nullptr;
+    QPushButton* generate_test_ = nullptr;
+    QHBoxLayout* views_layout_ = nullptr;
+    QHBoxLayout* modes_layout_ = nullptr;
+    std::vector<QPushButton*> view_buttons_;
+    std::vector<QPushButton*> mode_buttons_;
+    QLabel* leaderboard_status_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* rows_host_ = nullptr;
+    QGridLayout* grid_ = nullptr;
+    std::vector<QLabel*> headers_;
+    QLabel* empty_ = nullptr;
+    std::vector<RowWidgets*> rows_;
+};
+
+}  // namespace quelvar::ui::competition_screen
