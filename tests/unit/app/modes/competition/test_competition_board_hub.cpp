@@ -52,6 +52,7 @@ class CompetitionBoardHub : public HubTest {
 protected:
     void SetUp() override {
         quelvar::config::override_competition_enabled_for_test(true);
+        sandbox.use_shipped_assets({"balance_settings.json"});
         sandbox.start_hub();
         aim(rig.client);
         app().competition.competition_spin_mode = "joker";

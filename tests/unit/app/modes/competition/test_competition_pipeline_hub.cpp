@@ -375,7 +375,9 @@ TEST_F(CompetitionPipelineHub, ASecondDraftThatCannotBeWrittenEndsThePipeline) {
 
 TEST_F(CompetitionPipelineHub, TheScreensControlsFollowEveryStatusWrite) {
     QWidget* screen = new QWidget(&root());
-    auto control = [screen](const char* name) {
+    // The competition screen's own controls when the window has built it, else stand-ins.
+    auto control = [this, screen](const char* name) {
+        if (auto* own = root().findChild<QPushButton*>(QString::fromLatin1(name))) return own;
         auto* button = new QPushButton(screen);
         button->setObjectName(QString::fromLatin1(name));
         return button;
@@ -384,8 +386,11 @@ TEST_F(CompetitionPipelineHub, TheScreensControlsFollowEveryStatusWrite) {
     QPushButton* generate = control("btn_competition_generate_test");
     QPushButton* refresh = control("btn_competition_refresh");
     QPushButton* reset = control("btn_competition_reset_channel");
-    auto* board_label = new QLabel(QStringLiteral("old"), screen);
-    board_label->setObjectName(QStringLiteral("lbl_competition_leaderboard_status"));
+    QLabel* board_label = root().findChild<QLabel*>(QStringLiteral("lbl_competition_leaderboard_status"));
+    if (!board_label) {
+        board_label = new QLabel(QStringLiteral("old"), screen);
+        board_label->setObjectName(QStringLiteral("lbl_competition_leaderboard_status"));
+    }
     for (QPushButton* b : {submit, generate, refresh, reset}) b->setEnabled(false);
 
     struct Case {

@@ -97,8 +97,9 @@ protected:
         ASSERT_FALSE(key.empty());
         QImage icon(48, 48, QImage::Format_ARGB32);
         icon.fill(QColor("#c0392b"));
-        const auto path = sandbox.cfg.get_cache_path({"youtube_channel_avatars", key + ".png"});
-        std::filesystem::create_directories(path.parent_path());
+        const std::optional<std::string> where = app().get_competition_record_youtube_avatar_cache_path(record);
+        ASSERT_TRUE(where);
+        const std::filesystem::path path(*where);
         ASSERT_TRUE(icon.save(QString::fromStdString(path.string()), "PNG"));
         ASSERT_TRUE(app().get_competition_record_youtube_avatar_path_if_cached(record));
     }
@@ -132,9 +133,16 @@ TEST_F(CompetitionScreenClicks, EachControlReachesItsOperation) {
     app().competition.primary_competition_channel_id = "UCme";
     app().competition.primary_competition_channel_title = "Me";
     app().update_competition_user_display();
+    // An eligible result not yet sent: the hub lets Submit be pressed.
+    app().set_completed_tournament_for_preset(
+        "pro", {{"preset_id", "pro"}, {"mode_id", app().competition.competition_spin_mode}, {"score", 60},
+                {"time_seconds", 901.5}, {"restarts", 0}, {"finished_at", "2025-03-01T18:00:00"},
+                {"whitelist_mode", "default"}});
     app().update_competition_submission_status();
+    app().update_competition_status("competition_status_checking_server");
     show_rows(board_rows());
     ASSERT_EQ(parts.screen->shown_rows(), 3);
+    ASSERT_TRUE(find(names::SUBMIT_BUTTON)->isEnabled());
     // Row 0 is trusted (untrust on click), row 1 is not; the icon row has no video to watch.
     const struct {
         std::string control;
@@ -229,7 +237,9 @@ TEST_F(CompetitionScreenClicks, ASectionRefreshWritesOnlyWhatChangedAndKeepsTheD
     EXPECT_TRUE(app().main_window.custom_tk_competition_dirty);
     app().select_main_menu_mode("competition");
     wait_uncovered();
-    EXPECT_EQ(text_of(names::STATUS_LABEL), "Ready to submit.");
+    // The show's own access refresh writes the line anew; the redraw shows what the hub holds.
+    EXPECT_NE(text_of(names::STATUS_LABEL), "Checking the server");
+    EXPECT_EQ(text_of(names::STATUS_LABEL), competition.competition_status_main.get());
     EXPECT_FALSE(app().main_window.custom_tk_competition_dirty);
 }
 

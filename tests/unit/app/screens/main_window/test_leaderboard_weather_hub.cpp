@@ -87,9 +87,13 @@ TEST_F(LeaderboardWeatherHub, TheCompetitionBoardsChoicesAreSavedAndAnythingElse
     ordered_json career = saved_career();
     EXPECT_EQ(career["competition_leaderboard_view"], "trusted");
     EXPECT_EQ(career["competition_spin_mode"], "single");
-    // The view's table is redrawn (its status line first); the mode's board is not asked for
-    // while the competition is switched off.
-    EXPECT_EQ(sections, (std::vector<std::string>{"buttons", "status", "leaderboard", "buttons", "summary", "submission"}));
+    // The view's table is redrawn (its status line first); the mode's own sections follow, then
+    // the access refresh over the whole screen, which ends with the view's table again. The
+    // mode's board is not asked for while the competition is switched off.
+    EXPECT_EQ(sections, (std::vector<std::string>{"buttons", "status", "leaderboard", "buttons", "summary", "submission",
+                                                  "user", "submission", "buttons", "buttons", "buttons", "buttons",
+                                                  "buttons", "buttons", "summary", "submission", "status",
+                                                  "leaderboard"}));
 
     const std::string before = career_bytes();
     sections.clear();
