@@ -98,7 +98,6 @@ AcademyScreen::AcademyScreen(QWidget* parent, bool dev_tools) : QFrame(parent) {
     setObjectName(qs(names::SCREEN));
     setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(qs(names::SCREEN), look_colour_css(theme::BG)));
     measure_ = [](const QString& text, const QFont& font) { return QFontMetricsF(font).horizontalAdvance(text); };
-    const ScaleFactors scale = current_scale_factors();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
