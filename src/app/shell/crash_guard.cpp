@@ -29,6 +29,8 @@ using Dispatcher = std::function<void(std::function<void()>)>;
 // Static initialisation runs on the thread that starts the program.
 const std::thread::id g_start_thread = std::this_thread::get_id();
 std::atomic<bool> g_hooks_installed{false};
+// Workers started and not yet gone, their captured state included.
+std::atomic<int> g_running_workers{0};
 
 // One entry per application object, the newest last: two objects may share a process (the
 // tests run two machines in one), and the one that goes first must not take the other's
@@ -126,16 +128,30 @@ void run_guarded(const std::function<void()>& fn) {
 }
 
 void spawn_worker(const std::string& name, std::function<void()> fn) {
-    std::thread([name, fn = std::move(fn)] {
-        // The system keeps 15 bytes of a thread's name; the log keeps all of it.
-        ::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());
-        try {
-            if (fn) fn();
-        } catch (...) {
-            log_thread_exception(name, std::current_exception());
-        }
-    }).detach();
+    g_running_workers.fetch_add(1);
+    try {
+        std::thread([name, fn = std::move(fn)]() mutable {
+            {
+                // The body and what it captured go before the worker counts as gone: a copy of
+                // a client or a path may be the last thing still holding on to its owner's state.
+                std::function<void()> body = std::move(fn);
+                // The system keeps 15 bytes of a thread's name; the log keeps all of it.
+                ::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());
+                try {
+                    if (body) body();
+                } catch (...) {
+                    log_thread_exception(name, std::current_exception());
+                }
+            }
+            g_running_workers.fetch_sub(1);
+        }).detach();
+    } catch (...) {
+        g_running_workers.fetch_sub(1);
+        throw;
+    }
 }
+
+int running_worker_count() { return g_running_workers.load(); }
 
 void register_ui_dispatcher(const void* owner, std::function<void(std::function<void()>)> post) {
     auto stored = post ? std::make_shared<const Dispatcher>(std::move(post)) : nullptr;

@@ -22,6 +22,9 @@ void log_thread_exception(const std::string& thread_name, const std::exception_p
 void run_guarded(const std::function<void()>& fn);
 // Starts a detached worker thread named `name` whose failure goes to log_thread_exception.
 void spawn_worker(const std::string& name, std::function<void()> fn);
+// Workers started through spawn_worker that have not yet ended. What a worker was handed
+// (a client's transport, a folder) must outlive it; whoever owns that waits for this to reach 0.
+int running_worker_count();
 
 // How worker failures reach the main thread: each application object registers its
 // run_on_ui_thread here under its own address once it exists, and takes it away when it goes;

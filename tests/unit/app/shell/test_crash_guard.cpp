@@ -4,10 +4,12 @@
 // Every crash either hook sees leaves its Markdown report in the logs folder.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -320,6 +322,40 @@ TEST_F(AppCrashGuard, WorkerRunsUnderItsNameOnItsOwnThread) {
     EXPECT_EQ(name, "SteamStartupChe");  // the system keeps 15 bytes
     EXPECT_NE(id, std::this_thread::get_id());
     EXPECT_TRUE(app::on_main_thread());
+}
+
+// Whoever handed a worker its transport or folder waits for the count to reach 0 before
+// letting them go: the count holds until the worker's captured copies are gone too, whether
+// its body ended or threw.
+TEST_F(AppCrashGuard, AWorkerCountsAsRunningUntilWhatItCapturedIsGone) {
+    // Only the copy that goes on the worker's own thread is slow and marks itself gone.
+    struct SlowToGo {
+        std::shared_ptr<std::atomic<bool>> gone;
+        std::thread::id test_thread = std::this_thread::get_id();
+        ~SlowToGo() {
+            if (!gone || std::this_thread::get_id() == test_thread) return;
+            std::this_thread::sleep_for(200ms);
+            *gone = true;
+        }
+    };
+    for (const bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "a body that throws" : "a body that ends");
+        ASSERT_EQ(app::running_worker_count(), 0);
+        auto gone = std::make_shared<std::atomic<bool>>(false);
+        {
+            SlowToGo held{gone};
+            app::spawn_worker("Holder", [held, throws] {
+                if (throws) throw std::runtime_error("the holder broke");
+            });
+        }
+        EXPECT_EQ(app::running_worker_count(), 1);
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        while (app::running_worker_count() > 0 && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_EQ(app::running_worker_count(), 0);
+        EXPECT_TRUE(*gone) << "the count dropped before the captured copy went";
+    }
 }
 
 TEST_F(AppCrashGuard, DispatcherThatRefusesTheNoticeLeavesTheLogLine) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fixtures/manual_clock.h"
+#include "fixtures/workers_settled.h"
 #include "services/competition/backend_channel.h"
 #include "stand_in_backend.h"
 
@@ -63,6 +64,9 @@ struct ClientRig {
         client.config.youtube_proxy_enabled = true;
         client.channel = channel.get();
     }
+
+    // Last, so that it goes first: the channel and the clock outlive every worker given them.
+    WorkersSettled settled;
 };
 
 }  // namespace quelvar::testing

@@ -83,6 +83,8 @@ protected:
     StandInBackend backend;
     ClientRig rig{backend.url()};
     LogCapture log;
+    // Last, so that the board's detached loads and downloads end before the rest goes.
+    quelvar::testing::WorkersSettled workers_settled;
 };
 
 // ---------------------------------------------------------------- loading and the cache

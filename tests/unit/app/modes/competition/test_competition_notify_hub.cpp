@@ -116,6 +116,8 @@ protected:
     int videos = 0;
     LogCapture log;
     std::function<void(quelvar::ui::MessageDialog&)> while_open;
+    // Last, so that the checks still running end before the rest goes.
+    quelvar::testing::WorkersSettled workers_settled;
 };
 
 TEST_F(CompetitionNotifyHub, EachModerationBecomesOneBoxClosedByItsButtonAndWhatWasToldIsSaved) {

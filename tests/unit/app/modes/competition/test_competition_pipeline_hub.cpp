@@ -158,6 +158,8 @@ public:
     ClientRig rig{backend.url()};
     ValidationGate gate;
     std::vector<std::string> shown;
+    // Last, so that a sent submission's board reload ends before the gate and the rig go.
+    quelvar::testing::WorkersSettled workers_settled;
 };
 
 TEST_F(CompetitionPipelineHub, ARefusalAfterTheStartEndsThePipelineWithItsText) {

@@ -193,6 +193,8 @@ protected:
     ClientRig rig{backend.url()};
     WatchingTransport transport;
     LogCapture log;
+    // Last, so that a sent submission's board reload ends before the transport and the rig go.
+    quelvar::testing::WorkersSettled workers_settled;
 };
 
 TEST_F(CompetitionSendingHub, SubmitInTheDialogIsTrackedToldSavedAndTheBoardReloaded) {
