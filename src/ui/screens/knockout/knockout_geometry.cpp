@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/values.h"
 #include "ui/foundation/canvas.h"
 #include "ui/foundation/theme.h"
 
@@ -33,15 +32,12 @@ double gold_overlay_top(int top_row_lower_edge, int screen_height) {
     return std::clamp(static_cast<double>(bottom) / height, 0.0, 0.95);
 }
 
+// The bar follows the rule the theme's text pixels follow: one rule, one place.
 int progress_scale(double value, double asset_scale, double os_dpi_scale) {
-    const double dpi_factor = std::max(1.0, os_dpi_scale / 1.25);
-    return std::max(1, static_cast<int>(values::round_half_even(value * asset_scale * dpi_factor)));
+    return theme::text_pixels_at(value, asset_scale, os_dpi_scale);
 }
 
-int progress_scale(double value) {
-    const theme::ScaleState& s = theme::scale_state();
-    return progress_scale(value, s.asset_scale, s.os_dpi_scale);
-}
+int progress_scale(double value) { return theme::text_pixels(value); }
 
 double progress_fill_fraction(std::int64_t balance, std::int64_t goal, bool goal_unlocked) {
     if (goal_unlocked) return 1.0;
