@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-
+#include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include <QImageReader>
 #include <QPainter>
@@ -40,23 +41,56 @@ QPixmap ThemedImage::pixmap(double scale, double device_pixel_ratio) const {
     return out;
 }
 
-DecodedImage decode_rgba(const QString& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(path.toStdString()), ec)) {
-        return {std::nullopt, "No such file: " + path.toStdString()};
+namespace profile_images {
+
+// Pictures come from the game folder and from downloads: a file or a declared size past these
+// is refused before a single pixel is decoded, so a hostile header cannot ask for gigabytes.
+constexpr std::uintmax_t MAX_IMAGE_FILE_BYTES = std::uintmax_t(32) * 1024 * 1024;
+constexpr qint64 MAX_IMAGE_PIXELS = qint64(4096) * 4096;
+// What the reader may allocate for one picture, in MiB (the pixel cap's RGBA image and some).
+constexpr int READER_ALLOCATION_LIMIT_MB = 128;
+
+// The refusal of a picture whose declared size is past the caps; empty when it may be read.
+// A header the reader cannot size is left to the decoding, which then fails on its own.
+std::string declared_size_refusal(const QImageReader& reader) {
+    const QSize declared = reader.size();
+    if (!declared.isValid()) return {};
+    if (qint64(declared.width()) * declared.height() > MAX_IMAGE_PIXELS) {
+        return "image too large: " + std::to_string(declared.width()) + "x" + std::to_string(declared.height());
     }
+    return {};
+}
+
+void limit(QImageReader& reader) {
+    reader.setAllocationLimit(READER_ALLOCATION_LIMIT_MB);
+    // The picture as it is stored: no rotation from camera metadata.
+    reader.setAutoTransform(false);
+}
+
+}  // namespace profile_images
+
+DecodedImage decode_rgba(const QString& path) {
+    namespace pi = profile_images;
+    const std::filesystem::path where(path.toStdString());
+    std::error_code ec;
+    // A link is followed; what it leads to must be a plain file (a FIFO would block the reader).
+    if (!std::filesystem::is_regular_file(where, ec)) return {std::nullopt, "No such file: " + path.toStdString()};
+    const std::uintmax_t bytes = std::filesystem::file_size(where, ec);
+    if (ec) return {std::nullopt, "No such file: " + path.toStdString()};
+    if (bytes > pi::MAX_IMAGE_FILE_BYTES) return {std::nullopt, "image file too large: " + std::to_string(bytes) + " bytes"};
     // The shipped pictures are PNG files: read as such, guessing the format from the content
     // would load every image plugin installed on the way to the first window.
     if (path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
         QImageReader png(path, "png");
         png.setAutoDetectImageFormat(false);
-        png.setAutoTransform(false);
+        pi::limit(png);
+        if (std::string refusal = pi::declared_size_refusal(png); !refusal.empty()) return {std::nullopt, refusal};
         const QImage image = png.read();
         if (!image.isNull()) return {image.convertToFormat(QImage::Format_RGBA8888), {}};
     }
     QImageReader reader(path);
-    // The picture as it is stored: no rotation from camera metadata.
-    reader.setAutoTransform(false);
+    pi::limit(reader);
+    if (std::string refusal = pi::declared_size_refusal(reader); !refusal.empty()) return {std::nullopt, refusal};
     QImage image = reader.read();
     if (image.isNull()) {
         const QString reason = reader.errorString();

@@ -14,6 +14,7 @@
 #include "app/shell/crash_guard.h"
 #include "config/config.h"
 #include "config/constants.h"
+#include "ui/dialogs/competition_info/competition_info_dialog.h"
 #include "ui/dialogs/difficulty_info/difficulty_info_dialog.h"
 #include "ui/dialogs/rules_info/rules_info_dialog.h"
 #include "ui/main_window/content_column.h"
@@ -256,6 +257,7 @@ void MainWindowPresenter::retext_mode_buttons() {
 void MainWindowPresenter::retext_information_dialogs() {
     if (knockout_info_dialog) knockout_info_dialog->refresh_localization();
     if (custom_whitelist_info_dialog) custom_whitelist_info_dialog->refresh_localization();
+    if (competition_info_dialog) competition_info_dialog->refresh_localization();
 }
 
 void MainWindowPresenter::retext_waiting_overlay() {

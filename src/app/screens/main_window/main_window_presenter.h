@@ -33,6 +33,9 @@ namespace quelvar::ui::rules_info {
 class KnockoutInfoDialog;
 class CustomWhitelistInfoDialog;
 }  // namespace quelvar::ui::rules_info
+namespace quelvar::ui::competition_info {
+class CompetitionInfoDialog;
+}  // namespace quelvar::ui::competition_info
 namespace quelvar::ui::main_window {
 class ContentColumn;
 class HostLayout;
@@ -124,6 +127,7 @@ public:
     QPointer<ui::difficulty_info::DifficultyInfoDialog> difficulty_info_dialog;
     QPointer<ui::rules_info::KnockoutInfoDialog> knockout_info_dialog;
     QPointer<ui::rules_info::CustomWhitelistInfoDialog> custom_whitelist_info_dialog;
+    QPointer<ui::competition_info::CompetitionInfoDialog> competition_info_dialog;
 
 private:
     void build_menu();

@@ -2,8 +2,17 @@
 // under it, and the transition cover over the content column during a mode switch.
 #include "app/hub/quelvar_app.h"
 #include "app/screens/main_window/main_window_presenter.h"
+#include "config/competition_gate.h"
 
 namespace quelvar::app {
+
+namespace ui_mixin_covers {
+
+// A start in the competition loads its board once the first screen is up, not inside the
+// start-up stretch.
+constexpr int COMPETITION_BOARD_LOAD_DELAY_MS = 120;
+
+}  // namespace ui_mixin_covers
 
 QWidget* UIMixin::show_startup_cover() {
     QuelvarApp& app = self();
@@ -18,7 +27,10 @@ void UIMixin::hide_startup_cover() {
 void UIMixin::_show_initial_mode_under_startup_cover() {
     QuelvarApp& app = self();
     update_main_content_mode();
-    // awaiting competition: the competition leaderboard view is not loaded 120 ms after the cover; there is no view
+    if (config::competition_enabled() && app.tournament.main_menu_mode == "competition") {
+        app.after(ui_mixin_covers::COMPETITION_BOARD_LOAD_DELAY_MS,
+                  [&app] { app.load_competition_leaderboard_for_selected_view(); });
+    }
     if (auto* presenter = app.main_window.presenter.get(); presenter && presenter->startup_cover_shown()) {
         presenter->raise_startup_cover();
         // Laid out and painted under the cover; nothing the player does is handled meanwhile.

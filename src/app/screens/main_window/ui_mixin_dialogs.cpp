@@ -1,5 +1,7 @@
 // The information windows the main window opens: at most one of each kind, focused when asked
 // again, remembered until it closes.
+#include <tuple>
+
 #include <QMainWindow>
 
 #include "app/hub/quelvar_app.h"
@@ -7,10 +9,19 @@
 #include "config/competition_gate.h"
 #include "config/config.h"
 #include "config/constants.h"
+#include "core/values.h"
+#include "ui/dialogs/competition_info/competition_info_dialog.h"
 #include "ui/dialogs/difficulty_info/difficulty_info_dialog.h"
 #include "ui/dialogs/rules_info/rules_info_dialog.h"
 
 namespace quelvar::app {
+
+namespace ui_mixin_dialogs {
+
+// The competition's first visit: its screen is drawn and settled before the window comes up.
+constexpr int COMPETITION_INFO_FIRST_TIME_DELAY_MS = 600;
+
+}  // namespace ui_mixin_dialogs
 
 namespace {
 
@@ -46,12 +57,23 @@ void UIMixin::open_custom_whitelist_info_dialog() {
 void UIMixin::open_competition_info_dialog() {
     // The competition is not built into this program; its information window with it.
     if (!config::competition_enabled()) return;
-    // awaiting competition: nothing; there is no competition information window
+    QuelvarApp& app = self();
+    if (!app.main_window.presenter) return;
+    ui::competition_info::open_competition_info_dialog(app.main_window.presenter->competition_info_dialog,
+                                                       app.threads.root.data(), {dialog_translator(app)});
 }
 
 void UIMixin::_maybe_show_competition_info_first_time() {
     if (!config::competition_enabled()) return;
-    // awaiting competition: nothing; there is no competition information window to offer
+    QuelvarApp& app = self();
+    if (values::is_truthy(values::member(app.settings.app_settings, "competition_info_shown"))) return;
+    // Stored before the window opens: once the flag is on disk the window is never offered
+    // again, even when it then fails to open. A failed save leaves the flag off in memory, so
+    // the next visit offers it again.
+    ordered_json stored = app.normalize_app_settings(app.load_app_settings());
+    stored["competition_info_shown"] = true;
+    std::ignore = app.save_app_settings(stored);
+    app.after(ui_mixin_dialogs::COMPETITION_INFO_FIRST_TIME_DELAY_MS, [&app] { app.open_competition_info_dialog(); });
 }
 
 }  // namespace quelvar::app

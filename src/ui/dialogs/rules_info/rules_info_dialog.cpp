@@ -19,6 +19,20 @@
 
 namespace quelvar::ui::rules_info {
 
+namespace rules_info_dialog {
+
+// The window's object name, by which the main window's tests find it.
+QString object_name(RulesKind kind) {
+    switch (kind) {
+        case RulesKind::knockout: return QStringLiteral("knockout_info_dialog");
+        case RulesKind::custom_whitelist: return QStringLiteral("custom_whitelist_info_dialog");
+        case RulesKind::competition: return QStringLiteral("competition_info_dialog");
+    }
+    return {};
+}
+
+}  // namespace rules_info_dialog
+
 namespace {
 
 using theme::scale;
@@ -38,7 +52,13 @@ const RulesKeys& rules_keys(RulesKind kind) {
     static const RulesKeys knockout{"knockout_rules_title", "knockout_rules_text", {}};
     static const RulesKeys custom_whitelist{"custom_whitelist_info_title", "custom_whitelist_info_text",
                                             "custom_whitelist_info_text_competition"};
-    return kind == RulesKind::knockout ? knockout : custom_whitelist;
+    static const RulesKeys competition{"competition_info_title", "competition_info_text", {}};
+    switch (kind) {
+        case RulesKind::knockout: return knockout;
+        case RulesKind::custom_whitelist: return custom_whitelist;
+        case RulesKind::competition: return competition;
+    }
+    return knockout;
 }
 
 std::string_view rules_text_key(RulesKind kind, bool competition_mode_enabled) {
@@ -54,8 +74,7 @@ int rules_wrap_width() { return std::max(200, theme::text_pixels(RULES_WIDTH)); 
 RulesInfoDialog::RulesInfoDialog(QWidget* root, RulesKind kind, RulesInfoInputs inputs,
                                  std::function<void()> on_closed)
     : InfoDialog(root, std::move(on_closed)), kind_(kind), inputs_(std::move(inputs)) {
-    setObjectName(kind == RulesKind::knockout ? QStringLiteral("knockout_info_dialog")
-                                              : QStringLiteral("custom_whitelist_info_dialog"));
+    setObjectName(rules_info_dialog::object_name(kind));
     build();
     refresh_localization();
 }

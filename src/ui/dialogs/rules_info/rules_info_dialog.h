@@ -1,6 +1,6 @@
 #pragma once
-// The two rules windows: the knockout mode's rules and what the custom content list is. Each
-// shows one marked-up text (the rules markup of ui/foundation/messagebox_markup.h) in a
+// The rules windows: the knockout mode's rules, what the custom content list is and what the
+// online competition is. Each shows one marked-up text (the rules markup of ui/foundation/messagebox_markup.h) in a
 // read-only text area as tall as the text laid out at its wrap width, so there is never a
 // scroll bar, and a Close button. They differ only in their translation keys.
 #include <functional>
@@ -27,7 +27,7 @@ namespace quelvar::ui::rules_info {
 inline constexpr int RULES_WIDTH = 800;
 inline constexpr int BODY_FONT_SIZE = 17;
 
-enum class RulesKind { knockout, custom_whitelist };
+enum class RulesKind { knockout, custom_whitelist, competition };
 
 struct RulesKeys {
     std::string_view title_key;

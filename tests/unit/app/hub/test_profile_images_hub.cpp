@@ -5,7 +5,10 @@
 // download asked for when the profile's icon is not cached yet. A gallery picture shows them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <QHBoxLayout>
@@ -256,6 +259,41 @@ TEST_F(ProfileImagesHub, ProfilePhotoShowsTheCachedIconElseAsksForItsDownload) {
     add(app().load_insignia_ctk_image("knockout_silver", QSize(40, 40)).pixmap());
     add(app().load_insignia_ctk_image("high_stakes_gold").pixmap());
     EXPECT_FALSE(quelvar::testing::save_to_gallery(strip, "profile_avatar_and_insignia").empty());
+}
+
+TEST_F(ProfileImagesHub, ACachedIconThatIsTooBigOrNoFileShowsTheOwnAvatarInstead) {
+    app().data.local_profile = {
+        {"avatar_id", "avatar_02"}, {"leaderboard_avatar_source", "youtube_icon"}, {"youtube_channel_id", "UCme"}};
+    app().set_competition_submission_record({{"youtube_channel_id", "UCme"},
+                                             {"status", "accepted"},
+                                             {"youtube_channel_thumbnail_url", "https://img/me.jpg"}});
+    const fs::path icon = cached_icon("UCme");
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        // Decodes fine, but to 25 million pixels.
+        {"a huge picture", [&] { save_png(icon, {5000, 5000}, kGreen); }},
+        {"a picture padded to 40 MiB",
+         [&] {
+             save_png(icon, {88, 88}, kGreen);
+             fs::resize_file(icon, 40u * 1024 * 1024);
+         }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(icon.c_str(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove(icon, ec);
+        c.make();
+        ASSERT_TRUE(app().get_competition_record_youtube_avatar_path_if_cached(*app().get_profile_youtube_avatar_record()));
+        LogCapture log;
+        const QPixmap photo = app().load_profile_avatar_photo(nullptr, std::nullopt, std::nullopt, 1);
+        EXPECT_EQ(centre_rgb(photo), kBlue.rgb());
+        EXPECT_EQ(photo.size(), QSize(100, 100));
+        EXPECT_TRUE(log.contains("Failed to load avatar image file " + icon.string() + ": ")) << log.text();
+    }
 }
 
 }  // namespace

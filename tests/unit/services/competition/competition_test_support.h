@@ -13,6 +13,16 @@
 
 namespace quelvar::testing {
 
+// The backend addresses the hub's tests count requests to.
+namespace backend_paths {
+inline constexpr const char* kView = "/rest/v1/competition_leaderboard_view";
+inline constexpr const char* kAvatar = "/functions/v1/youtube-channel-avatar";
+inline constexpr const char* kAccess = "/rest/v1/rpc/competition_check_user_access";
+inline constexpr const char* kSubmit = "/functions/v1/submit-competition-result";
+inline constexpr const char* kValidate = "/functions/v1/youtube-validate-video";
+inline constexpr const char* kRestore = "/functions/v1/submit-competition-restore-request";
+}  // namespace backend_paths
+
 // Counts what reaches it and answers nothing; the shipped configuration must never get here.
 class CountingTransport final : public competition::HttpTransport {
 public:

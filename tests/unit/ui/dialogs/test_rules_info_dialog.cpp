@@ -45,12 +45,15 @@ TEST(RulesInfoKeys, EachKindShowsItsOwnTexts) {
         {ri::RulesKind::knockout, true, "knockout_rules_text"},
         {ri::RulesKind::custom_whitelist, false, "custom_whitelist_info_text"},
         {ri::RulesKind::custom_whitelist, true, "custom_whitelist_info_text_competition"},
+        {ri::RulesKind::competition, false, "competition_info_text"},
+        {ri::RulesKind::competition, true, "competition_info_text"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ri::rules_text_key(c.kind, c.competition), c.text_key);
     }
     EXPECT_EQ(ri::rules_keys(ri::RulesKind::knockout).title_key, "knockout_rules_title");
     EXPECT_EQ(ri::rules_keys(ri::RulesKind::custom_whitelist).title_key, "custom_whitelist_info_title");
+    EXPECT_EQ(ri::rules_keys(ri::RulesKind::competition).title_key, "competition_info_title");
 }
 
 TEST(RulesInfoSizes, BodyFontAndWrapWidthFollowTheAssetScaleAndTheDpiAbove125) {

@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+
+#include <QBuffer>
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 
@@ -148,6 +152,85 @@ TEST_F(ProfileImages, DecodingGivesRgbaOrTheReadersError) {
         const images::DecodedImage failed = images::decode_rgba(QString::fromStdString(path.string()));
         EXPECT_FALSE(failed.image) << path;
         EXPECT_FALSE(failed.error.empty()) << path;
+    }
+}
+
+// A PNG whose header declares `width` by `height` pixels over the pixel data of a 1 by 1
+// picture: the reader learns the size before it decodes a single row.
+std::string png_declaring(int width, int height) {
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        opaque(1, 1).save(&buffer, "PNG");
+    }
+    // The IHDR chunk follows the 8-byte signature: length, type, width, height, ..., CRC.
+    const auto put32 = [&bytes](int at, quint32 value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (24 - 8 * i)) & 0xff);
+    };
+    put32(16, static_cast<quint32>(width));
+    put32(20, static_cast<quint32>(height));
+    quint32 crc = 0xffffffffu;
+    for (int i = 12; i < 29; ++i) {
+        crc ^= static_cast<quint8>(bytes[i]);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    put32(29, crc ^ 0xffffffffu);
+    return bytes.toStdString();
+}
+
+TEST_F(ProfileImages, FilesThatAreNotSoundPicturesAreRefusedBeforeDecoding) {
+    quelvar::testing::TempDir dir;
+    const auto at = [&dir](const char* name) { return dir.path() / name; };
+    const auto qpath = [](const fs::path& path) { return QString::fromStdString(path.string()); };
+
+    // A cached channel icon carries ".img" whatever its format: the content decides.
+    const fs::path good = at("icon_good.img");
+    ASSERT_TRUE(opaque(64, 64).save(qpath(good), "PNG"));
+    const std::string good_bytes = quelvar::testing::read_file(good);
+    quelvar::testing::write_file(at("icon_truncated.img"), good_bytes.substr(0, good_bytes.size() / 2));
+    quelvar::testing::write_file(at("icon_truncated.png"), good_bytes.substr(0, good_bytes.size() / 2));
+    quelvar::testing::write_file(at("icon_huge_header.png"), png_declaring(100000, 100000));
+    quelvar::testing::write_file(at("icon_huge_header.img"), png_declaring(100000, 100000));
+    // Small on disk, decodable, but 25 million pixels once decoded.
+    ASSERT_TRUE(opaque(5000, 5000).save(qpath(at("icon_5000.img")), "PNG"));
+    ASSERT_LT(fs::file_size(at("icon_5000.img")), 4u * 1024 * 1024);
+    // A picture followed by 40 MiB of nothing: the file is too big to be read at all.
+    fs::copy_file(good, at("icon_padded.img"));
+    fs::resize_file(at("icon_padded.img"), 40u * 1024 * 1024);
+    ASSERT_EQ(::mkfifo(at("icon_fifo.img").c_str(), 0600), 0);
+    fs::create_symlink(at("icon_fifo.img"), at("link_to_fifo.img"));
+    fs::create_symlink(at("nowhere.img"), at("dangling_link.img"));
+    fs::create_symlink(good, at("link_to_good.img"));
+
+    struct Case {
+        const char* name;
+        bool decodes;
+        const char* error_part;  // a piece of the refusal, when it names one
+    };
+    const Case cases[] = {
+        {"icon_good.img", true, ""},
+        {"link_to_good.img", true, ""},
+        {"icon_truncated.img", false, ""},
+        {"icon_truncated.png", false, ""},
+        {"icon_huge_header.png", false, "too large"},
+        {"icon_huge_header.img", false, "too large"},
+        {"icon_5000.img", false, "too large"},
+        {"icon_padded.img", false, "too large"},
+        {"icon_fifo.img", false, "No such file"},
+        {"link_to_fifo.img", false, "No such file"},
+        {"dangling_link.img", false, "No such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const images::DecodedImage decoded = images::decode_rgba(qpath(at(c.name)));
+        EXPECT_EQ(decoded.image.has_value(), c.decodes);
+        if (c.decodes) {
+            ASSERT_TRUE(decoded.image);
+            EXPECT_EQ(decoded.image->size(), QSize(64, 64));
+        } else {
+            EXPECT_NE(decoded.error.find(c.error_part), std::string::npos) << decoded.error;
+        }
     }
 }
 

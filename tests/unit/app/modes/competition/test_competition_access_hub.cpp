@@ -25,8 +25,8 @@ using namespace quelvar::testing::app;
 using quelvar::testing::ClientRig;
 using quelvar::testing::ScriptedAnswer;
 using quelvar::testing::StandInBackend;
+using namespace quelvar::testing::backend_paths;
 
-constexpr const char* ACCESS_PATH = "/rest/v1/rpc/competition_check_user_access";
 constexpr const char* VIDEO = "https://youtu.be/abcdefghijk";
 
 ordered_json access_answer(bool allowed, bool accepted, const std::string& reason = "") {
@@ -120,10 +120,10 @@ TEST_F(CompetitionAccessHub, TheButtonFollowsTheServersAnswer) {
          [](StandInBackend& b) { b.set_access_answer("UCme", access_answer(false, true, "strike_limit")); },
          "server_unavailable", "strike_limit", "UCme"},
         {"in maintenance", "UCme",
-         [](StandInBackend& b) { b.script("POST", ACCESS_PATH, ScriptedAnswer{503, "", "text/plain"}); },
+         [](StandInBackend& b) { b.script("POST", kAccess, ScriptedAnswer{503, "", "text/plain"}); },
          "maintenance", "maintenance", "UCme"},
         {"failing", "UCme",
-         [](StandInBackend& b) { b.script("POST", ACCESS_PATH, ScriptedAnswer{500, "boom", "text/plain"}); },
+         [](StandInBackend& b) { b.script("POST", kAccess, ScriptedAnswer{500, "boom", "text/plain"}); },
          "server_unavailable", "server_unavailable", "UCme"},
         {"no channel yet: the server still answers for none", "", [](StandInBackend&) {}, "",
          "no_local_competition_user", ""},
@@ -147,7 +147,7 @@ TEST_F(CompetitionAccessHub, TheButtonFollowsTheServersAnswer) {
         EXPECT_EQ(app().get_competition_submit_server_blocker().kind, c.blocker);
         EXPECT_EQ(competition().competition_submit_server_access_state.value("status", ""), c.status);
         EXPECT_EQ(button->isEnabled(), c.blocker.empty());
-        const auto sent = backend.requests_to(ACCESS_PATH);
+        const auto sent = backend.requests_to(kAccess);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(ordered_json::parse(sent[0].body).value("p_youtube_channel_id", "?"), c.sent_channel);
     }
@@ -231,7 +231,7 @@ TEST_F(CompetitionAccessHub, TheBlockingCheckAsksTheServerOnlyForAChannel) {
         competition().primary_competition_channel_id = c.primary;
         const ordered_json state = app().check_competition_user_server_access(c.given);
         EXPECT_EQ(state.value("status", ""), c.status) << c.name;
-        EXPECT_EQ(backend.requests_to(ACCESS_PATH).size(), c.requests) << c.name;
+        EXPECT_EQ(backend.requests_to(kAccess).size(), c.requests) << c.name;
     }
 }
 

@@ -26,9 +26,7 @@ using quelvar::testing::ClientRig;
 using quelvar::testing::CountingTransport;
 using quelvar::testing::ScriptedAnswer;
 using quelvar::testing::StandInBackend;
-
-constexpr const char* kView = "/rest/v1/competition_leaderboard_view";
-constexpr const char* kAvatar = "/functions/v1/youtube-channel-avatar";
+using namespace quelvar::testing::backend_paths;
 
 ordered_json board_row(const std::string& channel, int score, const std::string& mode = "joker",
                        const ordered_json& extra = ordered_json::object()) {

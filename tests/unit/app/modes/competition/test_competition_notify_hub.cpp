@@ -33,6 +33,7 @@ using nlohmann::ordered_json;
 using namespace quelvar::testing::app;
 using quelvar::testing::ClientRig;
 using quelvar::testing::StandInBackend;
+using namespace quelvar::testing::backend_paths;
 
 // Every request ends with this instead of an answer.
 class ThrowingTransport final : public quelvar::competition::HttpTransport {
@@ -336,7 +337,7 @@ TEST_F(CompetitionNotifyHub, ARestoreRequestReachesTheBackendOnceItsButtonDisabl
     EXPECT_FALSE(button->isEnabled());
     QTest::mouseClick(button, Qt::LeftButton);  // disabled: a second click sends nothing
     ASSERT_TRUE(pump_until([&] { return sandbox.boxes.size() == 1; }, 30000));
-    EXPECT_EQ(backend.requests_to("/functions/v1/submit-competition-restore-request").size(), 1u);
+    EXPECT_EQ(backend.requests_to(kRestore).size(), 1u);
     EXPECT_EQ(sandbox.boxes.seen[0].line(), tr("competition_history_title") + " | " + tr("competition_restore_request_sent"));
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(button->text().toStdString(), tr("competition_restore_requested"));
@@ -391,7 +392,7 @@ TEST_F(CompetitionNotifyHub, ARefusedRestoreRequestShowsItsReasonAndGivesTheButt
         EXPECT_TRUE(finished);
         EXPECT_EQ(sandbox.boxes.seen[0].line(), tr(c.title_key) + " | " + tr(c.message_key));
         EXPECT_TRUE(button->isEnabled());
-        EXPECT_EQ(backend.requests_to("/functions/v1/submit-competition-restore-request").size(), c.sent ? 1u : 0u);
+        EXPECT_EQ(backend.requests_to(kRestore).size(), c.sent ? 1u : 0u);
         EXPECT_TRUE(app().competition.competition_restore_requests_by_submission.empty());
     }
     // The window closed while its request was out: the answer still comes, and touches nothing.
@@ -414,7 +415,7 @@ TEST_F(CompetitionNotifyHub, WithTheCompetitionOnTheStartUpRunsTheCheckByItself)
     // Five seconds after the start unless the competition was on show.
     EXPECT_TRUE(pump_until([this] { return log.contains("Competition notifications check: started"); }, 20000));
     EXPECT_TRUE(pump_until([this] { return !app().competition.competition_notification_check_in_progress; }, 30000));
-    EXPECT_FALSE(backend.requests_to("/rest/v1/competition_leaderboard_view").empty());
+    EXPECT_FALSE(backend.requests_to(kView).empty());
 }
 
 }  // namespace test_competition_notify_hub

@@ -39,10 +39,10 @@ using quelvar::testing::ScriptedAnswer;
 using quelvar::testing::StandInBackend;
 using quelvar::testing::StandInVideo;
 using namespace quelvar::testing::main_window_hub;
+using namespace quelvar::testing::backend_paths;
 
 constexpr const char* VIDEO = "https://youtu.be/abcdefghijk";
 constexpr const char* VIDEO_ID = "abcdefghijk";
-constexpr const char* VALIDATE_PATH = "/functions/v1/youtube-validate-video";
 
 StandInVideo video(std::string channel, std::string title, std::string thumbnail = {}, bool tagged = true,
                    std::string error = {}) {
@@ -54,7 +54,7 @@ StandInVideo video(std::string channel, std::string title, std::string thumbnail
 class ValidationGate final : public qc::HttpTransport {
 public:
     qc::HttpExchange send(const qc::HttpRequest& request, double timeout, std::size_t max_body_bytes) override {
-        if (request.url.find(VALIDATE_PATH) != std::string::npos) {
+        if (request.url.find(kValidate) != std::string::npos) {
             ++validations;
             if (throw_on_validation) throw std::runtime_error("the validation's transport broke down");
             std::unique_lock lock(mutex_);
@@ -182,7 +182,7 @@ TEST_F(CompetitionPipelineHub, ARefusalAfterTheStartEndsThePipelineWithItsText) 
          "competition_status_required_tag_missing", {{"path", path}}, 1},
         {"an error the map does not know",
          [](CompetitionPipelineHub& t) {
-             t.backend.script("POST", VALIDATE_PATH, ScriptedAnswer{400, "YOUTUBE_VIDEO_TOO_SHORT", "text/plain"});
+             t.backend.script("POST", kValidate, ScriptedAnswer{400, "YOUTUBE_VIDEO_TOO_SHORT", "text/plain"});
          },
          "competition_status_validation_failed", {{"path", path}}, 1},
         {"a video of another channel",
@@ -205,7 +205,7 @@ TEST_F(CompetitionPipelineHub, ARefusalAfterTheStartEndsThePipelineWithItsText) 
         {"a repeat only the verdict shows",
          [](CompetitionPipelineHub& t) {
              t.track({{"id", "sub-1"}, {"status", "pending"}, {"video_id", "zzzzzzzzzzz"}, {"result", t.tournament(20)}});
-             t.backend.script("POST", VALIDATE_PATH,
+             t.backend.script("POST", kValidate,
                               ScriptedAnswer{200, R"({"video_id": "zzzzzzzzzzz", "youtube_channel_id": "UCme"})"});
          },
          "competition_status_duplicate_submission", {}, 1},
@@ -316,7 +316,7 @@ TEST_F(CompetitionPipelineHub, NoSecondSubmitWhileTheFirstRunsEvenAfterReopening
     gate.open();
     ASSERT_TRUE(ended());
     EXPECT_EQ(gate.validations, 1);
-    EXPECT_EQ(backend.requests_to(VALIDATE_PATH).size(), 1u);
+    EXPECT_EQ(backend.requests_to(kValidate).size(), 1u);
     EXPECT_TRUE(saw(tr("competition_status_checking_server"))) << "the video passed and the access check began";
     // The second draft: the verdict as the payload's video record, its picture in the avatar.
     const ordered_json second = draft();

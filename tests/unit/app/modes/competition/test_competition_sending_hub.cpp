@@ -39,12 +39,10 @@ using quelvar::testing::ClientRig;
 using quelvar::testing::LogCapture;
 using quelvar::testing::ScriptedAnswer;
 using quelvar::testing::StandInBackend;
+using namespace quelvar::testing::backend_paths;
 
 constexpr const char* VIDEO_ID = "dQw4w9WgXcQ";
 constexpr const char* VIDEO_URL = "https://www.youtube.com/watch?v=dQw4w9WgXcQ";
-constexpr const char* ACCESS_PATH = "/rest/v1/rpc/competition_check_user_access";
-constexpr const char* SUBMIT_PATH = "/functions/v1/submit-competition-result";
-constexpr const char* VALIDATE_PATH = "/functions/v1/youtube-validate-video";
 constexpr const char* CURRENT_BOARD = "('pro', 'joker')";
 
 // The real transport, noting for each request its path and what the draft file held as it went
@@ -202,7 +200,7 @@ TEST_F(CompetitionSendingHub, SubmitInTheDialogIsTrackedToldSavedAndTheBoardRelo
     ASSERT_TRUE(open());
     type_address();
     const auto saves = app().progress.save_seq;
-    transport.hold(SUBMIT_PATH);
+    transport.hold(kSubmit);
     press_submit();
 
     // While the result is on its way the dialog says so and offers no second Submit.
@@ -217,12 +215,12 @@ TEST_F(CompetitionSendingHub, SubmitInTheDialogIsTrackedToldSavedAndTheBoardRelo
 
     // Two drafts: the payload as built before the video check, the validated one before the
     // channel's check.
-    const auto first = transport.draft_at(VALIDATE_PATH);
-    const auto second = transport.draft_at(SUBMIT_PATH);
+    const auto first = transport.draft_at(kValidate);
+    const auto second = transport.draft_at(kSubmit);
     ASSERT_TRUE(first && second);
     EXPECT_FALSE(ordered_json::parse(*first).contains("youtube"));
     EXPECT_EQ(ordered_json::parse(*second)["youtube"]["youtube_channel_id"], "UCme");
-    ASSERT_EQ(backend.requests_to(SUBMIT_PATH).size(), 1u);
+    ASSERT_EQ(backend.requests_to(kSubmit).size(), 1u);
     ASSERT_EQ(backend.submissions().size(), 1u);
     const std::string id = backend.submissions()[0]["id"];
 
@@ -275,10 +273,10 @@ TEST_F(CompetitionSendingHub, EachAccessAnswerSendsOrEndsTheSubmission) {
         {"banned", "UCbanned", [](StandInBackend& b) { b.ban_channel("UCbanned"); }, "competition_status_channel_banned",
          {{"reason", "channel_banned"}, {"note", "-"}}, "", false},
         {"the check fails", "UCme",
-         [](StandInBackend& b) { b.script("POST", ACCESS_PATH, ScriptedAnswer{500, "boom", "text/plain"}); },
+         [](StandInBackend& b) { b.script("POST", kAccess, ScriptedAnswer{500, "boom", "text/plain"}); },
          "competition_status_server_unavailable", {}, "Competition user access check failed: boom", false},
         {"in maintenance", "UCme",
-         [](StandInBackend& b) { b.script("POST", ACCESS_PATH, ScriptedAnswer{503, "", "text/plain"}); },
+         [](StandInBackend& b) { b.script("POST", kAccess, ScriptedAnswer{503, "", "text/plain"}); },
          "competition_status_maintenance", {}, "Competition user access check failed: ", false},
         {"refused for a reason of its own", "UCme",
          [](StandInBackend& b) {
@@ -354,7 +352,7 @@ TEST_F(CompetitionSendingHub, ARefusedSendStoresNothingAndShowsItsText) {
     backend.set_access_answer("UCme", allowed_answer("UCme"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        backend.script("POST", SUBMIT_PATH, ScriptedAnswer{c.status, c.body, "text/plain"});
+        backend.script("POST", kSubmit, ScriptedAnswer{c.status, c.body, "text/plain"});
         rig.clock.advance(120);
         ASSERT_TRUE(open());
         const auto saves = app().progress.save_seq;
@@ -381,7 +379,7 @@ TEST_F(CompetitionSendingHub, ARefusedSendStoresNothingAndShowsItsText) {
 TEST_F(CompetitionSendingHub, AnAccessAnswerAfterTheDialogWasReopenedStillEndsTheSubmission) {
     backend.set_access_answer("UCme", allowed_answer("UCme"));
     ASSERT_TRUE(open());
-    transport.hold(ACCESS_PATH);
+    transport.hold(kAccess);
     competition().competition_submit_in_progress = true;
     std::thread worker([this, payload = validated_payload("UCme"), client = rig.client,
                         dispatcher = app().threads.ui_dispatch] {
@@ -401,7 +399,7 @@ TEST_F(CompetitionSendingHub, AnAccessAnswerAfterTheDialogWasReopenedStillEndsTh
     worker.join();
     ASSERT_TRUE(pump_until([this] { return dialog() == nullptr; })) << dialog_status();
     EXPECT_FALSE(competition().competition_submit_in_progress);
-    EXPECT_EQ(backend.requests_to(SUBMIT_PATH).size(), 1u);
+    EXPECT_EQ(backend.requests_to(kSubmit).size(), 1u);
     EXPECT_EQ(app().get_last_competition_submission_for_preset("pro")["status"], "pending");
     EXPECT_EQ(competition().competition_status_main.get(), tr("competition_status_sent", {{"path", draft_path()}}));
 }

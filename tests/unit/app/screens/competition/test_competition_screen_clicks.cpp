@@ -54,6 +54,8 @@ protected:
     // The program started with the competition on and its screen on show.
     void open_competition() {
         quelvar::config::override_competition_enabled_for_test(true);
+        // Seen before: the first visit's information window would sit over every click.
+        quelvar::testing::write_file(sandbox.settings_file(), R"({"locale": "en", "competition_info_shown": true})");
         start();
         app().select_main_menu_mode("competition");
         wait_uncovered();
