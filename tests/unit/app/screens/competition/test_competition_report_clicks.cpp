@@ -156,6 +156,8 @@ TEST_F(CompetitionReportOnTheHub, ARowFromTheStandInIsReportedByClicksAndTheWind
     ASSERT_NE(parts.screen, nullptr);
     ASSERT_TRUE(pump_until(
         [&] { return !app().competition.competition_refresh_in_progress && parts.screen->shown_rows() == 1; }, 30000));
+    // The check a load starts reads no board while nothing is tracked; let it end all the same.
+    ASSERT_TRUE(pump_until([this] { return !app().competition.competition_notification_check_in_progress; }, 30000));
     const std::size_t board_loads = backend.requests_to("/rest/v1/competition_leaderboard_view").size();
 
     click_control(names::row_report(0));
