@@ -26,7 +26,6 @@
 
 class QLabel;
 class QPushButton;
-class QWidget;
 
 namespace quelvar::app {
 
@@ -245,22 +244,18 @@ public:
     void open_competition_watch_url(const nlohmann::ordered_json& video_url);
     // {"submission_id", "target_channel_id"}: a refusal box, or the report window.
     void start_competition_report(const nlohmann::ordered_json& actions);
-    // The one report window: an open one is brought forward instead.
     void open_competition_report_dialog(const std::string& submission_id, const std::string& reporter_channel_id);
-    // The window's Send: the report travels on a worker; its answer goes to the finish.
+    // The window's valid Send: the report travels on a worker; its answer goes to the finish.
     void submit_competition_report(const std::string& submission_id, const std::string& reporter_channel_id,
-                                   const std::string& reason_code, const std::string& stage_scope,
-                                   QWidget* window = nullptr, std::function<void(bool)> answered = {});
-    // The worker's body; never throws.
+                                   const std::string& reason_code, const std::string& stage_scope);
+    // The worker's body: the attempt's log line, then the request. Never throws.
     static competition::BackendAnswer _submit_competition_report_async(const competition::BackendClient& client,
                                                                        const std::string& submission_id,
                                                                        const std::string& reporter_channel_id,
                                                                        const std::string& reason_code,
                                                                        const std::string& stage_scope);
-    // `answered(success)` first (the window that sent it, while it lives), then the status line
-    // and the box, over `window` while it is still on show.
-    void finish_competition_report_submission(bool success, const std::string& response, QWidget* window = nullptr,
-                                              const std::function<void(bool)>& answered = {});
+    // The answer on the status line and in a box of its own (the window is long gone).
+    void finish_competition_report_submission(bool success, const std::string& response);
     std::string get_competition_reason_display(const nlohmann::ordered_json& reason) const;
     std::vector<std::pair<std::string, std::string>> get_competition_report_reason_options() const;
     std::vector<std::pair<std::string, std::string>> get_competition_report_stage_options() const;

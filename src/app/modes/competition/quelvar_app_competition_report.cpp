@@ -1,18 +1,16 @@
-// Reporting a leaderboard record on the hub: the refusals before any window, the one report
-// window, the report sent on a worker, and its answer on the status line and in a box.
+// Reporting a leaderboard record on the hub: the refusals before any window, the report window,
+// the report sent on a worker, and its answer on the status line and in a box.
 #include <exception>
-#include <functional>
 #include <map>
-#include <memory>
 #include <string>
-#include <utility>
+#include <tuple>
 
 #include <QMainWindow>
-#include <QPointer>
 
 #include "app/hub/quelvar_app.h"
 #include "app/hub/steam_readiness.h"
 #include "app/screens/competition/competition_report_presenter.h"
+#include "app/shell/app_log.h"
 #include "app/shell/crash_guard.h"
 #include "core/values.h"
 #include "services/competition/backend_calls.h"
@@ -23,21 +21,6 @@
 namespace quelvar::app {
 namespace quelvar_app_competition_report {
 
-// The report window still open under the main window, if any.
-competition_screen::CompetitionReportPresenter* open_report(QWidget* root) {
-    if (!root) return nullptr;
-    for (auto* presenter :
-         root->findChildren<competition_screen::CompetitionReportPresenter*>(competition_screen::REPORT_PRESENTER_NAME))
-        if (presenter->is_open()) return presenter;
-    return nullptr;
-}
-
-// Where a report's answer goes. Made and read on the UI thread only; the worker just carries it.
-struct AnswerTo {
-    QPointer<QWidget> window;
-    std::function<void(bool)> answered;
-};
-
 competition_screen::ReportHooks hub_report_hooks(QuelvarApp& app) {
     QuelvarApp* hub = &app;
     competition_screen::ReportHooks hooks;
@@ -47,11 +30,10 @@ competition_screen::ReportHooks hub_report_hooks(QuelvarApp& app) {
     hooks.update_competition_leaderboard_status = [hub](std::string_view key) {
         hub->update_competition_leaderboard_status(key);
     };
-    hooks.submit_competition_report = [hub](const std::string& submission_id, const std::string& reporter_channel_id,
-                                            const std::string& reason_code, const std::string& stage_scope,
-                                            QWidget* window, std::function<void(bool)> answered) {
-        hub->submit_competition_report(submission_id, reporter_channel_id, reason_code, stage_scope, window,
-                                       std::move(answered));
+    hooks.submit_competition_report_async = [hub](const std::string& submission_id,
+                                                  const std::string& reporter_channel_id,
+                                                  const std::string& reason_code, const std::string& stage_scope) {
+        hub->submit_competition_report(submission_id, reporter_channel_id, reason_code, stage_scope);
     };
     return hooks;
 }
@@ -80,30 +62,22 @@ void CompetitionModeMixin::start_competition_report(const ordered_json& actions)
 void CompetitionModeMixin::open_competition_report_dialog(const std::string& submission_id,
                                                           const std::string& reporter_channel_id) {
     QuelvarApp& app = self();
-    QWidget* root = app.threads.root.data();
-    if (competition_screen::CompetitionReportPresenter* open = report::open_report(root)) {
-        open->dialog()->bring_forward();
-        return;
-    }
+    // The window is modal and owns itself: the hub keeps nothing of it.
     competition_screen::CompetitionReportPresenter::open_competition_report_dialog(
-        root, submission_id, reporter_channel_id, report::hub_report_hooks(app));
+        app.threads.root.data(), submission_id, reporter_channel_id, report::hub_report_hooks(app));
 }
 
 void CompetitionModeMixin::submit_competition_report(const std::string& submission_id,
                                                      const std::string& reporter_channel_id,
-                                                     const std::string& reason_code, const std::string& stage_scope,
-                                                     QWidget* window, std::function<void(bool)> answered) {
+                                                     const std::string& reason_code, const std::string& stage_scope) {
     QuelvarApp& app = self();
-    app.log_event("Competition report submit attempt: submission_id=" + submission_id + " | reporter_channel_id=" +
-                  reporter_channel_id + " | reason=" + reason_code + " | stage_scope=" + stage_scope);
-    auto to = std::make_shared<const report::AnswerTo>(report::AnswerTo{window, std::move(answered)});
     spawn_worker("CompetitionReportSubmit", [hand_back = HubHandBack(app, app.lifetime_context()),
                                              client = get_competition_backend_client(), submission_id,
-                                             reporter_channel_id, reason_code, stage_scope, to]() mutable {
+                                             reporter_channel_id, reason_code, stage_scope]() mutable {
         const competition::BackendAnswer answer =
             _submit_competition_report_async(client, submission_id, reporter_channel_id, reason_code, stage_scope);
-        hand_back.post([answer, to = std::move(to)](QuelvarApp& hub) {
-            hub.finish_competition_report_submission(answer.success, answer.error, to->window.data(), to->answered);
+        hand_back.post([answer](QuelvarApp& hub) {
+            hub.finish_competition_report_submission(answer.success, answer.error);
         });
     });
 }
@@ -111,7 +85,9 @@ void CompetitionModeMixin::submit_competition_report(const std::string& submissi
 competition::BackendAnswer CompetitionModeMixin::_submit_competition_report_async(
     const competition::BackendClient& client, const std::string& submission_id, const std::string& reporter_channel_id,
     const std::string& reason_code, const std::string& stage_scope) {
-    // An answer always comes back: without it the window's Send would stay disabled for good.
+    app::log_event("Competition report submit attempt: submission_id=" + submission_id + " | reporter_channel_id=" +
+                   reporter_channel_id + " | reason=" + reason_code + " | stage_scope=" + stage_scope);
+    // An answer always comes back, so that every report ends on the status line and in a box.
     try {
         return competition::submit_report_to_server(client, submission_id, reporter_channel_id, reason_code,
                                                     stage_scope);
@@ -122,21 +98,16 @@ competition::BackendAnswer CompetitionModeMixin::_submit_competition_report_asyn
     }
 }
 
-void CompetitionModeMixin::finish_competition_report_submission(bool success, const std::string& response,
-                                                                QWidget* window,
-                                                                const std::function<void(bool)>& answered) {
+void CompetitionModeMixin::finish_competition_report_submission(bool success, const std::string& response) {
     QuelvarApp& app = self();
     app.log_event(success ? std::string("Competition report submit result: success")
                           : "Competition report submit result: failed | response=" + response);
-    // The window first: a report that went through takes it away, a refused one gives Send back.
-    if (answered) answered(success);
     const competition::ReportOutcome outcome = competition::competition_report_outcome(success, response);
     update_competition_leaderboard_status(outcome.key);
-    QWidget* parent = window && window->isVisible() ? window : nullptr;
     if (outcome.error_box) {
-        std::ignore = ui::showerror(app.tr("msgbox_error_title"), app.tr(outcome.key), parent);
+        std::ignore = ui::showerror(app.tr("msgbox_error_title"), app.tr(outcome.key), nullptr);
     } else {
-        std::ignore = ui::showinfo(app.tr("competition_title"), app.tr(outcome.key), parent);
+        std::ignore = ui::showinfo(app.tr("competition_title"), app.tr(outcome.key), nullptr);
     }
 }
 

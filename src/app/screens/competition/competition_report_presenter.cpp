@@ -36,8 +36,7 @@ CompetitionReportPresenter::CompetitionReportPresenter(cr::CompetitionReportDial
 }
 
 void CompetitionReportPresenter::show() {
-    if (dialog_ && hooks_.tr)
-        dialog_->set_view(build_competition_report_view(hooks_.tr, reasons_, stages_, selection_, sending_));
+    if (dialog_ && hooks_.tr) dialog_->set_view(build_competition_report_view(hooks_.tr, reasons_, stages_, selection_));
 }
 
 void CompetitionReportPresenter::refresh_localization() {
@@ -68,31 +67,18 @@ void CompetitionReportPresenter::on_stage_change(const QString& label) {
 }
 
 void CompetitionReportPresenter::submit_dialog() {
-    if (closed_ || sending_) return;
+    if (closed_) return;
     const std::string reason_code = option_code(reasons_, selection_.reason_label);
     const std::string stage_scope = option_code(stages_, selection_.stage_label);
     if (const auto problem = competition::report_selection_problem(reason_code, stage_scope)) {
         ui::showinfo(hooks_.tr("competition_title", {}), hooks_.tr(*problem, {}), dialog_.data());
         return;
     }
-    // The window stays while the report travels, so that a refused one can be sent again.
-    sending_ = true;
-    show();
+    // The window goes before the request: the answer comes back as a box and the status line.
+    close_dialog();
     if (hooks_.update_competition_leaderboard_status) hooks_.update_competition_leaderboard_status("competition_report_sending");
-    if (hooks_.submit_competition_report)
-        hooks_.submit_competition_report(submission_id_, reporter_channel_id_, reason_code, stage_scope, dialog_.data(),
-                                         [self = QPointer<CompetitionReportPresenter>(this)](bool success) {
-                                             if (self) self->finish_sending(success);
-                                         });
-}
-
-void CompetitionReportPresenter::finish_sending(bool success) {
-    sending_ = false;
-    if (success) {
-        close_dialog();
-    } else {
-        show();
-    }
+    if (hooks_.submit_competition_report_async)
+        hooks_.submit_competition_report_async(submission_id_, reporter_channel_id_, reason_code, stage_scope);
 }
 
 void CompetitionReportPresenter::close_dialog() {

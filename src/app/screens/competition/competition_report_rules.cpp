@@ -34,7 +34,7 @@ ReportSelection pick_report_reason(ReportSelection selection, const competition:
 ui::competition_report::ReportView build_competition_report_view(const competition::Translate& tr,
                                                                  const competition::OptionList& reasons,
                                                                  const competition::OptionList& stages,
-                                                                 const ReportSelection& selection, bool sending) {
+                                                                 const ReportSelection& selection) {
     ui::competition_report::ReportView view;
     const auto t = [&tr](std::string_view key) { return crr::q(tr(key, {})); };
     view.texts = {t("competition_report_dialog_title"), t("competition_report_dialog_intro"),
@@ -48,7 +48,6 @@ ui::competition_report::ReportView build_competition_report_view(const competiti
     view.reason = crr::q(selection.reason_label);
     view.stage = crr::q(selection.stage_label);
     view.stage_enabled = selection.stage_enabled;
-    view.send_enabled = !sending;
     return view;
 }
 

@@ -25,11 +25,9 @@ std::string option_code(const competition::OptionList& options, const std::strin
 ReportSelection pick_report_reason(ReportSelection selection, const competition::OptionList& reasons,
                                    const competition::OptionList& stages, const std::string& label);
 
-// `sending`: a report is on its way, and Send waits for its answer.
 ui::competition_report::ReportView build_competition_report_view(const competition::Translate& tr,
                                                                  const competition::OptionList& reasons,
                                                                  const competition::OptionList& stages,
-                                                                 const ReportSelection& selection,
-                                                                 bool sending = false);
+                                                                 const ReportSelection& selection);
 
 }  // namespace quelvar::app::competition_screen

@@ -107,18 +107,10 @@ void CompetitionReportDialog::set_view(const ReportView& view) {
     if (view.reason_tooltips != view_.reason_tooltips) reason_menu_->set_row_tooltips(view.reason_tooltips);
     crd::fill_menu(stage_menu_, view.stage_labels, view.stage);
     set_enabled_if_changed(stage_menu_, view.stage_enabled);
-    set_enabled_if_changed(send_button_, view.send_enabled);
     view_ = view;
 }
 
 void CompetitionReportDialog::place_and_show(QWidget* root) { center_dialog_over_root(this, root, reason_menu_); }
-
-void CompetitionReportDialog::bring_forward() {
-    if (isMinimized()) showNormal();
-    raise();
-    activateWindow();
-    reason_menu_->setFocus(Qt::OtherFocusReason);
-}
 
 void CompetitionReportDialog::closeEvent(QCloseEvent* event) {
     event->ignore();

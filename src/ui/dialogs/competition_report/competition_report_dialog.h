@@ -2,9 +2,9 @@
 // The report window of a leaderboard record: an introduction, the reason menu (each row with its
 // tooltip), the stage menu with its hint, and Send / Cancel. It shows the view record it is given
 // (the options, what is chosen, whether the stage menu can be used) and reports every pick and
-// click through its callbacks; values set by code report nothing. Send can be pressed unless a
-// report is on its way: a report that lacks a choice is answered with a box that says which.
-// Closing it (title bar, Escape, Cancel) is only reported. Main thread only.
+// click through its callbacks; values set by code report nothing. Send can always be pressed: a
+// report that lacks a choice is answered with a box that says which. Closing it (title bar,
+// Escape, Cancel) is only reported. Main thread only.
 #include <functional>
 #include <map>
 
@@ -46,7 +46,6 @@ struct ReportView {
     QString reason;  // the label chosen; empty: none yet
     QString stage;
     bool stage_enabled = true;
-    bool send_enabled = true;  // false while a report is on its way
     bool operator==(const ReportView&) const = default;
 };
 
@@ -66,8 +65,6 @@ public:
     void set_view(const ReportView& view);
     // Sized to its content, centred over `root`, shown modal, the reason menu focused.
     void place_and_show(QWidget* root);
-    // An open window asked for again: on top, focused, the reason menu taking the keys.
-    void bring_forward();
 
     const ReportView& view() const { return view_; }
     Dropdown* reason_menu() const { return reason_menu_; }

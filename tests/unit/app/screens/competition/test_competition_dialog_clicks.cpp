@@ -1,10 +1,9 @@
 // The history and report windows driven by clicks, offscreen: a restore click reaches its hook
 // with the row's id and keeps the button disabled until the answer; the window's sizes follow its
-// widgets' hints; Send can be pressed but while a report is on its way, and without a reason or
-// a stage it says which in a box and keeps the window open; and the pictures.
+// widgets' hints; Send can always be pressed, and without a reason or a stage it says which in a
+// box and keeps the window open; and the pictures.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -284,9 +283,6 @@ TEST(CompetitionHistorySizes, TheListScrollsPastItsBoundAndTheWindowStopsAtItsHe
 // The report window over the main window, with what it hands on recorded.
 struct Report : MainWindow {
     std::vector<std::string> seen;
-    // The window a report was sent from, and where its answer goes.
-    QPointer<QWidget> sent_from;
-    std::function<void(bool)> answered;
     QPointer<cs::CompetitionReportPresenter> presenter;
     // The validation boxes, each closed by a click on its own button.
     quelvar::testing::BoxAnswerer boxes;
@@ -301,12 +297,9 @@ struct Report : MainWindow {
         hooks.update_competition_leaderboard_status = [this](std::string_view key) {
             seen.push_back("status " + std::string(key));
         };
-        hooks.submit_competition_report = [this](const std::string& submission, const std::string& channel,
-                                                 const std::string& reason, const std::string& stage, QWidget* window,
-                                                 std::function<void(bool)> answer) {
+        hooks.submit_competition_report_async = [this](const std::string& submission, const std::string& channel,
+                                                       const std::string& reason, const std::string& stage) {
             seen.push_back("send " + submission + " " + channel + " " + reason + " " + stage);
-            sent_from = window;
-            answered = std::move(answer);
         };
         presenter = cs::CompetitionReportPresenter::open_competition_report_dialog(&root, "sub-9", "UC-me",
                                                                                    std::move(hooks));
@@ -318,7 +311,7 @@ struct Report : MainWindow {
     cr::CompetitionReportDialog& dialog() { return *presenter->dialog(); }
 };
 
-TEST(CompetitionReportClicks, SendNamesWhatIsMissingAndWaitsForTheAnswer) {
+TEST(CompetitionReportClicks, SendIsAlwaysPressableAndNamesWhatIsMissing) {
     Report report;
     cr::CompetitionReportDialog& dialog = report.dialog();
     EXPECT_TRUE(dialog.isVisible());
@@ -360,24 +353,8 @@ TEST(CompetitionReportClicks, SendNamesWhatIsMissingAndWaitsForTheAnswer) {
     EXPECT_TRUE(report.boxes.empty());
     EXPECT_EQ(report.seen, (std::vector<std::string>{"status competition_report_sending",
                                                      "send sub-9 UC-me dead_video all"}));
-    EXPECT_EQ(report.sent_from.data(), &dialog);
     quelvar::testing::app::pump_events(20);
-    ASSERT_FALSE(report.presenter.isNull()) << "the window waits for the answer";
-    EXPECT_TRUE(dialog.isVisible());
-    EXPECT_FALSE(dialog.send_button()->isEnabled()) << "Send waits for the answer";
-    click(dialog.send_button());
-    EXPECT_EQ(report.seen.size(), 2u) << "a second click sends nothing";
-    // A refused report gives Send back; one that went through takes the window away.
-    report.answered(false);
-    EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(dialog.send_button()->isEnabled());
-    EXPECT_EQ(dialog.reason_menu()->currentText().toStdString(), "Video is unavailable") << "the picks stay";
-    click(dialog.send_button());
-    ASSERT_EQ(report.seen.size(), 4u);
-    EXPECT_EQ(report.seen[3], "send sub-9 UC-me dead_video all");
-    report.answered(true);
-    quelvar::testing::app::pump_events(20);
-    EXPECT_TRUE(report.presenter.isNull()) << "a report that went through closes the window";
+    EXPECT_TRUE(report.presenter.isNull()) << "a valid Send closes the window at once";
 }
 
 TEST(CompetitionReportClicks, CancelAndEscapeSendNothing) {
