@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/hub/hub_access.h"
+#include "services/competition/backend_calls.h"
 #include "services/competition/backend_channel.h"
 #include "services/competition/competition_rules.h"
 #include "services/competition/submit_access.h"
@@ -244,6 +245,17 @@ public:
     // {"submission_id", "target_channel_id"}: a refusal box, or the report window.
     void start_competition_report(const nlohmann::ordered_json& actions);
     void open_competition_report_dialog(const std::string& submission_id, const std::string& reporter_channel_id);
+    // The window's valid Send: the report travels on a worker; its answer goes to the finish.
+    void submit_competition_report(const std::string& submission_id, const std::string& reporter_channel_id,
+                                   const std::string& reason_code, const std::string& stage_scope);
+    // The worker's body: the attempt's log line, then the request. Never throws.
+    static competition::BackendAnswer _submit_competition_report_async(const competition::BackendClient& client,
+                                                                       const std::string& submission_id,
+                                                                       const std::string& reporter_channel_id,
+                                                                       const std::string& reason_code,
+                                                                       const std::string& stage_scope);
+    // The answer on the status line and in a box of its own (the window is long gone).
+    void finish_competition_report_submission(bool success, const std::string& response);
     std::string get_competition_reason_display(const nlohmann::ordered_json& reason) const;
     std::vector<std::pair<std::string, std::string>> get_competition_report_reason_options() const;
     std::vector<std::pair<std::string, std::string>> get_competition_report_stage_options() const;

@@ -1,15 +1,12 @@
 // What the leaderboard table offers on the hub: its redraw and status line, what a row shows of
-// its channel, the watch link, the start of a report, and the moderation texts.
+// its channel, the watch link, and the moderation texts (the report itself is in _report.cpp).
 #include <exception>
-
-#include <QMainWindow>
 
 #include "app/hub/quelvar_app.h"
 #include "core/values.h"
 #include "platform/url_opener.h"
 #include "services/competition/channel_profiles.h"
 #include "services/competition/moderation_texts.h"
-#include "ui/foundation/messagebox.h"
 
 namespace quelvar::app {
 namespace quelvar_app_competition_board_actions {
@@ -80,28 +77,6 @@ void CompetitionModeMixin::open_competition_watch_url(const ordered_json& video_
     } catch (const std::exception& error) {
         app.log_event(std::string("Failed to open competition video URL: ") + error.what());
     }
-}
-
-void CompetitionModeMixin::start_competition_report(const ordered_json& actions) {
-    QuelvarApp& app = self();
-    const std::string reporter = get_known_competition_channel().first;
-    if (const std::optional<competition::ReportRefusal> refusal = competition::competition_report_refusal(actions, reporter)) {
-        QWidget* parent = app.threads.root.data();
-        if (refusal->error_box) {
-            ui::showerror(app.tr(refusal->title_key), app.tr(refusal->message_key), parent);
-        } else {
-            ui::showinfo(app.tr(refusal->title_key), app.tr(refusal->message_key), parent);
-        }
-        return;
-    }
-    const ordered_json& id = values::member(actions, "submission_id");
-    open_competition_report_dialog(id.is_null() ? std::string() : values::to_text(id), reporter);
-}
-
-void CompetitionModeMixin::open_competition_report_dialog(const std::string& submission_id,
-                                                          const std::string& reporter_channel_id) {
-    // awaiting competition: logs the request; there is no report window on the hub
-    self().log_event("Competition report requested submission=" + submission_id + " reporter=" + reporter_channel_id);
 }
 
 // ---------------------------------------------------------------- moderation texts

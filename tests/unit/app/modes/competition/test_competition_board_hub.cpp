@@ -9,11 +9,15 @@
 #include <string>
 #include <thread>
 
+#include <QPushButton>
+#include <QTest>
+
 #include "config/competition_gate.h"
 #include "core/atomic_file_seam.h"
 #include "fixtures/app_sandbox.h"
 #include "fixtures/write_failures.h"
 #include "platform/url_opener.h"
+#include "ui/dialogs/competition_report/competition_report_dialog.h"
 #include "services/competition/channel_avatar_files.h"
 #include "unit/services/competition/competition_test_support.h"
 
@@ -416,14 +420,18 @@ TEST_F(CompetitionBoardHub, AReportStartsOnlyForAnotherPlayersRowOfAKnownChannel
     for (const Case& c : cases) {
         sandbox.boxes.clear();
         app().competition.primary_competition_channel_id = c.own_channel;
-        const auto before = log.count("Competition report requested");
         app().start_competition_report(c.actions);
         const auto shown = boxes();
+        auto* window = sandbox.hub->root()->findChild<quelvar::ui::competition_report::CompetitionReportDialog*>(
+            quelvar::ui::competition_report::DIALOG_NAME);
         if (c.box.empty()) {
             EXPECT_TRUE(shown.empty()) << c.actions.dump();
-            EXPECT_EQ(log.count("Competition report requested"), before + 1) << c.actions.dump();
+            ASSERT_TRUE(window && window->isVisible()) << c.actions.dump();
+            QTest::mouseClick(window->cancel_button(), Qt::LeftButton);
+            pump_events(20);
         } else {
             EXPECT_EQ(shown, std::vector<std::string>{c.box}) << c.actions.dump();
+            EXPECT_FALSE(window) << c.actions.dump();
         }
     }
 }
