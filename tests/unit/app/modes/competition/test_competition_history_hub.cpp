@@ -22,6 +22,7 @@
 #include "fixtures/qt_app.h"
 #include "services/competition/backend_calls.h"
 #include "ui/dialogs/competition_history/competition_history_dialog.h"
+#include "ui/foundation/messagebox_dialog.h"
 #include "unit/services/competition/competition_test_support.h"
 
 namespace test_competition_history_hub {
@@ -151,8 +152,14 @@ protected:
 
 TEST_F(CompetitionHistoryHub, WithoutAChannelABoxSaysThereIsNothingAndNothingIsSent) {
     app().competition.primary_competition_channel_id = "";
+    // The player reads the box and closes it with its button.
+    sandbox.boxes.hand_to = [](quelvar::ui::MessageDialog& box) {
+        quelvar::testing::save_to_gallery(box, "competition_history_no_channel");
+        ASSERT_TRUE(box.primary_button());
+        QTest::mouseClick(box.primary_button(), Qt::LeftButton);
+    };
     app().open_competition_history_dialog();
-    pump_events(50);
+    ASSERT_TRUE(pump_until([this] { return !boxes().empty() && sandbox.boxes.seen[0].closed_by_hand; }));
     EXPECT_EQ(boxes(), std::vector<std::string>{tr("competition_history_title") + " | " + tr("competition_history_empty")});
     EXPECT_EQ(app().threads.root->findChild<ch::CompetitionHistoryDialog*>(ch::DIALOG_NAME), nullptr);
     EXPECT_TRUE(backend.requests().empty());
