@@ -64,6 +64,13 @@ ordered_json submission_news(const std::string& preset_id, const ordered_json& t
     return notification;
 }
 
+// Told hidden and public again: found by a later check, before its box was recorded, the news is
+// still the restoration, and the queue then holds it once.
+bool is_untold_restoration(const ordered_json& told, const ordered_json& record) {
+    return values::member(told, "status") == "hidden" &&
+           values::member(build_submission_state(record), "status") == "accepted";
+}
+
 void plan_ban(const NotificationCheckResults& results, const NotificationCheckContext& context,
               NotificationCheckPlan& plan) {
     const std::string& channel = results.tracked_channel_id;
@@ -236,8 +243,9 @@ NotificationCheckPlan plan_notification_check_finish(const NotificationCheckResu
         if (transition == SubmissionTransition::None) {
             // News queued by an earlier run and lost with it (the queue is not saved) is told now.
             if (id.empty()) continue;
-            const ordered_json untold =
-                notification_check::submission_news(slot.preset_id, told, slot.old_submission, false);
+            const ordered_json untold = notification_check::submission_news(
+                slot.preset_id, told, slot.old_submission,
+                notification_check::is_untold_restoration(told, slot.old_submission));
             if (untold.is_object()) plan.notifications.push_back(untold);
             continue;
         }

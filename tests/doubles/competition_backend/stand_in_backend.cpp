@@ -192,6 +192,21 @@ bool StandInBackend::hide_submission(const std::string& submission_id, const std
     return stand_in_backend::moderate(submissions_, submission_id, "", reason, true);
 }
 
+bool StandInBackend::restore_submission(const std::string& submission_id) {
+    std::lock_guard lock(mutex_);
+    for (auto& row : submissions_) {
+        if (row.value("id", "") != submission_id || row.value("leaderboard_visibility", "") != "hidden") continue;
+        row["leaderboard_visibility"] = "public";
+        row["leaderboard_hidden_reason"] = nullptr;
+        // The request is settled with the hiding lifted.
+        std::erase_if(restore_requests_, [&](const ordered_json& request) {
+            return request.value("submission_id", "") == submission_id;
+        });
+        return true;
+    }
+    return false;
+}
+
 std::string StandInBackend::add_accepted_row(ordered_json row) {
     std::lock_guard lock(mutex_);
     const std::string id = "sub-" + std::to_string(next_id_++);
@@ -221,6 +236,7 @@ void StandInBackend::install_routes(bool control_routes) {
         if (action == "accept") done = accept_submission(id);
         else if (action == "reject") done = reject_submission(id, reason);
         else if (action == "hide") done = hide_submission(id, reason);
+        else if (action == "restore") done = restore_submission(id);
         else if (action == "maintenance") set_maintenance(req.get_param_value("on") == "1");
         else if (action == "ban") ban_channel(req.get_param_value("channel"));
         else if (action == "strike") add_strike(req.get_param_value("channel"), reason);
@@ -297,13 +313,12 @@ bool StandInBackend::model_answer(const httplib::Request& req, httplib::Response
             ids = stand_in_backend::split(id_filter.substr(4, id_filter.size() - 5), ',');
         }
         for (const auto& row : submissions_) {
-            if (row.value("status", "") != "accepted") continue;
-            // A lookup by id also sees hidden rows, so that a hidden result is learnt.
-            if (!ids.empty()) {
-                if (std::find(ids.begin(), ids.end(), row.value("id", "")) == ids.end()) continue;
-            } else if (row.value("leaderboard_visibility", "public") != "public") {
+            // Every read, the lookup by id too, sees accepted public rows only: a hidden result
+            // is learnt by its absence, or from the channel's restorable list.
+            if (row.value("status", "") != "accepted" || row.value("leaderboard_visibility", "public") != "public") {
                 continue;
             }
+            if (!ids.empty() && std::find(ids.begin(), ids.end(), row.value("id", "")) == ids.end()) continue;
             bool keep = true;
             for (const char* column : {"preset_id", "mode_id", "youtube_channel_id"}) {
                 const std::string filter = req.get_param_value(column);
@@ -436,12 +451,20 @@ bool StandInBackend::model_answer(const httplib::Request& req, httplib::Response
                 row.value("leaderboard_visibility", "") != "hidden") {
                 continue;
             }
+            // The state of the channel's restore request, none until one is made.
+            ordered_json restore_status;
+            for (const auto& request : restore_requests_) {
+                if (request.value("submission_id", "") == row.value("id", "")) restore_status = request["restore_status"];
+            }
             rows.push_back({{"submission_id", row["id"]},
-                            {"restore_status", "pending"},
+                            {"restore_status", restore_status},
                             {"leaderboard_hidden_reason", row.value("leaderboard_hidden_reason", "")},
                             {"preset_id", row.value("preset_id", "")},
                             {"mode_id", row.value("mode_id", "")},
-                            {"score", row.value("score", 0)}});
+                            {"score", row.value("score", 0)},
+                            {"time_seconds", row.value("time_seconds", ordered_json())},
+                            {"restarts", row.value("restarts", ordered_json())},
+                            {"created_at", row.value("created_at", ordered_json())}});
         }
         answer_json(res, rows);
         return true;

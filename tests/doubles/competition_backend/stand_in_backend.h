@@ -75,6 +75,8 @@ public:
     bool accept_submission(const std::string& submission_id);
     bool reject_submission(const std::string& submission_id, const std::string& reason);
     bool hide_submission(const std::string& submission_id, const std::string& reason);
+    // A moderator lifts the hiding: the row is public again and its restore request settled.
+    bool restore_submission(const std::string& submission_id);
     // A public row of another player, accepted at once.
     std::string add_accepted_row(ordered_json row);
     std::vector<ordered_json> submissions() const;

@@ -19,6 +19,7 @@
 #include "services/competition/backend_calls.h"
 #include "services/competition/backend_channel.h"
 #include "services/competition/competition_rules.h"
+#include "services/competition/history_reconcile.h"
 #include "services/competition/submit_access.h"
 #include "app/hub/state/competition_state.h"
 #include "services/competition/moderation_requests.h"
@@ -96,6 +97,19 @@ public:
     // ---------------------------------------------------------------- history, continued
     // The competition screen's submission section, where the history button lives.
     void update_competition_history_button();
+    // The history window: one at a time (a second call brings it forward), or a box while no
+    // channel is linked. It opens on its loading line; a worker loads the channel's lists and
+    // the finish reconciles and fills it, also after the worker failed.
+    void open_competition_history_dialog();
+    // The worker's body: the channel's four lists and, past the board's limit, the history's
+    // accepted ids looked up on the board. Blocks; touches no hub state.
+    static competition::HistoryLoad _fetch_competition_history(const std::string& channel_id,
+                                                               const nlohmann::ordered_json& history,
+                                                               const competition::BackendClient& client);
+    // The loaded lists brought into the channel's history, the tracked submissions (their state
+    // recorded as told) and the restore requests; saved when the history changed.
+    competition::HistoryReconciliation reconcile_competition_history_with_backend(
+        const std::string& channel_id, const competition::HistoryLoad& load);
 
     // ---------------------------------------------------------------- the result and its payload
     // The pro tournament of the selected competition spin mode when it qualifies; null otherwise.

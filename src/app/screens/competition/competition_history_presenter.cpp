@@ -86,6 +86,13 @@ void CompetitionHistoryPresenter::finish_restore(const std::string& submission_i
     dialog_->set_restore_controls(submission_id, controls);
 }
 
+void CompetitionHistoryPresenter::bring_forward() {
+    if (!is_open()) return;
+    if (dialog_->isMinimized()) dialog_->showNormal();
+    dialog_->raise();
+    dialog_->activateWindow();
+}
+
 void CompetitionHistoryPresenter::close() {
     if (closed_ || !dialog_) return;
     closed_ = true;

@@ -27,6 +27,8 @@ public:
     const std::string& submission_id() const { return submission_id_; }
     // The window is still open.
     bool alive() const { return !presenter_.isNull(); }
+    // Its presenter while the window is open; null once it went.
+    CompetitionHistoryPresenter* presenter() const { return presenter_.data(); }
     // The answer was handled and stored: the button shows what the stored request now says and,
     // when a request is now open on the backend (sent, or one was already there), so does the
     // status line; after any other failure the status line keeps its text.
@@ -56,6 +58,10 @@ public:
     // The load's hand-over once the history was reconciled: the rows replace the loading label.
     void populate(const ordered_json& history, const ordered_json& restore_map, const ordered_json& strikes);
     void refresh_localization();
+    // Neither closed by its button nor by the window's own control.
+    bool is_open() const { return dialog_ && !closed_ && dialog_->isVisible(); }
+    // Raised and given the focus: asked for again while it is open.
+    void bring_forward();
     // Tears the window down; safe to repeat.
     void close();
 

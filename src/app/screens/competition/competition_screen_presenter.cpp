@@ -15,16 +15,10 @@ namespace quelvar::app::competition_screen {
 
 namespace competition_screen_presenter {
 
-void open_competition_history_dialog();
-
 constexpr std::array<std::string_view, 6> SECTIONS = {"leaderboard", "status", "summary",
                                                       "submission",  "buttons", "user"};
 
 }  // namespace competition_screen_presenter
-
-void competition_screen_presenter::open_competition_history_dialog() {
-    // awaiting competition: nothing; no history window opens from the screen
-}
 
 namespace csp = competition_screen_presenter;
 namespace cs = ui::competition_screen;
@@ -45,7 +39,7 @@ ScreenHooks hub_screen_hooks(QuelvarApp& app) {
     };
     hooks.open_competition_watch_url = [hub](const ordered_json& url) { hub->open_competition_watch_url(url); };
     hooks.start_competition_report = [hub](const ordered_json& actions) { hub->start_competition_report(actions); };
-    hooks.open_competition_history_dialog = &csp::open_competition_history_dialog;
+    hooks.open_competition_history_dialog = [hub] { hub->open_competition_history_dialog(); };
     return hooks;
 }
 

@@ -147,6 +147,7 @@ void MainWindowPresenter::build_content() {
     tab_bar_->set_on_nickname_edited(guarded([&app](const QString& text) { app.vars.name.set(text.toStdString()); }));
     tab_bar_->set_on_open_info(guarded([&app] { app.open_competition_info_dialog(); }));
     tab_bar_->set_on_reset_channel(guarded([&app] { app.reset_primary_competition_channel(); }));
+    tab_bar_->set_on_open_history(guarded([&app] { app.open_competition_history_dialog(); }));
 }
 
 void MainWindowPresenter::refresh_tab_bar() {

@@ -251,8 +251,8 @@ TEST(AppAwaitingList, EveryMarkedBodyIsListedAndEveryListedNameIsMarked) {
     }
     const Findings list = read_list(read_file(root / "hub" / "AWAITING.md"));
     EXPECT_GT(files, 10u);
-    // An empty list agrees with unmarked code too: the placeholders that exist must be seen.
-    EXPECT_FALSE(code.placeholders.empty());
+    // The list may be empty once every placeholder is replaced; that the scan sees a marked
+    // body at all is the cases' job above.
     EXPECT_EQ(joined(drift(code, list)), "");
 }
 

@@ -276,19 +276,33 @@ TEST(BackendEndpoints, StatefulModelAcceptsAndShowsASubmission) {
     ASSERT_EQ(rows.data.size(), 1u);
     EXPECT_EQ(rows.data[0]["youtube_channel_title"], "Renée");
     EXPECT_EQ(fetch_competition_leaderboard(rig.client, 200, "pro", "single").data, ordered_json::array());
+    const BackendAnswer public_row = fetch_competition_leaderboard_by_submission_ids(rig.client, ordered_json::array({id}));
+    ASSERT_EQ(public_row.data.size(), 1u);
+    EXPECT_EQ(public_row.data[0]["leaderboard_visibility"], "public");
+    EXPECT_FALSE(public_row.data[0].contains("created_at"));  // the lookup's columns only
 
+    // Hidden, the row is gone from every read, the lookup by id too; the restorable list names it.
     ASSERT_TRUE(backend.hide_submission(id, "cutting"));
     EXPECT_EQ(fetch_competition_leaderboard(rig.client).data, ordered_json::array());
     const BackendAnswer looked_up = fetch_competition_leaderboard_by_submission_ids(rig.client, ordered_json::array({id}));
-    ASSERT_EQ(looked_up.data.size(), 1u);
-    EXPECT_EQ(looked_up.data[0]["leaderboard_visibility"], "hidden");
-    EXPECT_FALSE(looked_up.data[0].contains("created_at"));  // the lookup's columns only
+    EXPECT_TRUE(looked_up.success) << looked_up.error;
+    EXPECT_EQ(looked_up.data, ordered_json::array());
+    const BackendAnswer restorable = fetch_restorable_submissions(rig.client, "UC1");
+    ASSERT_EQ(restorable.data.size(), 1u);
+    EXPECT_EQ(restorable.data[0]["submission_id"], id);
+    EXPECT_EQ(restorable.data[0]["leaderboard_hidden_reason"], "cutting");
+    EXPECT_TRUE(restorable.data[0]["restore_status"].is_null()) << "no request made yet";
 
     EXPECT_TRUE(submit_restore_request_to_server(rig.client, id, "UC1").success);
     EXPECT_EQ(submit_restore_request_to_server(rig.client, id, "UC1").error,
               "competition_restore_requests_one_pending_per_submission_idx");
     EXPECT_EQ(submit_restore_request_to_server(rig.client, id, "UC2").error, "restore_request_wrong_channel");
-    EXPECT_EQ(fetch_restorable_submissions(rig.client, "UC1").data.size(), 1u);
+    ASSERT_EQ(fetch_restorable_submissions(rig.client, "UC1").data.size(), 1u);
+    EXPECT_EQ(fetch_restorable_submissions(rig.client, "UC1").data[0]["restore_status"], "pending");
+    // The moderator lifts the hiding: the row is public again and nothing is left to restore.
+    ASSERT_TRUE(backend.restore_submission(id));
+    EXPECT_EQ(fetch_competition_leaderboard_by_submission_ids(rig.client, ordered_json::array({id})).data.size(), 1u);
+    EXPECT_EQ(fetch_restorable_submissions(rig.client, "UC1").data, ordered_json::array());
 
     backend.ban_channel("UC1");
     const BackendAnswer access = fetch_channel_status(rig.client, "UC1");

@@ -259,6 +259,35 @@ TEST(CompetitionNotificationCheck, NewsLostAtExitIsToldByTheNextCheck) {
     EXPECT_TRUE(plan_notification_check_finish(results, hub.context()).notifications.empty());
 }
 
+TEST(CompetitionNotificationCheck, AnUntoldRestorationIsStillToldAsOne) {
+    // The hiding was told; the record is public again but its box is not recorded yet.
+    const ordered_json back = tracked_submission_of("s1", "accepted");
+    const ordered_json hidden_told = build_submission_state(tracked_submission_of("s1", "accepted", "hidden"));
+    const struct {
+        const char* what;
+        ordered_json told;
+        const char* status;
+    } cases[] = {
+        {"told hidden", hidden_told, "restored"},
+        {"never told", nullptr, "accepted"},
+        {"told pending", build_submission_state(tracked_submission_of("s1", "pending")), "accepted"},
+    };
+    for (const auto& c : cases) {
+        const CheckSnapshot snapshot = {{"pro", "joker", back}};
+        NotificationCheckAnswers answers;
+        answers.leaderboard = check_ok({{{"id", "s1"}}});
+        CheckHub hub;
+        hub.track(snapshot);
+        if (!c.told.is_null()) hub.told["s1"] = c.told;
+        const NotificationCheckPlan plan =
+            plan_notification_check_finish(assemble_notification_check_results(snapshot, "", answers), hub.context());
+        EXPECT_TRUE(plan.updates.empty()) << c.what;
+        ASSERT_EQ(plan.notifications.size(), 1u) << c.what;
+        EXPECT_EQ(plan.notifications[0]["status"], c.status) << c.what;
+        EXPECT_EQ(plan.notifications[0]["new_state"]["status"], "accepted") << c.what;
+    }
+}
+
 TEST(CompetitionNotificationCheck, ASlotThatMovedOnIsLeftAlone) {
     const CheckSnapshot snapshot = {{"pro", "joker", tracked_submission_of("old", "pending")}};
     NotificationCheckAnswers answers;

@@ -2,8 +2,9 @@
 // switched on: a moderator's decision becomes one box that the player closes with its button,
 // and what was told is in the career file; news is queued once; a blocker holds the box back
 // with one retry; the competition boxes follow the achievement popups; a check whose gathering
-// throws frees its guard; news lost with the program is told after a restart; and a restore
-// request reaches the backend once, its button disabled until the answer.
+// throws frees its guard; news lost with the program is told after a restart; a hiding and its
+// lifting are told once each; and a restore request reaches the backend once, its button
+// disabled until the answer.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -110,6 +111,19 @@ protected:
             10000);
     }
     ordered_json tracked() { return app().get_last_competition_submissions_by_mode_for_preset("pro")["joker"]; }
+    // The checks and board loads a finish started have ended, their own finishes run: a check
+    // asked for now is not skipped for one still under way.
+    void quiet() {
+        for (int pass = 0; pass < 50; ++pass) {
+            ASSERT_TRUE(quelvar::testing::wait_for_workers());
+            pump_events(120);
+            if (quelvar::app::running_worker_count() == 0 &&
+                !app().competition.competition_notification_check_in_progress) {
+                return;
+            }
+        }
+        FAIL() << "the checks never came to rest";
+    }
 
     StandInBackend backend;
     ClientRig rig{backend.url()};
@@ -195,6 +209,43 @@ TEST_F(CompetitionNotifyHub, EachModerationBecomesOneBoxClosedByItsButtonAndWhat
         EXPECT_EQ(sandbox.boxes.size(), 1u) << sandbox.boxes.text();
     }
     EXPECT_EQ(tracked()["status"], "pending") << "the last cases moderate the channel, not the submission";
+}
+
+TEST_F(CompetitionNotifyHub, AHidingAndItsLiftingAreEachToldOnce) {
+    const std::string id = submit_and_track();
+    const struct {
+        const char* what;
+        std::function<void()> moderate;
+        const char* message_key;
+        const char* visibility;
+        const char* history_status;
+    } steps[] = {
+        {"accepted", [&] { backend.accept_submission(id); }, "competition_notification_accepted", "public", "accepted"},
+        // The board no longer lists it: that alone tells the check it was hidden.
+        {"hidden", [&] { backend.hide_submission(id, "dead_video"); }, "competition_notification_hidden", "hidden",
+         "hidden"},
+        {"back on the board", [&] { backend.restore_submission(id); }, "competition_notification_restored", "public",
+         "accepted"},
+    };
+    std::size_t told = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.moderate();
+        ASSERT_NO_FATAL_FAILURE(quiet());
+        ASSERT_NO_FATAL_FAILURE(check());
+        ASSERT_TRUE(settled()) << log.text();
+        ASSERT_NO_FATAL_FAILURE(quiet());
+        ASSERT_EQ(sandbox.boxes.size(), ++told) << sandbox.boxes.text();
+        EXPECT_EQ(sandbox.boxes.seen.back().message, joker_line(step.message_key));
+        EXPECT_EQ(tracked()["status"], "accepted");
+        EXPECT_EQ(tracked()["leaderboard_visibility"], step.visibility);
+        EXPECT_EQ(sandbox.saved_career()["competition_submission_history"][channel][0]["status"], step.history_status);
+        // Looked at again, nothing has moved: no second box.
+        ASSERT_NO_FATAL_FAILURE(check());
+        EXPECT_TRUE(settled());
+        ASSERT_NO_FATAL_FAILURE(quiet());
+        EXPECT_EQ(sandbox.boxes.size(), told) << sandbox.boxes.text();
+    }
 }
 
 TEST_F(CompetitionNotifyHub, NewsIsQueuedOnceWhileItWaitsAndNotAgainWhileItsBoxIsOpen) {
