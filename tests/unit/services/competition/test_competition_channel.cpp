@@ -36,9 +36,6 @@ HttpRequest view_request(const BackendConfig& config, const std::string& path = 
     return make_backend_request(config, "GET", path, true);
 }
 
-}  // namespace test_competition_channel
-
-using namespace test_competition_channel;
 
 TEST(BackendBreaker, BackoffDoublesToSixtySecondsOnAnUnreachableBackend) {
     ClientRig rig(refused_url());
@@ -286,4 +283,5 @@ TEST(BackendAvatarFields, Normalisers) {
     EXPECT_EQ(normalize_public_avatar_source(nullptr), "local_avatar");
 }
 
+}  // namespace test_competition_channel
 }  // namespace quelvar::competition

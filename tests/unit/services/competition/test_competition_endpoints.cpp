@@ -62,9 +62,6 @@ private:
     std::thread thread_;
 };
 
-}  // namespace test_competition_endpoints
-
-using namespace test_competition_endpoints;
 
 TEST(BackendShippedConfiguration, EveryCallAnswersNotConfiguredAndSendsNothing) {
     CountingTransport transport;
@@ -387,4 +384,5 @@ TEST(VideoProxy, AvatarBytesAreBoundedAndMustBeAPicture) {
     EXPECT_TRUE(fetch_channel_avatar_bytes(rig.client, "UC1").success);
 }
 
+}  // namespace test_competition_endpoints
 }  // namespace quelvar::competition

@@ -24,12 +24,6 @@ TrackedByMode no_tracked() {
     return [](const std::string&) { return ordered_json::object(); };
 }
 
-}  // namespace test_competition_history_reconcile
-
-using test_competition_history_reconcile::history_entry;
-using test_competition_history_reconcile::history_load;
-using test_competition_history_reconcile::load_ok;
-using test_competition_history_reconcile::no_tracked;
 
 TEST(CompetitionHistoryReconcile, LoadFiling) {
     const HistoryLoad all_failed = assemble_history_load(
@@ -244,4 +238,5 @@ TEST(CompetitionHistoryReconcile, AcceptedEntriesPastTheBoardLimitAreLookedUpNot
             .empty());
 }
 
+}  // namespace test_competition_history_reconcile
 }  // namespace quelvar::competition

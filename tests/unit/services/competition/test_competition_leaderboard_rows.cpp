@@ -47,11 +47,6 @@ ordered_json pending_submission(int score, int restarts, double time) {
                           {"time_seconds", time}}}};
 }
 
-}  // namespace test_competition_leaderboard_rows
-
-using test_competition_leaderboard_rows::board;
-using test_competition_leaderboard_rows::ids_of;
-using test_competition_leaderboard_rows::pending_submission;
 
 TEST(CompetitionLeaderboardRows, TrustToggles) {
     ordered_json channels =
@@ -260,4 +255,5 @@ TEST(CompetitionLeaderboardRows, ChannelIconFiles) {
     for (const auto& l : limits) EXPECT_EQ(youtube_avatar_download_limit(l.setting), l.limit) << l.setting.dump();
 }
 
+}  // namespace test_competition_leaderboard_rows
 }  // namespace quelvar::competition

@@ -46,12 +46,6 @@ struct CheckHub {
     }
 };
 
-}  // namespace test_competition_notification_check
-
-using test_competition_notification_check::check_failed;
-using test_competition_notification_check::check_ok;
-using test_competition_notification_check::CheckHub;
-using test_competition_notification_check::tracked_submission_of;
 
 TEST(CompetitionNotificationCheck, WhatTheWorkerAsksAndFiles) {
     const CheckSnapshot snapshot = {{"pro", "joker", tracked_submission_of(" s1 ", "Pending ")},
@@ -346,4 +340,5 @@ TEST(CompetitionNotificationCheck, BanStates) {
     }
 }
 
+}  // namespace test_competition_notification_check
 }  // namespace quelvar::competition

@@ -25,9 +25,6 @@ std::vector<std::string> ids_of(const ordered_json& rows) {
     return ids;
 }
 
-}  // namespace test_competition_rules
-
-using namespace test_competition_rules;
 
 TEST(CompetitionRules, SameResultComparesTheSixKeysAsStored) {
     const ordered_json base = result(1200, 1, 600.5);
@@ -171,4 +168,5 @@ TEST(CompetitionRules, SettingWords) {
     EXPECT_FALSE(parse_setting_bool(""));
 }
 
+}  // namespace test_competition_rules
 }  // namespace quelvar::competition
