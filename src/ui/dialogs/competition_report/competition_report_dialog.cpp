@@ -55,9 +55,9 @@ CompetitionReportDialog::CompetitionReportDialog(QWidget* parent) : QDialog(pare
 
     intro_ = crd::make_text(this, INTRO_LABEL, 12, false, "white", true);
     reason_label_ = crd::make_text(this, nullptr, 11, true, "white", false);
-    reason_menu_ = make_option_menu(this, REASON_MENU, MENU_WIDTH);
+    reason_menu_ = make_option_menu(this, REASON_MENU, MENU_WIDTH, panel_option_menu());
     stage_label_ = crd::make_text(this, nullptr, 11, true, "white", false);
-    stage_menu_ = make_option_menu(this, STAGE_MENU, MENU_WIDTH);
+    stage_menu_ = make_option_menu(this, STAGE_MENU, MENU_WIDTH, panel_option_menu());
     hint_ = crd::make_text(this, HINT_LABEL, 11, false, theme::MUTED_TEXT, true);
     const auto add = [frame](QWidget* widget, int below) {
         frame->addWidget(widget, 0, Qt::AlignLeft);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <QColor>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -25,6 +27,7 @@
 #include "ui/foundation/dropdown.h"
 #include "ui/foundation/dropdown_popup.h"
 #include "ui/foundation/messagebox_dialog.h"
+#include "ui/foundation/theme.h"
 #include "ui/foundation/theme.h"
 
 namespace test_competition_dialog_clicks {
@@ -370,6 +373,31 @@ TEST(CompetitionReportClicks, CancelAndEscapeSendNothing) {
         quelvar::testing::app::pump_events(20);
         EXPECT_TRUE(report.presenter.isNull()) << (escape ? "escape" : "cancel");
         EXPECT_TRUE(report.seen.empty()) << (escape ? "escape" : "cancel");
+    }
+}
+
+// The report's menus sit quietly in the form: a panel-coloured field with a darker arrow button,
+// not the blue field of the other menus.
+TEST(CompetitionReportClicks, TheMenusArePanelFieldsWithTheirOwnArrowButton) {
+    Report report;
+    for (QWidget* menu : {static_cast<QWidget*>(report.dialog().reason_menu()),
+                          static_cast<QWidget*>(report.dialog().stage_menu())}) {
+        const QImage picture = menu->grab().toImage();
+        ASSERT_FALSE(picture.isNull());
+        const int middle = picture.height() / 2;
+        EXPECT_EQ(picture.pixelColor(picture.width() / 4, middle).name().toStdString(),
+                  QColor(QString::fromUtf8(quelvar::ui::theme::PANEL.data(),
+                                           static_cast<qsizetype>(quelvar::ui::theme::PANEL.size())))
+                      .name()
+                      .toStdString())
+            << menu->objectName().toStdString();
+        // Beside the arrow, inside the button at the right end.
+        EXPECT_EQ(picture.pixelColor(picture.width() - 3, middle).name().toStdString(),
+                  QColor(QString::fromUtf8(quelvar::ui::theme::PANEL_ALT.data(),
+                                           static_cast<qsizetype>(quelvar::ui::theme::PANEL_ALT.size())))
+                      .name()
+                      .toStdString())
+            << menu->objectName().toStdString();
     }
 }
 
