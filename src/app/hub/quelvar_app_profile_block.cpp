@@ -40,12 +40,12 @@ std::string text_at(const ordered_json& record, std::string_view key, std::strin
 using profile::MEDAL_ICONS;
 using profile::MedalIcons;
 
-ordered_json medal_spec(const MedalIcons& icons, bool gold) {
-    ordered_json spec = ordered_json::object();
-    spec["slot"] = std::string(icons.slot);
-    spec["tier"] = gold ? "gold" : "silver";
-    spec["icon_id"] = std::string(gold ? icons.gold : icons.silver);
-    return spec;
+ordered_json medal_entry(const MedalIcons& icons, bool gold) {
+    ordered_json medal = ordered_json::object();
+    medal["slot"] = std::string(icons.slot);
+    medal["tier"] = gold ? "gold" : "silver";
+    medal["icon_id"] = std::string(gold ? icons.gold : icons.silver);
+    return medal;
 }
 
 std::string or_dash(const std::string& text) { return text.empty() ? std::string("-") : text; }
@@ -123,9 +123,9 @@ ordered_json QuelvarApp::get_profile_medal_specs() {
     ordered_json specs = ordered_json::array();
     for (std::size_t i = 0; i < MEDAL_ICONS.size(); ++i) {
         if (rules[i].first) {
-            specs.push_back(medal_spec(MEDAL_ICONS[i], true));
+            specs.push_back(medal_entry(MEDAL_ICONS[i], true));
         } else if (rules[i].second()) {
-            specs.push_back(medal_spec(MEDAL_ICONS[i], false));
+            specs.push_back(medal_entry(MEDAL_ICONS[i], false));
         }
     }
     return specs;
@@ -135,8 +135,8 @@ void QuelvarApp::render_profile_medal_strip() {
     uip::ProfileBlock* block = profile.profile_block_frame.data();
     if (!block) return;
     std::map<std::string, ordered_json> by_slot;
-    for (const ordered_json& spec : get_profile_medal_specs())
-        by_slot[values::trim_lower(text_at(spec, "slot"))] = spec;
+    for (const ordered_json& medal : get_profile_medal_specs())
+        by_slot[values::trim_lower(text_at(medal, "slot"))] = medal;
 
     profile.profile_medal_images.clear();
     for (const MedalIcons& icons : MEDAL_ICONS) {

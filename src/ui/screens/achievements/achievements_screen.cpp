@@ -141,17 +141,17 @@ void AchievementsScreen::build_right(bool dev_tools) {
         // All ten share one cell at the right; only the selected achievement's ever shows.
         auto* cell = new QGridLayout;
         cell->setContentsMargins(0, theme::scale(8), theme::scale(22), 0);
-        for (const DeveloperButtonSpec& spec : DEVELOPER_BUTTONS) {
+        for (const DeveloperButton& entry : DEVELOPER_BUTTONS) {
             auto* button = new ThemedButton(right_);
-            button->setObjectName(qs(names::developer_button(spec.achievement_id)));
+            button->setObjectName(qs(names::developer_button(entry.achievement_id)));
             button->setFont(to_qfont(theme::font_sm()));
             button->setCursor(Qt::PointingHandCursor);
             button->setFocusPolicy(Qt::NoFocus);
             button->setFixedSize(theme::scale(92), theme::scale(24));
             ButtonLook look = DEVELOPER_LOOK;
-            look.text = std::string(spec.caption);
+            look.text = std::string(entry.caption);
             apply_button_look(button, look, ButtonLook{}, theme::scale(BUTTON_RADIUS));
-            const std::string id(spec.achievement_id);
+            const std::string id(entry.achievement_id);
             QObject::connect(button, &QPushButton::clicked, this, [this, id] {
                 if (on_developer_) on_developer_(id);
             });

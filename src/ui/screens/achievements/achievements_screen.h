@@ -29,11 +29,11 @@ namespace quelvar::ui::achievements_screen {
 
 // The developer buttons, in the order they are built: the achievement each serves and its fixed
 // caption.
-struct DeveloperButtonSpec {
+struct DeveloperButton {
     std::string_view achievement_id;
     std::string_view caption;
 };
-inline constexpr std::array<DeveloperButtonSpec, 10> DEVELOPER_BUTTONS = {{
+inline constexpr std::array<DeveloperButton, 10> DEVELOPER_BUTTONS = {{
     {"greased_lightning", "+1 Victory"},
     {"top_step", "+1 Finish"},
     {"coop_party", "+10 Points"},
