@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, builds Quelvar and starts it.
 #
-#   scripts/run.sh [--demo] [arguments for Quelvar...]
+#   scripts/run.sh [--demo | --new-demo] [arguments for Quelvar...]
 #
-# --demo  writes a demo game install into a new temporary folder (the program quelvar-demo-game)
-#         and starts Quelvar on it with user folders of its own there, so that nothing of yours
-#         is read or changed. Its game and Steam are stand-ins (copies of quelvar-fake-world)
-#         that play a race: Quelvar finds that Steam through the demo's stand-in registry, and
-#         only programs inside the demo folder count as its game and Steam. When Quelvar ends,
-#         the demo's Steam is asked to close.
+# --demo      starts Quelvar on a demo game install with user folders of its own, so that nothing
+#             of yours is read or changed: the demo in ~/.local/state/quelvar-demo (below
+#             XDG_STATE_HOME when that is set), written there by the program quelvar-demo-game on
+#             the first run and brought up to this build on every later one, its career kept. Its
+#             game and Steam are stand-ins (copies of quelvar-fake-world) that play the races:
+#             Quelvar finds that Steam through the demo's stand-in registry, and only programs
+#             inside the demo folder count as its game and Steam. When Quelvar ends, the demo's
+#             Steam is asked to close.
+# --new-demo  the same, after removing the earlier demo and its career: a new one starts.
 #
 # Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) Quelvar runs under xvfb-run when
 # that is installed; otherwise the script stops before doing anything.
@@ -26,9 +29,14 @@ fail() {
 }
 
 demo=0
+new_demo=0
 args=()
 for arg in "$@"; do
-    if [ "$arg" = --demo ]; then demo=1; else args+=("$arg"); fi
+    case "$arg" in
+    --demo) demo=1 ;;
+    --new-demo) demo=1 new_demo=1 ;;
+    *) args+=("$arg") ;;
+    esac
 done
 
 # Qt cannot open a window without a display and aborts; a virtual one keeps it running.
@@ -95,7 +103,24 @@ game_folder_found() {
 }
 
 if [ "$demo" = 1 ]; then
-    root="$(mktemp -d "${TMPDIR:-/tmp}/quelvar-demo.XXXXXX")"
+    # One demo a user, kept where programs keep state between runs, so that the next run goes on
+    # with its career. A relative XDG_STATE_HOME is ignored, as the XDG base-folder rules ask.
+    state_home="$HOME/.local/state"
+    case "${XDG_STATE_HOME:-}" in /*) state_home="$XDG_STATE_HOME" ;; esac
+    root="$state_home/quelvar-demo"
+    marker="$root/.quelvar-demo"
+    if [ "$new_demo" = 1 ] && [ -e "$root" ]; then
+        # Only a folder the demo writer marked as its own is removed.
+        [ -f "$marker" ] || fail "$root holds no demo (no $marker): move it away for a new demo"
+        rm -rf -- "$root"
+        say "The earlier demo and its career are removed."
+    fi
+    if [ -f "$marker" ]; then
+        say "Continuing the demo in $root with its career;" \
+            "./scripts/run.sh --new-demo starts a new one."
+    else
+        say "A new demo in $root; the next ./scripts/run.sh --demo continues it."
+    fi
     "$build/tests/doubles/quelvar-demo-game" "$root"
     export QUELVAR_AC_PATH="$root/steamapps/common/assettocorsa"
     export XDG_DOCUMENTS_DIR="$root/Documents"
@@ -115,7 +140,7 @@ if [ "$demo" = 1 ]; then
         say "Only programs inside $root count as the demo's Steam and game:" \
             "a Steam or game already running on this machine is not taken for the demo's."
     fi
-    say "Everything of the demo is in $root; remove that folder when you are done."
+    say "Everything of the demo is in $root; ./scripts/run.sh --new-demo starts afresh."
 elif ! game_folder_found; then
     say "No game folder found (QUELVAR_AC_PATH, the folders above this one," \
         "~/.local/share/Steam/steamapps/common/assettocorsa): Quelvar starts without one;" \

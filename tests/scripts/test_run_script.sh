@@ -32,7 +32,7 @@ lines_in() { [ "$(wc -l <"$1")" -eq "$2" ]; }
 # Only the tools the script needs, so that a real xvfb-run, sudo or apt-get is never reached.
 tools="$sandbox/tools"
 mkdir -p "$tools"
-for tool in bash env dirname basename tr grep find mktemp cat wc; do
+for tool in bash env dirname basename tr grep find mktemp cat wc rm; do
     real="$(command -v "$tool")" || {
         echo "the test needs $tool" >&2
         exit 1
@@ -78,7 +78,9 @@ run() {
     shift
     rm -f "$sandbox/program.args" "$sandbox/program.env" "$sandbox/program.saw_game" "$journal"
     touch "$journal"
-    rm -rf "$sandbox/home" "$sandbox/tmp"
+    # keep_home=1 keeps the home of the run before, and the demo in it.
+    [ "${keep_home:-0}" = 1 ] || rm -rf "$sandbox/home"
+    rm -rf "$sandbox/tmp"
     mkdir -p "$sandbox/home/${home_holds:-}" "$sandbox/tmp"
     env -i HOME="$sandbox/home" TMPDIR="$sandbox/tmp" PATH="$path_extra$stubs:$tools" \
         QUELVAR_BUILD_DIR="$build" QUELVAR_PROGRAM="$program" "${vars[@]}" \
@@ -160,10 +162,13 @@ done
 case_name="demo"
 run "" DISPLAY=:0 QUELVAR_AC_PATH=/somewhere/else/assettocorsa -- --demo --flag
 before=$failures
-demo=("$sandbox"/tmp/quelvar-demo.*)
+demo=("$sandbox/home/.local/state/quelvar-demo")
 game="${demo[0]}/steamapps/common/assettocorsa"
 check "ends well" [ "$rc" -eq 0 ]
-check "makes one demo folder" [ "${#demo[@]}" -eq 1 -a -d "${demo[0]}" ]
+check "makes the demo folder" [ -d "${demo[0]}" ]
+check "and nothing in the temporary folder" [ -z "$(ls -A "$sandbox/tmp")" ]
+check "says it is a new one that the next run continues" mentions "$sandbox/out" \
+    "A new demo in ${demo[0]}; the next ./scripts/run.sh --demo continues it."
 check "builds the demo writer and the stand-in game too" has_line "$journal" \
     "cmake --build $build --target quelvar quelvar-demo-game quelvar-fake-world"
 for file in acs.exe content/cars/abarth500/ui/ui_car.json content/cars/ks_porsche_911_gt3_r_2016/data.acd \
@@ -195,6 +200,55 @@ check "says where the files are" mentions "$sandbox/out" "${demo[0]}"
 check "raises no missing-game line" [ ! -s "$sandbox/err" ]
 [ "$failures" -eq "$before" ] || show
 
+case_name="demo continued"
+# What the program keeps of the first run: its career and settings, and the overlay's layout.
+career="${demo[0]}/user/share/Quelvar/user/career.dat"
+layout="$game/apps/lua/Quelvar/settings.ini"
+mkdir -p "$(dirname "$career")"
+echo "stage 3 of 5" >"$career"
+echo "OVERLAY_SETUP_SAVED=1" >"$layout"
+keep_home=1 run "" DISPLAY=:0 -- --demo
+before=$failures
+check "ends well" [ "$rc" -eq 0 ]
+check "says it continues, and how to start afresh" mentions "$sandbox/out" \
+    "Continuing the demo in ${demo[0]} with its career; ./scripts/run.sh --new-demo starts a new one."
+check "keeps the career" [ "$(cat "$career" 2>/dev/null)" = "stage 3 of 5" ]
+check "keeps the overlay's layout" [ "$(cat "$layout" 2>/dev/null)" = "OVERLAY_SETUP_SAVED=1" ]
+check "the game is there for the program" [ -f "$sandbox/program.saw_game" ]
+check "pointed at the same demo" started_with "XDG_DATA_HOME=${demo[0]}/user/share"
+[ "$failures" -eq "$before" ] || show
+
+case_name="new demo"
+keep_home=1 run "" DISPLAY=:0 -- --new-demo --flag
+before=$failures
+check "ends well" [ "$rc" -eq 0 ]
+check "says the earlier one is gone" mentions "$sandbox/out" "The earlier demo and its career are removed."
+check "and that this one is new" mentions "$sandbox/out" "A new demo in ${demo[0]}"
+check "the career is gone" [ ! -e "$career" ]
+check "the demo is written again" [ -f "$game/acs.exe" ]
+check "--new-demo is not passed on" [ "$(cat "$sandbox/program.args")" = "--flag" ]
+[ "$failures" -eq "$before" ] || show
+
+case_name="new demo over a folder that is no demo"
+mkdir -p "$sandbox/home/.local/state/quelvar-demo"
+echo "mine" >"$sandbox/home/.local/state/quelvar-demo/notes.txt"
+rm -f "$sandbox/home/.local/state/quelvar-demo/.quelvar-demo"
+keep_home=1 run "" DISPLAY=:0 -- --new-demo
+before=$failures
+check "fails" [ "$rc" -ne 0 ]
+check "says why" mentions "$sandbox/err" "holds no demo"
+check "removes nothing" [ "$(cat "$sandbox/home/.local/state/quelvar-demo/notes.txt")" = mine ]
+check "starts nothing" [ ! -e "$sandbox/program.args" ]
+[ "$failures" -eq "$before" ] || show
+
+case_name="demo below XDG_STATE_HOME"
+run "" DISPLAY=:0 XDG_STATE_HOME="$sandbox/tmp/state" -- --demo
+before=$failures
+check "ends well" [ "$rc" -eq 0 ]
+check "the demo lies there" [ -f "$sandbox/tmp/state/quelvar-demo/.quelvar-demo" ]
+check "the program is pointed at it" started_with "QUELVAR_REGISTRY_FILE=$sandbox/tmp/state/quelvar-demo/registry.json"
+[ "$failures" -eq "$before" ] || show
+
 case_name="demo on a build that ignores the test switches"
 # The real demo writer, in a build folder whose cache says the switches are off.
 off_build="$sandbox/build-without-hooks"
@@ -204,7 +258,6 @@ for cache_line in "QUELVAR_TEST_HOOKS:BOOL=OFF" "QUELVAR_PACKAGED:BOOL=ON"; do
     printf '%s\n' "$cache_line" >"$off_build/CMakeCache.txt"
     run "" DISPLAY=:0 QUELVAR_BUILD_DIR="$off_build" -- --demo
     before=$failures
-    demo=("$sandbox"/tmp/quelvar-demo.*)
     check "ends well ($cache_line)" [ "$rc" -eq 0 ]
     check "says that a running Steam may be taken for the demo's ($cache_line)" \
         mentions "$sandbox/out" "This build ignores QUELVAR_TEST_PROCESS_ROOT"
