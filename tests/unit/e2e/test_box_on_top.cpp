@@ -20,6 +20,7 @@
 #include "fixtures/main_road_clicks.h"
 #include "fixtures/qt_app.h"
 #include "fixtures/test_paths.h"
+#include "ui/foundation/messagebox.h"
 #include "ui/foundation/messagebox_dialog.h"
 
 namespace test_box_on_top {
@@ -32,7 +33,9 @@ constexpr int kHeldMs = 3000;
 constexpr int kGameClosesWithinMs = 60000;
 
 // A race on track 300 ms after the game's start, won 700 ms in; the game is left running, so
-// it is the program's close after the result that ends it, a few seconds after the box shows.
+// it is the program's close after the result that ends it. The box shows once the game is gone
+// from the process list; the handling of its exit, which brings the window to the front, comes
+// while the box is up.
 json race_won_then_closed() {
     return road_race(
         {{"after_ms", 700}, {"signature", "good"}, {"fields", {{"reason", "FINISHED"}, {"position", "1"}}}}, 60000);
@@ -115,8 +118,8 @@ TEST_F(BoxOnTop, TheResultBoxStaysOverTheWindowWhenTheGameClosesAndTakesTheClick
         {{"steam", {{"login_delay_ms", 0}}}, {"game", {{"runs", json::array({race_won_then_closed()})}}}});
     ASSERT_NO_FATAL_FAILURE(click_start_race());
     box_titled("Stage finished", kGameClosesWithinMs);
-    ASSERT_TRUE(pump_until([&] { return sandbox.boxes.seen.back().closed_by_hand; }, kGameClosesWithinMs))
-        << boxes_text();
+    ASSERT_TRUE(pump_until([] { return !quelvar::ui::is_dialog_active(); }, kGameClosesWithinMs)) << boxes_text();
+    EXPECT_TRUE(sandbox.boxes.seen.back().closed_by_hand) << boxes_text();
     wait_until_the_race_is_over();
     pump_events(200);
     EXPECT_EQ(app().vars.points.get(), 15);
