@@ -7,8 +7,12 @@
 # costs more than most of those cases themselves. Which files are which is read from the
 # sources at each run, so a new or changed test file needs no list kept by hand.
 #
+# The cases of the suites named by x11_suite_pattern need a real window system (stacking, the
+# window under the pointer): each runs in a process of its own on the X11 platform, through
+# X11_RUNNER, which gives it a private X server without a window manager.
+#
 #   cmake -DTEST_PROGRAM=... -DOUTPUT=... -DSOURCE_DIR=... -DBUILD_DIR=... -DENVIRONMENT=NAME=value
-#         -P TestProcesses.cmake
+#         -DX11_RUNNER=... -P TestProcesses.cmake
 
 # What marks a file whose cases get a process each: the fixtures and calls that start or kill
 # programs or change the process's environment, working folder or application object.
@@ -17,6 +21,7 @@ set(per_case_pattern
   "|scoped_env|signal\\(|current_path\\(|umask|fork\\(|QProcess|app_sandbox|QuelvarApp|hub_support"
   "|_DEATH\\(|_EXIT\\(")
 string(JOIN "" per_case_pattern ${per_case_pattern})
+set(x11_suite_pattern "^BoxOnTop")
 
 execute_process(
   COMMAND "${TEST_PROGRAM}" --gtest_list_tests "--gtest_output=json:${OUTPUT}.json"
@@ -80,6 +85,12 @@ foreach(i RANGE ${last_suite})
       # Run by hand only; listed so that the count of what did not run shows them.
       string(APPEND script "add_test(${name} ${program} ${only} --gtest_also_run_disabled_tests)\n"
                            "set_tests_properties(${name} PROPERTIES DISABLED TRUE)\n")
+    elseif(suite_name MATCHES "${x11_suite_pattern}")
+      # One X server at a time: xvfb-run -a picks its display number racily.
+      bracket("${X11_RUNNER}" runner)
+      string(APPEND script "add_test(${name} ${runner} ${program} ${only})\n"
+                           "set_tests_properties(${name} PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=xcb ${nothing_ran}"
+                           " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] RESOURCE_LOCK x_server)\n")
     elseif(per_case_${key})
       string(APPEND script "add_test(${name} ${program} ${only})\n"
                            "set_tests_properties(${name} PROPERTIES ENVIRONMENT ${environment} ${nothing_ran}"

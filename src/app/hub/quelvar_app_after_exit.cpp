@@ -14,6 +14,7 @@
 #include "app/hub/quelvar_app.h"
 #include "core/log/logger.h"
 #include "ui/foundation/messagebox.h"
+#include "ui/foundation/window_stack.h"
 
 namespace quelvar::app {
 
@@ -175,8 +176,10 @@ void QuelvarApp::bring_to_front(bool focus) {
         if (root->isMinimized()) root->setWindowState(root->windowState() & ~Qt::WindowMinimized);
         if (!root->isVisible()) root->show();
         // Window managers here let a program raise its own window; the short always-on-top
-        // phase other desktops need to get past the game is left out.
-        root->raise();
+        // phase other desktops need to get past the game is left out. The boxes and dialogs of
+        // the window go back over it: without a window manager nothing else would put them
+        // there, and a modal box left under the window would take its clicks unseen.
+        ui::raise_under_its_dialogs(*root);
         if (focus && !ui::is_dialog_active() && !is_result_dialog_pending()) root->activateWindow();
     } catch (...) {
         // Raising is a courtesy; nothing depends on it.

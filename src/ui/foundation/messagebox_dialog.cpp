@@ -154,6 +154,8 @@ MessageDialog::MessageDialog(QWidget* parent, BoxKind kind, const QString& title
 
 void MessageDialog::show_box() {
     show();
+    // Over every window of the program, whatever was raised just before it.
+    raise();
     activateWindow();
     if (primary_button_ != nullptr) primary_button_->setFocus(Qt::OtherFocusReason);
 }
