@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, builds Quelvar and starts it.
 #
-#   scripts/run.sh [--demo | --new-demo] [arguments for Quelvar...]
+#   scripts/run.sh [--demo | --new-demo] [--dev-tools] [arguments for Quelvar...]
 #
-# --demo      starts Quelvar on a demo game install with user folders of its own, so that nothing
-#             of yours is read or changed: the demo in ~/.local/state/quelvar-demo (below
-#             XDG_STATE_HOME when that is set), written there by the program quelvar-demo-game on
-#             the first run and brought up to this build on every later one, its career kept. Its
-#             game and Steam are stand-ins (copies of quelvar-fake-world) that play the races:
-#             Quelvar finds that Steam through the demo's stand-in registry, and only programs
-#             inside the demo folder count as its game and Steam. When Quelvar ends, the demo's
-#             Steam is asked to close.
-# --new-demo  the same, after removing the earlier demo and its career: a new one starts.
+# --demo       starts Quelvar on a demo game install with user folders of its own, so that
+#              nothing of yours is read or changed: the demo in ~/.local/state/quelvar-demo
+#              (below XDG_STATE_HOME when that is set), written there by the program
+#              quelvar-demo-game on the first run and brought up to this build on every later
+#              one, its career kept. Its game and Steam are stand-ins (copies of
+#              quelvar-fake-world) that play the races: Quelvar finds that Steam through the
+#              demo's stand-in registry, and only programs inside the demo folder count as its
+#              game and Steam. When Quelvar ends, the demo's Steam is asked to close.
+# --new-demo   the same, after removing the earlier demo and its career: a new one starts.
+# --dev-tools  builds the developer's configuration (-DQUELVAR_DEV_TOOLS_ENABLED=ON): the cheat
+#              buttons of the modes, the overlay gate's skip and the content sync. Without it the
+#              build is configured with the option OFF, the player's configuration, even in a
+#              build folder that was once configured ON.
 #
 # Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) Quelvar runs under xvfb-run when
 # that is installed; otherwise the script stops before doing anything.
@@ -30,11 +34,13 @@ fail() {
 
 demo=0
 new_demo=0
+dev_tools=OFF
 args=()
 for arg in "$@"; do
     case "$arg" in
     --demo) demo=1 ;;
     --new-demo) demo=1 new_demo=1 ;;
+    --dev-tools) dev_tools=ON ;;
     *) args+=("$arg") ;;
     esac
 done
@@ -75,7 +81,8 @@ build="${QUELVAR_BUILD_DIR:-build}"
 targets=(quelvar)
 if [ "$demo" = 1 ]; then targets+=(quelvar-demo-game quelvar-fake-world); fi
 # A player's build keeps full debug information, also in a folder scripts/test.sh built lean.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELVAR_LEAN_DEBUG_INFO=OFF
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELVAR_LEAN_DEBUG_INFO=OFF \
+    -DQUELVAR_DEV_TOOLS_ENABLED="$dev_tools"
 cmake --build "$build" --target "${targets[@]}"
 program="${QUELVAR_PROGRAM:-$build/quelvar}"
 

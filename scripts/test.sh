@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/step.sh
 build="${1:-build}"
-step configure cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELVAR_LEAN_DEBUG_INFO=ON
+step configure cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELVAR_LEAN_DEBUG_INFO=ON \
+    -DQUELVAR_DEV_TOOLS_ENABLED=OFF
 step build cmake --build "$build"
 QT_QPA_PLATFORM=offscreen step test ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

@@ -209,7 +209,9 @@ Config Config::build(const ConfigInputs& in) {
 
     // Build, install folder, game and overlay.
     cfg.IS_FROZEN_BUILD = in.is_frozen_build;
-    cfg.DEV_TOOLS_ENABLED = !cfg.IS_FROZEN_BUILD || QUELVAR_DEV_TOOLS_ENABLED;
+    // A player on Linux builds from source, so an unpackaged build is no sign of a developer: the
+    // developer controls are on only where the build asked for them.
+    cfg.DEV_TOOLS_ENABLED = QUELVAR_DEV_TOOLS_ENABLED;
     cfg.APP_SOURCE_DIR = in.app_base_dir;
     cfg.APP_INSTALL_DIR = cfg.APP_SOURCE_DIR;
     cfg.APP_ASSETS_DIR = cfg.APP_INSTALL_DIR / "assets";

@@ -70,7 +70,7 @@ public:
 
     // Build and install, game and overlay folders.
     bool IS_FROZEN_BUILD = false;
-    bool DEV_TOOLS_ENABLED = true;
+    bool DEV_TOOLS_ENABLED = false;
     fs::path APP_SOURCE_DIR;
     fs::path APP_INSTALL_DIR;
     fs::path APP_ASSETS_DIR;

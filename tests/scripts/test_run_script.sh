@@ -104,7 +104,8 @@ run "" DISPLAY=:0 -- --flag "two words"
 before=$failures
 check "ends well" [ "$rc" -eq 0 ]
 check "never calls apt-get" lacks "$journal" apt-get
-check "configures" has_line "$journal" "cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELVAR_LEAN_DEBUG_INFO=OFF"
+check "configures the player's build, without the developer controls" has_line "$journal" \
+    "cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELVAR_LEAN_DEBUG_INFO=OFF -DQUELVAR_DEV_TOOLS_ENABLED=OFF"
 check "builds the program only" has_line "$journal" "cmake --build $build --target quelvar"
 check "passes the arguments" [ "$(cat "$sandbox/program.args")" = "--flag
 two words" ]
@@ -159,6 +160,16 @@ for display in "" "WAYLAND_DISPLAY=wayland-0"; do
     [ "$failures" -eq "$before" ] || show
 done
 
+case_name="developer tools"
+run "" DISPLAY=:0 -- --dev-tools --flag
+before=$failures
+check "ends well" [ "$rc" -eq 0 ]
+check "configures the developer's build" has_line "$journal" \
+    "cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELVAR_LEAN_DEBUG_INFO=OFF -DQUELVAR_DEV_TOOLS_ENABLED=ON"
+check "configures once" [ "$(grep -c '^cmake -S' "$journal")" -eq 1 ]
+check "gets its other arguments, not --dev-tools" [ "$(cat "$sandbox/program.args")" = "--flag" ]
+[ "$failures" -eq "$before" ] || show
+
 case_name="demo"
 run "" DISPLAY=:0 QUELVAR_AC_PATH=/somewhere/else/assettocorsa -- --demo --flag
 before=$failures
@@ -171,6 +182,8 @@ check "says it is a new one that the next run continues" mentions "$sandbox/out"
     "A new demo in ${demo[0]}; the next ./scripts/run.sh --demo continues it."
 check "builds the demo writer and the stand-in game too" has_line "$journal" \
     "cmake --build $build --target quelvar quelvar-demo-game quelvar-fake-world"
+check "configures the demo as a player's build" has_line "$journal" \
+    "cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELVAR_LEAN_DEBUG_INFO=OFF -DQUELVAR_DEV_TOOLS_ENABLED=OFF"
 for file in acs.exe content/cars/abarth500/ui/ui_car.json content/cars/ks_porsche_911_gt3_r_2016/data.acd \
     content/tracks/magione/ui/ui_track.json content/tracks/ks_vallelunga/ui/club_circuit/ui_track.json \
     content/weather/3_clear/weather.ini; do

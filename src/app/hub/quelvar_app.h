@@ -238,6 +238,11 @@ public:
     void log_backend_diagnostic(std::string_view msg, std::string_view throttle_key = {},
                                 double throttle_seconds = 0.0);
 
+    // ---------------------------------------------------------------- developer controls
+    // Whether the developer's operation `operation` may run: only with the developer tools on.
+    // A refusal is one WARNING line; the caller then changes nothing and shows nothing.
+    [[nodiscard]] bool developer_tools_allow(std::string_view operation) const;
+
     // ---------------------------------------------------------------- restart
     // A fresh instance replaces this one (a pending deferred save is written first).
     void restart_application();

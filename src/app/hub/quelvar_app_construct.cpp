@@ -109,9 +109,10 @@ QuelvarApp::QuelvarApp(QMainWindow* root, const config::Config& cfg, std::vector
         if (auto* sound = ui::app_sound()) {
             sound->set_live_settings(this, [this]() -> std::optional<ordered_json> { return settings.app_settings; });
         }
-        register_ui_dispatcher(this, [weak = std::weak_ptr<UiDispatcher>(threads.ui_dispatch)](std::function<void()> step) {
-            if (auto dispatcher = weak.lock()) dispatcher->run_on_ui_thread(std::move(step));
-        });
+        register_ui_dispatcher(this,
+                               [weak = std::weak_ptr<UiDispatcher>(threads.ui_dispatch)](std::function<void()> step) {
+                                   if (auto dispatcher = weak.lock()) dispatcher->run_on_ui_thread(std::move(step));
+                               });
         // A restart must not drop a deferred career save either.
         set_before_restart(root, [this] { flush_pending_save(); });
 
@@ -299,6 +300,12 @@ void QuelvarApp::after(int delay_ms, std::function<void()> callback) {
 }
 
 void QuelvarApp::log_event(std::string_view msg) const { app::log_event(msg); }
+
+bool QuelvarApp::developer_tools_allow(std::string_view operation) const {
+    if (cfg().DEV_TOOLS_ENABLED) return true;
+    logging::logger()->warn("Developer tools are off: " + std::string(operation) + " refused");
+    return false;
+}
 
 void QuelvarApp::log_backend_diagnostic(std::string_view msg, std::string_view throttle_key, double throttle_seconds) {
     app::log_backend_diagnostic(threads.backend_diagnostic_log_last, msg, throttle_key, throttle_seconds);

@@ -27,7 +27,9 @@ namespace setup = overlay_setup;
 constexpr int CHECK_OVERLAY_POLL_MS = 500;
 constexpr double CHECK_OVERLAY_CLOSE_DELAY_SECONDS = 2.5;
 
-std::string text_or_empty(const ordered_json& value) { return value.is_null() ? std::string() : values::to_text(value); }
+std::string text_or_empty(const ordered_json& value) {
+    return value.is_null() ? std::string() : values::to_text(value);
+}
 
 std::string row_id(const ordered_json& selection, const char* slot, const char* column = "ID") {
     return text_or_empty(values::member(values::member(selection, slot), column));
@@ -121,8 +123,8 @@ void QuelvarApp::launch_check_overlay_setup() {
         ctx["is_practice"] = true;
         race_configuration.pending_race_context = ctx;
 
-        log_event("Preparing check_overlay launch car=" + row_id(selection, "car") + " track=" +
-                  row_id(selection, "track") + " layout=" + row_id(selection, "track", "ID_layout") +
+        log_event("Preparing check_overlay launch car=" + row_id(selection, "car") +
+                  " track=" + row_id(selection, "track") + " layout=" + row_id(selection, "track", "ID_layout") +
                   " weather=" + row_id(selection, "weather"));
         begin_prelaunch_steam_check(setup::CHECK_OVERLAY_MODE);
     } catch (const std::exception& error) {
@@ -131,8 +133,9 @@ void QuelvarApp::launch_check_overlay_setup() {
             _rollback_prelaunch_state(setup::CHECK_OVERLAY_MODE);
             refresh_check_overlay_screen();
         }
-        ui::showerror(tr("msgbox_error_title"),
-                      tr("msgbox_launch_failed", {{"error", ui::markup::escape_markup(std::string_view(error.what()))}}));
+        ui::showerror(
+            tr("msgbox_error_title"),
+            tr("msgbox_launch_failed", {{"error", ui::markup::escape_markup(std::string_view(error.what()))}}));
     }
 }
 
@@ -208,6 +211,7 @@ void QuelvarApp::complete_check_overlay_setup() {
 
 #if QUELVAR_DEV_TOOLS_BUILT
 void QuelvarApp::cheat_skip_overlay_setup_gate() {
+    if (!developer_tools_allow("cheat_skip_overlay_setup_gate")) return;
     overlay.check_overlay_setup_saved = true;
     refresh_check_overlay_success_state();
     complete_check_overlay_setup();

@@ -63,6 +63,7 @@ ordered_json QuelvarApp::build_generated_tournament_result(std::string_view pres
 }
 
 void QuelvarApp::apply_generated_tournament_result(const ordered_json& generated_result) {
+    if (!developer_tools_allow("apply_generated_tournament_result")) return;
     if (!generated_result.is_object()) return;
     std::string preset = first_text({member(generated_result, "preset_id"), progress.selected_preset, "amateur"});
     if (!rules::is_preset_id(preset)) preset = "amateur";
@@ -91,6 +92,7 @@ void QuelvarApp::apply_generated_tournament_result(const ordered_json& generated
 }
 
 void QuelvarApp::generate_tournament_test_result() {
+    if (!developer_tools_allow("generate_tournament_test_result")) return;
     if (tournament.tournament_started || tournament.awaiting_race_result) {
         std::ignore = ui::showinfo(tr("msgbox_error_title"),
                                    "Finish or reset the current tournament before generating a fake result.",

@@ -56,6 +56,8 @@ void show_plain_error(const std::string& title, const std::string& text, QWidget
 }  // namespace
 
 void QuelvarApp::sync_whitelist() {
+    // The shipped list is rebuilt in place: the developer's tool, never the player's.
+    if (!developer_tools_allow("sync_whitelist")) return;
     const fs::path shipped = cfg().get_whitelist_file_path();
     run_whitelist_sync({shipped}, shipped, "msgbox_sync_title");
 }

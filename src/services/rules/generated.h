@@ -12,7 +12,8 @@
 
 #include "services/rules/scoring.h"
 
-// Where the developer controls are built: any build that is not packaged, or one that asks.
+// Where the developer controls are compiled in: any build that is not packaged (its tests turn
+// them on for themselves), or one that asks. Whether they show is the configuration's flag.
 #define QUELVAR_DEV_TOOLS_BUILT (!QUELVAR_PACKAGED || QUELVAR_DEV_TOOLS_ENABLED)
 
 #if QUELVAR_DEV_TOOLS_BUILT

@@ -152,9 +152,14 @@ TEST(ConfigFolders, OverlayMarkersTellAnOverlayFolder) {
 TEST(ConfigFolders, PackagedBuildFlags) {
     ConfigSandbox box;
     EXPECT_FALSE(box.build(false).IS_FROZEN_BUILD);
-    EXPECT_TRUE(box.build(false).DEV_TOOLS_ENABLED);
     EXPECT_TRUE(box.build(true).IS_FROZEN_BUILD);
-    EXPECT_EQ(box.build(true).DEV_TOOLS_ENABLED, static_cast<bool>(QUELVAR_DEV_TOOLS_ENABLED));
+    // Packaged or not, the developer controls follow the build option alone: a player who
+    // builds from source gets none of them.
+    for (const bool packaged : {false, true}) {
+        EXPECT_EQ(box.build(packaged).DEV_TOOLS_ENABLED, static_cast<bool>(QUELVAR_DEV_TOOLS_ENABLED))
+            << "packaged=" << packaged;
+    }
+    EXPECT_FALSE(quelvar::config::Config{}.DEV_TOOLS_ENABLED) << "a configuration made by hand is a player's";
 }
 
 TEST(ConfigFolders, UserFoldersUnderLocalDataHome) {

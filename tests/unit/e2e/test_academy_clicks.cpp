@@ -85,8 +85,8 @@ protected:
         for (int number = 1; number <= count; ++number) {
             char id[24];
             std::snprintf(id, sizeof id, "lesson_%02d", number);
-            app().set_academy_lesson_result(id, {{"reason", "WIN (GAP)"}, {"position", 1}, {"goal_completed", true},
-                                                 {"star_count", stars}});
+            app().set_academy_lesson_result(
+                id, {{"reason", "WIN (GAP)"}, {"position", 1}, {"goal_completed", true}, {"star_count", stars}});
             app().mark_academy_lesson_completed(id, stars);
         }
         app().save_tournament();
@@ -143,7 +143,8 @@ TEST_F(AcademyClicks, StartOnTheFirstLessonRacesAndTheStarsAreCollectedAfterTheE
         {{"steam", {{"login_delay_ms", 0}}}, {"game", {{"runs", json::array({lesson_won_third()})}}}});
     ASSERT_TRUE(enabled(an::START_BUTTON));
     click(an::START_BUTTON);
-    ASSERT_TRUE(pump_until([&] { return !world().events("game", "start").empty(); }, 20000)) << boxes_text() << log.text();
+    ASSERT_TRUE(pump_until([&] { return !world().events("game", "start").empty(); }, 20000))
+        << boxes_text() << log.text();
     EXPECT_EQ(overlay_setting("ACADEMY_LESSON_ID"), "lesson_01");
     wait_until_the_race_is_over();
 
@@ -196,8 +197,8 @@ TEST_F(AcademyClicks, TheDiplomaLessonShowsItsClaim) {
 }
 
 TEST_F(AcademyClicks, ResetAndSkipInADeveloperBuild) {
+    sandbox.cfg.DEV_TOOLS_ENABLED = true;
     ASSERT_NO_FATAL_FAILURE(open_academy());
-    if (!app().cfg().DEV_TOOLS_ENABLED) GTEST_SKIP() << "built without the developer tools";
     ASSERT_TRUE(enabled(an::SKIP_BUTTON));
     click(an::SKIP_BUTTON);
     EXPECT_EQ(app().get_academy_lesson_star_count("lesson_01"), 3);
@@ -206,7 +207,7 @@ TEST_F(AcademyClicks, ResetAndSkipInADeveloperBuild) {
     EXPECT_EQ(saved_index(), 1);
     const ordered_json saved = saved_academy();
     EXPECT_EQ(saved.value("lesson_star_counts", ordered_json::object()).value("lesson_01", 0), 3) << saved.dump();
-    save_to_gallery(window(), "academy_window_dev_buttons");
+    save_to_gallery(window(), "academy_window_buttons_dev");
 
     ASSERT_TRUE(enabled(an::RESET_BUTTON));
     click(an::RESET_BUTTON);

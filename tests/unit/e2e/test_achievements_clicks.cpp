@@ -56,7 +56,8 @@ protected:
         };
         open_road(true);
         sandbox.use_shipped_assets({"achievements.json"});
-        sounds = std::make_unique<quelvar::testing::RecordedSounds>(root(), std::initializer_list<std::string_view>{quelvar::ui::BUTTON_CLICK_SOUND});
+        sounds = std::make_unique<quelvar::testing::RecordedSounds>(
+            root(), std::initializer_list<std::string_view>{quelvar::ui::BUTTON_CLICK_SOUND});
     }
     void TearDown() override {
         sandbox.hub.reset();
@@ -84,7 +85,9 @@ protected:
         return progress.value("selected_achievement_id", std::string());
     }
     ordered_json saved_local_stats() {
-        return sandbox.saved_career().value("achievements_progress", ordered_json::object()).value("local_stats", ordered_json());
+        return sandbox.saved_career()
+            .value("achievements_progress", ordered_json::object())
+            .value("local_stats", ordered_json());
     }
     // A tile clicked and the screen redrawn to show it selected.
     void select(const std::string& id) {
@@ -97,8 +100,8 @@ protected:
         for (int number = 1; number <= count; ++number) {
             char id[24];
             std::snprintf(id, sizeof id, "lesson_%02d", number);
-            app().set_academy_lesson_result(id, {{"reason", "WIN (GAP)"}, {"position", 1}, {"goal_completed", true},
-                                                 {"star_count", 3}});
+            app().set_academy_lesson_result(
+                id, {{"reason", "WIN (GAP)"}, {"position", 1}, {"goal_completed", true}, {"star_count", 3}});
             app().mark_academy_lesson_completed(id, 3);
         }
         app().save_tournament();
@@ -223,7 +226,8 @@ TEST_F(AchievementsClicks, WithTheSwitchRefusedGoToMovesNothing) {
     };
     // The layer is chosen before the switch is asked for, so it stays chosen; nothing that
     // follows the switch happens.
-    for (const Case& c : std::vector<Case>{{"academy_graduate", "gold"}, {"coop_party", "gold"}, {"puncher", "silver"}}) {
+    for (const Case& c :
+         std::vector<Case>{{"academy_graduate", "gold"}, {"coop_party", "gold"}, {"puncher", "silver"}}) {
         SCOPED_TRACE(c.id);
         ASSERT_NO_FATAL_FAILURE(select(c.id));
         // A spin under way holds the window on its mode.
@@ -241,15 +245,14 @@ TEST_F(AchievementsClicks, WithTheSwitchRefusedGoToMovesNothing) {
 }
 
 TEST_F(AchievementsClicks, ADeveloperButtonRaisesItsStatisticAndQueuesThePopup) {
+    sandbox.cfg.DEV_TOOLS_ENABLED = true;
     ASSERT_NO_FATAL_FAILURE(open_achievements());
-    if (!app().cfg().DEV_TOOLS_ENABLED) GTEST_SKIP() << "built without the developer tools";
     ASSERT_NO_FATAL_FAILURE(select("gentleman"));
     // Only the selected achievement's button shows.
     EXPECT_TRUE(shown(an::developer_button("gentleman")));
     EXPECT_FALSE(shown(an::developer_button("first_try")));
-    save_to_gallery(window(), "achievements_dev_buttons");
+    save_to_gallery(window(), "achievements_buttons_dev");
 
-    pictures_wanted = {{app().get_achievement_title(ordered_json("gentleman")), "achievement_popup_star"}};
     click(an::developer_button("gentleman"));
     EXPECT_EQ(app().get_current_achievements_local_stats()["gentleman_clean_tournaments"], 1);
     EXPECT_EQ(saved_local_stats()["gentleman_clean_tournaments"], 1);
@@ -257,7 +260,6 @@ TEST_F(AchievementsClicks, ADeveloperButtonRaisesItsStatisticAndQueuesThePopup) 
     EXPECT_TRUE(pump_until([this] { return popups_seen() == 1; }, 10000)) << log.text();
     EXPECT_EQ(text_of(an::tier_check(1)), "\u2713");
     EXPECT_EQ(text_of(an::tier_check(2)), "");
-    save_to_gallery(window(), "achievements_partial");
 
     // The last third star: its popup, then the gold insignia's, once.
     all_complete_but("gentleman", 2);
@@ -265,15 +267,41 @@ TEST_F(AchievementsClicks, ADeveloperButtonRaisesItsStatisticAndQueuesThePopup) 
     stats["gentleman_clean_tournaments"] = 5;
     app().set_current_achievements_local_stats(stats);
     app().save_tournament();
-    pictures_wanted = {{app().tr("gold_insignia_unlocked_achievements_message"), "achievement_popup_insignia"}};
     click(an::developer_button("gentleman"));
     EXPECT_EQ(app().get_achievement_star_count("gentleman"), 3);
-    EXPECT_TRUE(pump_until([this] { return pictures_wanted.front().second.empty(); }, 10000)) << boxes_text();
+    EXPECT_TRUE(pump_until([this] { return popups_seen() == 2; }, 10000)) << boxes_text();
     pump_events(300);
-    EXPECT_EQ(popups_seen(), 2u);
+    EXPECT_EQ(popups_seen(), 2u) << boxes_text();  // the first and the third star; the insignia's box is another
     EXPECT_TRUE(sandbox.saved_career()["achievements_progress"]["rewards"].value("gold_insignia_unlocked", false));
     EXPECT_FALSE(shown(an::GO_TO_BUTTON)) << "a complete achievement has nowhere to go";
-    EXPECT_EQ(find(mwn::MODE_BUTTON_ACHIEVEMENTS)->text().toStdString(), app().tr("main_menu_achievements") + " (39/39)");
+    EXPECT_EQ(find(mwn::MODE_BUTTON_ACHIEVEMENTS)->text().toStdString(),
+              app().tr("main_menu_achievements") + " (39/39)");
+    expect_the_road_left_nothing_behind();
+}
+
+// The same road's pictures as a player sees them: the statistic moved by the developer
+// operation, on a screen without developer buttons.
+TEST_F(AchievementsClicks, APartlyAndAFullyEarnedAchievementAsAPlayerSeesThem) {
+    ASSERT_NO_FATAL_FAILURE(open_achievements());
+    ASSERT_NO_FATAL_FAILURE(select("gentleman"));
+    EXPECT_EQ(find(an::developer_button("gentleman")), nullptr);
+
+    pictures_wanted = {{app().get_achievement_title(ordered_json("gentleman")), "achievement_popup_star"}};
+    sandbox.as_developer([this] { app().apply_clean_tournament_cheat(); });
+    EXPECT_TRUE(pump_until([this] { return popups_seen() == 1; }, 10000)) << log.text();
+    EXPECT_EQ(text_of(an::tier_check(1)), "\u2713");
+    save_to_gallery(window(), "achievements_partial");
+
+    all_complete_but("gentleman", 2);
+    ordered_json stats = app().get_current_achievements_local_stats();
+    stats["gentleman_clean_tournaments"] = 5;
+    app().set_current_achievements_local_stats(stats);
+    app().save_tournament();
+    pictures_wanted = {{app().tr("gold_insignia_unlocked_achievements_message"), "achievement_popup_insignia"}};
+    sandbox.as_developer([this] { app().apply_clean_tournament_cheat(); });
+    EXPECT_TRUE(pump_until([this] { return pictures_wanted.front().second.empty(); }, 10000)) << boxes_text();
+    pump_events(300);
+    EXPECT_EQ(app().get_achievement_star_count("gentleman"), 3);
     save_to_gallery(window(), "achievements_complete");
     expect_the_road_left_nothing_behind();
 }

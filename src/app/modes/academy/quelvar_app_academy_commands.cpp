@@ -41,10 +41,10 @@ void AcademyModeMixin::set_current_academy_lesson_index(std::int64_t lesson_inde
     set_current_academy_progress(progress);
     const ordered_json& lesson = lessons[static_cast<std::size_t>(target)];
     const ordered_json& lesson_id = values::member(lesson, "lesson_id");
-    log_academy_event("Selected lesson index=" + std::to_string(target) +
-                      ", lesson_id=" + (lesson_id.is_null() ? std::string() : values::to_text(lesson_id)) +
-                      ", title=" + academy::get_academy_lesson_title([&app](const std::string& key) { return app.tr(key); },
-                                                                     lesson));
+    log_academy_event(
+        "Selected lesson index=" + std::to_string(target) +
+        ", lesson_id=" + (lesson_id.is_null() ? std::string() : values::to_text(lesson_id)) +
+        ", title=" + academy::get_academy_lesson_title([&app](const std::string& key) { return app.tr(key); }, lesson));
     app.save_tournament();
     refresh_academy_state();
 }
@@ -102,6 +102,7 @@ void AcademyModeMixin::set_academy_lesson_result(std::string_view lesson_id, con
 
 void AcademyModeMixin::cheat_complete_current_academy_lesson() {
     QuelvarApp& app = self();
+    if (!app.developer_tools_allow("cheat_complete_current_academy_lesson")) return;
     const ordered_json lesson = get_current_academy_lesson();
     if (!lesson.is_object()) {
         log_academy_event("Cheat complete requested but no lesson is selected");
@@ -112,11 +113,14 @@ void AcademyModeMixin::cheat_complete_current_academy_lesson() {
         log_academy_event("Cheat complete requested for lesson without lesson_id");
         return;
     }
-    const ordered_json result = {
-        {"reason", "CHEAT_SKIP"},   {"position", 1},          {"restarts", 0},
-        {"time_seconds", 0.0},      {"max_damage_percent", 0.0}, {"goal_completed", true},
-        {"star_count", 3},
-        {"finished_at", academy_hub::now_text()}};
+    const ordered_json result = {{"reason", "CHEAT_SKIP"},
+                                 {"position", 1},
+                                 {"restarts", 0},
+                                 {"time_seconds", 0.0},
+                                 {"max_damage_percent", 0.0},
+                                 {"goal_completed", true},
+                                 {"star_count", 3},
+                                 {"finished_at", academy_hub::now_text()}};
     set_academy_lesson_result(lesson_id, result);
     mark_academy_lesson_completed(lesson_id, 3);
     log_academy_event("Cheat-completed lesson and advanced: " + lesson_id);
@@ -132,6 +136,7 @@ void AcademyModeMixin::cheat_complete_current_academy_lesson() {
 
 void AcademyModeMixin::reset_academy_progress() {
     QuelvarApp& app = self();
+    if (!app.developer_tools_allow("reset_academy_progress")) return;
     QWidget* parent = app.threads.root.data();
     const std::string title = app.tr("msgbox_reset_title");
     if (!ui::askyesno(title, "Reset Academy progress and start the lesson path from the beginning?", parent)) {

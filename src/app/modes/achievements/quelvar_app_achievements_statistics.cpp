@@ -29,7 +29,8 @@ RaceConditions race_conditions(const QuelvarApp& app) {
     const ordered_json& weather = values::member(selection, "weather");
     try {
         const ordered_json flags = app.classify_weather(weather);
-        out.rain = values::is_truthy(values::member(flags, "is_rain")) || values::is_truthy(values::member(flags, "is_snow"));
+        out.rain =
+            values::is_truthy(values::member(flags, "is_rain")) || values::is_truthy(values::member(flags, "is_snow"));
     } catch (const std::exception&) {
         out.rain = false;
     }
@@ -69,14 +70,16 @@ void AchievementsModeMixin::add_achievement_early_win(std::string_view preset_id
     set_current_achievements_local_stats(ach::add_early_win(get_current_achievements_local_stats(), preset_id));
 }
 
-void AchievementsModeMixin::add_achievement_tournament_points(std::string_view mode_id, const ordered_json& points_value) {
+void AchievementsModeMixin::add_achievement_tournament_points(std::string_view mode_id,
+                                                              const ordered_json& points_value) {
     const AchievementBackfillPin pin(self());
     if (auto stats = ach::add_tournament_points(get_current_achievements_local_stats(), mode_id, points_value)) {
         set_current_achievements_local_stats(*stats);
     }
 }
 
-void AchievementsModeMixin::apply_achievement_progress_from_completed_tournament(const ordered_json& tournament_result) {
+void AchievementsModeMixin::apply_achievement_progress_from_completed_tournament(
+    const ordered_json& tournament_result) {
     if (!tournament_result.is_object()) return;
     const std::string preset = ach::loose_key(values::member(tournament_result, "preset_id"));
     const std::string mode = ach::loose_key(values::member(tournament_result, "mode_id"));
@@ -105,14 +108,16 @@ void AchievementsModeMixin::apply_clean_tournament_progress(const ordered_json& 
     } catch (const std::exception&) {
         limits.max_body_damage_percent = 0.0;
     }
-    if (auto stats = ach::apply_clean_tournament(get_current_achievements_local_stats(), score, restarts, stages, limits)) {
+    if (auto stats =
+            ach::apply_clean_tournament(get_current_achievements_local_stats(), score, restarts, stages, limits)) {
         set_current_achievements_local_stats(*stats);
     }
 }
 
 void AchievementsModeMixin::update_achievement_top_step_best_single_run(std::int64_t wins_count) {
     const AchievementBackfillPin pin(self());
-    if (auto stats = ach::raise_best(get_current_achievements_local_stats(), "top_step_best_single_run_wins", wins_count)) {
+    if (auto stats =
+            ach::raise_best(get_current_achievements_local_stats(), "top_step_best_single_run_wins", wins_count)) {
         set_current_achievements_local_stats(*stats);
         return;
     }
@@ -121,16 +126,18 @@ void AchievementsModeMixin::update_achievement_top_step_best_single_run(std::int
 
 void AchievementsModeMixin::update_achievement_high_stakes_silver_best_balance(std::int64_t balance_value) {
     const AchievementBackfillPin pin(self());
-    if (auto stats = ach::raise_best(get_current_achievements_local_stats(), "high_stakes_silver_best_balance", balance_value)) {
+    if (auto stats =
+            ach::raise_best(get_current_achievements_local_stats(), "high_stakes_silver_best_balance", balance_value)) {
         set_current_achievements_local_stats(*stats);
     }
 }
 
 void AchievementsModeMixin::apply_achievement_progress_from_coop_stage_result(std::int64_t position,
-                                                                             std::string_view reason) {
+                                                                              std::string_view reason) {
     QuelvarApp& app = self();
     credit_condition_tournament_points(rules::points_for_place(app.get_points_map(), position));
-    if (values::to_upper(values::trim(reason)) == "WIN (GAP)") add_achievement_early_win(app.get_active_tournament_preset());
+    if (values::to_upper(values::trim(reason)) == "WIN (GAP)")
+        add_achievement_early_win(app.get_active_tournament_preset());
     std::int64_t first_places = 0;
     for (const ordered_json& entry : ach::coop_local_stage_entries(ach::as_record(app.progress.coop_progress))) {
         if (ach::loose_whole(values::member(entry, "position")) == 1) ++first_places;
@@ -167,13 +174,14 @@ void AchievementsModeMixin::credit_achievement_coop_session_completion(const ord
     for (const ordered_json& entry : entries) {
         if (const auto value = ach::loose_whole(values::member(entry, "restarts"))) restarts += *value;
     }
-    apply_clean_tournament_progress(ach::coop_local_session_points(session, self().get_points_map()), restarts, entries);
+    apply_clean_tournament_progress(ach::coop_local_session_points(session, self().get_points_map()), restarts,
+                                    entries);
 }
 
 void AchievementsModeMixin::update_achievement_competition_accepted_results() {
     const AchievementBackfillPin pin(self());
     if (auto stats = ach::merge_accepted_submissions(get_current_achievements_local_stats(),
-                                                      self().competition.competition_submission_history)) {
+                                                     self().competition.competition_submission_history)) {
         set_current_achievements_local_stats(*stats);
     }
 }
@@ -184,7 +192,8 @@ void AchievementsModeMixin::sync_achievement_academy_three_star_lesson_count(con
                                     ? lesson_star_counts
                                     : values::member(self().progress.academy_progress, "lesson_star_counts");
     ordered_json stats = get_current_achievements_local_stats();
-    stats["academy_three_star_lesson_clears"] = std::max<std::int64_t>(0, ach::count_three_star_lessons(counts, true).value_or(0));
+    stats["academy_three_star_lesson_clears"] =
+        std::max<std::int64_t>(0, ach::count_three_star_lessons(counts, true).value_or(0));
     set_current_achievements_local_stats(stats);
 }
 
@@ -198,11 +207,13 @@ void AchievementsModeMixin::_after_achievement_cheat(std::string_view log_messag
 }
 
 void AchievementsModeMixin::apply_greased_lightning_victory_cheat() {
+    if (!self().developer_tools_allow("apply_greased_lightning_victory_cheat")) return;
     add_achievement_early_win("amateur");
     _after_achievement_cheat("Greased Lightning cheat applied: +1 early victory");
 }
 
 void AchievementsModeMixin::apply_top_step_first_place_cheat() {
+    if (!self().developer_tools_allow("apply_top_step_first_place_cheat")) return;
     const AchievementBackfillPin pin(self());
     ordered_json stats = get_current_achievements_local_stats();
     stats["top_step_best_single_run_wins"] =
@@ -212,6 +223,7 @@ void AchievementsModeMixin::apply_top_step_first_place_cheat() {
 }
 
 void AchievementsModeMixin::apply_coop_party_points_cheat() {
+    if (!self().developer_tools_allow("apply_coop_party_points_cheat")) return;
     const AchievementBackfillPin pin(self());
     ordered_json stats = get_current_achievements_local_stats();
     stats["coop_tournament_points_earned"] =
@@ -221,26 +233,31 @@ void AchievementsModeMixin::apply_coop_party_points_cheat() {
 }
 
 void AchievementsModeMixin::apply_tournament_mode_points_cheat(std::string_view mode_id) {
+    if (!self().developer_tools_allow("apply_tournament_mode_points_cheat")) return;
     add_achievement_tournament_points(mode_id, 100);
     _after_achievement_cheat("Tournament " + std::string(mode_id) + " points cheat applied: +100");
 }
 
 void AchievementsModeMixin::apply_rain_points_cheat() {
+    if (!self().developer_tools_allow("apply_rain_points_cheat")) return;
     add_achievement_local_stat("rain_tournament_points_earned", 25);
     _after_achievement_cheat("Rain Master cheat applied: +25 rain points");
 }
 
 void AchievementsModeMixin::apply_night_points_cheat() {
+    if (!self().developer_tools_allow("apply_night_points_cheat")) return;
     add_achievement_local_stat("night_tournament_points_earned", 25);
     _after_achievement_cheat("Night Shift cheat applied: +25 night points");
 }
 
 void AchievementsModeMixin::apply_clean_tournament_cheat() {
+    if (!self().developer_tools_allow("apply_clean_tournament_cheat")) return;
     add_achievement_local_stat("gentleman_clean_tournaments", 1);
     _after_achievement_cheat("Gentleman cheat applied: +1 clean tournament");
 }
 
 void AchievementsModeMixin::apply_no_restart_tournament_cheat() {
+    if (!self().developer_tools_allow("apply_no_restart_tournament_cheat")) return;
     add_achievement_local_stat("flawless_no_restart_tournaments", 1);
     _after_achievement_cheat("First Try cheat applied: +1 no-restart tournament");
 }

@@ -13,6 +13,7 @@
 namespace quelvar::app {
 
 void QuelvarApp::generate_competition_test_result() {
+    if (!developer_tools_allow("generate_competition_test_result")) return;
     if (tournament.tournament_started || tournament.awaiting_race_result) {
         competition_submit::update_competition_status(
             *this, {}, std::string("Finish or reset the current tournament before generating a test result."));

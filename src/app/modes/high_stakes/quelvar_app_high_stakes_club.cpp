@@ -24,7 +24,7 @@ bool HighStakesModeMixin::has_seen_high_stakes_silver_club_invite() const {
 }
 
 void HighStakesModeMixin::handle_high_stakes_silver_unlock_if_needed(bool previous_chip_unlocked,
-                                                                    const ordered_json& current_silver) {
+                                                                     const ordered_json& current_silver) {
     if (previous_chip_unlocked || !flag(current_silver, "chip_unlocked")) return;
     // On the next turn of the event loop: after the caller's save and refresh.
     high_stakes_after(0, [this] { prompt_high_stakes_gold_club_invitation(); });
@@ -52,7 +52,8 @@ bool HighStakesModeMixin::has_seen_high_stakes_gold_insignia() const {
 }
 
 void HighStakesModeMixin::handle_high_stakes_gold_unlock_if_needed(bool previous_gold_goal_reached) {
-    if (previous_gold_goal_reached || !flag(self().get_current_high_stakes_gold_progress(), "gold_goal_reached")) return;
+    if (previous_gold_goal_reached || !flag(self().get_current_high_stakes_gold_progress(), "gold_goal_reached"))
+        return;
     high_stakes_after(0, [this] { prompt_high_stakes_gold_insignia(); });
 }
 
@@ -71,11 +72,12 @@ void HighStakesModeMixin::prompt_high_stakes_gold_insignia() {
 }
 
 void HighStakesModeMixin::announce_high_stakes_unlocks(hs::LayerId layer, std::int64_t new_balance,
-                                                      bool previous_chip_unlocked, bool previous_gold_goal_reached) {
+                                                       bool previous_chip_unlocked, bool previous_gold_goal_reached) {
     QuelvarApp& app = self();
     if (layer == hs::LayerId::silver) {
         app.update_achievement_high_stakes_silver_best_balance(new_balance);
-        handle_high_stakes_silver_unlock_if_needed(previous_chip_unlocked, app.get_current_high_stakes_silver_progress());
+        handle_high_stakes_silver_unlock_if_needed(previous_chip_unlocked,
+                                                   app.get_current_high_stakes_silver_progress());
     } else {
         handle_high_stakes_gold_unlock_if_needed(previous_gold_goal_reached);
     }
@@ -132,6 +134,7 @@ std::vector<hs::HighStakesCheatAction> HighStakesModeMixin::get_high_stakes_chea
 }
 
 void HighStakesModeMixin::apply_high_stakes_cheat_action(std::string_view action_key) {
+    if (!self().developer_tools_allow("apply_high_stakes_cheat_action")) return;
     if (self().high_stakes.high_stakes_spin_animation_active) return;
     const std::optional<std::int64_t> delta = hs::high_stakes_cheat_delta(
         ordered_json(std::string(action_key)), hs::layer_from_text(get_current_high_stakes_layer_id()));
@@ -141,6 +144,7 @@ void HighStakesModeMixin::apply_high_stakes_cheat_action(std::string_view action
 
 void HighStakesModeMixin::adjust_high_stakes_balance_by_cheat(std::int64_t delta_value) {
     QuelvarApp& app = self();
+    if (!app.developer_tools_allow("adjust_high_stakes_balance_by_cheat")) return;
     if (app.high_stakes.high_stakes_spin_animation_active) return;
     const hs::HighStakesTuning tuning = get_high_stakes_tuning();
     std::optional<hs::HighStakesCheatOutcome> outcome = hs::adjust_high_stakes_balance_by_cheat(
@@ -157,6 +161,7 @@ void HighStakesModeMixin::adjust_high_stakes_balance_by_cheat(std::int64_t delta
 
 void HighStakesModeMixin::reset_high_stakes_progress() {
     QuelvarApp& app = self();
+    if (!app.developer_tools_allow("reset_high_stakes_progress")) return;
     if (app.high_stakes.high_stakes_spin_animation_active) return;
     app.high_stakes.high_stakes_preview_images.clear();
     app.progress.high_stakes_progress = get_default_high_stakes_all_progress();

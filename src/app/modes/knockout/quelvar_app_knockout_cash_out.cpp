@@ -75,6 +75,7 @@ void KnockoutModeMixin::cash_out_knockout_tournament() {
 // ---------------------------------------------------------------- the developer actions
 
 void KnockoutModeMixin::apply_knockout_credits_cheat(const ordered_json& delta_value) {
+    if (!self().developer_tools_allow("apply_knockout_credits_cheat")) return;
     if (knockout_busy_flags().any()) return;
     const std::int64_t amount = values::to_int(delta_value).value_or(0);
     if (amount <= 0) return;
@@ -86,6 +87,7 @@ void KnockoutModeMixin::apply_knockout_credits_cheat(const ordered_json& delta_v
 }
 
 void KnockoutModeMixin::apply_knockout_next_stage_cheat() {
+    if (!self().developer_tools_allow("apply_knockout_next_stage_cheat")) return;
     if (!can_apply_knockout_next_stage_cheat()) return;
     const std::string layer_id = get_current_knockout_layer_id();
     ordered_json record = get_knockout_progress_for_layer(layer_id).first;

@@ -55,13 +55,21 @@ HighStakesPresenter::HighStakesPresenter(QuelvarApp& app, ui::high_stakes::HighS
     screen_.set_on_clear_stake([this] { app_.clear_high_stakes_stake(); });
     screen_.set_on_stake_step([this](const std::string& key) { app_.adjust_high_stakes_stake(key); });
     screen_.set_on_target([this](const std::string& key) { app_.select_high_stakes_target(key); });
-    screen_.set_on_cheat([this](const std::string& key) { app_.apply_high_stakes_cheat_action(key); });
+    // The reset action carries no delta: applied as a step it would change nothing.
+    screen_.set_on_cheat([this](const std::string& key) {
+        if (key == "reset")
+            app_.reset_high_stakes_progress();
+        else
+            app_.apply_high_stakes_cheat_action(key);
+    });
     screen_.set_on_exclusion_toggle([this](const std::string& slot, const std::string& flag, bool selected) {
         _on_exclusion_toggle(slot, flag, selected);
     });
 }
 
-bool HighStakesPresenter::is_gold() const { return values::trim_lower(app_.high_stakes.high_stakes_active_layer) == "gold"; }
+bool HighStakesPresenter::is_gold() const {
+    return values::trim_lower(app_.high_stakes.high_stakes_active_layer) == "gold";
+}
 
 ordered_json HighStakesPresenter::current_race_package() const {
     return app_.get_normalized_high_stakes_race_package(
@@ -97,7 +105,8 @@ void HighStakesPresenter::refresh_localization() {
     captions.edit_cancel = t("btn_cancel");
     captions.no_results = t("high_stakes_no_results");
     for (std::size_t i = 0; i < view::LAST_RESULT_KEYS.size(); ++i)
-        captions.last_result_captions[i] = qtext(app_.tr("high_stakes_last_result_" + std::string(view::LAST_RESULT_KEYS[i])));
+        captions.last_result_captions[i] =
+            qtext(app_.tr("high_stakes_last_result_" + std::string(view::LAST_RESULT_KEYS[i])));
     screen_.set_captions(captions);
 }
 
@@ -167,29 +176,34 @@ void HighStakesPresenter::refresh_state() {
         const std::string key(TARGET_KEYS[i]);
         controls.target_labels[i] = hs::get_high_stakes_target_label(key, tr_fields);
         std::optional<double> multiplier;
-        if (tuning.tuning) multiplier = hs::target_multiplier(hs::get_high_stakes_target_definitions(*tuning.tuning, layer), key);
+        if (tuning.tuning)
+            multiplier = hs::target_multiplier(hs::get_high_stakes_target_definitions(*tuning.tuning, layer), key);
         controls.multiplier_texts[i] = hs::format_high_stakes_multiplier(multiplier.value_or(1.0));
     }
     const hs::HighStakesBetSteps steps =
         tuning.tuning ? hs::get_high_stakes_bet_step_values_for_layer(*tuning.tuning, layer) : hs::HighStakesBetSteps{};
     controls.step_labels = {hs::format_high_stakes_step_button_label(steps.step_10),
                             hs::format_high_stakes_step_button_label(steps.step_100),
-                            hs::format_high_stakes_step_button_label(steps.step_1000), app_.tr("high_stakes_stake_step_max")};
+                            hs::format_high_stakes_step_button_label(steps.step_1000),
+                            app_.tr("high_stakes_stake_step_max")};
     controls.can_increase = v.high_stakes_can_increase_stake;
     controls.spin_enabled = v.high_stakes_spin_enabled;
     controls.start_enabled = v.high_stakes_start_enabled;
     controls.custom_list_mode = config::is_custom_whitelist(app_.get_whitelist_mode());
-    controls.slots_filled = std::all_of(config::PREVIEW_SLOT_ORDER.begin(), config::PREVIEW_SLOT_ORDER.end(),
-                                        [&](std::string_view name) { return selection::preview_slot_has_value(package, name); });
+    controls.slots_filled =
+        std::all_of(config::PREVIEW_SLOT_ORDER.begin(), config::PREVIEW_SLOT_ORDER.end(),
+                    [&](std::string_view name) { return selection::preview_slot_has_value(package, name); });
     controls.spin_animating = v.high_stakes_spin_animation_active;
     controls.joker_panel_open = app_.tournament.joker_panel_active;
     controls.edit_mode = edit_.active();
-    const bool drawn = std::any_of(config::PREVIEW_SLOT_ORDER.begin(), config::PREVIEW_SLOT_ORDER.end(),
-                                   [&](std::string_view name) { return selection::preview_slot_has_value(package, name); });
+    const bool drawn =
+        std::any_of(config::PREVIEW_SLOT_ORDER.begin(), config::PREVIEW_SLOT_ORDER.end(),
+                    [&](std::string_view name) { return selection::preview_slot_has_value(package, name); });
     // Asked only outside an edit: the row shows no warning then, and the check reads the content.
     controls.package_has_issues = !edit_.active() && drawn && !app_.get_selection_content_issues(package).empty();
     if (controls.package_has_issues) warning_package_ = package;
-    controls.dev_tools = app_.cfg().DEV_TOOLS_ENABLED;
+    // The developer row exists or not from the screen's making on.
+    controls.dev_tools = screen_.cheat_button("reset") != nullptr;
     if (controls.dev_tools) {
         for (const hs::HighStakesCheatAction& action : hs::get_high_stakes_cheat_actions(layer))
             controls.cheat_actions.push_back({action.key, action.text});
@@ -237,7 +251,8 @@ void HighStakesPresenter::refresh_state() {
         if (!v.high_stakes_spin_animation_active) card.picture = pictures_.picture(name, package, display);
         card.exclusions_shown = decided.exclusions_shown;
     }
-    cards.comment = v.high_stakes_spin_animation_active ? QString() : qtext(app_.get_high_stakes_comment_display_text());
+    cards.comment =
+        v.high_stakes_spin_animation_active ? QString() : qtext(app_.get_high_stakes_comment_display_text());
     screen_.set_slots_view(cards);
 
     // The last result, the history and the overlay.
@@ -261,8 +276,8 @@ void HighStakesPresenter::log_refresh_timing(std::chrono::steady_clock::time_poi
     if (last_refresh_log_at_ && now - *last_refresh_log_at_ < std::chrono::seconds(1)) return;
     last_refresh_log_at_ = now;
     const double elapsed = std::chrono::duration<double, std::milli>(now - started).count();
-    logging::logger()->debug("timing Qt High Stakes refresh: elapsed=" +
-                             std::to_string(static_cast<long long>(std::trunc(elapsed))) + "ms");
+    logging::logger()->debug(
+        "timing Qt High Stakes refresh: elapsed=" + std::to_string(static_cast<long long>(std::trunc(elapsed))) + "ms");
 }
 
 void HighStakesPresenter::_on_exclusion_toggle(const std::string& slot_name, const std::string& flag, bool selected) {

@@ -5,6 +5,7 @@
 #include "app/hub/quelvar_app.h"
 #include "app/shell/crash_guard.h"
 #include "config/config.h"
+#include "services/rules/generated.h"
 #include "ui/foundation/messagebox_markup.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/theme.h"
@@ -16,7 +17,7 @@ namespace quelvar::app::overlay_setup {
 namespace uio = ui::overlay_setup;
 
 OverlaySetupPresenter* OverlaySetupPresenter::create(QuelvarApp& app, QWidget* parent) {
-    auto* screen = new uio::OverlaySetupScreen(parent, app.cfg().DEV_TOOLS_ENABLED);
+    auto* screen = new uio::OverlaySetupScreen(parent, QUELVAR_DEV_TOOLS_BUILT && app.cfg().DEV_TOOLS_ENABLED);
     auto* presenter = new OverlaySetupPresenter(app, screen);
     presenter->wire();
     presenter->refresh_all();
@@ -36,8 +37,7 @@ void OverlaySetupPresenter::wire() {
     screen_->set_on_skip([&app] { run_guarded([&app] { app.cheat_skip_overlay_setup_gate(); }); });
 #endif
     screen_->set_on_details_resized([this](int width) { run_guarded([&] { on_details_resized(width); }); });
-    screen_->set_on_example_frame_resized(
-        [this](int width) { run_guarded([&] { on_example_frame_resized(width); }); });
+    screen_->set_on_example_frame_resized([this](int width) { run_guarded([&] { on_example_frame_resized(width); }); });
     // The status line follows the hub's status text as it is written, refresh or not. The
     // watcher outlives neither side: the screen may go first, the hub's value with the hub.
     QPointer<uio::OverlaySetupScreen> screen = screen_;
@@ -70,8 +70,7 @@ void OverlaySetupPresenter::refresh_all() {
 }
 
 void OverlaySetupPresenter::refresh_example_image(std::optional<int> target_width) {
-    const std::optional<std::filesystem::path> path =
-        uio::find_example_picture(app_.cfg().APP_ASSETS_DIR);
+    const std::optional<std::filesystem::path> path = uio::find_example_picture(app_.cfg().APP_ASSETS_DIR);
     double aspect = DEFAULT_EXAMPLE_ASPECT_RATIO;
     if (path) {
         const QSize size = uio::read_picture_size(*path);
@@ -88,8 +87,8 @@ void OverlaySetupPresenter::refresh_example_image(std::optional<int> target_widt
         return;
     }
     const ExampleRender render = example_render(*target, render_scale);
-    const uio::RenderedPicture rendered = uio::render_example_picture(
-        *path, QSize(render.pixels.width, render.pixels.height), render.corner_radius);
+    const uio::RenderedPicture rendered =
+        uio::render_example_picture(*path, QSize(render.pixels.width, render.pixels.height), render.corner_radius);
     ++example_renders_;
     if (rendered.image.isNull()) {
         app_.log_event("Failed to load inline check overlay example image: " + rendered.error);
@@ -139,10 +138,9 @@ void OverlaySetupPresenter::configure_description_height(std::optional<int> wrap
     const ui::theme::ScaleState& scales = ui::theme::scale_state();
     screen_->set_description_font(-description_font_size(scales.asset_scale, scales.os_dpi_scale));
     const uio::OverlaySetupScreen* screen = screen_;
-    const int lines = plain.isEmpty() ? 0
-                                      : estimate_wrapped_line_count(plain, wrap, [screen](const QString& text) {
-                                            return screen->measure_description(text);
-                                        });
+    const int lines = plain.isEmpty() ? 0 : estimate_wrapped_line_count(plain, wrap, [screen](const QString& text) {
+        return screen->measure_description(text);
+    });
     screen_->set_description_lines(description_height_lines(lines));
 }
 

@@ -18,8 +18,9 @@ class QuelvarApp;
 
 namespace quelvar::app::tournament {
 
-// Whether the panel is built with the developer's generated-result button.
-inline constexpr bool STATUS_PANEL_HAS_DEV_BUTTON = QUELVAR_DEV_TOOLS_BUILT;
+// Whether the panel is built with the developer's generated-result button: only where that
+// button's operation is compiled in and the configuration turns the developer tools on.
+inline bool status_panel_has_dev_button(bool dev_tools_enabled) { return QUELVAR_DEV_TOOLS_BUILT && dev_tools_enabled; }
 
 class StatusPresenter {
 public:

@@ -4,8 +4,8 @@
 #include <string>
 
 #include <QPointer>
-#include <QVariant>
 #include <QVBoxLayout>
+#include <QVariant>
 
 #include "app/hub/quelvar_app.h"
 #include "app/screens/tournament/action_row_presenter.h"
@@ -14,10 +14,11 @@
 #include "app/screens/tournament/side_panel_presenter.h"
 #include "app/screens/tournament/status_presenter.h"
 #include "app/screens/tournament/tournament_presenter.h"
+#include "config/config.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/screens/tournament/action_row.h"
-#include "ui/screens/tournament/object_names_frame.h"
 #include "ui/screens/tournament/coop_settings_panel.h"
+#include "ui/screens/tournament/object_names_frame.h"
 #include "ui/screens/tournament/preview_panel.h"
 #include "ui/screens/tournament/side_panel.h"
 #include "ui/screens/tournament/status_panel.h"
@@ -35,10 +36,10 @@ public:
         : app_(app) {
         app_.spin.tournament_ctk_frame = preview_slots.slot_operations();
         auto& screen = app_.tournament_screen;
-        screen.show_layer_transition_cover = [frame = QPointer<ui::tournament::TournamentFrame>(&frame)](
-                                                 const std::string& colour) {
-            if (frame) frame->show_layer_transition_cover(colour);
-        };
+        screen.show_layer_transition_cover =
+            [frame = QPointer<ui::tournament::TournamentFrame>(&frame)](const std::string& colour) {
+                if (frame) frame->show_layer_transition_cover(colour);
+            };
         screen.hide_layer_transition_cover = [frame = QPointer<ui::tournament::TournamentFrame>(&frame)] {
             if (frame) frame->hide_layer_transition_cover();
         };
@@ -94,7 +95,7 @@ TournamentScreen build_tournament_screen(QWidget* parent, QuelvarApp& app) {
     frame->set_preview_panel(screen.preview);
     screen.actions = new ui::tournament::ActionRow();
     put_in_cell(screen.preview->action_row_cell(), screen.actions);
-    screen.status = new ui::tournament::StatusPanel(STATUS_PANEL_HAS_DEV_BUTTON);
+    screen.status = new ui::tournament::StatusPanel(status_panel_has_dev_button(app.cfg().DEV_TOOLS_ENABLED));
     frame->set_status_panel(screen.status);
     screen.side = new ui::tournament::SidePanel();
     frame->set_side_panel(screen.side);
@@ -154,7 +155,8 @@ const TournamentScreen* find_tournament_screen(const QWidget* root) {
                                ? root
                                : root->findChild<QWidget*>(ui::qs(ui::tournament::names::FRAME));
     if (!frame) return nullptr;
-    return static_cast<const TournamentScreen*>(frame->property(tournament_screen_detail::SCREEN_PROPERTY).value<void*>());
+    return static_cast<const TournamentScreen*>(
+        frame->property(tournament_screen_detail::SCREEN_PROPERTY).value<void*>());
 }
 
 main_window::ScreenFactory tournament_screen_factory() {

@@ -91,6 +91,7 @@ TEST_F(OverlaySetupGateHub, DoneBeforeASavedLayoutKeepsTheGate) {
 
 #if QUELVAR_DEV_TOOLS_BUILT
 TEST_F(OverlaySetupGateHub, TheDeveloperSkipStoresTheFlagPlaysTheSoundAndOpensTheAcademy) {
+    sandbox.cfg.DEV_TOOLS_ENABLED = true;
     app().tournament.main_menu_mode = "tournament";
     app().cheat_skip_overlay_setup_gate();
     EXPECT_TRUE(profile_flag_on_disk());

@@ -193,6 +193,7 @@ TEST_F(RulesHub, StartWithABlankNicknameWarnsAndChangesNothingElse) {
 #if QUELVAR_DEV_TOOLS_BUILT
 TEST_F(RulesHub, GeneratedResultIsShownButNeverRanked) {
     write_balance(kBalance, 1);
+    sandbox.cfg.DEV_TOOLS_ENABLED = true;
     HubHarness hub(sandbox.cfg);
     auto& app = hub.app();
     sandbox.boxes.otherwise = quelvar::ui::BoxResult::ok;

@@ -26,17 +26,17 @@
 #include <QTimer>
 
 #include "app/shell/entry_native_box.h"
+#include "core/build_paths.h"
 #include "core/csv.h"
-#include "fixtures/qt_app.h"
 #include "fixtures/app_sandbox.h"
 #include "fixtures/game_folder.h"
+#include "fixtures/qt_app.h"
 #include "services/content/pool.h"
 #include "services/whitelist/rows.h"
 #include "ui/dialogs/sync_popup/sync_popup.h"
 #include "ui/foundation/messagebox.h"
 #include "ui/foundation/messagebox_dialog.h"
 #include "ui/foundation/sound.h"
-#include "core/build_paths.h"
 
 namespace {
 
@@ -164,6 +164,8 @@ protected:
 
 TEST_F(WhitelistSyncHub, ASyncRunsFromTheScanningPopupToItsSummary) {
     build_game();
+    // The in-place rebuild is the developer's sync button.
+    sandbox.cfg.DEV_TOOLS_ENABLED = true;
     struct Case {
         const char* label;
         bool custom_exists_before;

@@ -33,7 +33,7 @@ struct Window {
         fill->setContentsMargins(0, 0, 0, 0);
         host = new mw::HostLayout(root.get());
         fill->addWidget(host);
-        menu = new mw::MenuColumn(true);
+        menu = new mw::MenuColumn(false);  // a player's: no sync button
         quelvar::testing::fill_menu(*menu, active);
         content = new mw::ContentColumn();
         host->add(menu, mw::MENU_COLUMN_WIDTH);

@@ -14,7 +14,6 @@
 #include <QTest>
 
 #include "fixtures/qt_app.h"
-#include "unit/ui/main_window/menu_fixture.h"
 #include "ui/foundation/dropdown.h"
 #include "ui/foundation/dropdown_popup.h"
 #include "ui/foundation/qt_text.h"
@@ -23,20 +22,23 @@
 #include "ui/main_window/object_names.h"
 #include "ui/main_window/status_block.h"
 #include "ui/profile/profile_block.h"
+#include "unit/ui/main_window/menu_fixture.h"
 
 namespace {
 
 namespace mw = quelvar::ui::main_window;
 namespace names = quelvar::ui::main_window::names;
 namespace theme = quelvar::ui::theme;
-using quelvar::ui::qs;
 using quelvar::testing::save_to_gallery;
+using quelvar::ui::qs;
 
 using quelvar::testing::menu_captions;
 mw::MenuButtonLook look_of(const std::string& text, bool active, bool enabled = true) {
     return quelvar::testing::menu_look(text, active, enabled);
 }
-mw::DifficultyView difficulty(int index, bool enabled = true) { return quelvar::testing::menu_difficulty(index, enabled); }
+mw::DifficultyView difficulty(int index, bool enabled = true) {
+    return quelvar::testing::menu_difficulty(index, enabled);
+}
 
 class MenuColumnTest : public ::testing::Test {
 protected:
@@ -119,9 +121,9 @@ TEST_F(MenuColumnTest, ClicksReachTheirCallbacks) {
     menu->showPopup();
     QTest::mouseClick(menu->list_popup()->rows().at(2), Qt::LeftButton);
 
-    const std::vector<std::string> expected = {"mode academy",      "mode tournament", "mode high_stakes",
-                                               "mode knockout",     "mode achievements", "settings",
-                                               "info",              "sync",            "difficulty 2"};
+    const std::vector<std::string> expected = {
+        "mode academy", "mode tournament", "mode high_stakes", "mode knockout", "mode achievements", "settings", "info",
+        "sync",         "difficulty 2"};
     EXPECT_EQ(calls, expected);
 
     // A disabled button says nothing; a row set by code is no choice.
@@ -193,15 +195,19 @@ TEST_F(MenuColumnTest, TheUpdateLineAndTheProfilePanelAnswerClicks) {
 }
 
 TEST_F(MenuColumnTest, PicturesOfEachModeAndOfTheSpinLock) {
+    // A player's column: no sync button.
     for (const auto& [mode, text] : menu_captions()) {
-        const auto column = filled(true, mode);
+        const auto column = filled(false, mode);
         EXPECT_FALSE(save_to_gallery(*column, "main_window_widgets_menu_" + mode).empty());
     }
-    const auto locked = filled(true, "tournament", true);
+    const auto locked = filled(false, "tournament", true);
     for (const std::string_view name : names::MODE_BUTTONS)
         EXPECT_FALSE(locked->findChild<QPushButton*>(qs(name))->isEnabled()) << name;
     EXPECT_FALSE(locked->difficulty_menu()->isEnabled());
     EXPECT_FALSE(save_to_gallery(*locked, "main_window_widgets_menu_spin_locked").empty());
+    // The developer's column, with the sync button at the bottom.
+    const auto developer = filled(true, "tournament");
+    EXPECT_FALSE(save_to_gallery(*developer, "main_window_widgets_menu_sync_dev").empty());
 }
 
 }  // namespace

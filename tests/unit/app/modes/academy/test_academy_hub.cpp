@@ -26,8 +26,8 @@ const std::string kKey = "4815162342000000001";
 std::string signed_line(const std::string& key, const std::string& lesson, const std::string& reason, int position) {
     const std::string text = "[2026-12-19 08:00:00] " + reason + " | Cars: 16 | Pos: " + std::to_string(position) +
                              " | Gap: 1.25s | Time: 300.5 | Restarts: 0 | Track: Silverstone | Car: Abarth 500 | "
-                             "Max damage: 4.5% | Max body damage: 2% | Session key: " + key +
-                             " | Session mode: academy | Lesson: " + lesson + " | Driver | 1";
+                             "Max damage: 4.5% | Max body damage: 2% | Session key: " +
+                             key + " | Session mode: academy | Lesson: " + lesson + " | Driver | 1";
     return text + std::string(quelvar::progress::RESULT_SIG_SEP) + quelvar::progress::compute_result_signature(text) +
            "\n";
 }
@@ -170,8 +170,9 @@ TEST_F(AcademyHub, RefreshHandsTheScreenTheCurrentLessonsContext) {
     EXPECT_EQ(caches_during_refresh, std::vector<bool>{true});
     EXPECT_TRUE(app().academy.academy_refresh_effective_result_cache.is_null());
     EXPECT_TRUE(app().academy.academy_bridge_lookup_cache.is_null());
-    EXPECT_EQ(log.count("Academy: timing CTk Academy state refresh detail: lesson_id=lesson_01 type=academy_race total="),
-              1u);
+    EXPECT_EQ(
+        log.count("Academy: timing CTk Academy state refresh detail: lesson_id=lesson_01 type=academy_race total="),
+        1u);
 }
 
 TEST_F(AcademyHub, CachesAreGoneAfterARefreshThatFailed) {
@@ -235,7 +236,8 @@ TEST_F(AcademyHub, CompletionNeverLowersStarsAndAResultCanBeRemoved) {
     app().mark_academy_lesson_completed("  ", 3);
     EXPECT_EQ(stored()["completed_lesson_ids"].size(), 2u);
 
-    app().set_academy_lesson_result("lesson_03", {{"reason", "WIN (GAP)"}, {"star_count", 2}, {"goal_completed", true}});
+    app().set_academy_lesson_result("lesson_03",
+                                    {{"reason", "WIN (GAP)"}, {"star_count", 2}, {"goal_completed", true}});
     ASSERT_TRUE(app().get_academy_lesson_result("lesson_03"));
     app().set_academy_lesson_result("lesson_03", "gone");
     EXPECT_FALSE(app().get_academy_lesson_result("lesson_03"));
@@ -243,6 +245,7 @@ TEST_F(AcademyHub, CompletionNeverLowersStarsAndAResultCanBeRemoved) {
 }
 
 TEST_F(AcademyHub, ResetAsksFirstAndClearsBothSessions) {
+    sandbox.cfg.DEV_TOOLS_ENABLED = true;
     app().mark_academy_lesson_completed("lesson_01", 3);
     app().academy.pending_academy_session = {{"lesson_id", "lesson_01"}, {"session_key", kKey}};
     sandbox.boxes.answers.push_back(quelvar::ui::BoxResult::no);
@@ -271,8 +274,8 @@ TEST_F(AcademyHub, BridgeStartRaisesALowerPresetBeforeTheTournamentButNeverLower
     for (int i = 1; i <= 8; ++i) app().mark_academy_lesson_completed("lesson_0" + std::to_string(i), 3);
     app().set_current_academy_lesson_index(8);
     ASSERT_EQ(app().get_current_academy_lesson_id(), "lesson_09");
-    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{{"beginner", "amateur"},
-                                                                                   {"pro", "pro"}}) {
+    for (const auto& [from, to] :
+         std::vector<std::pair<std::string, std::string>>{{"beginner", "amateur"}, {"pro", "pro"}}) {
         SCOPED_TRACE(from);
         app().progress.selected_preset = from;
         app().tournament.main_menu_mode = "academy";
@@ -314,7 +317,8 @@ TEST_F(AcademyHub, PreparationFailureOnTheResumedLaunchShowsTheLaunchFailedBox) 
                         "lesson_01"),
               1u);
     ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_EQ(boxes().back(), "Error | The race could not be started: Academy race config is missing for lesson lesson_01");
+    EXPECT_EQ(boxes().back(),
+              "Error | The race could not be started: Academy race config is missing for lesson lesson_01");
     for (const auto& line : log.lines()) EXPECT_NE(line.level, spdlog::level::critical) << line.text;
 }
 

@@ -1,6 +1,7 @@
 // The achievements on the hub over the sandbox: the definitions file a start reads and mends
 // (never over one it could not parse), the statistics a stage feeds, the queue's blockers with
-// its one retry, a popup that fails to show, the selection that always saves, Go-to with a refused switch, and a developer shortcut's popup.
+// its one retry, a popup that fails to show, the selection that always saves, Go-to with a refused switch, and a
+// developer shortcut's popup.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,7 +26,8 @@ using quelvar::testing::write_file;
 class AchievementsHub : public HubTest {
 protected:
     void SetUp() override {
-        sandbox.use_shipped_assets({"balance_settings.json", "localization.json", "academy_lessons.json", "achievements.json"});
+        sandbox.use_shipped_assets(
+            {"balance_settings.json", "localization.json", "academy_lessons.json", "achievements.json"});
     }
     void start() {
         // The overlay set up on an earlier day: no set-up gate holds the mode switch.
@@ -57,7 +59,8 @@ TEST_F(AchievementsHub, StartReadsTheShippedDefinitionsAndWritesNothing) {
 }
 
 TEST_F(AchievementsHub, DefinitionsThatDoNotParseAreNeverWrittenOver) {
-    for (const std::string& broken : {std::string("\xEF\xBB\xBF") + read_file(definitions()), std::string("{\"achievements\": [,]}")}) {
+    for (const std::string& broken :
+         {std::string("\xEF\xBB\xBF") + read_file(definitions()), std::string("{\"achievements\": [,]}")}) {
         write_file(definitions(), broken);
         start();
         EXPECT_TRUE(app().get_authored_achievement_ids().empty());
@@ -68,9 +71,11 @@ TEST_F(AchievementsHub, DefinitionsThatDoNotParseAreNeverWrittenOver) {
 }
 
 TEST_F(AchievementsHub, DefinitionsInAnotherLayoutAreMendedAtomicallyAndAFailedWriteIsLogged) {
-    write_file(definitions(), "{\"version\": 3, \"achievements\": [{\"achievement_id\": \" Gambler \", \"title\": \"G\"}]}");
+    write_file(definitions(),
+               "{\"version\": 3, \"achievements\": [{\"achievement_id\": \" Gambler \", \"title\": \"G\"}]}");
     start();
-    EXPECT_EQ(read_file(definitions()).rfind("{\n  \"version\": 1,\n  \"achievements\": [", 0), 0u) << read_file(definitions());
+    EXPECT_EQ(read_file(definitions()).rfind("{\n  \"version\": 1,\n  \"achievements\": [", 0), 0u)
+        << read_file(definitions());
     EXPECT_EQ(app().get_authored_achievement_ids(), std::vector<std::string>{"gambler"});
     fs::remove(definitions());
     fs::permissions(sandbox.assets, fs::perms::owner_read | fs::perms::owner_exec);
@@ -101,14 +106,16 @@ TEST_F(AchievementsHub, BlockedQueueKeepsOneRetryAndShowsWhenFree) {
     app().queue_achievement_notifications({{{"achievement_id", "gambler"}, {"title", "Gambler"}, {"stars", 1}}});
     for (int i = 0; i < 3; ++i) app().flush_achievement_notifications_if_safe();
     EXPECT_TRUE(app().achievement_notifications.achievement_notification_retry_scheduled);
-    EXPECT_NE(log.text().find("Achievement notifications flush: postponed | blockers=pending_stage_start | queue_size=1"),
-              std::string::npos);
+    EXPECT_NE(
+        log.text().find("Achievement notifications flush: postponed | blockers=pending_stage_start | queue_size=1"),
+        std::string::npos);
     pump_events(300);
     EXPECT_EQ(popups(), 0u);
     app().launch.pending_stage_start = false;
     EXPECT_TRUE(pump_until([&] { return popups() == 1; }, 5000)) << boxes().size();
     EXPECT_FALSE(app().achievement_notifications.achievement_notification_retry_scheduled);
-    EXPECT_EQ(app().get_current_achievements_progress()["achievements"]["gambler"]["notified_star_tiers"], ordered_json({1}));
+    EXPECT_EQ(app().get_current_achievements_progress()["achievements"]["gambler"]["notified_star_tiers"],
+              ordered_json({1}));
 }
 
 TEST_F(AchievementsHub, APopupThatFailsToShowIsDroppedAndTheNextOneStillFollows) {
@@ -126,7 +133,8 @@ TEST_F(AchievementsHub, APopupThatFailsToShowIsDroppedAndTheNextOneStillFollows)
         {{"achievement_id", "lucky_dog"}, {"title", "Lucky Dog"}, {"stars", 1}}};
     app().flush_achievement_notifications_if_safe();
     EXPECT_FALSE(app().achievement_notifications.achievement_notification_popup_active);
-    EXPECT_NE(log.text().find("Achievement notifications flush: dropped {\"achievement_id\":\"gambler\""), std::string::npos)
+    EXPECT_NE(log.text().find("Achievement notifications flush: dropped {\"achievement_id\":\"gambler\""),
+              std::string::npos)
         << log.text();
     EXPECT_NE(log.text().find("| error=the box could not be built"), std::string::npos);
     EXPECT_TRUE(pump_until([&] { return popups() == 1; }, 5000)) << boxes().size();
@@ -134,7 +142,8 @@ TEST_F(AchievementsHub, APopupThatFailsToShowIsDroppedAndTheNextOneStillFollows)
     EXPECT_TRUE(app().achievement_notifications.pending_achievement_notifications.empty());
     const ordered_json entries = app().get_current_achievements_progress()["achievements"];
     const auto notified = [&entries](const char* id) {
-        return entries.contains(id) ? entries[id].value("notified_star_tiers", ordered_json::array()) : ordered_json::array();
+        return entries.contains(id) ? entries[id].value("notified_star_tiers", ordered_json::array())
+                                    : ordered_json::array();
     };
     EXPECT_EQ(notified("gambler"), ordered_json::array()) << "a popup never seen records nothing";
     EXPECT_EQ(notified("lucky_dog"), ordered_json({1}));
@@ -168,11 +177,14 @@ TEST_F(AchievementsHub, GoToAppliesOnlyAfterTheSwitchTookPlace) {
     ASSERT_TRUE(nav.is_object());
     EXPECT_EQ(app().get_current_academy_lesson_index(), nav["lesson_index"].get<std::int64_t>());
     EXPECT_EQ(nav["lesson_id"], app().get_current_academy_lesson_id());
-    EXPECT_EQ(app().get_achievement_target_navigation("gambler"), ordered_json({{"mode", "high_stakes"}, {"layer", "silver"}}));
-    EXPECT_EQ(app().get_achievement_target_navigation("coop_party"), ordered_json({{"mode", "tournament"}, {"coop", true}}));
+    EXPECT_EQ(app().get_achievement_target_navigation("gambler"),
+              ordered_json({{"mode", "high_stakes"}, {"layer", "silver"}}));
+    EXPECT_EQ(app().get_achievement_target_navigation("coop_party"),
+              ordered_json({{"mode", "tournament"}, {"coop", true}}));
 }
 
 TEST_F(AchievementsHub, DeveloperShortcutTwiceEarnsTheFirstStarAndItsPopup) {
+    sandbox.cfg.DEV_TOOLS_ENABLED = true;
     start();
     app().apply_greased_lightning_victory_cheat();
     app().apply_greased_lightning_victory_cheat();

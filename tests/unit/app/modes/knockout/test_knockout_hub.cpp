@@ -22,11 +22,12 @@ using Strings = std::vector<std::string>;
 
 // The fixture install's stock rows, every track with room for the largest grid.
 ordered_json stock_pool(const std::vector<quelvar::testing::ListRow>& rows) {
-    ordered_json pool = {{"car", ordered_json::array()}, {"track", ordered_json::array()}, {"weather", ordered_json::array()}};
+    ordered_json pool = {
+        {"car", ordered_json::array()}, {"track", ordered_json::array()}, {"weather", ordered_json::array()}};
     for (const auto& r : rows) {
         if (r.author != "Kunos") continue;
-        ordered_json row = {{"Type", r.type},   {"ID", r.id},         {"Name", r.name}, {"ID_layout", r.layout},
-                            {"Author", r.author}, {"Weather_Type", r.weather_type}};
+        ordered_json row = {{"Type", r.type},        {"ID", r.id},         {"Name", r.name},
+                            {"ID_layout", r.layout}, {"Author", r.author}, {"Weather_Type", r.weather_type}};
         if (r.type == "track") row["pitboxes"] = "40";
         pool[r.type].push_back(row);
     }
@@ -167,8 +168,8 @@ TEST_F(KnockoutHub, TheOpenRoundIsFoundAndActedOnOnItsOwnLayer) {
     spin_to_the_end();
     const ordered_json drawn = layer("gold")["race_package"];
     edit("gold", [&](ordered_json& r) {
-        r["active_round"] = {{"stage_index", 1}, {"race_package", drawn}, {"session_key", "1000000000000000001"},
-                             {"started", false}};
+        r["active_round"] = {
+            {"stage_index", 1}, {"race_package", drawn}, {"session_key", "1000000000000000001"}, {"started", false}};
         r["remaining_spins"] = 0;
     });
     a.progress.knockout_progress["active_layer"] = "silver";  // as an older save may hold it
@@ -204,8 +205,9 @@ TEST_F(KnockoutHub, TheLoadSettlesAStartedRoundAndClearsAPendingOne) {
         bool started;
         const char* logged;
     };
-    for (const Case c : {Case{true, "Interrupted active knockout round detected on startup; settling as DNF"},
-                         Case{false, "Interrupted pre-start knockout round detected on startup; cancelling without DNF"}}) {
+    for (const Case c :
+         {Case{true, "Interrupted active knockout round detected on startup; settling as DNF"},
+          Case{false, "Interrupted pre-start knockout round detected on startup; cancelling without DNF"}}) {
         SCOPED_TRACE(c.logged);
         start_hub();
         auto& a = app();
@@ -214,8 +216,8 @@ TEST_F(KnockoutHub, TheLoadSettlesAStartedRoundAndClearsAPendingOne) {
         spin_to_the_end();
         const ordered_json drawn = layer("silver")["race_package"];
         edit("silver", [&](ordered_json& r) {
-            r["active_round"] = {{"stage_index", 1}, {"race_package", drawn}, {"session_key", nullptr},
-                                 {"started", c.started}};
+            r["active_round"] = {
+                {"stage_index", 1}, {"race_package", drawn}, {"session_key", nullptr}, {"started", c.started}};
         });
         a.tournament.awaiting_race_result = c.started;
         a.save_tournament();
@@ -277,6 +279,7 @@ TEST_F(KnockoutHub, TheCashOutAsksOnceAndBanksTheWinnings) {
 
 // The silver goal reached by a banking is announced once, after the banking has returned.
 TEST_F(KnockoutHub, TheSilverGoalIsAnnouncedOnceAfterTheBanking) {
+    sandbox.cfg.DEV_TOOLS_ENABLED = true;
     auto& a = app();
     edit("silver", [](ordered_json& r) { r["balance"] = 150000; });
     for (const auto& amount : {ordered_json(0), ordered_json(-5), ordered_json("lots"), ordered_json("")}) {
@@ -343,6 +346,7 @@ TEST_F(KnockoutHub, TheRepairAfterAnExclusionGivesTheSpinBack) {
 
 // The developer's next stage settles a drawn stage as won, without a game; before a draw nothing.
 TEST_F(KnockoutHub, TheNextStageActionClearsOnlyADrawnStage) {
+    sandbox.cfg.DEV_TOOLS_ENABLED = true;
     auto& a = app();
     a.start_knockout_tournament();
     const ordered_json before = layer("silver");
@@ -359,7 +363,6 @@ TEST_F(KnockoutHub, TheNextStageActionClearsOnlyADrawnStage) {
     EXPECT_TRUE(after["active_round"].is_null());
     EXPECT_TRUE(sandbox.boxes.empty());
 }
-
 
 // The main window's hooks over the mode: with gold switched off in the balance table the gold
 // club stays shut, and a gold layer held by an older save shows its overlay.

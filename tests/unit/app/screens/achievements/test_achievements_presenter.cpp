@@ -134,11 +134,7 @@ TEST_F(AchievementsPresenterHub, WithoutDefinitionsThereAreNoTilesAndAnEmptyDeta
     }
     EXPECT_FALSE(view().progress_visible);
     EXPECT_FALSE(view().go_to_visible);
-    for (const auto& spec : as::DEVELOPER_BUTTONS) {
-        if (QPushButton* button = parts.screen->developer_button(spec.achievement_id)) {
-            EXPECT_FALSE(button->isVisible()) << spec.achievement_id;
-        }
-    }
+    EXPECT_FALSE(parts.screen->has_developer_buttons()) << "a player's screen has no developer buttons";
     EXPECT_EQ(find(mwn::MODE_BUTTON_ACHIEVEMENTS)->text().toStdString(), app().tr("main_menu_achievements") + " (0/0)");
     save_to_gallery(root(), "achievements_no_definitions");
 }

@@ -77,7 +77,8 @@ protected:
         hooks.start_competition_report = [this](const ordered_json& actions) {
             calls.push_back("report " + actions.dump());
         };
-        hooks.set_competition_channel_trusted = [this](const ordered_json& id, const ordered_json& title, bool trusted) {
+        hooks.set_competition_channel_trusted = [this](const ordered_json& id, const ordered_json& title,
+                                                       bool trusted) {
             calls.push_back("trust " + id.dump() + " " + title.dump() + (trusted ? " true" : " false"));
         };
         hooks.get_visible_competition_records = [this] { return rows; };
@@ -136,10 +137,13 @@ TEST_F(CompetitionScreenClicks, EachControlReachesItsOperation) {
     app().competition.primary_competition_channel_title = "Me";
     app().update_competition_user_display();
     // An eligible result not yet sent: the hub lets Submit be pressed.
-    app().set_completed_tournament_for_preset(
-        "pro", {{"preset_id", "pro"}, {"mode_id", app().competition.competition_spin_mode}, {"score", 60},
-                {"time_seconds", 901.5}, {"restarts", 0}, {"finished_at", "2025-03-01T18:00:00"},
-                {"whitelist_mode", "default"}});
+    app().set_completed_tournament_for_preset("pro", {{"preset_id", "pro"},
+                                                      {"mode_id", app().competition.competition_spin_mode},
+                                                      {"score", 60},
+                                                      {"time_seconds", 901.5},
+                                                      {"restarts", 0},
+                                                      {"finished_at", "2025-03-01T18:00:00"},
+                                                      {"whitelist_mode", "default"}});
     app().update_competition_submission_status();
     app().update_competition_status("competition_status_checking_server");
     show_rows(board_rows());
@@ -247,6 +251,7 @@ TEST_F(CompetitionScreenClicks, ASectionRefreshWritesOnlyWhatChangedAndKeepsTheD
 
 #if QUELVAR_DEV_TOOLS_BUILT
 TEST_F(CompetitionScreenClicks, TheTestResultButtonMakesAProResultThatReachesTheMinimum) {
+    sandbox.cfg.DEV_TOOLS_ENABLED = true;
     ASSERT_NO_FATAL_FAILURE(open_competition());
     ASSERT_TRUE(app().get_current_competition_completed_tournament().is_null());
     click_control(names::GENERATE_TEST_BUTTON);
@@ -289,9 +294,10 @@ TEST_F(CompetitionScreenClicks, ThePictures) {
     quelvar::testing::save_to_gallery(root(), "competition_screen_rows");
 
     const std::string mode = app().competition.competition_spin_mode;
-    const ordered_json result = {{"preset_id", "pro"}, {"mode_id", mode},          {"score", 66},
-                                 {"time_seconds", 2800.0}, {"restarts", 0},        {"finished_at", "2025-03-01T18:00:00"},
-                                 {"whitelist_mode", "default"}};
+    const ordered_json result = {
+        {"preset_id", "pro"},         {"mode_id", mode}, {"score", 66},
+        {"time_seconds", 2800.0},     {"restarts", 0},   {"finished_at", "2025-03-01T18:00:00"},
+        {"whitelist_mode", "default"}};
     app().set_completed_tournament_for_preset("pro", result);
     app().set_last_competition_submissions_by_mode_for_preset(
         "pro", {{mode, {{"id", "mine"}, {"status", "accepted"}, {"youtube_channel_id", "UCme"}, {"result", result}}}});

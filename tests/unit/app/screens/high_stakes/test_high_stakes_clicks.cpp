@@ -67,10 +67,11 @@ TEST_F(HighStakesClicks, StartOpensTheRoundAndTheBetStaysLockedUntilItCloses) {
     spin();
     click(stake_button("1000"));
     click(target_button("top3"));
-    world().write_scenario({{"steam", {{"login_delay_ms", 0}}},
-                            {"game",
-                             {{"runs", json::array({{{"overlay", {{"race_started_after_ms", 300}}},
-                                                     {"end", {{"after_ms", 3000}, {"how", "exit"}, {"code", 0}}}}})}}}});
+    world().write_scenario(
+        {{"steam", {{"login_delay_ms", 0}}},
+         {"game",
+          {{"runs", json::array({{{"overlay", {{"race_started_after_ms", 300}}},
+                                  {"end", {{"after_ms", 3000}, {"how", "exit"}, {"code", 0}}}}})}}}});
     click(hn::START_BUTTON);
     ASSERT_TRUE(app().is_high_stakes_round_active()) << boxes_text() << log.text();
     ASSERT_TRUE(pump_until([&] { return !world().events("game", "start").empty(); }, 20000)) << log.text();
@@ -100,7 +101,7 @@ TEST_F(HighStakesClicks, TheGoldClubButtonOpensOnceUnlockedAndLeadsBack) {
     EXPECT_EQ(app().get_current_high_stakes_layer_id(), "silver");
 
     // The silver chip's total reached (the invitation box is acknowledged).
-    app().adjust_high_stakes_balance_by_cheat(100000);
+    sandbox.as_developer([&] { app().adjust_high_stakes_balance_by_cheat(100000); });
     pump_events(50);
     ASSERT_TRUE(enabled(hn::GOLD_BUTTON)) << boxes_text();
     EXPECT_FALSE(shown(hn::GOLD_REQUIRED_LABEL));
@@ -122,7 +123,7 @@ TEST_F(HighStakesClicks, TheGoldClubButtonOpensOnceUnlockedAndLeadsBack) {
 
 TEST_F(HighStakesClicks, AnExclusionToggleSwapsTheRowToSaveAndCancelAndHoldsTheGoldClub) {
     open_high_stakes();
-    app().adjust_high_stakes_balance_by_cheat(100000);
+    sandbox.as_developer([&] { app().adjust_high_stakes_balance_by_cheat(100000); });
     pump_events(50);
     spin();
     const std::string toggle = "slot_exclusion_Track_no_rain";
@@ -155,7 +156,7 @@ TEST_F(HighStakesClicks, AnExclusionToggleSwapsTheRowToSaveAndCancelAndHoldsTheG
 
 TEST_F(HighStakesClicks, ALayerSwitchEndsAPendingEdit) {
     const auto parts = open_high_stakes();
-    app().adjust_high_stakes_balance_by_cheat(100000);
+    sandbox.as_developer([&] { app().adjust_high_stakes_balance_by_cheat(100000); });
     pump_events(50);
     spin();
     click("slot_exclusion_Car_Exclude");

@@ -1,6 +1,7 @@
 // Pictures of the high-stakes screen as it stands in the running main window, each state reached
-// as a player reaches it: by clicks, a raced round of the fake game, or the developer buttons
-// where the road to a state is long (a bust, the silver chip's total).
+// as a player reaches it: by clicks, a raced round of the fake game, or the operations behind the
+// developer buttons where the road to a state is long (a bust, the silver chip's total). The
+// screen itself is a player's: it has no developer row.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,11 +43,13 @@ TEST_F(HighStakesWindowGallery, ASilverRoundFromTheStartToItsPayout) {
     click(target_button("top3"));
     shoot(*parts.screen, "high_stakes_bet_ready");
 
-    const json result = {{"after_ms", 3000}, {"signature", "good"}, {"fields", {{"reason", "FINISHED"}, {"position", "3"}}}};
-    world().write_scenario({{"steam", {{"login_delay_ms", 0}}},
-                            {"game",
-                             {{"runs", json::array({{{"overlay", {{"race_started_after_ms", 300}, {"result", result}}},
-                                                     {"end", {{"after_ms", 8000}, {"how", "exit"}, {"code", 0}}}}})}}}});
+    const json result = {
+        {"after_ms", 3000}, {"signature", "good"}, {"fields", {{"reason", "FINISHED"}, {"position", "3"}}}};
+    world().write_scenario(
+        {{"steam", {{"login_delay_ms", 0}}},
+         {"game",
+          {{"runs", json::array({{{"overlay", {{"race_started_after_ms", 300}, {"result", result}}},
+                                  {"end", {{"after_ms", 8000}, {"how", "exit"}, {"code", 0}}}}})}}}});
     click(hn::START_BUTTON);
     ASSERT_TRUE(pump_until([&] { return app().tournament.awaiting_race_result; }, 20000)) << log.text();
     shoot(*parts.screen, "high_stakes_round_open");
@@ -61,14 +64,14 @@ TEST_F(HighStakesWindowGallery, ASilverRoundFromTheStartToItsPayout) {
 TEST_F(HighStakesWindowGallery, BustedThenTheGoldClubAndAnEdit) {
     const auto parts = open_high_stakes();
     ASSERT_NE(parts.screen, nullptr);
-    app().adjust_high_stakes_balance_by_cheat(-10000);
+    sandbox.as_developer([&] { app().adjust_high_stakes_balance_by_cheat(-10000); });
     pump_events(20);
     ASSERT_EQ(text(hn::BALANCE_LABEL), "0 cr");
     ASSERT_FALSE(text(hn::BALANCE_RECOVERY_LABEL).empty()) << "the grant's wait is shown";
     shoot(*parts.screen, "high_stakes_busted_recovery");
 
     // The silver chip's total reached, then the gold club by its button, and a race drawn there.
-    app().adjust_high_stakes_balance_by_cheat(150000);
+    sandbox.as_developer([&] { app().adjust_high_stakes_balance_by_cheat(150000); });
     pump_events(50);
     click(hn::GOLD_BUTTON);
     ASSERT_EQ(app().get_current_high_stakes_layer_id(), "gold");
@@ -91,7 +94,7 @@ TEST_F(HighStakesWindowGallery, TheGoldLayerWhileItIsSwitchedOff) {
     write_file(table, values.dump(2));
     const auto parts = open_high_stakes();
     ASSERT_NE(parts.screen, nullptr);
-    app().adjust_high_stakes_balance_by_cheat(150000);
+    sandbox.as_developer([&] { app().adjust_high_stakes_balance_by_cheat(150000); });
     app().set_high_stakes_active_layer("gold");
     pump_events(50);
     ASSERT_TRUE(shown(hn::GOLD_OVERLAY));

@@ -17,9 +17,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/screens/main_window/main_window_presenter.h"
 #include "app/screens/knockout/knockout_screen_factory.h"
-#include "ui/screens/knockout/knockout_screen.h"
+#include "app/screens/main_window/main_window_presenter.h"
 #include "config/constants.h"
 #include "fixtures/app_sandbox.h"
 #include "fixtures/main_road.h"
@@ -29,6 +28,7 @@
 #include "ui/foundation/messagebox_dialog.h"
 #include "ui/main_window/content_column.h"
 #include "ui/main_window/object_names.h"
+#include "ui/screens/knockout/knockout_screen.h"
 #include "ui/screens/knockout/object_names.h"
 #include "unit/app/screens/main_window/main_window_hub_fixture.h"
 
@@ -40,26 +40,29 @@ using nlohmann::ordered_json;
 using quelvar::testing::CarFixture;
 using quelvar::testing::ListRow;
 using quelvar::testing::read_file;
-using quelvar::testing::reveal::rewritten_rows;
-using quelvar::testing::reveal::Reveal;
-using quelvar::testing::reveal::SlotCards;
-using quelvar::testing::reveal::SlotLook;
 using quelvar::testing::TrackFixture;
 using quelvar::testing::write_file;
 using quelvar::testing::main_window_hub::click_control_in;
 using quelvar::testing::main_window_hub::click_in;
 using quelvar::testing::main_window_hub::find_in;
+using quelvar::testing::reveal::Reveal;
+using quelvar::testing::reveal::rewritten_rows;
+using quelvar::testing::reveal::SlotCards;
+using quelvar::testing::reveal::SlotLook;
 namespace kn = quelvar::ui::knockout::names;
 namespace mw = quelvar::ui::main_window::names;
 
 const std::vector<std::string> kSlots(quelvar::config::PREVIEW_SLOT_ORDER.begin(),
                                       quelvar::config::PREVIEW_SLOT_ORDER.end());
 
-std::string slot_name(std::string_view prefix, std::string_view slot) { return std::string(prefix) + std::string(slot); }
+std::string slot_name(std::string_view prefix, std::string_view slot) {
+    return std::string(prefix) + std::string(slot);
+}
 
 // A race on track 300 ms after the game's start, finished in P2 700 ms in.
 json race_in_p2() {
-    return road_race({{"after_ms", 700}, {"signature", "good"}, {"fields", {{"reason", "FINISHED"}, {"position", "2"}}}});
+    return road_race(
+        {{"after_ms", 700}, {"signature", "good"}, {"fields", {{"reason", "FINISHED"}, {"position", "2"}}}});
 }
 
 class KnockoutClicks : public MainRoadWorld {
@@ -172,8 +175,9 @@ protected:
 
     // The stage cleared by the developer row's action (what its button does in a developer build).
     void clear_the_stage() {
-        ASSERT_TRUE(app().can_apply_knockout_next_stage_cheat()) << app().get_knockout_progress_for_layer().first.dump();
-        app().apply_knockout_next_stage_cheat();
+        ASSERT_TRUE(app().can_apply_knockout_next_stage_cheat())
+            << app().get_knockout_progress_for_layer().first.dump();
+        sandbox.as_developer([this] { app().apply_knockout_next_stage_cheat(); });
         pump_events(20);
     }
 
@@ -247,7 +251,8 @@ TEST_F(KnockoutClicks, JokersKeepTwoCardsThroughTheNextSpin) {
     EXPECT_FALSE(enabled(kn::JOKER_BUTTON)) << "no joker before the stage's first spin";
     spin_and_watch();
     ASSERT_TRUE(enabled(kn::JOKER_BUTTON)) << boxes_text();
-    EXPECT_TRUE(find(kn::JOKER_BUTTON)->text().contains(QStringLiteral("3/3"))) << find(kn::JOKER_BUTTON)->text().toStdString();
+    EXPECT_TRUE(find(kn::JOKER_BUTTON)->text().contains(QStringLiteral("3/3")))
+        << find(kn::JOKER_BUTTON)->text().toStdString();
 
     click(kn::JOKER_BUTTON);
     ASSERT_TRUE(layer("gold")["joker_panel_active"].get<bool>());
@@ -257,7 +262,8 @@ TEST_F(KnockoutClicks, JokersKeepTwoCardsThroughTheNextSpin) {
         const bool marked = slot == "Car" || slot == "Track";
         EXPECT_EQ(shown(slot_name(kn::SAVE_BORDER_PREFIX, slot)), marked) << slot;
     }
-    EXPECT_TRUE(find(kn::JOKER_BUTTON)->text().contains(QStringLiteral("1/3"))) << find(kn::JOKER_BUTTON)->text().toStdString();
+    EXPECT_TRUE(find(kn::JOKER_BUTTON)->text().contains(QStringLiteral("1/3")))
+        << find(kn::JOKER_BUTTON)->text().toStdString();
     EXPECT_EQ(layer("gold")["joker_locked_slots"], (ordered_json{"car", "track"}));
     picture("knockout_window_gold_joker_marks");
 

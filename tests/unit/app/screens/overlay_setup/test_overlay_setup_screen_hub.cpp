@@ -13,6 +13,7 @@
 #include "app/screens/overlay_setup/overlay_setup_presenter.h"
 #include "core/build_paths.h"
 #include "fixtures/log_capture.h"
+#include "services/rules/generated.h"
 #include "ui/foundation/theme.h"
 #include "ui/main_window/covers.h"
 #include "ui/screens/overlay_setup/example_picture.h"
@@ -30,8 +31,8 @@ namespace mwnames = quelvar::ui::main_window::names;
 namespace theme = quelvar::ui::theme;
 using quelvar::testing::LogCapture;
 using quelvar::testing::save_to_gallery;
-using quelvar::testing::main_window_hub::MainWindowHub;
 using quelvar::testing::write_file;
+using quelvar::testing::main_window_hub::MainWindowHub;
 using quelvar::testing::main_window_hub::pump_events;
 using quelvar::testing::main_window_hub::qname;
 
@@ -71,7 +72,6 @@ protected:
 };
 
 TEST_F(OverlaySetupHub, TheGateShowsOnlyTheSetUpScreenWithItsPictureAndTheSetupButton) {
-    sandbox.cfg.DEV_TOOLS_ENABLED = false;
     start();
     EXPECT_TRUE(content().is_raised("check_overlay"));
     EXPECT_FALSE(content().placeholder_shown());
@@ -83,7 +83,7 @@ TEST_F(OverlaySetupHub, TheGateShowsOnlyTheSetUpScreenWithItsPictureAndTheSetupB
     EXPECT_TRUE(find(uio::names::START_BUTTON)->isVisible());
     EXPECT_FALSE(find(uio::names::DONE_BUTTON)->isVisible());
     EXPECT_FALSE(screen().success_label()->isVisible());
-    EXPECT_EQ(root().findChild<QPushButton*>(qname(uio::names::SKIP_BUTTON)), nullptr) << "a packaged build";
+    EXPECT_EQ(root().findChild<QPushButton*>(qname(uio::names::SKIP_BUTTON)), nullptr) << "a player's screen";
     EXPECT_TRUE(screen().status_label()->text().isEmpty());
     EXPECT_TRUE(screen().description_text()->toPlainText().startsWith("Quelvar shows"));
 
@@ -107,6 +107,7 @@ TEST_F(OverlaySetupHub, TheGateShowsOnlyTheSetUpScreenWithItsPictureAndTheSetupB
 }
 
 TEST_F(OverlaySetupHub, EachButtonClickReachesItsHubOperation) {
+    sandbox.cfg.DEV_TOOLS_ENABLED = QUELVAR_DEV_TOOLS_BUILT;  // the skip button too, where it is compiled in
     start();
     click(uio::names::START_BUTTON);
     EXPECT_TRUE(log.contains("Check overlay launch")) << log.text();
@@ -186,7 +187,9 @@ TEST_F(OverlaySetupHub, WithoutThePictureTheNoticeShowsAndNothingIsLogged) {
     EXPECT_FALSE(save_to_gallery(root(), "overlay_setup_picture_missing").empty());
 }
 
+#if QUELVAR_DEV_TOOLS_BUILT
 TEST_F(OverlaySetupHub, TheDeveloperSkipSitsAtTheRightEndOfTheButtonRow) {
+    sandbox.cfg.DEV_TOOLS_ENABLED = true;
     start();
     QPushButton* skip = find(uio::names::SKIP_BUTTON);
     ASSERT_NE(skip, nullptr);
@@ -198,8 +201,9 @@ TEST_F(OverlaySetupHub, TheDeveloperSkipSitsAtTheRightEndOfTheButtonRow) {
     EXPECT_LT(setup_button->x() + setup_button->width(), skip->x()) << "apart from the centred buttons";
     const int centre = setup_button->x() + setup_button->width() / 2;
     EXPECT_NEAR(centre, row->width() / 2, 2) << "the setup button stays centred";
-    EXPECT_FALSE(save_to_gallery(root(), "overlay_setup_dev_skip").empty());
+    EXPECT_FALSE(save_to_gallery(root(), "overlay_setup_skip_dev").empty());
 }
+#endif
 
 // After the notice, the picture it replaced comes back for its old size: the notice does not
 // leave the old size's key behind to pass for the picture.
@@ -270,7 +274,8 @@ TEST_F(OverlaySetupHub, TheInstructionsTakeTwoToTwelveLines) {
     setup().configure_description_text(twenty.join('\n'));
     pump_events(20);
     EXPECT_EQ(screen().description_lines(), 12);
-    EXPECT_GE(screen().description_text()->height(), 12 * QFontMetrics(screen().description_text()->font()).lineSpacing());
+    EXPECT_GE(screen().description_text()->height(),
+              12 * QFontMetrics(screen().description_text()->font()).lineSpacing());
     setup().configure_description_text(QString());
     EXPECT_EQ(screen().description_lines(), 2);
     setup().refresh_all();
@@ -288,7 +293,8 @@ TEST(OverlaySetupScale, ThePictureAtOneAndAHalf) {
     auto* root = new QMainWindow();
     {
         quelvar::app::QuelvarApp app(root, sandbox.cfg);
-        ASSERT_TRUE(quelvar::testing::app::pump_until([&] { return !app.main_window.presenter->startup_cover(); }, 5000));
+        ASSERT_TRUE(
+            quelvar::testing::app::pump_until([&] { return !app.main_window.presenter->startup_cover(); }, 5000));
         pump_events(100);
         QWidget* frame = app.main_window.screens["check_overlay"].frame;
         ASSERT_NE(frame, nullptr);

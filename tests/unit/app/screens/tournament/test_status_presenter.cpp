@@ -33,8 +33,8 @@ constexpr int PANEL_WIDTH = 1056;
 constexpr int PANEL_HEIGHT = 330;
 
 ordered_json stage_entry(int stage, int position, double time, int restarts, const char* track, const char* car) {
-    return {{"stage", stage},          {"position", position}, {"time", time},
-            {"restarts", restarts},    {"track_name", track},  {"car_name", car}};
+    return {{"stage", stage},       {"position", position}, {"time", time},
+            {"restarts", restarts}, {"track_name", track},  {"car_name", car}};
 }
 
 ordered_json organizer_record(const char* phase) {
@@ -72,8 +72,10 @@ class StatusPresenterTest : public HubTest {
 protected:
     void SetUp() override {
         sandbox.use_shipped_assets({"localization.json", "balance_settings.json"});
+        sandbox.cfg.DEV_TOOLS_ENABLED = with_dev_tools();
         sandbox.start_hub();
-        panel = std::make_unique<StatusPanel>(quelvar::app::tournament::STATUS_PANEL_HAS_DEV_BUTTON);
+        panel = std::make_unique<StatusPanel>(
+            quelvar::app::tournament::status_panel_has_dev_button(app().cfg().DEV_TOOLS_ENABLED));
         panel->resize(PANEL_WIDTH, PANEL_HEIGHT);
         presenter = std::make_unique<StatusPresenter>(app(), *panel, view);
     }
@@ -81,6 +83,8 @@ protected:
         presenter.reset();
         panel.reset();
     }
+    // The player's configuration, unless a developer's fixture says otherwise.
+    virtual bool with_dev_tools() const { return false; }
     void refresh_all() {
         presenter->refresh_localization();
         presenter->refresh();
@@ -95,8 +99,8 @@ protected:
     void book_two_stages_of_five() {
         auto& a = app();
         a.tournament.tournament_started = true;
-        a.progress.stage_results = ordered_json::array({stage_entry(1, 1, 100.5, 0, "Monza", "Abarth 500"),
-                                                        stage_entry(2, 4, 121.25, 2, "Spa", "Ferrari 458")});
+        a.progress.stage_results = ordered_json::array(
+            {stage_entry(1, 1, 100.5, 0, "Monza", "Abarth 500"), stage_entry(2, 4, 121.25, 2, "Spa", "Ferrari 458")});
         a.vars.stage.set(3);
         a.vars.points.set(22);
         a.vars.total_time.set(221.75);
@@ -124,10 +128,7 @@ TEST_F(StatusPresenterTest, BeforeAnyTournamentTheStandingsShowEveryStageNumberA
     EXPECT_EQ(v.totals.time, "00:00.000");
     EXPECT_EQ(panel->standings_canvas()->height(), 207);
     EXPECT_EQ(panel->reset_button()->text(), "Reset progress");
-    if (panel->dev_button()) {
-        EXPECT_FALSE(panel->dev_button()->isHidden());
-        EXPECT_EQ(panel->dev_button()->text(), "Cheat result");
-    }
+    EXPECT_EQ(panel->dev_button(), nullptr) << "a player's panel has no developer button";
     EXPECT_TRUE(panel->player_menu()->isHidden());
     quelvar::testing::save_to_gallery(*panel, "tournament_status_empty");
 }
@@ -137,8 +138,8 @@ TEST_F(StatusPresenterTest, BookedStagesShowInTheStandingsWithTheCurrentStageAct
     refresh_all();
     const auto& v = panel->standings_canvas()->view();
     ASSERT_EQ(v.rows.size(), 5u);
-    EXPECT_EQ(v.rows[0].cells, (std::vector<std::string>{"1", "Completed", "Monza", "Abarth 500", "15", "0",
-                                                         "01:40.500"}));
+    EXPECT_EQ(v.rows[0].cells,
+              (std::vector<std::string>{"1", "Completed", "Monza", "Abarth 500", "15", "0", "01:40.500"}));
     EXPECT_EQ(v.rows[1].cells[4], "7");
     EXPECT_TRUE(v.rows[2].active);
     EXPECT_EQ(v.rows[2].cells[1], "In progress");
@@ -170,12 +171,17 @@ TEST_F(StatusPresenterTest, EveryStageBookedShowsTheFinishedTournament) {
     const char* cars[] = {"Abarth 500 EsseEsse", "Ferrari 458 Italia GT2", "BMW M3 E30 Group A",
                           "Porsche 911 GT3 Cup 2017", "Lotus Exos 125"};
     const int places[] = {1, 3, 2, 6, 1};
-    for (int i = 0; i < 5; ++i) stages.push_back(stage_entry(i + 1, places[i], 95.0 + i * 7.125, i % 2, tracks[i], cars[i]));
+    for (int i = 0; i < 5; ++i)
+        stages.push_back(stage_entry(i + 1, places[i], 95.0 + i * 7.125, i % 2, tracks[i], cars[i]));
     stages[3]["abandoned"] = true;
-    a.set_completed_tournament_for_preset(
-        "pro", {{"season_id", "default"}, {"preset_id", "pro"}, {"mode_id", a.tournament.selected_leaderboard_mode},
-                {"score", 51}, {"time_seconds", 546.25}, {"restarts", 2}, {"stages", stages},
-                {"finished_at", "2024-05-01T10:00:00"}});
+    a.set_completed_tournament_for_preset("pro", {{"season_id", "default"},
+                                                  {"preset_id", "pro"},
+                                                  {"mode_id", a.tournament.selected_leaderboard_mode},
+                                                  {"score", 51},
+                                                  {"time_seconds", 546.25},
+                                                  {"restarts", 2},
+                                                  {"stages", stages},
+                                                  {"finished_at", "2024-05-01T10:00:00"}});
     refresh_all();
     show();
     const auto& v = panel->standings_canvas()->view();
@@ -248,9 +254,6 @@ TEST_F(StatusPresenterTest, CoopOrganizerSeesTheViewedPlayersCardAndTheRoster) {
     EXPECT_TRUE(menu.visible);
     EXPECT_EQ(menu.names, (std::vector<std::string>{"Ada", "Bo", "Cy"}));
     EXPECT_EQ(menu.current, 0);
-    if (panel->dev_button()) {
-        EXPECT_TRUE(panel->dev_button()->isHidden());
-    }
     quelvar::testing::save_to_gallery(*panel, "tournament_status_coop_organizer");
 
     quelvar::ui::WidgetSetTally tally;
@@ -292,14 +295,10 @@ TEST_F(StatusPresenterTest, CoopCardAndMenuForEveryRoleAndPhase) {
         bool menu;
     };
     const std::vector<Case> cases = {
-        {organizer_record("setup"), "Waiting", false},
-        {organizer_record("tournament"), "Finished", true},
-        {organizer_record("complete"), "Finished", true},
-        {participant_record("setup"), "Waiting", false},
-        {participant_record("awaiting_stage"), "Waiting", true},
-        {participant_record("racing"), "Waiting", true},
-        {participant_record("awaiting_next"), "Finished", true},
-        {participant_record("complete"), "Finished", true},
+        {organizer_record("setup"), "Waiting", false},           {organizer_record("tournament"), "Finished", true},
+        {organizer_record("complete"), "Finished", true},        {participant_record("setup"), "Waiting", false},
+        {participant_record("awaiting_stage"), "Waiting", true}, {participant_record("racing"), "Waiting", true},
+        {participant_record("awaiting_next"), "Finished", true}, {participant_record("complete"), "Finished", true},
     };
     app().coop.coop_mode_active = true;
     for (const Case& c : cases) {
@@ -316,25 +315,6 @@ TEST_F(StatusPresenterTest, CoopCardAndMenuForEveryRoleAndPhase) {
     }
 }
 
-TEST_F(StatusPresenterTest, BackInSoloTheStandingsAndTheDeveloperButtonReturn) {
-    app().coop.coop_mode_active = true;
-    app().progress.coop_progress = organizer_record("tournament");
-    refresh_all();
-    const auto standings_before = panel->standings_canvas()->view();
-    app().coop.coop_mode_active = false;
-    book_two_stages_of_five();
-    presenter->refresh();
-    EXPECT_EQ(panel->content(), StatusContent::standings);
-    EXPECT_EQ(title(), "Tournament standings");
-    EXPECT_TRUE(panel->player_menu()->isHidden());
-    EXPECT_NE(panel->standings_canvas()->view(), standings_before) << "the standings are drawn again";
-    if (panel->dev_button()) {
-        EXPECT_FALSE(panel->dev_button()->isHidden());
-    }
-    presenter->refresh_localization();
-    EXPECT_EQ(caption("stage"), "Stage");
-}
-
 TEST_F(StatusPresenterTest, PickingAPlayerGoesToTheCoopOperation) {
     app().coop.coop_mode_active = true;
     app().progress.coop_progress = organizer_record("tournament");
@@ -345,7 +325,33 @@ TEST_F(StatusPresenterTest, PickingAPlayerGoesToTheCoopOperation) {
 }
 
 #if QUELVAR_DEV_TOOLS_BUILT
-TEST_F(StatusPresenterTest, TheDeveloperButtonRefusesWhileATournamentRuns) {
+// The developer's configuration: the panel is built with the generated-result button.
+class StatusPresenterDevTest : public StatusPresenterTest {
+protected:
+    bool with_dev_tools() const override { return true; }
+};
+
+TEST_F(StatusPresenterDevTest, BackInSoloTheStandingsAndTheDeveloperButtonReturn) {
+    app().coop.coop_mode_active = true;
+    app().progress.coop_progress = organizer_record("tournament");
+    refresh_all();
+    ASSERT_NE(panel->dev_button(), nullptr);
+    EXPECT_TRUE(panel->dev_button()->isHidden()) << "co-op play has no developer result";
+    const auto standings_before = panel->standings_canvas()->view();
+    app().coop.coop_mode_active = false;
+    book_two_stages_of_five();
+    presenter->refresh();
+    EXPECT_EQ(panel->content(), StatusContent::standings);
+    EXPECT_EQ(title(), "Tournament standings");
+    EXPECT_TRUE(panel->player_menu()->isHidden());
+    EXPECT_NE(panel->standings_canvas()->view(), standings_before) << "the standings are drawn again";
+    EXPECT_FALSE(panel->dev_button()->isHidden());
+    EXPECT_EQ(panel->dev_button()->text(), "Cheat result");
+    presenter->refresh_localization();
+    EXPECT_EQ(caption("stage"), "Stage");
+}
+
+TEST_F(StatusPresenterDevTest, TheDeveloperButtonRefusesWhileATournamentRuns) {
     book_two_stages_of_five();
     refresh_all();
     show();

@@ -52,16 +52,18 @@ protected:
         as::AcademyView view = lesson_view(1, 0);
         view.lesson_id = "lesson_diploma";
         view.title = tr("academy_lesson_diploma_title");
-        view.description = tr(committed >= 3 ? "academy_lesson_diploma_completed_description"
-                                             : "academy_lesson_diploma_description");
+        view.description =
+            tr(committed >= 3 ? "academy_lesson_diploma_completed_description" : "academy_lesson_diploma_description");
         view.goal_heading_visible = false;
         view.goal_text = tr("academy_lesson_diploma_goal_text");
         view.star_heading = tr("academy_star_goals_title_diploma") + ":";
         view.goal_rows.clear();
         for (int k = 1; k <= 3; ++k) {
             const std::string condition = tr("academy_lesson_diploma_star_condition_" + std::to_string(k));
-            if (k <= committed) view.goal_rows.push_back({"\u2713 " + condition, std::string(theme::SUBTLE_TEXT)});
-            else view.goal_rows.push_back({condition, std::string(theme::TEXT)});
+            if (k <= committed)
+                view.goal_rows.push_back({"\u2713 " + condition, std::string(theme::SUBTLE_TEXT)});
+            else
+                view.goal_rows.push_back({condition, std::string(theme::TEXT)});
         }
         const bool improve = start_key == "academy_btn_improve_diploma";
         view.start = {tr(start_key), true, std::string(improve ? theme::BTN_BLUE : theme::GREEN),
@@ -184,7 +186,7 @@ TEST_F(AcademyGallery, GeneratedPicturesAndAMarkerPhoto) {
 TEST_F(AcademyGallery, TheDeveloperButtons) {
     auto screen = make_screen(true);
     screen->set_view(lesson_view(6, 2));
-    shoot(*screen, "academy_dev_buttons");
+    shoot(*screen, "academy_buttons_dev");
 }
 
 TEST_F(AcademyGallery, AtAssetScale1_875) {
