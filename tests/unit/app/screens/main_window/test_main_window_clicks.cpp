@@ -122,6 +122,19 @@ TEST_F(MainWindowClicks, ASpinDisablesTheMenuAndItsEndGivesItBack) {
     EXPECT_EQ(app().tournament.main_menu_mode, "high_stakes");
 }
 
+// The window has one size: its title bar offers minimize and close, and no maximize that would
+// do nothing.
+TEST_F(MainWindowClicks, TheWindowOfOneSizeOffersNoMaximizeButton) {
+    start();
+    EXPECT_EQ(root().minimumSize(), root().maximumSize());
+    const Qt::WindowFlags flags = root().windowFlags();
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    for (const Qt::WindowType kept :
+         {Qt::WindowTitleHint, Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint, Qt::WindowCloseButtonHint}) {
+        EXPECT_TRUE(flags.testFlag(kept)) << std::hex << kept;
+    }
+}
+
 TEST_F(MainWindowClicks, TheOverlayGateRefusesAndSavesNothing) {
     set_overlay_setup_done(false);
     start();
