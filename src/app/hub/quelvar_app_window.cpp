@@ -17,6 +17,7 @@
 #include "app/shell/crash_guard.h"
 #include "core/values.h"
 #include "ui/foundation/theme.h"
+#include "ui/foundation/window_chrome.h"
 
 namespace quelvar::app {
 namespace {
@@ -72,7 +73,7 @@ void QuelvarApp::construct_window() {
     QMainWindow* root = threads.root.data();
     root->setWindowTitle(QString::fromUtf8(WINDOW_TITLE.data(), static_cast<qsizetype>(WINDOW_TITLE.size())));
     // Not resizable: the layouts are drawn for this one size.
-    root->setFixedSize(theme::scale(WINDOW_BASE_WIDTH), theme::scale(WINDOW_BASE_HEIGHT));
+    ui::fix_window_size(*root, {theme::scale(WINDOW_BASE_WIDTH), theme::scale(WINDOW_BASE_HEIGHT)});
     root->installEventFilter(new RootWindowEvents(*this, root, timer_context_.data()));
     center_window();
     main_window::paint_background(*root, theme::BG);

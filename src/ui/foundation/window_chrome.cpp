@@ -71,6 +71,11 @@ bool install_window_chrome(const fs::path& icon_path) {
     return true;
 }
 
+void fix_window_size(QWidget& window, QSize size) {
+    window.setFixedSize(size);
+    window.setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+}
+
 void safe_focus(const QPointer<QWidget>& widget) {
     if (widget) widget->setFocus(Qt::OtherFocusReason);
 }

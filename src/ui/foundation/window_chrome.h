@@ -11,6 +11,7 @@
 
 #include <QIcon>
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 
 namespace quelvar::ui {
@@ -31,6 +32,11 @@ bool apply_window_icon(QWidget& window, const std::filesystem::path& icon_path);
 // Once per process (needs the QApplication): every window without an icon of its own shows
 // the application icon from then on. Returns whether this call installed it.
 bool install_window_chrome(const std::filesystem::path& icon_path);
+
+// Gives the top-level `window` one size for good: it cannot be resized, and it offers no maximize
+// button, which could only do nothing. Its other title-bar buttons stay. Call it before the window
+// is shown: a change of window flags hides a shown window.
+void fix_window_size(QWidget& window, QSize size);
 
 // Focus for a widget that may have been destroyed meanwhile: nothing happens then.
 void safe_focus(const QPointer<QWidget>& widget);

@@ -32,15 +32,15 @@ QLabel* message_label(QWidget* parent, std::string_view name, const QFont& font,
     return label;
 }
 
-QString flat_button_sheet(std::string_view fill, std::string_view hover, std::string_view text) {
+QString flat_button_sheet(std::string_view fill, std::string_view hover, std::string_view text,
+                          std::string_view disabled_text) {
     const QString background = token_colour(fill).name();
     return QStringLiteral(
                "QPushButton { background-color: %1; color: %3; border: none; border-radius: %5; padding: 0 %6; }"
                "QPushButton:hover { background-color: %2; }"
                "QPushButton:disabled { background-color: %1; color: %4; }")
-        .arg(background, token_colour(hover).name(), token_colour(text).name(),
-             token_colour(theme::DISABLED_TEXT).name(), px(theme::scale(theme::PANEL_RADIUS)),
-             px(theme::scale(theme::PAD_SM)));
+        .arg(background, token_colour(hover).name(), token_colour(text).name(), token_colour(disabled_text).name(),
+             px(theme::scale(theme::PANEL_RADIUS)), px(theme::scale(theme::PAD_SM)));
 }
 
 }  // namespace quelvar::ui::main_window

@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QString>
 
+#include "ui/foundation/theme.h"
+
 class QLabel;
 class QWidget;
 
@@ -26,7 +28,8 @@ void fill_background(QWidget& widget, std::string_view token);
 QLabel* message_label(QWidget* parent, std::string_view name, const QFont& font, std::string_view text_token);
 
 // The menu's flat button: `fill` and `hover` backgrounds, `text` colour, rounded corners; a
-// disabled button keeps its fill and greys its text.
-QString flat_button_sheet(std::string_view fill, std::string_view hover, std::string_view text);
+// disabled button keeps its fill and shows its text in `disabled_text` (grey unless told).
+QString flat_button_sheet(std::string_view fill, std::string_view hover, std::string_view text,
+                          std::string_view disabled_text = theme::DISABLED_TEXT);
 
 }  // namespace quelvar::ui::main_window

@@ -181,7 +181,8 @@ bool MenuColumn::set_mode_button(std::string_view mode, const MenuButtonLook& lo
     if (found == looks_.end() || found->second == look) return false;
     QPushButton* button = mode_buttons_.find(mode)->second;
     set_text_if_changed(button, qs(look.text));
-    set_style_sheet_if_changed(button, flat_button_sheet(look.fg_token, look.hover_token, look.text_token));
+    set_style_sheet_if_changed(
+        button, flat_button_sheet(look.fg_token, look.hover_token, look.text_token, look.disabled_text_token));
     set_enabled_if_changed(button, look.enabled);
     found->second = look;
     return true;

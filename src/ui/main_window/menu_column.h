@@ -50,6 +50,7 @@ struct MenuButtonLook {
     std::string fg_token = std::string(theme::BTN_GRAY);
     std::string hover_token = std::string(theme::BTN_GRAY_HOVER);
     std::string text_token = std::string(theme::TEXT);
+    std::string disabled_text_token = std::string(theme::DISABLED_TEXT);  // the caption while disabled
     bool enabled = true;
     bool operator==(const MenuButtonLook&) const = default;
 };

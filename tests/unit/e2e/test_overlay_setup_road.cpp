@@ -216,6 +216,15 @@ TEST_F(OverlaySetupRoad, FirstStartSavesTheLayoutClosesTheGameOnceAndDoneOpensTh
               quelvar::testing::kArmedSetUpPractice);
     EXPECT_TRUE(world().events("game", "race_started_written").empty());
     EXPECT_FALSE(profile_flag_on_disk());
+    // The window waits under its cover while the player is in the game; a set-up session is no
+    // race and gives no result, and the cover does not say otherwise.
+    ASSERT_TRUE(pump_until([&] { return label_text(names::WAITING_LABEL) == tr("overlay_in_game"); }, 20000))
+        << label_text(names::WAITING_LABEL);
+    EXPECT_TRUE(visible(names::WAITING_OVERLAY));
+    const QString cover = q(label_text(names::WAITING_LABEL)).toLower();
+    for (const char* word : {"race", "result"})
+        EXPECT_FALSE(cover.contains(QLatin1String(word))) << cover.toStdString();
+    EXPECT_FALSE(save_to_gallery(*sandbox.hub->root(), "overlay_setup_road_in_game").empty());
 
     // The player saves the layout: the status line says so while the game is closed.
     ASSERT_TRUE(pump_until([&] { return label_text(setup_names::STATUS) == tr("check_overlay_saved_waiting"); },

@@ -217,6 +217,7 @@ void MainWindowPresenter::show_menu_looks(const MainMenuLooks& looks) {
         shown.fg_token = std::string(look.fg_color);
         shown.hover_token = std::string(look.hover_color);
         shown.text_token = std::string(look.text_color);
+        shown.disabled_text_token = std::string(look.disabled_text_color);
         shown.enabled = look.enabled;
         menu_->set_mode_button(look.mode_id, shown);
     }

@@ -33,6 +33,7 @@ MainMenuLooks main_menu_looks(const MainMenuState& state, const Translate& tr) {
         look.fg_color = active ? theme::NAV_ACTIVE : theme::BTN_GRAY;
         look.hover_color = active ? theme::NAV_ACTIVE : theme::BTN_GRAY_HOVER;
         look.text_color = active ? theme::NAV_ACTIVE_TEXT : theme::NAV_TEXT;
+        look.disabled_text_color = active ? theme::NAV_ACTIVE_TEXT : theme::DISABLED_TEXT;
         look.enabled = !looks.navigation_locked;
         looks.mode_buttons.push_back(std::move(look));
     }

@@ -28,6 +28,9 @@ struct MenuButtonLook {
     std::string_view fg_color;
     std::string_view hover_color;  // an active button keeps its colour under the pointer
     std::string_view text_color;
+    // While the buttons are locked: the lit one keeps its dark caption on the accent, which a
+    // grey one would leave unreadable; the others grey theirs.
+    std::string_view disabled_text_color;
     bool enabled = true;
     bool operator==(const MenuButtonLook&) const = default;
 };

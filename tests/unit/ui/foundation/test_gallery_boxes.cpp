@@ -29,6 +29,7 @@
 #include "ui/foundation/messagebox_markup.h"
 #include "ui/foundation/theme.h"
 #include "ui/foundation/tooltip.h"
+#include "ui/foundation/window_chrome.h"
 
 namespace ui = quelvar::ui;
 namespace theme = quelvar::ui::theme;
@@ -257,6 +258,16 @@ TEST(GalleryLayoutCheck, ReportsWhatAPersonWouldSeeWrongAndNothingElse) {
              label(&w, "Several short words that wrap", {150, 10, 80, 14})->setWordWrap(true);
          },
          {"at 150,10 80x14 is cut off"}},
+        {"a window of one size that offers a maximize button",
+         [&](QWidget& w) { w.setFixedSize(300, 120); },
+         {"the window cannot be resized yet offers a maximize button"}},
+        {"a window of one size without one, and a resizable one with one",
+         [&](QWidget& w) {
+             ui::fix_window_size(w, {300, 120});
+             auto* other = new QWidget(&w, Qt::Window);
+             other->resize(100, 50);
+         },
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -147,7 +147,7 @@ TEST_F(WaitingOverlayTest, NothingInTheWindowAnswersWhileItShows) {
 
     auto* overlay = new mw::WaitingOverlay(window.get());
     EXPECT_TRUE(overlay->isHidden());
-    overlay->show_text("Race in progress. Drive it in Assetto Corsa; Quelvar is waiting for the result.");
+    overlay->show_text("Assetto Corsa is running. Quelvar carries on here once you are done in the game.");
     QApplication::processEvents();
     EXPECT_EQ(overlay->geometry(), window->rect());
     EXPECT_EQ(overlay->palette().color(QPalette::Window), colour(theme::OVERLAY_BG));

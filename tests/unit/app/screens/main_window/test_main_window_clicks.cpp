@@ -1,6 +1,9 @@
 // The main window driven as a player drives it: clicks on the real window with the hub running,
 // the controls found by their object names.
+#include <algorithm>
+
 #include <QComboBox>
+#include <QImage>
 #include <QKeySequence>
 #include <QShortcut>
 
@@ -27,6 +30,26 @@ std::string saved_mode(const AppSandbox& sandbox) {
 }
 
 using MainWindowClicks = MainWindowHub;
+
+// The darkest ink of a button's caption as it is drawn: the lightness (0 to 255) of the darkest
+// pixel in the middle of the button, clear of its rounded corners.
+int darkest_caption_ink(QPushButton& button) {
+    const QImage picture = button.grab().toImage();
+    int darkest = 255;
+    for (int y = picture.height() / 4; y < picture.height() * 3 / 4; ++y) {
+        for (int x = picture.width() / 10; x < picture.width() * 9 / 10; ++x) {
+            darkest = std::min(darkest, picture.pixelColor(x, y).lightness());
+        }
+    }
+    return darkest;
+}
+
+// While the menu is locked the lit button keeps a caption that reads on its accent: black, not
+// the grey of the others, which would vanish into the orange.
+void expect_lit_caption_readable(QPushButton& lit) {
+    ASSERT_FALSE(lit.isEnabled());
+    EXPECT_LT(darkest_caption_ink(lit), 40) << lit.objectName().toStdString() << " draws its caption grey";
+}
 
 TEST_F(MainWindowClicks, ModeButtonsSwitchAndSaveTheModeAndARestartOpensInIt) {
     start();
@@ -88,6 +111,7 @@ TEST_F(MainWindowClicks, ASpinDisablesTheMenuAndItsEndGivesItBack) {
     click(names::MODE_BUTTON_HIGH_STAKES);
     app().select_main_menu_mode("high_stakes");  // a call arriving anyway does nothing
     EXPECT_EQ(app().tournament.main_menu_mode, "academy");
+    expect_lit_caption_readable(*find(names::MODE_BUTTON_ACADEMY));
     EXPECT_FALSE(quelvar::testing::save_to_gallery(root(), "main_window_spin_locked").empty());
 
     app().tournament.spin_animation_active = false;
@@ -96,6 +120,19 @@ TEST_F(MainWindowClicks, ASpinDisablesTheMenuAndItsEndGivesItBack) {
     EXPECT_EQ(find<QWidget>(names::PROFILE_NICKNAME)->cursor().shape(), Qt::PointingHandCursor);
     click(names::MODE_BUTTON_HIGH_STAKES);
     EXPECT_EQ(app().tournament.main_menu_mode, "high_stakes");
+}
+
+// The window has one size: its title bar offers minimize and close, and no maximize that would
+// do nothing.
+TEST_F(MainWindowClicks, TheWindowOfOneSizeOffersNoMaximizeButton) {
+    start();
+    EXPECT_EQ(root().minimumSize(), root().maximumSize());
+    const Qt::WindowFlags flags = root().windowFlags();
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    for (const Qt::WindowType kept :
+         {Qt::WindowTitleHint, Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint, Qt::WindowCloseButtonHint}) {
+        EXPECT_TRUE(flags.testFlag(kept)) << std::hex << kept;
+    }
 }
 
 TEST_F(MainWindowClicks, TheOverlayGateRefusesAndSavesNothing) {
@@ -111,6 +148,7 @@ TEST_F(MainWindowClicks, TheOverlayGateRefusesAndSavesNothing) {
     EXPECT_FALSE(content().placeholder_shown());
     EXPECT_TRUE(content().is_raised("check_overlay")) << "the set-up screen is the content";
     EXPECT_FALSE(content().top_bar_shown());
+    expect_lit_caption_readable(*find(names::MODE_BUTTON_ACADEMY));
     EXPECT_FALSE(quelvar::testing::save_to_gallery(root(), "main_window_gated").empty());
 }
 

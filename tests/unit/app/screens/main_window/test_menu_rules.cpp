@@ -81,6 +81,7 @@ TEST(MainMenuLooks, HighlightAndLocksByModeSpinAndGate) {
             EXPECT_EQ(look.fg_color, lit ? theme::NAV_ACTIVE : theme::BTN_GRAY);
             EXPECT_EQ(look.hover_color, lit ? theme::NAV_ACTIVE : theme::BTN_GRAY_HOVER);
             EXPECT_EQ(look.text_color, lit ? theme::NAV_ACTIVE_TEXT : theme::NAV_TEXT);
+            EXPECT_EQ(look.disabled_text_color, lit ? theme::NAV_ACTIVE_TEXT : theme::DISABLED_TEXT);
             EXPECT_EQ(look.enabled, c.modes_enabled);
         }
         EXPECT_EQ(looks.settings_enabled, c.settings_enabled);
