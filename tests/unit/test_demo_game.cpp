@@ -14,11 +14,17 @@
 #include <string>
 #include <vector>
 
+#include <set>
+
+#include <QImage>
+
 #include <sys/stat.h>
 
 #include "core/build_paths.h"
 #include "core/csv.h"
+#include "fixtures/demo_install.h"
 #include "fixtures/program_runs.h"
+#include "fixtures/qt_app.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/test_paths.h"
 #include "platform/child_process.h"
@@ -26,6 +32,7 @@
 #include "services/content/metadata.h"
 #include "services/content/pool.h"
 #include "services/progress/result_signature.h"
+#include "services/selection/preview_lookup.h"
 #include "services/session/csp_status.h"
 #include "services/whitelist/list_build.h"
 
@@ -117,6 +124,26 @@ std::size_t line_count(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
+// The catalogue the program's own list build writes over a game folder, nothing carried over.
+std::map<std::string, std::map<std::string, std::string>> catalogue_of(const fs::path& game, const fs::path& scratch) {
+    quelvar::whitelist::ListBuildRequest request;
+    request.ac_path = game;
+    request.target_csv_path = scratch / "catalogue.csv";
+    const ordered_json no_overrides = ordered_json::object();
+    request.track_limits_overrides = &no_overrides;
+    std::ignore = quelvar::whitelist::scan_and_merge_whitelist(request);
+    return list_rows(request.target_csv_path);
+}
+
+// The picture a preview slot shows for a catalogue row, found as the slots find it.
+std::optional<fs::path> slot_picture(const fs::path& game, const std::map<std::string, std::string>& row) {
+    const std::string type = row.at("Type");
+    ordered_json selection;
+    selection[type] = {{"ID", row.at("ID")}, {"ID_layout", row.at("ID_layout")}, {"Name", row.at("Name")}};
+    return quelvar::selection::get_preview_source_path({game, shipped_assets()}, selection,
+                                                       type == "car" ? "Car" : "Track");
+}
+
 struct FolderCase {
     const char* name;
     std::function<void(const TempDir&, const fs::path&)> prepare;  // what lies at the folder beforehand
@@ -194,13 +221,7 @@ TEST(DemoGame, HoldsEveryRowOfTheShippedListsAndTheSetUpLessonAsTheCatalogueRead
 
     // The program's own list build over the demo, with nothing carried over from any list: what
     // it writes is what the game folder says.
-    quelvar::whitelist::ListBuildRequest request;
-    request.ac_path = game;
-    request.target_csv_path = home / "catalogue.csv";
-    const ordered_json no_overrides = ordered_json::object();
-    request.track_limits_overrides = &no_overrides;
-    std::ignore = quelvar::whitelist::scan_and_merge_whitelist(request);
-    const auto catalogue = list_rows(request.target_csv_path);
+    const auto catalogue = catalogue_of(game, home.path());
 
     const auto shipped = quelvar::content::load_whitelist_pool_merged(shipped_assets() / "whitelist.csv",
                                                                       shipped_assets() / "whitelist_plus.csv");
@@ -243,6 +264,84 @@ TEST(DemoGame, HoldsEveryRowOfTheShippedListsAndTheSetUpLessonAsTheCatalogueRead
         << race.dump();
     for (const auto& [mode, weather] : race["weather_by_mode"].items())
         EXPECT_TRUE(catalogue.contains("weather/" + weather.get<std::string>() + "/")) << mode;
+}
+
+TEST(DemoGame, EveryCarAndLayoutHasItsPreviewWhereTheSlotsLookAndItsOutlineBeside) {
+    quelvar::testing::ensure_qapplication();  // the picture formats are Qt's plugins
+    TempDir home;
+    const fs::path game = demo_game_folder(fresh_demo(home));
+    std::set<std::string> car_pictures, track_pictures;
+    std::size_t cars = 0, layouts = 0;
+    for (const auto& [key, row] : catalogue_of(game, home.path())) {
+        if (row.at("Type") == "weather") continue;
+        SCOPED_TRACE(key);
+        const auto found = slot_picture(game, row);
+        ASSERT_TRUE(found.has_value()) << "the slot would show only the name";
+        EXPECT_EQ(found->string().rfind(game.string() + "/", 0), 0u) << *found;
+        const QImage preview(QString::fromStdString(found->string()));
+        ASSERT_FALSE(preview.isNull()) << *found;
+        EXPECT_EQ(preview.size(), QSize(344, 200));
+        if (row.at("Type") == "car") {
+            ++cars;
+            car_pictures.insert(read_file(*found));
+            continue;
+        }
+        ++layouts;
+        track_pictures.insert(read_file(*found));
+        // The outline beside it: a line on transparency, as the game draws it over the map.
+        const QImage outline(QString::fromStdString((found->parent_path() / "outline.png").string()));
+        ASSERT_FALSE(outline.isNull());
+        EXPECT_TRUE(outline.hasAlphaChannel());
+        EXPECT_EQ(qAlpha(outline.pixel(0, 0)), 0);
+        std::size_t drawn = 0;
+        for (int y = 0; y < outline.height(); ++y) {
+            for (int x = 0; x < outline.width(); ++x) drawn += qAlpha(outline.pixel(x, y)) == 255 ? 1 : 0;
+        }
+        EXPECT_GT(drawn, 1000u) << "no circuit drawn";
+        EXPECT_LT(drawn, static_cast<std::size_t>(outline.width() * outline.height() / 4)) << "not a line";
+    }
+    // Everything the demo installs, each with a picture of its own.
+    const auto ids = quelvar::testing::demo_content_ids(shipped_assets());
+    EXPECT_EQ(cars, ids.cars.size());
+    EXPECT_EQ(layouts, ids.layouts.size());
+    EXPECT_EQ(car_pictures.size(), cars);
+    EXPECT_EQ(track_pictures.size(), layouts);
+}
+
+TEST(DemoGame, ContentTheListsGainedSinceThePicturesWereDrawnInstallsWithoutPictures) {
+    TempDir home;
+    const fs::path assets = home / "assets";
+    for (const char* list : {"whitelist.csv", "whitelist_plus.csv"}) {
+        std::string text = read_file(shipped_assets() / list);
+        if (std::string(list) == "whitelist.csv") {
+            const std::string end = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+            if (!text.ends_with(end)) text += end;
+            text += "car,demo_new_car,New Car,,Modder,0,,,,,,,,,,,easy" + end;
+            text += "track,demo_new_track,New Track,,Modder,0,20,3000,,,,,,,,,easy" + end;
+            text += "track,ks_vallelunga,Vallelunga Short,demo_new_layout,Kunos,0,20,1700,,,,,,,,,easy" + end;
+        }
+        write_file(assets / list, text);
+    }
+    const fs::path game = home / "game";
+    quelvar::testing::install_shipped_list_content(game, assets);
+
+    const auto catalogue = catalogue_of(game, home.path());
+    const struct {
+        const char* key;
+        bool pictured;
+    } cases[] = {
+        {"car/demo_new_car/", false},
+        {"track/demo_new_track/", false},
+        {"track/ks_vallelunga/demo_new_layout", false},
+        {"car/abarth500/", true},
+        {"track/ks_vallelunga/club_circuit", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const auto row = catalogue.find(c.key);
+        ASSERT_NE(row, catalogue.end()) << "not installed";
+        EXPECT_EQ(slot_picture(game, row->second).has_value(), c.pictured);
+    }
 }
 
 TEST(DemoGame, ItsRegistryNamesItsSteamAndItsShaderPatchPassesTheVersionCheck) {

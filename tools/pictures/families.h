@@ -1,8 +1,11 @@
 #pragma once
 // The picture families the generator draws, one function each. A new family is a new file with
-// one `draw_<family>` function, declared here and entered in PICTURE_FAMILIES.
+// one `draw_<family>` function, declared here and entered in PICTURE_FAMILIES with the folder of
+// the source tree its pictures go to.
 #include <array>
+#include <filesystem>
 
+#include "fixtures/demo_install.h"
 #include "picture_kit.h"
 
 namespace quelvar::pictures {
@@ -21,20 +24,34 @@ void draw_spinner(PictureSink& sink);
 void draw_checkboxes(PictureSink& sink);
 // check_overlay_example.png: the overlay set-up screen's example of placing the overlay
 void draw_overlay_example(PictureSink& sink);
+// For the demo game install (tests/doubles/demo_pictures): cars/<car>.jpg, and preview.png and
+// outline.png of every track layout, for the content the demo installs from `source_tree`.
+void draw_demo_content(PictureSink& sink, const std::filesystem::path& source_tree);
+
+// The pictures shipped with the program.
+inline constexpr const char* ASSETS_FOLDER = "assets";
 
 struct PictureFamily {
     const char* name;
-    void (*draw)(PictureSink&);
+    const char* folder;  // below the source tree
+    void (*draw)(PictureSink&, const std::filesystem::path& source_tree);
 };
 
-inline constexpr std::array<PictureFamily, 7> PICTURE_FAMILIES = {{
-    {"avatars", draw_avatars},
-    {"insignia", draw_insignia},
-    {"time", draw_dayparts},
-    {"weather", draw_weather_previews},
-    {"spinner", draw_spinner},
-    {"checkboxes", draw_checkboxes},
-    {"overlay_example", draw_overlay_example},
+// The families that draw from nothing but themselves.
+template <void (*Draw)(PictureSink&)>
+void draw_alone(PictureSink& sink, const std::filesystem::path&) {
+    Draw(sink);
+}
+
+inline constexpr std::array<PictureFamily, 8> PICTURE_FAMILIES = {{
+    {"avatars", ASSETS_FOLDER, draw_alone<draw_avatars>},
+    {"insignia", ASSETS_FOLDER, draw_alone<draw_insignia>},
+    {"time", ASSETS_FOLDER, draw_alone<draw_dayparts>},
+    {"weather", ASSETS_FOLDER, draw_alone<draw_weather_previews>},
+    {"spinner", ASSETS_FOLDER, draw_alone<draw_spinner>},
+    {"checkboxes", ASSETS_FOLDER, draw_alone<draw_checkboxes>},
+    {"overlay_example", ASSETS_FOLDER, draw_alone<draw_overlay_example>},
+    {"demo_content", testing::DEMO_PICTURES_FOLDER.data(), draw_demo_content},
 }};
 
 }  // namespace quelvar::pictures

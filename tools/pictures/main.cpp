@@ -1,10 +1,12 @@
-// Draws the shipped pictures into an assets folder:
-//   quelvar-draw-pictures <assets folder> [family ...]
+// Draws the pictures into a source tree, each family into its own folder of it (the shipped ones
+// into assets/):
+//   quelvar-draw-pictures <source tree> [family ...]
 // Without family names every family is drawn. The pictures are plain vector drawings made here,
 // so the same generator on the same Qt gives the same files.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -15,7 +17,7 @@
 int main(int argc, char** argv) {
     using namespace quelvar::pictures;
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <assets folder> [family ...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <source tree> [family ...]\n", argv[0]);
         return 2;
     }
     // Painting needs no screen; without this a machine with no display refuses to start.
@@ -32,12 +34,17 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    PictureSink sink(argv[1]);
+    const std::filesystem::path source_tree(argv[1]);
+    int written = 0, failed = 0;
     for (const PictureFamily& family : PICTURE_FAMILIES) {
         bool chosen = wanted.empty();
         for (const std::string_view name : wanted) chosen = chosen || name == family.name;
-        if (chosen) family.draw(sink);
+        if (!chosen) continue;
+        PictureSink sink(source_tree / family.folder);
+        family.draw(sink, source_tree);
+        written += sink.written();
+        failed += sink.failed();
     }
-    std::printf("%d pictures written, %d failed\n", sink.written(), sink.failed());
-    return sink.failed() == 0 ? 0 : 1;
+    std::printf("%d pictures written, %d failed\n", written, failed);
+    return failed == 0 ? 0 : 1;
 }

@@ -13,9 +13,6 @@ namespace quelvar::pictures {
 
 namespace fs = std::filesystem;
 
-// Flat painted colours need a high quality to keep their edges free of ringing.
-constexpr int kJpegQuality = 92;
-
 fs::path PictureSink::prepared_target(const std::string& relative_path) {
     const fs::path target = root_ / relative_path;
     std::error_code ec;
@@ -33,12 +30,12 @@ void PictureSink::report(const std::string& relative_path, bool saved, QSize siz
     ++written_;
 }
 
-void PictureSink::save(const std::string& relative_path, const QImage& image) {
+void PictureSink::save(const std::string& relative_path, const QImage& image, int jpeg_quality) {
     const fs::path target = prepared_target(relative_path);
     const bool jpeg = fs::path(relative_path).extension() == ".jpg";
     // Photographs in the game's own folders are JPEG; the weather pictures stand in for them.
     const bool saved = !target.empty() && image.save(QString::fromStdString(target.string()), jpeg ? "JPG" : "PNG",
-                                                     jpeg ? kJpegQuality : -1);
+                                                     jpeg ? jpeg_quality : -1);
     report(relative_path, saved, image.size());
 }
 

@@ -19,11 +19,16 @@ namespace quelvar::pictures {
 // reported on stderr and counted; the generator's exit code says whether any failed.
 class PictureSink {
 public:
+    // Flat painted colours need a high quality to keep their edges free of ringing.
+    static constexpr int kJpegQuality = 92;
+
     explicit PictureSink(std::filesystem::path root) : root_(std::move(root)) {}
-    // PNG, or JPEG when the name ends in ".jpg".
-    void save(const std::string& relative_path, const QImage& image);
+    // PNG, or JPEG of `jpeg_quality` when the name ends in ".jpg".
+    void save(const std::string& relative_path, const QImage& image, int jpeg_quality = kJpegQuality);
     // A file the generator encoded itself.
     void save_bytes(const std::string& relative_path, const QByteArray& bytes, QSize size);
+    // A family that could not start counts as a failed write.
+    void fail() { ++failed_; }
     int written() const { return written_; }
     int failed() const { return failed_; }
 

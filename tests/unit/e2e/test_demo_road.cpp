@@ -18,14 +18,18 @@
 #include "fixtures/main_road_clicks.h"
 #include "fixtures/program_runs.h"
 #include "fixtures/qt_app.h"
+#include "fixtures/slot_reveal.h"
 #include "fixtures/test_paths.h"
 #include "platform/child_process.h"
 #include "platform/process_list.h"
 #include "platform/url_opener.h"
 #include "services/progress/storage.h"
+#include "services/selection/preview_lookup.h"
 #include "ui/main_window/object_names.h"
 #include "ui/screens/overlay_setup/object_names.h"
 #include "ui/screens/tournament/object_names_frame.h"
+#include "ui/screens/tournament/object_names_slots.h"
+#include "ui/widgets/preview_image.h"
 
 namespace test_demo_road {
 
@@ -128,11 +132,29 @@ protected:
         click(setup_names::START_BUTTON);
         ASSERT_TRUE(pump_until([&] { return shown(setup_names::DONE_BUTTON); }, kGameWaitMs))
             << boxes_text() << log.text();
-        ASSERT_TRUE(pump_until([&] { return !app().overlay.check_overlay_launch_active; }, kGameWaitMs))
-            << log.text();
+        ASSERT_TRUE(pump_until([&] { return !app().overlay.check_overlay_launch_active; }, kGameWaitMs)) << log.text();
         wait_until_the_race_is_over();
         click(setup_names::DONE_BUTTON);
         ASSERT_TRUE(pump_until([&] { return !content().is_raised("check_overlay"); }, 10000)) << boxes_text();
+    }
+
+    // The demo's content has pictures as a real install's has: the drawn track and car show the
+    // game folder's own, where a slot without one would show only the name.
+    void expect_the_drawn_track_and_car_pictured() {
+        namespace tn = quelvar::ui::tournament::names;
+        const quelvar::testing::reveal::SlotCards cards(window(), std::string(tn::SLOT_TITLE_PREFIX),
+                                                        std::string(tn::SLOT_PICTURE_PREFIX), {"Track", "Car"});
+        const quelvar::selection::PreviewFolders folders{game_folder(), sandbox.cfg.APP_ASSETS_DIR};
+        for (const char* slot : {"Track", "Car"}) {
+            SCOPED_TRACE(slot);
+            const auto picture =
+                quelvar::selection::get_preview_source_path(folders, app().tournament.current_selection, slot);
+            ASSERT_TRUE(picture.has_value()) << app().tournament.current_selection.dump();
+            EXPECT_EQ(picture->string().rfind(game_folder().string() + "/", 0), 0u) << *picture;
+            const QImage expected =
+                quelvar::ui::make_preview_image(picture).toImage().convertToFormat(QImage::Format_RGB888);
+            EXPECT_TRUE(cards.look(slot).picture == expected) << "the slot does not show " << *picture;
+        }
     }
 
     // The career on disk, the amateur preset's record.
@@ -165,6 +187,8 @@ TEST_F(DemoRoad, AFreshDemoPlaysItsFirstStageByClicks) {
     take_down_the_players_files();
 
     ASSERT_NO_FATAL_FAILURE(from_the_menu_to_the_draw());
+    expect_the_drawn_track_and_car_pictured();
+    save_to_gallery(window(), "demo_spun");
     ASSERT_NO_FATAL_FAILURE(click_start_race());
     // The demo's own game: signed win about 4 s in; the box follows its close.
     ASSERT_NO_FATAL_FAILURE(answer_the_result_box(kGameWaitMs));
