@@ -1,6 +1,7 @@
 // Writes a demo game install into a folder so that the program can be tried without the game:
 // `quelvar-demo-game <folder>`. It refuses a folder that holds anything but an earlier demo, so
-// it never writes into someone's real files, and prints where everything went. The content
+// it never writes into someone's real files; over an earlier demo it continues that one. It
+// prints which it did and where everything went. The content
 // comes from the program's shipped assets, the game and Steam from the fake world program built
 // beside this one.
 #include <exception>
@@ -31,11 +32,14 @@ int main(int argc, char** argv) {
                               (ec ? fs::absolute(argv[0]) : self).parent_path() / "quelvar-fake-world"};
     try {
         const DemoInstall demo = build_demo_install(root, sources);
-        std::cout << "Game folder: " << demo.game.string() << "\n"
+        std::cout << (demo.continued ? "Continued the demo in " : "Wrote a new demo in ") << root.string()
+                  << (demo.continued ? " (its stand-ins and content renewed, its progress kept)\n" : "\n")
+                  << "Game folder: " << demo.game.string() << "\n"
                   << "Documents folder: " << demo.documents.string() << "\n"
                   << "Game settings: " << (demo.game_documents / "cfg").string() << "\n"
                   << "Steam: " << demo.steam_exe.string() << " (registry: " << demo.registry_file.string() << ")\n"
                   << "Scenario of the stand-in game and Steam: " << demo.scenario_file.string() << "\n"
+                  << "Seed and count of the demo's races: " << demo.state_file.string() << "\n"
                   << demo.cars.size() << " cars, " << demo.tracks.size() << " track layouts, " << demo.weathers.size()
                   << " weathers\n";
     } catch (const std::exception& error) {

@@ -26,7 +26,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/values.h"
 #include "doubles/fake_world.h"
+#include "doubles/overlay_play.h"
 #include "platform/process_list.h"
 #include "services/progress/result_signature.h"
 
@@ -299,22 +301,45 @@ std::string stale_key(std::string key) {
     return key;
 }
 
-// One result line as the overlay appends it at the end of a race.
-void write_result(const json& result, const fs::path& settings_path, const fs::path& results_path) {
+// The field of the race the game runs, race.ini's [RACE] CARS; eight when it does not say.
+int cars_in_race(const fs::path& cfg_dir) {
+    const RaceIni ini = parse_race_ini(read_bytes(cfg_dir / "race.ini").value_or(""));
+    const auto cars = values::parse_int(ini.value("RACE", "CARS").value_or(""));
+    return cars && *cars >= 1 && *cars <= 100 ? static_cast<int>(*cars) : 8;
+}
+
+// A figure the scenario fixes also decides how the race ended, as the overlay's reading of it.
+void take_fixed_figures(const json& fields, RaceDraw& draw) {
+    const auto fixed = [&](const char* name) { return values::parse_real(text_of(member(fields, name))); };
+    if (const auto position = fixed("position")) draw.position = static_cast<int>(*position);
+    if (const auto gap = fixed("gap_seconds")) draw.gap_seconds = *gap;
+    if (const auto damage = fixed("max_damage_percent")) draw.damage_percent = *damage;
+    if (const auto body = fixed("max_body_damage_percent")) draw.body_damage_percent = *body;
+    if (const auto restarts = fixed("restarts")) draw.restarts = static_cast<int>(*restarts);
+}
+
+// One result line as the overlay appends it at the end of a race: the end reason from the
+// session's settings and how the player drove, the names and keys from the settings, and any
+// field the scenario fixes as it says.
+void write_result(const json& result, const RaceDraw& driven, int cars, const fs::path& settings_path,
+                  const fs::path& results_path) {
     const auto settings = settings_entries(read_bytes(settings_path).value_or(""));
     const std::string session_key = setting(settings, "SESSION_KEY");
+    RaceDraw draw = driven;
+    take_fixed_figures(member(result, "fields"), draw);
+    const RaceEnd end = end_race(read_overlay_session(settings), draw);
     std::vector<std::pair<std::string, std::string>> fields = {
         {"finished_at", local_time_stamp()},
-        {"reason", "TIME EXPIRED"},
-        {"cars", "8"},
-        {"position", "1"},
-        {"gap_seconds", "1.250"},
-        {"time_seconds", "612.345"},
-        {"restarts", "0"},
+        {"reason", end.reason},
+        {"cars", std::to_string(cars)},
+        {"position", std::to_string(draw.position)},
+        {"gap_seconds", values::fixed_decimals(draw.gap_seconds, 3)},
+        {"time_seconds", values::fixed_decimals(end.time_seconds, 3)},
+        {"restarts", std::to_string(draw.restarts)},
         {"track_name", setting(settings, "TRACK_NAME")},
         {"car_name", setting(settings, "CAR_NAME")},
-        {"max_damage_percent", "0.0"},
-        {"max_body_damage_percent", "0.0"},
+        {"max_damage_percent", values::fixed_decimals(draw.damage_percent, 1)},
+        {"max_body_damage_percent", values::fixed_decimals(draw.body_damage_percent, 1)},
         {"session_key", text_of(member(result, "key")) == "stale" ? stale_key(session_key) : session_key},
         {"session_mode", setting(settings, "SESSION_MODE")},
         {"lesson_id", setting(settings, "ACADEMY_LESSON_ID")},
@@ -470,6 +495,23 @@ int run_game(const json& scenario, const fs::path& journal_folder, const std::ve
     const auto settings = settings_entries(read_bytes(settings_path).value_or(""));
     const bool overlay_setup = setting(settings, "SESSION_MODE") == "check_overlay";
     if (overlay_setup) journal_overlay_setup_session(settings, cfg_dir);
+    const json& relaunch = member(run, "relaunch");
+    const json& overlay = member(run, "overlay");
+    const json& result = member(overlay, "result");
+    const json& end = member(run, "end");
+
+    // In the demo how the player drives each race comes from the demo's own run of races.
+    const int cars = cars_in_race(cfg_dir);
+    RaceDraw driven;
+    const fs::path demo_state = text_of(member(member(scenario, "demo"), "state_file"));
+    if (!overlay_setup && result.is_object() && !demo_state.empty()) {
+        if (const auto draw = take_next_demo_race(demo_state, cars)) {
+            driven = *draw;
+            journal("demo_race", {{"state_file", demo_state.string()}, {"draw", race_draw_to_json(driven)}});
+        } else {
+            journal("demo_state_failed", {{"state_file", demo_state.string()}});
+        }
+    }
 
     // What the polite close does while the game runs.
     const json& on_sigterm = member(run, "on_sigterm");
@@ -495,10 +537,6 @@ int run_game(const json& scenario, const fs::path& journal_folder, const std::ve
         std::string kind;
     };
     std::vector<Step> steps;
-    const json& relaunch = member(run, "relaunch");
-    const json& overlay = member(run, "overlay");
-    const json& result = member(overlay, "result");
-    const json& end = member(run, "end");
     const std::string mode = text_of(member(relaunch, "mode"), "now");
     if (relaunch.is_object())
         steps.push_back({mode == "after_ms" ? number_of(member(relaunch, "after_ms"), 0) : 0, 0, "relaunch"});
@@ -508,7 +546,9 @@ int run_game(const json& scenario, const fs::path& journal_folder, const std::ve
     } else {
         if (!member(overlay, "race_started_after_ms").is_null())
             steps.push_back({number_of(member(overlay, "race_started_after_ms"), 0), 1, "race_started"});
-        if (result.is_object()) steps.push_back({number_of(member(result, "after_ms"), 0), 2, "result"});
+        // A player who walks out leaves when the result would have come, and the overlay writes none.
+        if (result.is_object())
+            steps.push_back({number_of(member(result, "after_ms"), 0), 2, driven.dnf ? "walk_out" : "result"});
     }
     if (end.is_object()) steps.push_back({number_of(member(end, "after_ms"), 0), 3, "end"});
     std::stable_sort(steps.begin(), steps.end(),
@@ -530,7 +570,10 @@ int run_game(const json& scenario, const fs::path& journal_folder, const std::ve
                 journal("setup_saved_failed", {{"path", settings_path.string()}});
             }
         } else if (step.kind == "result") {
-            write_result(result, settings_path, results_path);
+            write_result(result, driven, cars, settings_path, results_path);
+        } else if (step.kind == "walk_out") {
+            journal("walked_out");
+            game_exit(0);
         } else {
             write_crash_evidence(member(end, "evidence"), logs_dir);
             const json& code = member(end, "code");

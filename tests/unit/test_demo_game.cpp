@@ -185,6 +185,46 @@ TEST(DemoGame, WritesOnlyIntoANewEmptyOrEarlierDemoFolder) {
     }
 }
 
+// Written again over an earlier demo, the program renews the stand-ins, the content and the
+// scenario, and keeps what the demo has been through: its run of races, the program's own files,
+// the overlay's files and the game's settings; a settings file that went missing comes back.
+TEST(DemoGame, WrittenAgainItContinuesTheDemoAndKeepsItsProgress) {
+    TempDir home;
+    const fs::path root = home / "demo";
+    const DemoRun first = write_demo(home, {root.string()});
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find("Wrote a new demo in " + root.string() + "\n"), std::string::npos) << first.output;
+    const json fresh_state = json::parse(read_file(root / "demo_state.json"));
+    EXPECT_EQ(fresh_state.value("races", -1), 0) << fresh_state.dump();
+    EXPECT_TRUE(fresh_state["seed"].is_number_unsigned()) << fresh_state.dump();
+
+    const fs::path game = demo_game_folder(root);
+    const fs::path cfg = root / "Documents/Assetto Corsa/cfg";
+    const std::map<fs::path, std::string> progress = {
+        {root / "demo_state.json", R"({"seed": 77, "races": 5, "queued": []})"},
+        {root / "user/share/Quelvar/user/progress.json", "the career"},
+        {root / "user/config/Quelvar/shadow.json", "its shadow"},
+        {game / "apps/lua/Quelvar/settings.ini", "SESSION_KEY=1\r\nOVERLAY_SETUP_SAVED=1\r\n"},
+        {game / "apps/lua/Quelvar/results.txt", "a result line\n"},
+        {cfg / "race.ini", "[RACE]\r\nMODEL=ks_abarth500_assetto_corse\r\n"},
+        {cfg / "extension/general.ini", "[PHYSICS_EXPERIMENTS]\r\nEXTENDED_PHYSICS=1\r\n"},
+    };
+    for (const auto& [path, bytes] : progress) write_file(path, bytes);
+    const std::string video = read_file(cfg / "video.ini");
+    fs::remove(cfg / "video.ini");
+    write_file(game / "acs.exe", "an older build");
+    write_file(root / ".qv_fake/scenario.json", "{}");
+
+    const DemoRun again = write_demo(home, {root.string()});
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_NE(again.output.find("Continued the demo in " + root.string()), std::string::npos) << again.output;
+    for (const auto& [path, bytes] : progress) EXPECT_EQ(read_file(path), bytes) << path;
+    EXPECT_EQ(read_file(cfg / "video.ini"), video);
+    EXPECT_EQ(read_file(game / "acs.exe"), read_file(quelvar::test_paths::fake_world()));
+    const json scenario = json::parse(read_file(root / ".qv_fake/scenario.json"));
+    EXPECT_EQ(scenario["demo"].value("state_file", ""), (root / "demo_state.json").string()) << scenario.dump();
+}
+
 TEST(DemoGame, WithoutAFolderItSaysHowToCallIt) {
     TempDir home;
     const DemoRun run = write_demo(home, {});

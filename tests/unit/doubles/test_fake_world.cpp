@@ -201,13 +201,11 @@ TEST(FakeOverlay, SetUpSessionSavesTheLayoutInPlaceAndRacesNothing) {
     write_file(world.overlay_settings(), before);
     write_file(world.cfg_dir() / "race.ini",
                "[RACE]\r\nMODEL=a\r\n[SESSION_0]\r\nNAME=Practice\r\nTYPE=1\r\nSPAWN_SET=HOTLAP_START\r\n");
-    world.write_scenario({{"game",
-                           {{"runs",
-                             {{{"overlay",
-                                {{"setup_saved_after_ms", 50},
-                                 {"race_started_after_ms", 0},
-                                 {"result", {{"after_ms", 0}}}}},
-                               {"end", {{"after_ms", 400}}}}}}}}});
+    world.write_scenario(
+        {{"game",
+          {{"runs",
+            {{{"overlay", {{"setup_saved_after_ms", 50}, {"race_started_after_ms", 0}, {"result", {{"after_ms", 0}}}}},
+              {"end", {{"after_ms", 400}}}}}}}}});
     ASSERT_EQ(run_to_end(world), 0);
     EXPECT_EQ(quelvar::testing::describe_setup_session(only(world.events("game", "overlay_setup_session"), "found")),
               quelvar::testing::kArmedSetUpPractice);
@@ -224,7 +222,8 @@ TEST(FakeOverlay, ResultLinesVerifyOnlyWhenSignedAndOfThisSession) {
     FakeWorld world;
     write_file(world.overlay_settings(),
                "SESSION_KEY=4711\r\nSESSION_MODE=tournament\r\nPLAYER_NAME=Ann\r\nCURRENT_STAGE=2\r\n"
-               "TRACK_NAME=Spa\r\nCAR_NAME=Abarth 500\r\nRACE_STARTED=0\r\n");
+               "TRACK_NAME=Spa\r\nCAR_NAME=Abarth 500\r\nSESSION_DURATION_MIN=10\r\nEARLY_WIN_GAP=2.000\r\n"
+               "RACE_STARTED=0\r\n");
     struct Case {
         const char* name;
         json result;
@@ -259,7 +258,7 @@ TEST(FakeOverlay, ResultLinesVerifyOnlyWhenSignedAndOfThisSession) {
     }
     const std::string first =
         read_file(world.overlay_results()).substr(0, read_file(world.overlay_results()).find('\n'));
-    EXPECT_NE(first.find("] TIME EXPIRED | Cars: 8 | Pos: 3 | Gap: 1.250s | Time: 612.345 | Restarts: 0 | Track: Spa "
+    EXPECT_NE(first.find("] TIME EXPIRED | Cars: 1 | Pos: 3 | Gap: 1.250s | Time: 648.000 | Restarts: 0 | Track: Spa "
                          "| Car: Abarth 500 | Max damage: 0.0% | Max body damage: 0.0% | Session key: 4711"),
               std::string::npos)
         << first;
@@ -307,7 +306,7 @@ TEST(FakeGame, EndsAsTheRunSays) {
         world.write_scenario({{"game", {{"runs", {{{"end", c.end}}}}}}});
         const auto game = world.start_game();
         // Generous: on a loaded machine the game, Steam and the replacement all start in turn.
-    const auto code = game->wait_for(10s);
+        const auto code = game->wait_for(10s);
         ASSERT_TRUE(code);
         EXPECT_EQ(*code, c.code);
         const auto has_marker = [&](const char* log) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "fixtures/demo_road.h"
 #include "fixtures/main_road.h"
 #include "fixtures/main_road_clicks.h"
 #include "fixtures/program_runs.h"
@@ -42,102 +43,8 @@ using quelvar::testing::FileSnapshot;
 using quelvar::testing::save_to_gallery;
 namespace setup_names = quelvar::ui::overlay_setup::names;
 
-// The game's own timings run unscaled here, as a player has them: every wait is a minute or more.
-constexpr int kGameWaitMs = 60000;
-
-class DemoRoad : public MainRoadPlayer {
+class DemoRoad : public DemoPlayer {
 protected:
-    void SetUp() override {
-        if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
-        road_pictures = false;
-        startup_runtime_check = true;
-        answer_boxes_by_their_buttons();
-        write_the_demo();
-        if (HasFatalFailure()) return;
-        set_up_as_run_sh_does();
-        // A desktop without Steam's address handler: the program then starts the registry's
-        // steam.exe itself, as it does on a player's machine.
-        quelvar::platform::set_url_opener([this](const std::string& url) {
-            std::lock_guard lock(mutex);
-            opened.push_back(url);
-            return false;
-        });
-        site = {demo_root, game_folder(), demo_root / "Documents" / "Assetto Corsa" / "cfg",
-                demo_root / ".qv_fake" / "journal.jsonl", game_folder() / ".qv_fake"};
-        as_written = players_files(site.snapshot_files());
-    }
-    void TearDown() override {
-        sandbox.hub.reset();
-        quelvar::platform::set_url_opener({});
-        shut_down_the_demos_steam();
-    }
-
-    fs::path game_folder() const { return demo_root / "steamapps" / "common" / "assettocorsa"; }
-
-    // The demo as its program writes it, into a folder of its own.
-    void write_the_demo() {
-        namespace entry = quelvar::testing::entry;
-        entry::Child writer = entry::start({quelvar::test_paths::demo_game(), demo_root.string()},
-                                           entry::program_env(sandbox.box.home), root() / "demo-output.txt");
-        ASSERT_EQ(writer.wait(60s), 0) << writer.output();
-        ASSERT_TRUE(fs::is_regular_file(game_folder() / "acs.exe")) << writer.output();
-    }
-
-    // The variables scripts/run.sh --demo exports, and the configuration the program builds from
-    // them at its start. Two things are the machine's, not the demo's: the tests run as root,
-    // where every process would count as elevated, so ours run unelevated as the main road's
-    // do; and the update check asks no server.
-    void set_up_as_run_sh_does() {
-        const fs::path user = demo_root / "user";
-        auto& env = sandbox.env;
-        env.set("QUELVAR_AC_PATH", game_folder().string());
-        env.set("XDG_DOCUMENTS_DIR", (demo_root / "Documents").string());
-        env.set("XDG_DATA_HOME", (user / "share").string());
-        env.set("XDG_CONFIG_HOME", (user / "config").string());
-        env.set("LOCALAPPDATA", (user / "share").string());
-        env.set("APPDATA", (user / "config").string());
-        env.set("QUELVAR_ROAMING_APPDATA", (user / "config").string());
-        env.set("QUELVAR_REGISTRY_FILE", (demo_root / "registry.json").string());
-        env.set("QUELVAR_TEST_PROCESS_ROOT", demo_root.string());
-        for (const char* name : {"QUELVAR_FAKE_SCENARIO", "QUELVAR_TEST_TIME_SCALE", "QUELVAR_TEST_EXIT_STATUS_DIR",
-                                 "QUELVAR_PUBLIC_BUILD_CONFIG"})
-            env.set(name, std::nullopt);
-        quelvar::testing::write_file(root() / "integrity.json",
-                                     ordered_json({{"self", "medium"}, {"others", "medium"}}).dump());
-        env.set("QUELVAR_TEST_INTEGRITY_FILE", (root() / "integrity.json").string());
-        sandbox.cfg = quelvar::config::Config::build(quelvar::config::ConfigInputs::from_process());
-        sandbox.cfg.PUBLIC_BUILD_CONFIG.updates_enabled = false;
-        sandbox.cfg.PUBLIC_BUILD_CONFIG.update_manifest_url.clear();
-    }
-
-    // As run.sh does when the program has ended: the demo's Steam is asked to close; one that
-    // did not listen is not left running past the test.
-    void shut_down_the_demos_steam() {
-        const fs::path steam_exe = demo_root / "steam.exe";
-        if (fs::exists(steam_exe)) {
-            auto shutdown = quelvar::platform::spawn_child(steam_exe, {steam_exe.string(), "-shutdown"}, demo_root,
-                                                           quelvar::platform::current_environment());
-            if (shutdown) std::ignore = shutdown.process->wait_for(10s);
-        }
-        const auto gone = [this] { return site.leftover_processes().empty(); };
-        EXPECT_TRUE(pump_until(gone, 10000)) << site.leftover_processes().size() << " processes of the demo left";
-        for (const auto pid : site.leftover_processes()) quelvar::platform::force_process_end(pid);
-        pump_until(gone, 5000);
-    }
-
-    // The overlay set-up gate passed by clicks: Set up, the stand-in game saves the layout and
-    // is closed, Done.
-    void pass_the_set_up_gate() {
-        ASSERT_TRUE(pump_until([&] { return content().is_raised("check_overlay"); }, 10000)) << boxes_text();
-        click(setup_names::START_BUTTON);
-        ASSERT_TRUE(pump_until([&] { return shown(setup_names::DONE_BUTTON); }, kGameWaitMs))
-            << boxes_text() << log.text();
-        ASSERT_TRUE(pump_until([&] { return !app().overlay.check_overlay_launch_active; }, kGameWaitMs)) << log.text();
-        wait_until_the_race_is_over();
-        click(setup_names::DONE_BUTTON);
-        ASSERT_TRUE(pump_until([&] { return !content().is_raised("check_overlay"); }, 10000)) << boxes_text();
-    }
-
     // The demo's content has pictures as a real install's has: the drawn track and car show the
     // game folder's own, where a slot without one would show only the name.
     void expect_the_drawn_track_and_car_pictured() {
@@ -156,19 +63,6 @@ protected:
             EXPECT_TRUE(cards.look(slot).picture == expected) << "the slot does not show " << *picture;
         }
     }
-
-    // The career on disk, the amateur preset's record.
-    ordered_json saved_amateur_record() const {
-        const auto saved = quelvar::progress::read_protected_json(sandbox.cfg.get_progress_file_path());
-        if (!saved.data || !saved.data->is_object()) return ordered_json::object();
-        const ordered_json& records = saved.data->value("preset_progress", ordered_json::object());
-        return records.is_object() && records.contains("amateur") ? records["amateur"] : ordered_json::object();
-    }
-
-    fs::path demo_root = root() / "demo";
-    FileSnapshot as_written;  // the demo's game files as its program wrote them
-    std::mutex mutex;
-    std::vector<std::string> opened;
 };
 
 TEST_F(DemoRoad, AFreshDemoPlaysItsFirstStageByClicks) {
