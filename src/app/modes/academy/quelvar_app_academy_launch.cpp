@@ -13,11 +13,13 @@
 #include "app/modes/academy/academy_hub_support.h"
 #include "config/config.h"
 #include "config/constants.h"
+#include "core/log/logger.h"
 #include "core/values.h"
 #include "services/modes/academy/bridge_next_step.h"
 #include "services/modes/academy/bridge_result.h"
 #include "services/modes/academy/catalogue.h"
 #include "services/modes/academy/lesson_buttons.h"
+#include "services/modes/academy/lesson_texts.h"
 #include "services/modes/academy/queries.h"
 #include "services/modes/academy/rules.h"
 #include "services/modes/academy/session_result.h"
@@ -73,9 +75,7 @@ void AcademyModeMixin::start_current_academy_lesson() {
         return;
     }
     const std::string lesson_id = academy::read_as_text(values::member(lesson, "lesson_id"));
-    const ordered_json& start_action = values::member(lesson, "start_action");
-    std::string action_type = values::trim(text_of(values::member(start_action, "type")));
-    if (action_type.empty()) action_type = values::trim(text_of(values::member(lesson, "lesson_type")));
+    const std::string action_type = academy::academy_start_action_type(lesson);
     const bool bridge = academy::is_academy_bridge_lesson(lesson);
     log_academy_event("Start pressed for lesson_id=" + lesson_id + ", action_type=" + action_type +
                       ", lesson_type=" + text_of(values::member(lesson, "lesson_type")));
@@ -176,10 +176,16 @@ void AcademyModeMixin::start_current_academy_lesson() {
         refresh_academy_state();
         return;
     }
-    mark_academy_lesson_completed(lesson_id, 3);
-    log_academy_event("Prototype local completion recorded for lesson " + lesson_id);
-    app.save_tournament();
-    refresh_academy_state();
+    // Stars come from a race, the tournament or the diploma; an action Start does not know earns
+    // none, so a typo in the lesson file cannot hand out the diploma.
+    logging::logger()->error("Academy: Start refused for lesson " + lesson_id + ": unknown start action " +
+                             values::quote_text(action_type, '\''));
+    ui::showerror(app.tr("msgbox_error_title"),
+                  app.tr("academy_start_action_unknown_message",
+                         {{"title", ui::markup::escape_markup(academy::get_academy_lesson_title(
+                                        [&app](const std::string& key) { return app.tr(key); }, lesson))},
+                          {"action", ui::markup::escape_markup(action_type)}}),
+                  app.threads.root.data());
 }
 
 void AcademyModeMixin::launch_current_academy_race_or_report(const ordered_json& lesson) {

@@ -28,6 +28,18 @@ std::string academy_rule_type(const ordered_json& rule) {
     return values::to_lower(read_as_text(values::member(rule, "type")));
 }
 
+std::string academy_start_action_type(const ordered_json& lesson) {
+    const auto text = [](const ordered_json& value) {
+        return value.is_null() ? std::string() : values::trim(values::to_text(value));
+    };
+    const std::string own = text(values::member(values::member(lesson, "start_action"), "type"));
+    return own.empty() ? text(values::member(lesson, "lesson_type")) : own;
+}
+
+bool is_known_academy_start_action(std::string_view action_type) {
+    return action_type == "academy_race" || action_type == "open_tournament" || action_type == "academy_finalize";
+}
+
 ordered_json get_academy_default_goal_rule(const ordered_json& lesson) {
     if (!lesson.is_object() || academy_lesson_type(lesson) != "academy_race") return ordered_json::object();
     return {{"type", "reason_in"}, {"reasons", {"WIN (GAP)"}}};

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +16,13 @@ using ordered_json = nlohmann::ordered_json;
 std::string academy_lesson_type(const ordered_json& lesson);
 // The rule's "type", trimmed and lower-cased.
 std::string academy_rule_type(const ordered_json& rule);
+
+// What Start does for the lesson: its start action's "type", else its "lesson_type", trimmed. The
+// letter case stays: Start compares it exactly.
+std::string academy_start_action_type(const ordered_json& lesson);
+// A lesson race, the bridge to the tournament or the diploma claim. Start refuses any other
+// action: a misspelt one must not hand out stars.
+bool is_known_academy_start_action(std::string_view action_type);
 
 ordered_json get_academy_default_goal_rule(const ordered_json& lesson);
 // Its own goal rule, else its completion check, else the default of its type; always a record.

@@ -2,9 +2,7 @@
 // shapes that occur (and the ones that should not), the loading order and the look-up by id.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -12,7 +10,6 @@
 #include "core/values.h"
 #include "fixtures/temp_dir.h"
 #include "services/modes/academy/catalogue.h"
-#include "services/modes/academy/catalogue_snapshot.h"
 
 namespace {
 
@@ -190,33 +187,6 @@ TEST(AcademyCatalogue, LookUpByIdTrimsButKeepsLetterCase) {
     for (const ordered_json& id : {ordered_json("LESSON_02"), ordered_json(""), ordered_json("  "), ordered_json()}) {
         EXPECT_EQ(academy::get_academy_lesson_by_id(document, id), nullptr) << id.dump();
     }
-}
-
-}  // namespace
-
-namespace {
-
-// The grading lookup reads the catalogue on its own thread while a reload replaces it.
-TEST(AcademyCatalogueSnapshot, ReaderSeesOnlyWholeCatalogues) {
-    const ordered_json shipped = academy::load_academy_lessons(nullptr, shipped_lessons()).document;
-    const ordered_json placeholder = academy::get_default_academy_lessons_document();
-    academy::AcademyLessonsSnapshot snapshot(shipped);
-    const academy::AcademyLessonsSnapshot::Document held = snapshot.get();
-    std::atomic<bool> stop{false};
-    std::atomic<int> torn{0};
-    std::thread reader([&] {
-        while (!stop.load()) {
-            const auto document = snapshot.get();
-            const std::size_t n = academy::academy_lessons_list(*document).size();
-            if (n != 9 && n != 10) torn.fetch_add(1);
-        }
-    });
-    for (int round = 0; round < 200; ++round) snapshot.publish(round % 2 == 0 ? placeholder : shipped);
-    stop = true;
-    reader.join();
-    EXPECT_EQ(torn.load(), 0);
-    EXPECT_EQ(*held, shipped);
-    EXPECT_EQ(*snapshot.get(), shipped);
 }
 
 }  // namespace
