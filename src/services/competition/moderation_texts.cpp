@@ -57,6 +57,12 @@ std::string get_competition_reason_display(const Translate& tr, const ordered_js
     return code;
 }
 
+std::string get_competition_ban_reason_display(const Translate& tr, const std::string& reason) {
+    const std::string code = values::trim(reason);
+    if (code.empty() || code == "-" || code == "valid") return tr("competition_ban_reason_unstated", {});
+    return get_competition_reason_display(tr, code);
+}
+
 LeaderboardViewStatus leaderboard_status_for_view(std::size_t visible_rows, std::string_view last_error_key,
                                                   std::string_view view) {
     if (visible_rows > 0) {

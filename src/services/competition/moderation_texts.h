@@ -48,6 +48,9 @@ bool report_reason_covers_whole_run(std::string_view reason_code);
 // The report reason's text, else the submission reason's, else the code itself; empty for an
 // empty reason. A number shows as its digits.
 std::string get_competition_reason_display(const Translate& tr, const ordered_json& reason);
+// The reason a ban names, as the player reads it: the access answer's default "valid", a dash or
+// nothing say only that no reason was given.
+std::string get_competition_ban_reason_display(const Translate& tr, const std::string& reason);
 
 // The leaderboard status line for the rows the current view shows.
 struct LeaderboardViewStatus {

@@ -58,10 +58,12 @@ ordered_json first_set(std::initializer_list<const ordered_json*> candidates, or
 
 namespace sending = submission_sending;
 
-AccessVerdict decide_submission_access(const ordered_json& channel_id, const ordered_json& access_state) {
+AccessVerdict decide_submission_access(const ordered_json& channel_id, const ordered_json& access_state,
+                                       const std::string& draft_path) {
     AccessVerdict verdict;
     if (values::trim(sending::text_of(channel_id)).empty()) {
-        verdict.status.key = "competition_status_validation_failed";
+        // Its text tells where the data lies, as every failed video check does.
+        verdict.status = {"competition_status_validation_failed", {{"path", draft_path}}};
         return verdict;
     }
     // The dialog's blocker reads the same answer in the same order: the three refusals and the

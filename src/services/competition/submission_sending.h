@@ -26,8 +26,10 @@ struct AccessVerdict {
     std::string log_line;  // empty when nothing is logged
     bool operator==(const AccessVerdict&) const = default;
 };
-// `channel_id` as the validation answer gave it; `access_state` its normalised access answer.
-AccessVerdict decide_submission_access(const ordered_json& channel_id, const ordered_json& access_state);
+// `channel_id` as the validation answer gave it; `access_state` its normalised access answer;
+// `draft_path` the file the payload was saved in, which a video that names no channel points to.
+AccessVerdict decide_submission_access(const ordered_json& channel_id, const ordered_json& access_state,
+                                       const std::string& draft_path);
 
 // The score sent: the payload result's "score", the payload's own when it has no "result", 0
 // when missing or not read from a record.

@@ -228,8 +228,16 @@ void StandInBackend::install_routes(bool control_routes) {
     server_.Post(".*", handler);
     if (!control_routes) return;
     // Moderation by hand when the stand-in runs alone: curl -X POST '<url>/__control/accept?id=sub-1'.
-    server_.Post("/__control/(\\w+)", [this](const httplib::Request& req, httplib::Response& res) {
-        const std::string action = req.matches[1];
+    // Answered before the routes and before a body is read: the catch-all routes would take
+    // these paths for the backend's and ask for its key, and a bare POST sends no length.
+    server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        constexpr std::string_view prefix = "/__control/";
+        if (!req.path.starts_with(prefix)) return httplib::Server::HandlerResponse::Unhandled;
+        if (req.method != "POST") {
+            stand_in_backend::fail(res, 405, "post_only");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        const std::string action = req.path.substr(prefix.size());
         const std::string id = req.get_param_value("id");
         const std::string reason = req.get_param_value("reason");
         bool done = true;
@@ -247,6 +255,7 @@ void StandInBackend::install_routes(bool control_routes) {
                                    req.get_param_value("error")});
         } else done = false;
         stand_in_backend::fail(res, done ? 200 : 404, done ? "ok" : "unknown");
+        return httplib::Server::HandlerResponse::Handled;
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The online competition (built in only with the competition option).
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -35,6 +36,15 @@ struct Competition {
     Observable<std::string> competition_video_url;
     Observable<std::string> competition_status_main;
     Observable<std::string> competition_status_submit;
+    // The last status written, by key and fields, so that a language change can say it again.
+    struct StatusWrite {
+        std::string key;
+        std::map<std::string, std::string> fields;
+        std::optional<std::string> text;
+    };
+    StatusWrite competition_status_last;
+    // The step a running submission last announced; a dialog opened meanwhile shows it.
+    std::string competition_submit_stage_key;
     Observable<std::string> competition_leaderboard_status;
     Observable<std::string> competition_user_display;
     QPointer<QWidget> competition_submit_button;

@@ -5,6 +5,8 @@
 
 #include "app/hub/quelvar_app.h"
 #include "config/constants.h"
+#include "core/values.h"
+#include "services/competition/notified_state.h"
 #include "services/competition/submit_access.h"
 #include "ui/foundation/messagebox.h"
 #include "ui/foundation/messagebox_markup.h"
@@ -63,7 +65,18 @@ void CompetitionModeMixin::update_competition_user_display() {
 }
 
 void CompetitionModeMixin::update_competition_submission_status() {
-    channel_here::refresh_section(self(), "submission");
+    QuelvarApp& app = self();
+    state::Competition& c = app.competition;
+    // "Sent; it waits for review" holds only while it waits: once the moderators have decided,
+    // the line goes and the submission's own status says what became of it.
+    if (c.competition_status_last.key == "competition_status_sent" && !c.competition_status_main.get().empty()) {
+        const ordered_json status = competition::get_effective_submission_status(get_competition_submission_record_for_mode());
+        if (values::trim_lower(status.is_string() ? status.get<std::string>() : std::string()) != "pending") {
+            update_competition_status();
+            return;  // the write refreshed the section
+        }
+    }
+    channel_here::refresh_section(app, "submission");
 }
 
 void CompetitionModeMixin::reset_primary_competition_channel() {

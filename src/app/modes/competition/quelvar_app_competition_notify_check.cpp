@@ -133,7 +133,10 @@ void CompetitionModeMixin::finish_competition_notifications_check(const competit
         app.queue_youtube_avatar_downloads_for_records(records);
     }
     notify_check::drop_affected_boards(app, plan.affected_modes);
-    if (plan.clear_ban_state) c.competition_notified_ban_state = nullptr;
+    if (plan.clear_ban_state) {
+        c.competition_notified_ban_state = nullptr;
+        app.update_competition_user_display();  // the lifted ban leaves the screen
+    }
 
     const bool progress_changed = !plan.updates.empty();
     if (progress_changed) {

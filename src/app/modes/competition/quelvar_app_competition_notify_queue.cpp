@@ -148,7 +148,10 @@ void CompetitionModeMixin::flush_competition_notifications_if_safe() {
     competition::record_competition_notification_told(notification, records);
     c.competition_notified_submissions = std::move(records.submissions);
     c.competition_notified_strike_ids = std::move(records.strike_ids);
+    const bool ban_told = records.ban_state != c.competition_notified_ban_state;
     c.competition_notified_ban_state = std::move(records.ban_state);
+    // The screen keeps the ban in view after its box has closed.
+    if (ban_told) app.update_competition_user_display();
     if (records.preset_state) {
         set_last_competition_notified_state_for_preset(records.preset_state->first, records.preset_state->second);
     }

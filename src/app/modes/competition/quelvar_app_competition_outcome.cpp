@@ -47,6 +47,12 @@ void CompetitionModeMixin::finish_competition_submission(const ordered_json& pay
         app.log_event("Competition submission failed: " + outcome::text_of(response));
         const competition::SubmissionFailure failure =
             competition::submission_failure_status(response, payload, app.get_competition_min_score(), draft_path);
+        if (failure.status.key == "competition_status_channel_banned") {
+            // Refused for a ban the access check did not know of: Submit stays off for it.
+            c.competition_submit_server_access_state = normalize_competition_user_access_response(
+                outcome::youtube_member(payload, "youtube_channel_id"), true,
+                ordered_json{{"server_ok", true}, {"channel_banned", true}, {"reason", "channel_banned"}});
+        }
         update_competition_status(failure.status.key, failure.status.fields);
         if (failure.refresh_summary) app.update_competition_summary();
         return;

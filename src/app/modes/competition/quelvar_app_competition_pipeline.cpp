@@ -142,8 +142,11 @@ void CompetitionModeMixin::submit_competition_result() {
         } catch (...) {
             // The pipeline ends here: the player may try again, and the failure is still
             // reported as every worker's is.
-            dispatcher->run_on_ui_thread(
-                [app_ptr] { app_ptr->end_competition_submission("competition_status_validation_failed"); });
+            dispatcher->run_on_ui_thread([app_ptr] {
+                app_ptr->end_competition_submission(
+                    "competition_status_validation_failed",
+                    {{"path", app_ptr->cfg().get_competition_draft_file_path().string()}});
+            });
             throw;
         }
         dispatcher->run_on_ui_thread([app_ptr, outcome = std::move(outcome)] { outcome(*app_ptr); });

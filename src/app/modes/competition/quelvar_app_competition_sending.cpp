@@ -39,9 +39,14 @@ void CompetitionModeMixin::finish_competition_access_check(const ordered_json& p
                                                            bool success, const ordered_json& response) {
     QuelvarApp& app = self();
     const ordered_json access_state = normalize_competition_user_access_response(channel_id, success, response);
-    const competition::AccessVerdict verdict = competition::decide_submission_access(channel_id, access_state);
+    const competition::AccessVerdict verdict = competition::decide_submission_access(
+        channel_id, access_state, app.cfg().get_competition_draft_file_path().string());
     if (!verdict.send) {
         app.competition.competition_submit_in_progress = false;
+        // The dialog's own check asked about the player's channel, which may be none yet: the
+        // video's channel is the one banned, and Submit stays off while the dialog is open.
+        if (verdict.status.key == "competition_status_channel_banned")
+            app.competition.competition_submit_server_access_state = access_state;
         if (!verdict.log_line.empty()) app.log_event(verdict.log_line);
         update_competition_status(verdict.status.key, verdict.status.fields);
         return;

@@ -8,6 +8,7 @@
 
 #include "app/hub/quelvar_app.h"
 #include "app/screens/competition/competition_submit_presenter.h"
+#include "services/competition/moderation_texts.h"
 
 namespace quelvar::app {
 namespace quelvar_app_competition_status {
@@ -23,6 +24,12 @@ void set_enabled(const QuelvarApp& app, const char* name, bool enabled) {
     }
 }
 
+// The texts a running submission shows as it goes from step to step.
+bool is_submission_stage(std::string_view key) {
+    return key == "competition_status_validating_video" || key == "competition_status_checking_server" ||
+           key == "competition_status_sending";
+}
+
 }  // namespace quelvar_app_competition_status
 
 namespace status_here = quelvar_app_competition_status;
@@ -32,7 +39,18 @@ void CompetitionModeMixin::update_competition_status(std::string_view key,
                                                      const std::optional<std::string>& text) {
     QuelvarApp& app = self();
     state::Competition& c = app.competition;
-    const std::string shown = text ? *text : (key.empty() ? std::string() : app.tr(key, fields));
+    c.competition_status_last = {std::string(key), fields, text};
+    if (c.competition_submit_in_progress && status_here::is_submission_stage(key))
+        c.competition_submit_stage_key = std::string(key);
+    std::map<std::string, std::string> shown_fields = fields;
+    // A ban carries the server's reason code; the player reads its text.
+    if (key == "competition_status_channel_banned") {
+        const auto reason = fields.find("reason");
+        shown_fields["reason"] = competition::get_competition_ban_reason_display(
+            [&app](std::string_view k, const std::map<std::string, std::string>& f) { return app.tr(k, f); },
+            reason == fields.end() ? std::string() : reason->second);
+    }
+    const std::string shown = text ? *text : (key.empty() ? std::string() : app.tr(key, shown_fields));
     competition_submit::CompetitionSubmitPresenter* presenter = competition_submit::open_presenter(app);
     const competition_submit::StatusLines lines = competition_submit::route_status(key, shown, presenter != nullptr);
     c.competition_status_submit.set(lines.dialog);

@@ -40,8 +40,10 @@ ch::HistoryRowView history_row_view(const competition::Translate& tr, const orde
                             restore_map.contains(row.submission_id);
     const bool hidden = status == "hidden" || restorable;
     const std::string shown_status = hidden ? "hidden" : status;
-    std::string status_text = tr("competition_submission_status_" + shown_status, {});
-    if (status_text.empty()) status_text = shown_status;
+    // A status without a text of its own shows as the server names it, never as its key.
+    const std::string status_key = "competition_submission_status_" + shown_status;
+    std::string status_text = tr(status_key, {});
+    if (status_text.empty() || status_text == status_key) status_text = shown_status;
     row.title = chr::q(chr::mode_text(tr, entry) + " | " + chr::text_or(values::member(entry, "score"), "0") +
                        " pts | " + status_text);
     if (status == "rejected") {
@@ -74,7 +76,9 @@ ch::StrikeRowView strike_row_view(const competition::Translate& tr, const ordere
     row.reason = chr::q(shown.empty() ? code : shown);
     const std::string status = chr::text_or(values::member(strike, "status"), "active");
     row.active = status == "active";
-    std::string meta = status;
+    const std::string status_key = "competition_strike_status_" + status;
+    std::string meta = tr(status_key, {});
+    if (meta.empty() || meta == status_key) meta = status;
     const auto date = [](const ordered_json& value) {
         return values::truncate_code_points(chr::text_or(value, ""), chr::kDateLength);
     };

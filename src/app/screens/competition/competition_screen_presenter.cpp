@@ -105,8 +105,12 @@ bool CompetitionScreenPresenter::refresh_section(std::string_view scope) {
 }
 
 void CompetitionScreenPresenter::refresh_user_display() {
+    const competition::Translate tr = [this](std::string_view key, const std::map<std::string, std::string>& fields) {
+        return app_.tr(key, fields);
+    };
     screen_.set_user({app_.competition.competition_user_display.get(), app_.tr("competition_reset_channel"),
-                      !app_.get_primary_competition_channel().first.empty()});
+                      !app_.get_primary_competition_channel().first.empty(),
+                      ban_line_text(tr, app_.competition.competition_notified_ban_state)});
 }
 
 void CompetitionScreenPresenter::refresh_status() {
@@ -121,7 +125,8 @@ void CompetitionScreenPresenter::refresh_submission_status() {
         return app_.tr(key, fields);
     };
     cs::SubmissionView view;
-    view.summary = result_summary_text(tr, app_.get_current_competition_completed_tournament());
+    view.summary = result_summary_text(tr, app_.get_current_competition_completed_tournament(),
+                                       app_.competition.competition_spin_mode);
     const SubmissionLine line = submission_line(tr, app_.get_competition_submission_record_for_mode());
     view.submission = line.text;
     view.submission_colour = line.colour;

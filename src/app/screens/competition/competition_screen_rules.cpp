@@ -28,13 +28,22 @@ std::string mode_label(const competition::Translate& tr, const ordered_json& mod
 namespace csr = competition_screen_rules;
 namespace theme = ui::theme;
 
-std::string result_summary_text(const competition::Translate& tr, const ordered_json& tournament) {
-    if (!tournament.is_object() || tournament.empty()) return tr("competition_summary_none", {});
+std::string result_summary_text(const competition::Translate& tr, const ordered_json& tournament,
+                                const std::string& shown_mode) {
+    if (!tournament.is_object() || tournament.empty())
+        return tr("competition_summary_none", {{"mode", csr::mode_label(tr, shown_mode)}});
     return tr("competition_summary_result",
               {{"score", std::to_string(values::to_int(values::member(tournament, "score")).value_or(0))},
                {"time", rules::format_time(values::member(tournament, "time_seconds"))},
                {"restarts", std::to_string(values::to_int(values::member(tournament, "restarts")).value_or(0))},
                {"mode", csr::mode_label(tr, values::member(tournament, "mode_id"))}});
+}
+
+std::string ban_line_text(const competition::Translate& tr, const ordered_json& notified_ban_state) {
+    if (!notified_ban_state.is_object() || notified_ban_state.empty()) return {};
+    return tr("competition_status_channel_banned",
+              {{"reason", competition::get_competition_ban_reason_display(
+                              tr, csr::text_of(values::member(notified_ban_state, "reason")))}});
 }
 
 SubmissionLine submission_line(const competition::Translate& tr, const ordered_json& record) {

@@ -14,8 +14,13 @@ namespace quelvar::app::competition_screen {
 
 using ordered_json = nlohmann::ordered_json;
 
-// "Your result: ..." of the finished tournament, or the line that says there is none.
-std::string result_summary_text(const competition::Translate& tr, const ordered_json& tournament);
+// "Your result: ..." of the finished tournament, or the line that says there is none in the spin
+// mode the board shows (`shown_mode`): a result of another mode is one switch away.
+std::string result_summary_text(const competition::Translate& tr, const ordered_json& tournament,
+                                const std::string& shown_mode = {});
+
+// The line that keeps a told ban in view on the screen, its reason in words; empty without one.
+std::string ban_line_text(const competition::Translate& tr, const ordered_json& notified_ban_state);
 
 // The tracked submission's status in words and its colour; an empty line without a record.
 struct SubmissionLine {

@@ -96,6 +96,10 @@ void CompetitionSubmitPresenter::refresh_status_context() {
     inputs.has_active_result = tournament && hooks_.active_result().has_value();
     inputs.blocker = hooks_.blocker;
     inputs.video_url = app_.competition.competition_video_url.get();
+    if (app_.competition.competition_submit_in_progress) {
+        const std::string& stage = app_.competition.competition_submit_stage_key;
+        inputs.submission_stage = stage.empty() ? std::string("competition_status_validating_video") : stage;
+    }
     const ContextAction action = submit_status_context(inputs);
     switch (action.step) {
         case ContextStep::ineligible:

@@ -80,6 +80,8 @@ StatusText ineligible_status(std::string_view app_whitelist_mode, const ordered_
 }
 
 ContextAction submit_status_context(const ContextInputs& inputs) {
+    // A submission under way has its own step to tell; nothing else may be asked meanwhile.
+    if (!inputs.submission_stage.empty()) return {ContextStep::status, {inputs.submission_stage, {}}};
     if (!inputs.has_tournament) return {ContextStep::status, {"competition_no_completed_tournament", {}}};
     if (!inputs.has_active_result) return {ContextStep::ineligible, {}};
     if (const auto blocked = blocker_status(inputs.blocker ? inputs.blocker() : Blocker{})) {

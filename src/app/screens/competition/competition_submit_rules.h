@@ -71,6 +71,8 @@ struct ContextInputs {
     bool has_active_result = false;
     std::function<Blocker()> blocker;
     std::string video_url;  // as typed
+    // The status key of the step a running submission is at; empty when none runs.
+    std::string submission_stage;
 };
 enum class ContextStep { status, ineligible, request_check };
 struct ContextAction {

@@ -11,6 +11,7 @@
 
 #include "app/dialogs/settings/settings_presenter.h"
 #include "app/hub/quelvar_app.h"
+#include "app/screens/competition/competition_submit_presenter.h"
 #include "app/screens/main_window/caption_rules.h"
 #include "app/screens/main_window/main_window_presenter.h"
 #include "app/screens/main_window/menu_rules.h"
@@ -67,6 +68,8 @@ void UIMixin::apply_localization() {
     QuelvarApp& app = self();
     const bool starting = app.startup.startup_progress_loading;
     mw::MainWindowPresenter* presenter = app.main_window.presenter.get();
+    // Taken before the screens' refreshes write their own statuses over it.
+    const state::Competition::StatusWrite submit_status = app.competition.competition_status_last;
     // Each step on its own: one that fails is logged, and the rest of the window still changes
     // language instead of staying half in the old one.
     std::vector<std::pair<const char*, std::function<void()>>> steps = {
@@ -131,6 +134,11 @@ void UIMixin::apply_localization() {
         {"competition access", [&] { app.update_competition_access_state(); }},
         {"medals", [&] { app.render_profile_medal_strip(); }},
         {"academy state", [&] { if (!starting) app.refresh_academy_state(); }},
+        // Last: the open submit dialog's title, caption, buttons and the status it showed.
+        {"competition submit dialog", [&] {
+             if (competition_submit::open_presenter(app))
+                 app.update_competition_status(submit_status.key, submit_status.fields, submit_status.text);
+         }},
     };
     for (const auto& [name, step] : steps) {
         try {

@@ -150,6 +150,9 @@ void CompetitionScreen::build_header(QWidget* body) {
     user_row->addWidget(user_, 1);
     user_row->addWidget(reset_);
     column->addLayout(user_row);
+    ban_ = csw::make_label(body, names::BAN_LABEL, 12, true, theme::DANGER_TEXT, true);
+    ban_->setVisible(false);
+    column->addWidget(ban_);
 
     summary_ = csw::make_label(body, names::SUMMARY_LABEL, 12, false, theme::TEXT, true);
     submission_ = csw::make_label(body, names::SUBMISSION_LABEL, 12, false, theme::MUTED_TEXT, true);
@@ -190,6 +193,8 @@ bool CompetitionScreen::set_user(const UserView& view) {
     bool wrote = set_text_if_changed(user_, csw::q(view.text));
     wrote |= set_text_if_changed(reset_, csw::q(view.reset_text));
     wrote |= set_visible_if_changed(reset_, view.reset_visible);
+    wrote |= set_text_if_changed(ban_, csw::q(view.ban_text));
+    wrote |= set_visible_if_changed(ban_, !view.ban_text.empty());
     view_.user = view;
     return wrote;
 }

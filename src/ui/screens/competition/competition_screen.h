@@ -70,6 +70,7 @@ private:
     CompetitionView view_;
     bool dev_tools_ = false;
     QLabel* user_ = nullptr;
+    QLabel* ban_ = nullptr;
     QPushButton* reset_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* summary_ = nullptr;

@@ -17,6 +17,7 @@ struct UserView {
     std::string text;
     std::string reset_text;
     bool reset_visible = false;  // only a linked channel can be unlinked
+    std::string ban_text;        // the channel's ban, once told; empty: no line
     bool operator==(const UserView&) const = default;
 };
 

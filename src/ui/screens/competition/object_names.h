@@ -8,6 +8,7 @@ namespace quelvar::ui::competition_screen::names {
 
 inline constexpr std::string_view SCREEN = "competition_screen";
 inline constexpr std::string_view USER_LABEL = "lbl_competition_user";
+inline constexpr std::string_view BAN_LABEL = "lbl_competition_ban";
 inline constexpr std::string_view RESET_CHANNEL_BUTTON = "btn_competition_reset_channel";
 inline constexpr std::string_view STATUS_LABEL = "lbl_competition_status";
 inline constexpr std::string_view SUMMARY_LABEL = "lbl_competition_summary";

@@ -30,8 +30,9 @@ TEST(CompetitionSubmissionAccess, TheAnswerSendsOrEndsWithItsText) {
     const ordered_json allowed = {{"server_ok", true}, {"channel_banned", false}, {"competition_submit_allowed", true}};
     const Case cases[] = {
         {"no channel in the validation answer, whatever the server said", nullptr, true, allowed,
-         {false, {"competition_status_validation_failed", {}}, ""}},
-        {"a channel of blanks is none", "   ", true, allowed, {false, {"competition_status_validation_failed", {}}, ""}},
+         {false, {"competition_status_validation_failed", {{"path", DRAFT}}}, ""}},
+        {"a channel of blanks is none", "   ", true, allowed,
+         {false, {"competition_status_validation_failed", {{"path", DRAFT}}}, ""}},
         {"allowed", "UCme", true, allowed, {true, {"competition_status_sending", {}}, ""}},
         {"not reachable: the log carries the failure's words", "UCme", false, "Connection timed out after 20001 ms",
          {false,
@@ -58,7 +59,7 @@ TEST(CompetitionSubmissionAccess, TheAnswerSendsOrEndsWithItsText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ordered_json state = quelvar::competition::normalize_user_access_response(c.channel_id, c.success, c.response);
-        const AccessVerdict verdict = quelvar::competition::decide_submission_access(c.channel_id, state);
+        const AccessVerdict verdict = quelvar::competition::decide_submission_access(c.channel_id, state, DRAFT);
         EXPECT_EQ(verdict.send, c.expected.send);
         EXPECT_EQ(verdict.status.key, c.expected.status.key);
         EXPECT_EQ(verdict.status.fields, c.expected.status.fields);

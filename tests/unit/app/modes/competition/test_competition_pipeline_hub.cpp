@@ -345,7 +345,8 @@ TEST_F(CompetitionPipelineHub, AFailingWorkerEndsThePipelineAndIsReported) {
     gate.throw_on_validation = true;
     app().submit_competition_result();
     ASSERT_TRUE(ended());
-    EXPECT_EQ(competition().competition_status_main.get(), tr("competition_status_validation_failed"));
+    EXPECT_EQ(competition().competition_status_main.get(),
+              tr("competition_status_validation_failed", {{"path", draft_path().string()}}));
     EXPECT_TRUE(pump_until([this] { return !sandbox.boxes.empty(); })) << "the background-error box";
     // The player may try again.
     gate.throw_on_validation = false;

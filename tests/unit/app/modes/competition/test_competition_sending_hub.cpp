@@ -4,7 +4,9 @@
 // only the current board cached and its forced reload asked, the dialog closed and the address
 // emptied; the stand-in's acceptance then reaches the record through its leaderboard row. Also
 // each access answer, the send's refusals, and a pipeline whose access check answers after the
-// dialog was closed and opened again.
+// dialog was closed and opened again. And the dialog as the player reads it: a refusal names the
+// draft's place instead of a placeholder, a ban reads in words and keeps Submit off, a dialog
+// reopened during a submission says how far it is, and a language change re-texts it.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -109,6 +111,7 @@ protected:
     void SetUp() override {
         quelvar::config::override_competition_enabled_for_test(true);
         MainWindowHub::SetUp();
+        before_start();
         start();
         backend.add_video(VIDEO_ID, {"UCme", "Me", "https://img.example/me.jpg", true, ""});
         transport.draft = sandbox.cfg.get_competition_draft_file_path();
@@ -125,6 +128,8 @@ protected:
         sandbox.hub.reset();
         quelvar::config::override_competition_enabled_for_test(std::nullopt);
     }
+
+    virtual void before_start() {}
 
     quelvar::app::state::Competition& competition() { return app().competition; }
     // Boards of the competition preset in the leaderboard cache, by spin mode, and what it holds.
@@ -268,10 +273,11 @@ TEST_F(CompetitionSendingHub, EachAccessAnswerSendsOrEndsTheSubmission) {
     };
     const Case cases[] = {
         {"no channel in the video's answer", nullptr, [](StandInBackend&) {}, "competition_status_validation_failed",
-         {}, "", false},
-        {"a channel of blanks", "  ", [](StandInBackend&) {}, "competition_status_validation_failed", {}, "", false},
+         {{"path", "<draft>"}}, "", false},
+        {"a channel of blanks", "  ", [](StandInBackend&) {}, "competition_status_validation_failed",
+         {{"path", "<draft>"}}, "", false},
         {"banned", "UCbanned", [](StandInBackend& b) { b.ban_channel("UCbanned"); }, "competition_status_channel_banned",
-         {{"reason", "channel_banned"}, {"note", "-"}}, "", false},
+         {{"reason", tr("competition_submission_reason_channel_banned")}}, "", false},
         {"the check fails", "UCme",
          [](StandInBackend& b) { b.script("POST", kAccess, ScriptedAnswer{500, "boom", "text/plain"}); },
          "competition_status_server_unavailable", {}, "Competition user access check failed: boom", false},
@@ -343,7 +349,7 @@ TEST_F(CompetitionSendingHub, ARefusedSendStoresNothingAndShowsItsText) {
     const Case cases[] = {
         {"the video is known already", 409, "COMPETITION_VIDEO_EXISTS", "competition_status_video_exists", {}},
         {"a ban outranks a rate limit", 403, "channel_banned youtube_rate_limited",
-         "competition_status_channel_banned", {{"reason", "-"}, {"note", "-"}}},
+         "competition_status_channel_banned", {{"reason", tr("competition_ban_reason_unstated")}}},
         {"too low a score", 422, "competition_score_too_low", "competition_status_score_too_low",
          {{"min_score", "<min>"}, {"score", "60"}}},
         {"maintenance", 503, "", "competition_status_maintenance", {}},
@@ -402,6 +408,140 @@ TEST_F(CompetitionSendingHub, AnAccessAnswerAfterTheDialogWasReopenedStillEndsTh
     EXPECT_EQ(backend.requests_to(kSubmit).size(), 1u);
     EXPECT_EQ(app().get_last_competition_submission_for_preset("pro")["status"], "pending");
     EXPECT_EQ(competition().competition_status_main.get(), tr("competition_status_sent", {{"path", draft_path()}}));
+}
+
+
+// The dialog as the player reads it: the same rig, with a second language on offer.
+class CompetitionFault : public CompetitionSendingHub {
+protected:
+    void before_start() override {
+        ordered_json texts = *quelvar::values::read_json_file(
+            fs::path(quelvar::build_paths::source_dir()) / "assets" / "localization.json", quelvar::values::Bom::Allow);
+        texts["de"] = {{"competition_submit", "Einreichen"},
+                       {"competition_video_url", "Video-Link"},
+                       {"btn_close", "Schließen"},
+                       {"competition_status_missing_video", "Füge den Link des Videos ein."}};
+        sandbox.write_localization(texts.dump());
+    }
+    void press(QPushButton* button) {
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        pump_events(5);
+    }
+};
+
+TEST_F(CompetitionFault, AVideoWithoutAChannelNamesWhereTheDataWasSaved) {
+    // The validation answer named no channel, or only blanks.
+    for (const ordered_json& channel : {ordered_json(), ordered_json("   ")}) {
+        SCOPED_TRACE(channel.dump());
+        ASSERT_TRUE(open());
+        run_access_check(validated_payload(channel));
+        ASSERT_TRUE(ended());
+        pump_events(20);
+        EXPECT_EQ(dialog_status(), "The video could not be checked. Your submission data is saved in " + draft_path() + ".");
+        EXPECT_EQ(dialog_status().find('{'), std::string::npos);
+        cs::close_competition_submit_dialog(app());
+        pump_events(10);
+    }
+}
+
+TEST_F(CompetitionFault, ABanReadsInWordsAndKeepsSubmitOff) {
+    struct Case {
+        const char* name;
+        const char* channel;
+        std::function<void(StandInBackend&)> server;
+        std::string shown;
+    };
+    const auto banned_for = [](const std::string& channel, const ordered_json& reason) {
+        ordered_json banned = allowed_answer(channel);
+        banned["channel_banned"] = true;
+        banned["reason"] = reason;
+        return banned;
+    };
+    const Case cases[] = {
+        {"the access answer names the ban itself", "UCban1", [](StandInBackend& b) { b.ban_channel("UCban1"); },
+         "This channel is banned from the competition. Reason: Decision of the moderators."},
+        {"a moderation reason", "UCban2",
+         [&](StandInBackend& b) { b.set_access_answer("UCban2", banned_for("UCban2", "cutting_corner")); },
+         "This channel is banned from the competition. Reason: Cutting corners."},
+        {"no reason at all", "UCban3", [&](StandInBackend& b) { b.set_access_answer("UCban3", banned_for("UCban3", "")); },
+         "This channel is banned from the competition. Reason: not given."},
+        {"the send is refused for a ban the check did not know of", "UCban4",
+         [](StandInBackend& b) {
+             b.set_access_answer("UCban4", allowed_answer("UCban4"));
+             b.script("POST", kSubmit, ScriptedAnswer{403, "channel_banned", "text/plain"});
+         },
+         "This channel is banned from the competition. Reason: not given."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.clear_scripts();
+        c.server(backend);
+        rig.clock.advance(120);
+        ASSERT_TRUE(open());
+        competition().competition_video_url.set(VIDEO_URL);
+        pump_events(5);
+        ASSERT_TRUE(dialog()->submit_button()->isEnabled()) << dialog_status();
+        run_access_check(validated_payload(c.channel));
+        ASSERT_TRUE(ended());
+        pump_events(20);
+        EXPECT_EQ(dialog_status(), c.shown);
+        EXPECT_FALSE(dialog()->submit_button()->isEnabled()) << "the channel is still banned";
+        // Typing the address again is no way round it.
+        type_address();
+        EXPECT_FALSE(dialog()->submit_button()->isEnabled());
+        cs::close_competition_submit_dialog(app());
+        pump_events(10);
+    }
+}
+
+TEST_F(CompetitionFault, ADialogReopenedDuringASubmissionSaysHowFarItIs) {
+    const struct {
+        const char* held;
+        const char* shown;
+    } cases[] = {
+        {kValidate, "competition_status_validating_video"},
+        {kAccess, "competition_status_checking_server"},
+        {kSubmit, "competition_status_sending"},
+    };
+    backend.set_access_answer("UCme", allowed_answer("UCme"));
+    // Each send fails once it is let go, so that the next case still has a result to submit.
+    backend.script("POST", kSubmit, ScriptedAnswer{500, "boom", "text/plain"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held);
+        rig.clock.advance(120);  // past any pause the breaker took after the last failure
+        ASSERT_TRUE(open());
+        type_address();
+        transport.hold(c.held);
+        ASSERT_TRUE(dialog()->submit_button()->isEnabled()) << dialog_status();
+        press(dialog()->submit_button());
+        ASSERT_TRUE(pump_until([this] { return transport.holding(); }));
+        press(dialog()->close_button());
+        ASSERT_TRUE(pump_until([this] { return dialog() == nullptr; }));
+
+        ASSERT_TRUE(open());
+        pump_events(20);
+        EXPECT_EQ(dialog_status(), app().tr(c.shown));
+        EXPECT_FALSE(dialog()->submit_button()->isEnabled());
+        if (std::string(c.held) == kSubmit) quelvar::testing::save_to_gallery(*dialog(), "competition_submit_reopened_sending");
+        transport.release();
+        ASSERT_TRUE(ended());
+        cs::close_competition_submit_dialog(app());
+        pump_events(10);
+    }
+}
+
+TEST_F(CompetitionFault, ALanguageChangeReTextsTheOpenDialog) {
+    ASSERT_TRUE(open());
+    ASSERT_EQ(dialog_status(), app().tr("competition_status_missing_video"));
+    app().apply_locale("de");
+    pump_events(20);
+    EXPECT_EQ(dialog()->windowTitle().toStdString(), "Einreichen");
+    EXPECT_EQ(dialog()->submit_button()->text().toStdString(), "Einreichen");
+    EXPECT_EQ(dialog()->close_button()->text().toStdString(), "Schließen");
+    const QLabel* caption = dialog()->findChild<QLabel*>(csui::VIDEO_CAPTION);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text().toStdString(), "Video-Link");
+    EXPECT_EQ(dialog_status(), "Füge den Link des Videos ein.");
 }
 
 }  // namespace test_competition_sending_hub

@@ -1,0 +1,152 @@
+// The competition screen as the player reads it, on the running hub and main window against
+// the stand-in backend: the summary names the spin mode on show when it has no result, a count
+// of one is no plural, "sent, it waits for review" goes once the moderators decided, and a ban
+// stays in view after its box has closed.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "config/competition_gate.h"
+#include "fixtures/log_capture.h"
+#include "fixtures/qt_app.h"
+#include "services/competition/backend_calls.h"
+#include "ui/foundation/messagebox_dialog.h"
+#include "ui/screens/competition/object_names.h"
+#include "unit/app/screens/main_window/main_window_hub_fixture.h"
+#include "unit/services/competition/competition_test_support.h"
+
+namespace test_competition_screen_faults {
+
+namespace names = quelvar::ui::competition_screen::names;
+using nlohmann::ordered_json;
+using namespace quelvar::testing::main_window_hub;
+using quelvar::testing::ClientRig;
+using quelvar::testing::LogCapture;
+using quelvar::testing::StandInBackend;
+
+ordered_json finished(const std::string& mode) {
+    return {{"preset_id", "pro"}, {"mode_id", mode},           {"score", 66},
+            {"time_seconds", 2800.0}, {"restarts", 1},        {"finished_at", "2026-03-01T18:00:00"},
+            {"whitelist_mode", "default"}};
+}
+
+class CompetitionScreenFault : public MainWindowHub {
+protected:
+    void SetUp() override {
+        if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
+        quelvar::config::override_competition_enabled_for_test(true);
+        MainWindowHub::SetUp();
+        // Seen before: the first visit's information window would sit over every click.
+        quelvar::testing::write_file(sandbox.settings_file(), R"({"locale": "en", "competition_info_shown": true})");
+        // The player reads each box and closes it with its own button.
+        sandbox.boxes.hand_to = [](quelvar::ui::MessageDialog& box) {
+            QPushButton* button = box.primary_button();
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+        start();
+        app().competition.competition_backend_client = rig.client;
+        app().select_main_menu_mode("competition");
+        wait_uncovered();
+        settle();
+    }
+    void TearDown() override {
+        sandbox.hub.reset();
+        quelvar::config::override_competition_enabled_for_test(std::nullopt);
+    }
+
+    std::string text_of(std::string_view name) { return find<QLabel>(name)->text().toStdString(); }
+    bool shown(std::string_view name) { return find<QLabel>(name)->isVisible(); }
+    // The board loads and checks under way finished, the boxes they raised closed.
+    void settle() {
+        ASSERT_TRUE(pump_until([this] {
+            const auto& c = app().competition;
+            return !c.competition_refresh_in_progress && !c.competition_notification_check_in_progress &&
+                   c.pending_competition_notifications.empty() && !c.competition_notification_popup_active;
+        }, 30000));
+        pump_events(20);
+    }
+    void check() {
+        app().check_competition_notifications_for_all_presets();
+        settle();
+    }
+
+    StandInBackend backend;
+    ClientRig rig{backend.url()};
+    LogCapture log;
+    quelvar::testing::WorkersSettled workers_settled;
+};
+
+TEST_F(CompetitionScreenFault, WithoutAResultInTheModeOnShowTheSummaryNamesThatMode) {
+    app().set_completed_tournament_for_preset("pro", finished("triple"));
+    app().select_competition_leaderboard_mode("joker");
+    settle();
+    EXPECT_EQ(text_of(names::SUMMARY_LABEL), "No finished Pro tournament in Joker mode yet.");
+    click(names::mode_button("triple"));
+    settle();
+    EXPECT_EQ(text_of(names::SUMMARY_LABEL), "Your result: 66 pts · 46:40.000 · restarts: 1 · Triple");
+}
+
+TEST_F(CompetitionScreenFault, TheBoardsCountReadsRightForOneAndMore) {
+    const struct {
+        const char* channel;
+        const char* shown;
+    } cases[] = {{"UCa", "Results on the leaderboard: 1."}, {"UCb", "Results on the leaderboard: 2."}};
+    for (const auto& c : cases) {
+        backend.add_accepted_row({{"preset_id", "pro"}, {"mode_id", app().competition.competition_spin_mode},
+                                  {"score", 50}, {"restarts", 0}, {"time_seconds", 600.0},
+                                  {"youtube_channel_id", c.channel}, {"youtube_channel_title", c.channel}});
+        rig.clock.advance(120);  // past the cache's minute and the forced load's hold
+        app().refresh_competition_leaderboard(true);
+        settle();
+        EXPECT_EQ(text_of(names::LEADERBOARD_STATUS_LABEL), c.shown);
+    }
+}
+
+TEST_F(CompetitionScreenFault, TheSentLineGoesOnceTheModeratorsDecide) {
+    const struct {
+        const char* video;
+        bool accept;
+        const char* submission;
+    } cases[] = {{"aaaaaaaaaaa", true, "Submission: Accepted"}, {"bbbbbbbbbbb", false, "Submission: Rejected"}};
+    const std::string mode = app().competition.competition_spin_mode;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.submission);
+        ordered_json payload = {{"result", finished(mode)},
+                                {"youtube",
+                                 {{"youtube_channel_id", "UCme"}, {"youtube_channel_title", "Me"}, {"video_id", c.video},
+                                  {"video_url", std::string("https://youtu.be/") + c.video}}}};
+        app().set_completed_tournament_for_preset("pro", finished(mode));
+        const quelvar::competition::BackendAnswer sent = submit_result_to_server(rig.client, payload);
+        ASSERT_TRUE(sent.success) << sent.error;
+        app().finish_competition_submission(payload, true, sent.data);
+        settle();
+        ASSERT_TRUE(shown(names::STATUS_LABEL));
+        ASSERT_TRUE(text_of(names::STATUS_LABEL).starts_with("Result sent; it waits for review.")) << text_of(names::STATUS_LABEL);
+
+        const std::string id = sent.data.value("submission_id", "");
+        ASSERT_TRUE(c.accept ? backend.accept_submission(id) : backend.reject_submission(id, "cutting_corner"));
+        rig.clock.advance(120);
+        check();
+        EXPECT_EQ(text_of(names::SUBMISSION_LABEL), c.submission);
+        EXPECT_FALSE(shown(names::STATUS_LABEL)) << text_of(names::STATUS_LABEL);
+    }
+}
+
+TEST_F(CompetitionScreenFault, ABanStaysInViewAfterItsBoxHasClosed) {
+    app().competition.primary_competition_channel_id = "UCme";
+    app().competition.primary_competition_channel_title = "Me";
+    app().update_competition_user_display();
+    settle();
+    EXPECT_FALSE(shown(names::BAN_LABEL));
+    backend.ban_channel("UCme");
+    check();
+    ASSERT_EQ(sandbox.boxes.size(), 1u) << sandbox.boxes.text();
+    EXPECT_TRUE(shown(names::BAN_LABEL));
+    EXPECT_EQ(text_of(names::BAN_LABEL), "This channel is banned from the competition. Reason: Decision of the moderators.");
+    quelvar::testing::save_to_gallery(root(), "competition_screen_banned");
+}
+
+}  // namespace test_competition_screen_faults
