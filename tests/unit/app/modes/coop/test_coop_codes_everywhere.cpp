@@ -7,15 +7,18 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "fixtures/app_sandbox.h"
 #include "fixtures/fake_world.h"
+#include "fixtures/qt_app.h"
 #include "services/modes/coop/coop_handshake.h"
 #include "services/modes/coop/coop_stage_codes.h"
 #include "services/modes/coop/coop_stage_results.h"
 #include "services/progress/coop_codes.h"
+#include "ui/foundation/messagebox_dialog.h"
 #include "unit/app/modes/coop/coop_records.h"
 
 namespace test_coop_codes_everywhere {
@@ -317,6 +320,7 @@ TEST(CoopFault, EveryCodeKindOnEveryRolePhaseAndSession) {
     Machine machine;
     auto& sandbox = machine.sandbox;
     const std::map<std::string, Held> records = held_records();
+    std::set<std::string> pictured;
     for (const Row& row : rows()) {
         SCOPED_TRACE(describe(row));
         const Held& held = records.at(row.state);
@@ -343,7 +347,17 @@ TEST(CoopFault, EveryCodeKindOnEveryRolePhaseAndSession) {
             pump_events(400);
             continue;
         }
+        // Each refusal's box is pictured once, as the player sees it.
+        const bool picture = expect != kTaken && pictured.insert(expect).second;
+        if (picture) {
+            sandbox.boxes.hand_to = [name = "coop_box_" + expect.substr(std::string("coop_error_").size())](
+                                        quelvar::ui::MessageDialog& box) {
+                quelvar::testing::save_to_gallery(box, name);
+                box.choose(quelvar::ui::BoxResult::ok);
+            };
+        }
         machine.paste(pasted);
+        sandbox.boxes.hand_to = {};
         const std::vector<std::string> shown = machine.boxes_since(count);
         if (expect == kTaken) {
             EXPECT_TRUE(machine.titled(shown, "msgbox_error_title").empty()) << sandbox.boxes.text();

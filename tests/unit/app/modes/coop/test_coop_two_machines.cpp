@@ -277,7 +277,7 @@ TEST(CoopFault, WrongPastesOnBothMachinesAreRefusedByWhatTheCodeIs) {
     EXPECT_NE(hint(guest).find("confirmation code"), std::string::npos) << hint(guest);
     quelvar::testing::save_to_gallery(guest.root(), "coop_participant_invite_accepted");
     // The invite again, now that it is taken.
-    refused(guest, "coop_error_already_joined", "coop_box_invite_already_joined");
+    refused(guest, "coop_error_already_joined");
 
     ASSERT_EQ(guest.copy().value("bundle_type", ""), "quelvar_coop_confirm");
     refused(guest, "coop_error_own_confirm");
