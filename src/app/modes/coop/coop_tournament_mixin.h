@@ -87,6 +87,12 @@ private:
     bool coop_code_preset_matches(const nlohmann::ordered_json& code, bool blank_passes) const;
     // No other preset runs a co-op tournament; otherwise its box and false.
     bool coop_no_other_preset_running() const;
+    // The pasted code fits this machine's role, phase and session; otherwise the box that says
+    // what the code is, and false.
+    bool coop_code_fits_here(const nlohmann::ordered_json& code) const;
+    // Taking `code` would end the session under way here: the player's answer to whether it may.
+    // True when nothing would be lost.
+    bool coop_replacing_session_agreed(const nlohmann::ordered_json& code) const;
 };
 
 }  // namespace quelvar::app

@@ -8,6 +8,8 @@
 #include "app/hub/quelvar_app.h"
 #include "app/modes/coop/coop_hub_support.h"
 #include "core/values.h"
+#include "services/modes/coop/coop_code_checks.h"
+#include "services/modes/coop/coop_code_fit.h"
 #include "services/modes/coop/coop_handshake.h"
 #include "services/modes/coop/coop_record_reading.h"
 #include "services/modes/coop/coop_session_rules.h"
@@ -149,8 +151,37 @@ void CoopTournamentMixin::on_coop_apply_code(std::string_view code) {
         coop_error_box("coop_error_invalid_code");
         return;
     }
+    if (!coop_code_fits_here(*decoded.data)) return;
     self().log_event("Co-op code applied: " + kind);
     (this->*(handler->second))(*decoded.data);
+}
+
+// A code that cannot be read as its kind is left to its handler, which says so.
+bool CoopTournamentMixin::coop_code_fits_here(const ordered_json& code) const {
+    const QuelvarApp& app = self();
+    const std::optional<modes::coop::CoopCodeKind> kind = modes::coop::coop_code_kind(read_trimmed(code, "bundle_type"));
+    if (!kind || modes::coop::coop_code_fault(*kind, code)) return true;
+    const modes::coop::CoopCodeFacts facts =
+        modes::coop::coop_code_facts(*kind, app.progress.coop_progress, code, app.has_active_coop_session());
+    const modes::coop::CoopCodeFit fit = modes::coop::coop_code_fit(facts);
+    if (fit.fit != modes::coop::CoopCodeFitKind::refuse) return true;
+    coop_error_box(fit.refusal_key, {{"stage", std::to_string(facts.code_stage)},
+                                     {"current", std::to_string(facts.current_stage)},
+                                     {"nickname", escaped(read_trimmed(code, "participant"))}});
+    return false;
+}
+
+bool CoopTournamentMixin::coop_replacing_session_agreed(const ordered_json& code) const {
+    const QuelvarApp& app = self();
+    const std::optional<modes::coop::CoopCodeKind> kind = modes::coop::coop_code_kind(read_trimmed(code, "bundle_type"));
+    if (!kind) return true;
+    const modes::coop::CoopCodeFit fit = modes::coop::coop_code_fit(
+        modes::coop::coop_code_facts(*kind, app.progress.coop_progress, code, app.has_active_coop_session()));
+    if (fit.fit != modes::coop::CoopCodeFitKind::ask_first) return true;
+    const bool agreed = ui::askyesno(app.tr("msgbox_confirm_title"), app.tr("coop_replace_session_confirm"));
+    app.log_event(agreed ? "Co-op session replaced by a code of another session"
+                         : "Co-op code of another session not taken: the session under way stays");
+    return agreed;
 }
 
 bool CoopTournamentMixin::_validate_coop_whitelist_mode(const ordered_json& code) {

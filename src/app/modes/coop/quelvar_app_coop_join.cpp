@@ -72,6 +72,7 @@ void CoopTournamentMixin::_coop_handle_invite(const ordered_json& code) {
         session["last_standings"] = ordered_json::array(
             {zero_standings_row(read_text(member(session, "organizer_name"))), zero_standings_row(nickname)});
     }
+    if (!coop_replacing_session_agreed(code)) return;
     app.progress.coop_progress = std::move(session);
     app.save_tournament();
     app._coop_refresh_ui();
@@ -114,6 +115,7 @@ void CoopTournamentMixin::_coop_handle_stage(const ordered_json& code) {
             return;
         }
         if (!app.ensure_required_local_content(true, "coop_participant_stage_onboard")) return;
+        if (!coop_replacing_session_agreed(code)) return;
         ordered_json standings = ordered_json::array();
         for (const std::string& name : roster) standings.push_back(zero_standings_row(name));
         session = {{"role", "participant"},

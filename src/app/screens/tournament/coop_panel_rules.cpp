@@ -146,7 +146,8 @@ CoopHintLine render_coop_hint(std::string_view key, const ordered_json& kwargs, 
     }
     if (key == "coop_hint_participant_setup") {
         fields["apply_button"] = coop_tr_key(tr, "btn_coop_apply");
-    } else if (key == "coop_hint_organizer_setup" || key == "coop_hint_organizer_stage_rolled") {
+    } else if (key == "coop_hint_organizer_setup" || key == "coop_hint_organizer_stage_rolled" ||
+               key == "coop_hint_participant_invite_accepted") {
         fields["sync_button"] = coop_tr_key(tr, "btn_coop_sync_code");
     } else if (key == COOP_OTHER_PRESET_HINT_KEY) {
         const ordered_json& named = member(kwargs, "preset_id");

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "core/atomic_file.h"
 #include "core/atomic_file_seam.h"
 #include "fixtures/golden.h"
@@ -43,6 +45,8 @@ TEST(CompetitionDraft, AFailedRewriteLeavesThePreviousDraftWhole) {
 }  // namespace quelvar::testing
 
 namespace quelvar::competition {
+
+using ordered_json = nlohmann::ordered_json;
 
 TEST(ValidationErrorStatus, EachErrorTextHasItsStatus) {
     const struct {

@@ -271,10 +271,11 @@ TEST_F(CoopRefusals, Result) {
         {"a time that is no number", running, set("time", "inf"), "coop_error_invalid_code"},
         {"another preset", running, set("preset_id", "amateur"), "coop_error_difficulty_mismatch", kAmateur},
         {"another session", running, set("session_id", "s-2"), "coop_error_session_mismatch"},
-        {"the next stage", running, set("stage", 2), "coop_error_wrong_stage"},
+        {"the next stage", running, set("stage", 2), "coop_error_result_other_stage",
+         {{"stage", "2"}, {"current", "1"}}},
         {"a player not in the roster", running, set("participant", "Bob"), "coop_error_unknown_participant"},
         // Taken after the last stage closed, it was reported as recorded and never counted.
-        {"after completion", finished, [](ordered_json&) {}, "coop_error_wrong_stage"},
+        {"after completion", finished, [](ordered_json&) {}, "coop_error_result_after_finish"},
     });
 }
 
@@ -296,7 +297,8 @@ TEST_F(CoopRefusals, Stage) {
          },
          "coop_error_invalid_code"},
         // An earlier stage would rewind the participant, whose result the organizer then refuses.
-        {"an earlier stage", racing_two, [](ordered_json&) {}, "coop_error_wrong_stage"},
+        {"an earlier stage", racing_two, [](ordered_json&) {}, "coop_error_earlier_stage_code",
+         {{"stage", "1"}, {"current", "2"}}},
     });
 }
 
@@ -313,7 +315,7 @@ TEST_F(CoopRefusals, Final) {
          kAmateur},
         {"another session", participant("awaiting_next"), set("session_id", "s-2"), "coop_error_session_mismatch"},
         // On the organizer's own machine it would book the standings again and show score 0.
-        {"the organizer's own machine", organizer("complete"), [](ordered_json&) {}, "coop_error_session_mismatch"},
+        {"the organizer's own machine", organizer("complete"), [](ordered_json&) {}, "coop_error_own_final"},
     });
 }
 

@@ -7,12 +7,17 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <QLabel>
 
 #include "config/constants.h"
 #include "fixtures/demo_install.h"
 #include "fixtures/program_runs.h"
 #include "fixtures/test_paths.h"
+#include "services/modes/coop/coop_handshake.h"
 #include "services/progress/coop_codes.h"
+#include "ui/foundation/messagebox_dialog.h"
 #include "ui/screens/tournament/object_names_coop.h"
 #include "unit/app/modes/coop/coop_clicks.h"
 #include "unit/app/modes/coop/coop_records.h"
@@ -218,6 +223,91 @@ TEST(CoopTwoMachines, AStageOneCodeJoinsAPlayerWhoNeverAppliedTheInvite) {
     EXPECT_TRUE(mwh::enabled_in(guest.root(), cn::START_RACE_BUTTON));
     EXPECT_EQ(guest.app().tournament.current_selection["track"]["ID"],
               organizer.app().tournament.current_selection["track"]["ID"]);
+}
+
+// The wrong pastes two players made over one real tournament, each by the panel's copy and
+// apply: the participant's own confirmation and the invite it already took, the organizer's
+// own stage code, the same confirmation twice; each is refused with what the code is and both
+// machines' files stay as they were. The joined participant is told to send its confirmation
+// back, and another session's invite asks before it ends the one under way.
+TEST(CoopFault, WrongPastesOnBothMachinesAreRefusedByWhatTheCodeIs) {
+    quelvar::testing::ensure_qapplication();
+    Machine organizer("Ada");
+    ASSERT_NO_FATAL_FAILURE(organizer.start());
+    Machine guest("Ben");
+    ASSERT_NO_FATAL_FAILURE(guest.start());
+    ASSERT_NO_FATAL_FAILURE(coop_clicks::choose_role(guest.root(), "Participant"));
+    const auto hint = [](Machine& machine) {
+        auto* label = mwh::find_in<QLabel>(machine.root(), cn::COOP_MESSAGE_LABEL);
+        return label ? label->text().toStdString() : std::string("<no hint line>");
+    };
+    // One paste refused with the error box of `key`, the career file as it was; the box is
+    // pictured as `picture` when one is named.
+    // Both windows' boxes are answered by the answerer set up last.
+    quelvar::testing::BoxAnswerer& answerer = guest.box.boxes;
+    const auto refused = [&answerer](Machine& machine, const std::string& key, const std::string& picture = {}) {
+        const std::string career = machine.box.career_bytes();
+        const ordered_json session = machine.session();
+        const std::size_t before = answerer.size();
+        if (!picture.empty()) {
+            answerer.hand_to = [picture](quelvar::ui::MessageDialog& box) {
+                quelvar::testing::save_to_gallery(box, picture);
+                box.choose(quelvar::ui::BoxResult::ok);
+            };
+        }
+        machine.paste_and_apply();
+        // Boxes are queued: one still open before it holds this one back.
+        EXPECT_TRUE(pump_until([&] { return answerer.size() > before; }, 5000)) << answerer.text();
+        pump_events(50);
+        answerer.hand_to = {};
+        const std::vector<std::string> lines = answerer.lines();
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()),
+                  std::vector<std::string>{machine.app().tr("msgbox_error_title") + " | " +
+                                           machine.app().tr(key, {{"nickname", "Ben"}})});
+        EXPECT_EQ(machine.session(), session);
+        EXPECT_EQ(machine.box.career_bytes(), career);
+    };
+
+    const ordered_json invite = organizer.copy();
+    ASSERT_EQ(invite.value("bundle_type", ""), "quelvar_coop_invite");
+    guest.paste_and_apply();
+    ASSERT_EQ(guest.app().get_coop_phase(), "awaiting_stage");
+    EXPECT_EQ(hint(guest), guest.app().tr("coop_hint_participant_invite_accepted",
+                                          {{"sync_button", guest.app().tr("btn_coop_sync_code")}}));
+    EXPECT_NE(hint(guest).find("confirmation code"), std::string::npos) << hint(guest);
+    quelvar::testing::save_to_gallery(guest.root(), "coop_participant_invite_accepted");
+    // The invite again, now that it is taken.
+    refused(guest, "coop_error_already_joined");
+
+    ASSERT_EQ(guest.copy().value("bundle_type", ""), "quelvar_coop_confirm");
+    refused(guest, "coop_error_own_confirm");
+    organizer.paste_and_apply();
+    ASSERT_EQ(organizer.app().get_coop_participants().size(), 2u);
+    refused(organizer, "coop_error_confirm_already_joined");
+
+    mwh::click_control_in(organizer.root(), cn::COOP_START_BUTTON);
+    pump_events(20);
+    ASSERT_NO_FATAL_FAILURE(coop_clicks::spin_three_times(organizer.app(), organizer.root()));
+    ASSERT_EQ(coop_clicks::clipboard_code().value("bundle_type", ""), "quelvar_coop_stage");
+    refused(organizer, "coop_error_own_stage_code");
+    EXPECT_EQ(organizer.app().get_coop_phase(), "tournament");
+    guest.paste_and_apply();
+    ASSERT_EQ(guest.app().get_coop_phase(), "racing");
+
+    // Another organizer's invite while the stage is under way: the question, then No.
+    const ordered_json other = quelvar::modes::coop::coop_create_invite("s-other", "pro", 2, "Cid", 2, {}).invite;
+    QApplication::clipboard()->setText(QString::fromStdString(quelvar::progress::encode_coop_bundle(other)));
+    const std::string career = guest.box.career_bytes();
+    answerer.hand_to = [](quelvar::ui::MessageDialog& box) {
+        quelvar::testing::save_to_gallery(box, "coop_box_replace_session");
+        box.choose(quelvar::ui::BoxResult::no);
+    };
+    guest.paste_and_apply();
+    answerer.hand_to = {};
+    EXPECT_EQ(answerer.lines().back(),
+              guest.app().tr("msgbox_confirm_title") + " | " + guest.app().tr("coop_replace_session_confirm"));
+    EXPECT_EQ(guest.app().get_coop_phase(), "racing");
+    EXPECT_EQ(guest.box.career_bytes(), career);
 }
 
 }  // namespace test_coop_two_machines

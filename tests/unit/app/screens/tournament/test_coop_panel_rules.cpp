@@ -224,6 +224,9 @@ TEST(CoopHintRules, RenderAddsTheButtonAndPresetNames) {
          theme::MUTED_TEXT},
         {"coop_hint_organizer_setup", "{}", "coop_hint_organizer_setup(sync_button=btn_coop_sync_code)",
          theme::MUTED_TEXT},
+        // Joined, the participant's next step is to send its confirmation back with this button.
+        {"coop_hint_participant_invite_accepted", "{}",
+         "coop_hint_participant_invite_accepted(sync_button=btn_coop_sync_code)", theme::MUTED_TEXT},
         {"coop_hint_organizer_stage_rolled", R"({"stage": 2})",
          "coop_hint_organizer_stage_rolled(stage=2,sync_button=btn_coop_sync_code)", theme::MUTED_TEXT},
         {"coop_hint_active_tournament_on_other_preset", R"({"preset_id": "pro"})",
