@@ -270,7 +270,10 @@ TEST_F(PreviewTileFault, ALongNameEndsInAnEllipsisInsideTheTileAndReadsWholeOnHo
                 EXPECT_TRUE(!tooltip || tooltip->is_disabled()) << owner->objectName().toStdString();
                 continue;
             }
-            ASSERT_NE(tooltip, nullptr) << owner->objectName().toStdString();
+            if (!tooltip) {
+                ADD_FAILURE() << "no tooltip on " << owner->objectName().toStdString();
+                continue;
+            }
             EXPECT_FALSE(tooltip->is_disabled());
             EXPECT_EQ(tooltip->get(), name);
         }
