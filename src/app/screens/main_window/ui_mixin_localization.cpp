@@ -65,9 +65,8 @@ void UIMixin::on_name_change() {
         return;
     }
     // The nickname field shows the variable: a name set from elsewhere (a renamed profile, a
-    // loaded preset) reaches it now, not at the next refresh of the tab bar. The start-up
-    // shows the window whole once it is over.
-    if (!app.startup.startup_progress_loading) refresh_mode_tab_bar();
+    // loaded preset) reaches it now, not at the next refresh of the tab bar.
+    if (mw::MainWindowPresenter* presenter = app.main_window.presenter.get()) presenter->refresh_tab_bar_nickname();
 }
 
 void UIMixin::apply_localization() {
