@@ -284,6 +284,9 @@ void QuelvarApp::import_progress_bundle() {
             if (created) changed["custom_whitelist_created_once"] = true;
             changed["whitelist_mode"] = mode;
             if (!save_app_settings(changed)) throw std::runtime_error("the application settings could not be saved");
+            // The pools were loaded under the mode before the import: the next draw would still
+            // come from that list.
+            refresh_after_whitelist_change();
         };
         bool list_usable = true;
         switch (restored.custom_list) {

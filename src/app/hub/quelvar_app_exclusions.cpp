@@ -122,6 +122,8 @@ void QuelvarApp::reset_selection_after_whitelist_exclusion() {
     tournament.joker_locked_slots = std::move(repair.joker_locked_slots);
     tournament.joker_committed_slots = std::move(repair.joker_committed_slots);
     tournament.joker_remaining = repair.joker_remaining;
+    // The line under the slots spoke of the draw just emptied; it would stay, and be saved.
+    if (!get_gacha_comment_grade(tournament.current_selection)) clear_gacha_comment();
 
     if (active_main_menu_mode(*this) == "tournament") {
         if (const auto stage = selection::corrected_tournament_stage(progress.stage_results, vars.stage.get())) {

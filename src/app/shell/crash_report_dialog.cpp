@@ -19,11 +19,16 @@
 #include "app/shell/entry_native_box.h"
 #include "app/shell/entry_texts.h"
 #include "config/config.h"
+#include "ui/foundation/messagebox_markup.h"
 
 namespace quelvar::app {
 namespace {
 
 QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// A localized text as the plain box shows it: the box cannot style the texts' markup, so the
+// words alone. The failure's own words are not markup and never pass through here.
+QString localized(std::string_view text) { return ui::markup::plain_text(qtext(text)); }
 
 std::mutex g_opener_mutex;
 FolderOpener g_opener;
@@ -73,10 +78,10 @@ bool plain_crash_box_requested(const std::vector<std::string>& args, const char*
 
 CrashAction ask_crash_action(const CrashDialogTexts& texts, const CrashTexts& crash, bool plain_box) {
     if (plain_box) {
-        const std::string body =
-            texts.header + "\n\n" + crash.short_summary +
-            "\n\nYes \u2014 Open Log Folder\nNo \u2014 Copy Report to Clipboard\nCancel \u2014 Close";
-        QMessageBox box(QMessageBox::Critical, qtext(texts.title), qtext(body),
+        const QString body =
+            localized(texts.header) + QStringLiteral("\n\n") + qtext(crash.short_summary) +
+            qtext("\n\nYes \u2014 Open Log Folder\nNo \u2014 Copy Report to Clipboard\nCancel \u2014 Close");
+        QMessageBox box(QMessageBox::Critical, localized(texts.title), body,
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.setTextFormat(Qt::PlainText);
         box.setEscapeButton(QMessageBox::Cancel);
@@ -89,18 +94,18 @@ CrashAction ask_crash_action(const CrashDialogTexts& texts, const CrashTexts& cr
     }
     QMessageBox box;
     box.setIcon(QMessageBox::Critical);
-    box.setWindowTitle(qtext(texts.title));
+    box.setWindowTitle(localized(texts.title));
     box.setTextFormat(Qt::PlainText);
-    box.setText(qtext(texts.header));
+    box.setText(localized(texts.header));
     // The failure's own words may hold anything: shown as typed, never as markup.
     box.setInformativeText(qtext(crash.short_summary));
     if (auto* summary = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
         summary->setTextFormat(Qt::PlainText);
     }
     // One role for all three keeps them in this order whatever the style's button layout.
-    auto* open = box.addButton(qtext(texts.open_folder), QMessageBox::ActionRole);
-    auto* copy = box.addButton(qtext(texts.copy_report), QMessageBox::ActionRole);
-    auto* close = box.addButton(qtext(texts.close), QMessageBox::ActionRole);
+    auto* open = box.addButton(localized(texts.open_folder), QMessageBox::ActionRole);
+    auto* copy = box.addButton(localized(texts.copy_report), QMessageBox::ActionRole);
+    auto* close = box.addButton(localized(texts.close), QMessageBox::ActionRole);
     box.setDetailedText(qtext(crash.traceback));
     box.setDefaultButton(open);
     box.setEscapeButton(close);

@@ -9,6 +9,7 @@
 #include "app/shell/entry_native_box.h"
 #include "app/shell/entry_texts.h"
 #include "config/config.h"
+#include "ui/foundation/messagebox_markup.h"
 
 namespace quelvar::app {
 
@@ -57,15 +58,17 @@ std::string duplicate_instance_message(const config::Config* cfg) {
 }
 
 void show_duplicate_instance_box(const std::string& text) {
-    const bool shown = with_widgets_application([&text] {
+    // A plain box cannot style the texts' markup: it reads as the words alone, not as tags.
+    const QString plain = ui::markup::plain_text(QString::fromStdString(text));
+    const bool shown = with_widgets_application([&plain] {
         QMessageBox box(QMessageBox::Warning,
                         QString::fromUtf8(DUPLICATE_INSTANCE_CAPTION.data(), DUPLICATE_INSTANCE_CAPTION.size()),
-                        QString::fromStdString(text), QMessageBox::Ok);
+                        plain, QMessageBox::Ok);
         box.setTextFormat(Qt::PlainText);
         exec_native_box(box);
     });
     // Started without a display (from a console over ssh, say): the console is where it is seen.
-    if (!shown) std::fprintf(stderr, "%s\n", text.c_str());
+    if (!shown) std::fprintf(stderr, "%s\n", plain.toStdString().c_str());
 }
 
 }  // namespace quelvar::app

@@ -8,6 +8,7 @@
 
 #include "ui/foundation/canvas.h"
 #include "ui/foundation/fonts.h"
+#include "ui/foundation/qt_text.h"
 #include "ui/foundation/theme.h"
 
 namespace quelvar::ui {
@@ -106,6 +107,17 @@ void sync_missing_content_warn_button(MissingContentWarnButton* button, bool has
     }
     if (on_click) button->set_command(std::move(on_click));
     button->show();
+}
+
+QString vertical_scroll_bar_sheet() {
+    return QStringLiteral(
+               "QScrollBar:vertical { background: transparent; width: %1; margin: 0; }"
+               "QScrollBar::handle:vertical { background-color: %2; border-radius: %3; min-height: %4; }"
+               "QScrollBar::handle:vertical:hover { background-color: %5; }"
+               "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+               "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+        .arg(px(theme::scale(10)), qs(theme::BTN_GRAY), px(theme::scale(4)), px(theme::scale(24)),
+             qs(theme::BTN_GRAY_HOVER));
 }
 
 }  // namespace quelvar::ui

@@ -12,6 +12,10 @@
 
 namespace quelvar::ui {
 
+// The thin rounded vertical scroll bar of the lists inside panels, as a style sheet to append
+// to the scroll area's own.
+QString vertical_scroll_bar_sheet();
+
 enum class PanelRole { Panel, Card };
 // "card" is the card look; any other text the panel look.
 PanelRole panel_role(std::string_view role);

@@ -244,10 +244,13 @@ void ModeTabBar::sync_lock_tooltip(Tab& tab, const std::string& message) {
     if (tab.tooltip->is_disabled()) tab.tooltip->show();
 }
 
+void ModeTabBar::set_nickname_text(const QString& text) {
+    if (name_entry_->text() != text) name_entry_->setText(text);
+}
+
 void ModeTabBar::show_tournament_zone(const NicknameZoneView& view) {
     retext_if_changed(*name_label_, qs(view.label));
-    const QString text = qs(view.text);
-    if (name_entry_->text() != text) name_entry_->setText(text);
+    set_nickname_text(qs(view.text));
     if (name_entry_->isEnabled() != view.editable) name_entry_->setEnabled(view.editable);
     tournament_zone_->parentWidget()->show();
 }

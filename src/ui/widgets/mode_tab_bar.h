@@ -53,6 +53,9 @@ public:
 
     // Brings every text, look, enabled state, lock tooltip and zone in line with `view`.
     void set_view(const ModeTabBarView& view);
+    // The nickname field's text alone, set only when it differs (the cursor of a player typing
+    // stays where it is).
+    void set_nickname_text(const QString& text);
 
     void set_on_tab_clicked(std::function<void(const std::string& tab)> callback) {
         on_tab_clicked_ = std::move(callback);

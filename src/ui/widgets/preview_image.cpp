@@ -49,11 +49,13 @@ QPixmap to_pixmap(const QImage& image, double ratio) {
 
 // The text's ink box centred in the bitmap, the text drawn from the top of its line there:
 // the ink's own offset below that line is left in, as the tiles have always been drawn.
+QFont tile_font(const QString& text, double render_scale) {
+    return to_qfont({theme::font_family(), -preview_text_pixel_size(text, render_scale), false});
+}
+
 void draw_tile_text(QImage& canvas, const QString& text, double render_scale) {
-    const QList<uint> code_points = text.toUcs4();
-    const qsizetype shown_length = std::min<qsizetype>(code_points.size(), PREVIEW_TEXT_MAX_LENGTH);
-    const QString shown = QString::fromUcs4(reinterpret_cast<const char32_t*>(code_points.constData()), shown_length);
-    const QFont font = to_qfont({theme::font_family(), -preview_text_pixel_size(text, render_scale), false});
+    const QString shown = preview_tile_text(text, canvas.width(), render_scale);
+    const QFont font = tile_font(text, render_scale);
 
     QPainterPath glyphs;
     glyphs.addText(0, QFontMetricsF(font).ascent(), font, shown);
@@ -68,6 +70,27 @@ void draw_tile_text(QImage& canvas, const QString& text, double render_scale) {
 }
 
 }  // namespace
+
+QString preview_tile_text(const QString& text, int width, double render_scale) {
+    static const QString ellipsis(QChar(0x2026));
+    const QList<uint> code_points = text.toUcs4();
+    QString shown = text;
+    if (code_points.size() > PREVIEW_TEXT_MAX_LENGTH) {
+        shown = QString::fromUcs4(reinterpret_cast<const char32_t*>(code_points.constData()),
+                                  PREVIEW_TEXT_MAX_LENGTH - 1) +
+                ellipsis;
+    }
+    // A name wider than the tile was cut at both edges, mid-word, with nothing to say so.
+    const double room = width - 2.0 * PREVIEW_TEXT_SIDE_MARGIN * render_scale;
+    const QFontMetricsF metrics(tile_font(text, render_scale));
+    if (metrics.horizontalAdvance(shown) <= room) return shown;
+    return metrics.elidedText(shown, Qt::ElideRight, std::max(0.0, room));
+}
+
+QString preview_tile_text(const QString& text) {
+    const RenderTarget target = render_target(std::nullopt);
+    return preview_tile_text(text, target.pixels.width(), target.render_scale);
+}
 
 QSize preview_render_size(QSizeF size, double render_scale) {
     return {round_even_at_least_1(size.width() * render_scale), round_even_at_least_1(size.height() * render_scale)};

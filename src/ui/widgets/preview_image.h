@@ -29,6 +29,8 @@ inline constexpr int PREVIEW_TEXT_LARGE_SIZE = 18;
 inline constexpr int PREVIEW_TEXT_SMALL_SIZE = 12;
 // A tile shows at most this many characters of its text.
 inline constexpr int PREVIEW_TEXT_MAX_LENGTH = 32;
+// Layout pixels a tile's text keeps clear on either side.
+inline constexpr int PREVIEW_TEXT_SIDE_MARGIN = 6;
 
 using PreviewLog = std::function<void(const std::string& line)>;
 
@@ -38,6 +40,13 @@ QSize preview_render_size(QSizeF size, double render_scale);
 // The tile text's pixel size: 18 for a text of at most 8 characters, else 12, times the render
 // scale (halves to even, at least 1).
 int preview_text_pixel_size(const QString& text, double render_scale);
+
+// The line a text tile `width` device pixels wide shows for `text` at `render_scale`: at most
+// PREVIEW_TEXT_MAX_LENGTH characters, and within the tile's side margins; whatever is cut
+// ends in "…". The tile's size comes from the whole text, as preview_text_pixel_size says.
+QString preview_tile_text(const QString& text, int width, double render_scale);
+// The same for a tile of the display size at the current render scale.
+QString preview_tile_text(const QString& text);
 
 // `source` scaled smoothly to fill `target` exactly, the centred part with the target's aspect
 // kept and the rest cut away; transparency stays.

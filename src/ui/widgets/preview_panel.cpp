@@ -238,7 +238,7 @@ void PreviewPanel::set_title(const QString& text) { set_text_if_changed(title_, 
 void PreviewPanel::set_comment(const QString& text) { set_text_if_changed(comment_, text); }
 
 void PreviewPanel::set_slot_title(std::string_view slot_name, const QString& text) {
-    if (Slot* slot = find(slot_name)) set_text_if_changed(slot->widgets.title_label, truncate_slot_title(text));
+    if (Slot* slot = find(slot_name)) show_slot_title(slot->widgets, text);
 }
 
 void PreviewPanel::set_slot_picture(std::string_view slot_name, const QPixmap& picture) {

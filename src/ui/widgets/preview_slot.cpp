@@ -16,6 +16,9 @@
 #include "ui/foundation/canvas.h"
 #include "ui/foundation/fonts.h"
 #include "ui/foundation/qt_text.h"
+#include "ui/foundation/set_if_changed.h"
+#include "ui/foundation/tooltip.h"
+#include "ui/widgets/preview_image.h"
 
 namespace quelvar::ui {
 
@@ -129,6 +132,45 @@ QString truncate_slot_title(const QString& text) {
 }
 
 void set_slot_title(QLabel* title_label, const QString& text) { title_label->setText(truncate_slot_title(text)); }
+
+namespace {
+
+const QString kNameTooltip = QStringLiteral("slot_name_tooltip");
+
+void set_name_tooltip(QWidget* owner, const QString& full_name) {
+    if (!owner) return;
+    Tooltip* tooltip = slot_name_tooltip(owner);
+    if (full_name.isEmpty()) {
+        if (tooltip && !tooltip->is_disabled()) tooltip->hide();
+        return;
+    }
+    if (!tooltip) {
+        tooltip = new Tooltip(owner, full_name);
+        tooltip->setObjectName(kNameTooltip);
+        return;
+    }
+    if (tooltip->get() != full_name) tooltip->configure(full_name);
+    if (tooltip->is_disabled()) tooltip->show();
+}
+
+}  // namespace
+
+Tooltip* slot_name_tooltip(const QWidget* owner) {
+    if (!owner) return nullptr;
+    for (QObject* child : owner->children()) {
+        if (child->objectName() == kNameTooltip) return dynamic_cast<Tooltip*>(child);
+    }
+    return nullptr;
+}
+
+bool show_slot_title(const PreviewSlotWidgets& widgets, const QString& text) {
+    const QString title = truncate_slot_title(text);
+    const bool changed = set_text_if_changed(widgets.title_label, title);
+    const bool cut = title != text || preview_tile_text(text) != text;
+    set_name_tooltip(widgets.title_label, cut ? text : QString());
+    set_name_tooltip(widgets.image_label, cut ? text : QString());
+    return changed;
+}
 
 PreviewSlotWidgets build_slot_widgets(QWidget* slots_row, int column_index) {
     auto* grid = qobject_cast<QGridLayout*>(slots_row->layout());

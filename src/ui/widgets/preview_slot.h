@@ -28,6 +28,8 @@ class QWidget;
 
 namespace quelvar::ui {
 
+class Tooltip;
+
 // The picture's nominal size and the nominal gap between slots, in layout pixels.
 inline constexpr QSizeF PREVIEW_IMAGE_SIZE{206, 120};
 inline constexpr double PREVIEW_SLOT_GAP = 1.4;
@@ -115,6 +117,13 @@ struct PreviewSlotWidgets {
     QLabel* image_label = nullptr;
     QFrame* action_row = nullptr;
 };
+
+// Sets the slot's title to `text` clipped to one line and, where the title or a text tile of
+// the picture cannot show `text` whole, puts the whole of it in the hover tooltip of the title
+// and the picture (no tooltip otherwise). True when the title's text changed.
+bool show_slot_title(const PreviewSlotWidgets& widgets, const QString& text);
+// The tooltip show_slot_title keeps on `owner` (the title or the picture), if any.
+Tooltip* slot_name_tooltip(const QWidget* owner);
 
 // Builds one slot in `slots_row` at grid column `column_index`: the card, its title line, the
 // picture area of the display size and an action row 30 layout pixels high whose grid the

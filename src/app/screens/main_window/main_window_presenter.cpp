@@ -168,6 +168,10 @@ void MainWindowPresenter::refresh_tab_bar() {
     tab_bar_->set_view(ui::decide_mode_tab_bar_view(state, [this](const std::string& key) { return app_.tr(key); }));
 }
 
+void MainWindowPresenter::refresh_tab_bar_nickname() {
+    if (tab_bar_) tab_bar_->set_nickname_text(QString::fromStdString(app_.vars.name.get()));
+}
+
 void MainWindowPresenter::build_waiting_overlay() {
     // Over the whole window, above the host; the start-up cover is lifted above it again. The
     // launch's visibility updater shows and hides this one.

@@ -111,6 +111,8 @@ public:
     void settle_content_column();
     // The tab bar's tabs, locks and nickname from hub state.
     void refresh_tab_bar();
+    // The nickname field alone, from the name variable.
+    void refresh_tab_bar_nickname();
 
     // ---------------------------------------------------------------- the waiting overlay
     // Up with `text`, swallowing clicks, keys and the wheel, application shortcuts off; or down.

@@ -61,7 +61,13 @@ void UIMixin::on_name_change() {
     const std::string current = app.vars.name.get();
     const std::string normalized = profile::normalize_player_name(current);
     // Setting it notifies once more; that pass finds nothing to change.
-    if (normalized != current) app.vars.name.set(normalized);
+    if (normalized != current) {
+        app.vars.name.set(normalized);
+        return;
+    }
+    // The nickname field shows the variable: a name set from elsewhere (a renamed profile, a
+    // loaded preset) reaches it now, not at the next refresh of the tab bar.
+    if (mw::MainWindowPresenter* presenter = app.main_window.presenter.get()) presenter->refresh_tab_bar_nickname();
 }
 
 void UIMixin::apply_localization() {

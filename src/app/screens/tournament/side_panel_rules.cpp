@@ -269,6 +269,7 @@ CanvasDrawing score_table_drawing(const ScoreTable& table, int width, int height
     d.add_text((x0 + x1) / 2, header_h / 2, qs(table.place_header), TextAnchor::center, theme::TEXT, header_font);
     d.add_text((x1 + x2) / 2, header_h / 2, qs(table.score_header), TextAnchor::center, theme::TEXT, header_font);
     if (table.rows.empty()) return d;
+    d.content_height = header_h + static_cast<double>(table.rows.size()) * (row_h + gap);
     const auto cell_font = theme::table_font(11, true);
     double bottom = header_h;
     const std::size_t shown = rows_fitting(table.rows.size(), header_h + gap, row_h + gap, row_h, height);
@@ -301,8 +302,9 @@ CanvasDrawing leaderboard_drawing(const LeaderboardTable& table, int width, int 
     }
     const auto plain = theme::table_font(9);
     const auto bold = theme::table_font(9, true);
-    const std::size_t shown = rows_fitting(std::min(table.rows.size(), static_cast<std::size_t>(kLeaderboardLimit)),
-                                           header_h, row_h, row_h - 2, height);
+    const std::size_t listed = std::min(table.rows.size(), static_cast<std::size_t>(kLeaderboardLimit));
+    if (listed > 0) d.content_height = header_h + static_cast<double>(listed) * row_h - 2;
+    const std::size_t shown = rows_fitting(listed, header_h, row_h, row_h - 2, height);
     for (std::size_t index = 0; index < shown; ++index) {
         const LeaderboardRow& row = table.rows[index];
         const double y = header_h + static_cast<double>(index) * row_h;
@@ -337,6 +339,7 @@ CanvasDrawing coop_stage_drawing(const CoopStageTable& table, int width, int hei
     const auto points_font = theme::table_font(9, true);
     const auto status_font = theme::table_font(11, true);
     const auto cross_font = theme::table_font(7, true);
+    if (!table.rows.empty()) d.content_height = h + static_cast<double>(table.rows.size()) * r - 2;
     const std::size_t shown = rows_fitting(table.rows.size(), h, r, r - 2, height);
     for (std::size_t index = 0; index < shown; ++index) {
         const CoopStageRow& row = table.rows[index];

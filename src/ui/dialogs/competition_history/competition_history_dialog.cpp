@@ -125,15 +125,7 @@ void CompetitionHistoryDialog::build_content() {
     list_->setWidgetResizable(true);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setFixedWidth(theme::scale(LIST_WIDTH));
-    list_->setStyleSheet(
-        QStringLiteral("QScrollArea { background: transparent; }"
-                       "QScrollBar:vertical { background: transparent; width: %1; margin: 0; }"
-                       "QScrollBar::handle:vertical { background-color: %2; border-radius: %3; min-height: %4; }"
-                       "QScrollBar::handle:vertical:hover { background-color: %5; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-            .arg(px(theme::scale(10)), qs(theme::BTN_GRAY), px(theme::scale(4)), px(theme::scale(24)),
-                 qs(theme::BTN_GRAY_HOVER)));
+    list_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }") + vertical_scroll_bar_sheet());
     rows_box_ = new QWidget;
     rows_box_->setAttribute(Qt::WA_TranslucentBackground);
     rows_box_->setStyleSheet(QStringLiteral("background: transparent;"));

@@ -123,7 +123,7 @@ bool HighStakesScreen::set_slots_view(const SlotsView& view) {
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         ScreenSlot& slot = *slots_[i];
         const SlotView& s = view.cards[i];
-        changed |= set_text_if_changed(slot.widgets.title_label, truncate_slot_title(s.title));
+        changed |= show_slot_title(slot.widgets, s.title);
         if (!s.picture.isNull())
             changed |= set_pixmap_if_changed(slot.widgets.image_label, s.picture, QString::number(s.picture.cacheKey()));
         if (s.exclusions_shown) {
@@ -143,7 +143,7 @@ bool HighStakesScreen::set_slots_view(const SlotsView& view) {
 }
 
 void HighStakesScreen::set_slot_title(std::string_view slot_name, const QString& text) {
-    if (ScreenSlot* slot = find(slot_name)) set_text_if_changed(slot->widgets.title_label, truncate_slot_title(text));
+    if (ScreenSlot* slot = find(slot_name)) show_slot_title(slot->widgets, text);
 }
 
 void HighStakesScreen::set_slot_picture(std::string_view slot_name, const QPixmap& picture) {

@@ -9,6 +9,7 @@ inline constexpr std::string_view SIDE_PANEL = "tournament_side_panel";
 inline constexpr std::string_view SIDE_TITLE = "tournament_side_title";
 inline constexpr std::string_view SIDE_COOP_STAGE = "tournament_side_coop_stage_label";
 inline constexpr std::string_view SIDE_CANVAS = "tournament_side_canvas";
+inline constexpr std::string_view SIDE_CANVAS_SCROLL = "tournament_side_canvas_scroll";
 inline constexpr std::string_view SIDE_TOGGLE = "tournament_side_toggle_button";
 
 }  // namespace quelvar::ui::tournament::names

@@ -49,6 +49,9 @@ struct CanvasHitBox {
 struct CanvasDrawing {
     std::vector<CanvasItem> items;
     std::vector<CanvasHitBox> hit_boxes;
+    // The height the whole table takes, every row included, also where rows were left out
+    // for lack of room: the canvas grows to it, and the panel scrolls to the rows below.
+    double content_height = 0;
 
     void add_rect(double x0, double y0, double x1, double y1, std::string_view fill) {
         items.push_back({CanvasItem::Kind::rect, {x0, y0, x1, y1, std::string(fill)}, {}});
@@ -61,8 +64,8 @@ struct CanvasDrawing {
     bool operator==(const CanvasDrawing&) const = default;
 };
 
-// The drawing of one table at a width (at least 1) and a height: the canvas does not scroll, so
-// a row that would end below the height is left out rather than cut.
+// The drawing of one table at a width (at least 1) and a height: a row that would end below the
+// height is left out rather than cut (the canvas then grows to the content height).
 using CanvasLayout = std::function<CanvasDrawing(int width, int height)>;
 
 }  // namespace quelvar::ui::tournament

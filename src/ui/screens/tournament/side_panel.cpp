@@ -1,6 +1,7 @@
 #include "ui/screens/tournament/side_panel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include <QFontMetricsF>
@@ -8,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "ui/foundation/canvas.h"
@@ -97,6 +99,10 @@ const CanvasDrawing& SideTableCanvas::drawing() {
 void SideTableCanvas::paintEvent(QPaintEvent*) {
     ++paints_;
     const CanvasDrawing& current = drawing();
+    // A table taller than the panel makes the canvas as tall as the table, and the panel
+    // scrolls to the rows below; a shorter one lets the canvas fill the panel again.
+    const int content = static_cast<int>(std::ceil(current.content_height));
+    if (minimumHeight() != content) setMinimumHeight(content);
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     for (const CanvasItem& item : current.items) {
@@ -136,8 +142,17 @@ SidePanel::SidePanel(QWidget* parent) : Panel(parent) {
     canvas_row_ = new QVBoxLayout();
     const int canvas_pad = theme::scale(10);
     canvas_row_->setContentsMargins(canvas_pad, 0, canvas_pad, 0);
-    canvas_ = new SideTableCanvas(this);
-    canvas_row_->addWidget(canvas_);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QString::fromLatin1(names::SIDE_CANVAS_SCROLL.data()));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }") +
+                           vertical_scroll_bar_sheet());
+    canvas_ = new SideTableCanvas();
+    scroll_->setWidget(canvas_);
+    scroll_->viewport()->setAutoFillBackground(false);
+    canvas_row_->addWidget(scroll_);
     column->addLayout(canvas_row_, 1);
 
     auto* button_row = new QVBoxLayout();

@@ -16,6 +16,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace quelvar::ui::tournament {
@@ -83,6 +84,8 @@ public:
     QLabel* title_label() const { return title_; }
     QLabel* stage_label() const { return stage_; }
     SideTableCanvas* canvas() const { return canvas_; }
+    // Holds the canvas; scrolls when the table is taller than the panel.
+    QScrollArea* canvas_scroll() const { return scroll_; }
     QPushButton* toggle_button() const { return toggle_; }
     int canvas_top_gap() const;
 
@@ -90,6 +93,7 @@ private:
     QLabel* title_ = nullptr;
     QLabel* stage_ = nullptr;
     QVBoxLayout* canvas_row_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     SideTableCanvas* canvas_ = nullptr;
     QPushButton* toggle_ = nullptr;
     std::function<void()> on_toggle_;

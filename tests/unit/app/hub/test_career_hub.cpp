@@ -15,6 +15,7 @@
 #include "fixtures/app_sandbox.h"
 #include "fixtures/game_folder.h"
 #include "services/progress/career.h"
+#include "services/progress/crypto.h"
 #include "services/progress/storage.h"
 #include "ui/foundation/file_chooser.h"
 #include "ui/foundation/messagebox.h"
@@ -391,6 +392,55 @@ TEST_F(CareerHub, ExportThenImportIntoAFreshInstallationRestoresCareerListAndGra
     app.save_tournament();
     EXPECT_EQ(progress::read_pipeline_shadow(other.cfg.get_pipeline_state_file_path()).data->at("save_seq"),
               exported_seq + 1);
+}
+
+class BundleFault : public CareerHub {};
+
+// The import settles the list mode; the very next draw must come from the list that mode names,
+// not from the one loaded before the bundle came in.
+TEST_F(BundleFault, TheNextDrawComesFromTheListTheImportSettled) {
+    const std::string shipped = "Type,ID,Name\ncar,shipped_car,S\ntrack,shipped_track,S\nweather,3_clear,Clear\n";
+    const std::string own = "Type,ID,Name\ncar,own_car,O\ntrack,own_track,O\nweather,3_clear,Clear\n";
+    struct Case {
+        const char* what;
+        const char* mode_before;
+        std::string bundle_list;
+        const char* mode_after;
+        std::vector<std::string> drawn_cars;
+    };
+    const std::vector<Case> cases = {
+        {"a usable list over the shipped one", "default",
+         "Type,ID,Name\ncar,bundle_car,B\ntrack,bundle_track,B\nweather,3_clear,Clear\n", "custom", {"bundle_car"}},
+        {"a list without a track over an own list", "custom", "Type,ID,Name\ncar,bundle_car,B\n", "default",
+         {"shipped_car"}},
+        {"an unreadable list over an own list", "custom", "no,headers\n1,2\n", "default", {"shipped_car"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppSandbox here;
+        write_file(here.assets / "whitelist.csv", shipped);
+        write_file(here.cfg.get_custom_whitelist_file_path(), own);
+        write_file(here.settings_file(), ordered_json{{"locale", "en"}, {"whitelist_mode", c.mode_before}}.dump());
+        const fs::path bundle_path = here.box.root / "incoming.qvsave";
+        const ordered_json bundle = {
+            {"bundle_type", "quelvar_portable_progress"},
+            {"local_profile", ordered_json::object()},
+            {"tournament_progress", {{"save_seq", 3}}},
+            {"leaderboard", ordered_json::object()},
+            {"custom_whitelist", {{"version", 1}, {"csv_b64", progress::base64_encode(c.bundle_list)}}}};
+        ASSERT_TRUE(progress::write_protected_json(bundle_path, bundle).ok);
+
+        HubHarness hub(here.cfg);
+        auto& app = hub.app();
+        choose(bundle_path);
+        here.boxes.answers = {ui::BoxResult::yes};
+        app.import_progress_bundle();
+        ASSERT_EQ(here.boxes.size(), 2u);
+        EXPECT_EQ(app.settings.app_settings["whitelist_mode"], c.mode_after);
+        std::vector<std::string> cars;
+        for (const auto& row : app.tournament.pool.json().at("car")) cars.push_back(row.at("ID").get<std::string>());
+        EXPECT_EQ(cars, c.drawn_cars);
+    }
 }
 
 TEST_F(CareerHub, EveryRefusalOfTheImportLeavesTheFilesByteForByte) {

@@ -101,6 +101,50 @@ TEST_F(ExclusionsHub, ExcludingTheDrawnCarWritesTheFileRepairsTheDrawAndRefunds)
     EXPECT_TRUE(saved["current_selection"]["car"].is_null());
 }
 
+class CommentaryFault : public ExclusionsHub {};
+
+// The line under the slots comments on the draw; a draw an exclusion emptied has nothing left
+// to comment on, now or after a restart. A draw the exclusion left whole keeps its line.
+TEST_F(CommentaryFault, TheLineGoesWithTheDrawAnExclusionClears) {
+    struct Case {
+        const char* what;
+        const char* spin_mode;
+        ordered_json locked;
+        ordered_json edit;
+        bool line_stays;
+    };
+    const std::vector<Case> cases = {
+        {"triple: the drawn car taken out", "triple", ordered_json::array(), {{"Car", {"Exclude"}}}, false},
+        {"joker: a locked car taken out", "joker", {"sun", "weather", "track", "car"}, {{"Car", {"Exclude"}}},
+         false},
+        {"joker: every slot locked, the car kept off night races", "joker", {"sun", "weather", "track", "car"},
+         {{"Car", {"no_night"}}}, true},
+    };
+    const ordered_json line = {{"en", "Hmm, a bit of a headache for this one."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(custom(), kCustom);
+        sandbox.start_hub();
+        draw_a_joker_stage();
+        auto& t = app().tournament;
+        t.spin_mode = c.spin_mode;
+        t.joker_locked_slots = c.locked;
+        t.joker_committed_slots = c.locked;
+        t.current_gacha_comment_entry = line;
+        app().refresh_gacha_comment_display();
+        ASSERT_EQ(t.gacha_comment_display.get(), line["en"].get<std::string>());
+
+        ASSERT_TRUE(app().save_whitelist_edit_changes(c.edit));
+        const std::string shown = c.line_stays ? line["en"].get<std::string>() : std::string();
+        EXPECT_EQ(t.gacha_comment_display.get(), shown);
+
+        sandbox.hub.reset();
+        HubHarness restarted(sandbox.cfg);
+        EXPECT_EQ(restarted.app().tournament.gacha_comment_display.get(), shown);
+        EXPECT_EQ(restarted.app().capture_current_preset_progress()["gacha_comment_entry"].is_null(), !c.line_stays);
+    }
+}
+
 TEST_F(ExclusionsHub, NothingToWriteOrNoListChangesNothing) {
     draw_a_joker_stage();
     const ordered_json draw = app().tournament.current_selection;

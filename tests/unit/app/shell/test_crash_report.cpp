@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "app/shell/crash_report.h"
 #include "app/shell/crash_report_dialog.h"
 #include "app/shell/entry.h"
+#include "app/shell/entry_instance.h"
 #include "app/shell/entry_native_box.h"
 #include "config/constants.h"
 #include "core/log/logger.h"
@@ -318,6 +320,51 @@ TEST_F(AppCrashDialog, SummaryIsNeverReadAsMarkup) {
         box.escapeButton()->click();
     });
     EXPECT_EQ(app::ask_crash_action(kBuiltIn, crash, false), app::CrashAction::none);
+}
+
+class FallbackBoxFault : public AppCrashDialog {};
+
+// The plain boxes cannot style markup, and localized texts carry it: what a player reads there
+// is the words, never the tags. The failure's own words stay as they were raised.
+TEST_F(FallbackBoxFault, LocalizedMarkupReadsAsWordsInThePlainBoxes) {
+    const app::CrashDialogTexts marked{"<b>Quelvar</b> - Error", "A <b>critical</b> error<bullet/>occurred",
+                                       "Open <accent>Log</accent> Folder", "Copy Report", "<b>Close</b>"};
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+        QString title;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {"already running", [] { app::show_duplicate_instance_box("L\u00e4uft <b>bereits</b>"); }, "Quelvar",
+         QString::fromUtf8("L\u00e4uft bereits")},
+        {"crash report", [&] { std::ignore = app::ask_crash_action(marked, crash, false); }, "Quelvar - Error",
+         QString::fromUtf8("A critical error\u2022 occurred")},
+        {"crash report, plain form", [&] { std::ignore = app::ask_crash_action(marked, crash, true); },
+         "Quelvar - Error",
+         QString::fromUtf8("A critical error\u2022 occurred\n\nstd::runtime_error: value <b>not</b> markup\n\n"
+                           "Yes \u2014 Open Log Folder\nNo \u2014 Copy Report to Clipboard\nCancel \u2014 Close")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        labels.clear();
+        app::set_native_box_answerer([this](QMessageBox& box) {
+            title = box.windowTitle();
+            text = box.text();
+            informative = box.informativeText();
+            for (auto* button : box.buttons()) labels.push_back(button->text());
+            box.escapeButton() ? box.escapeButton()->click() : box.done(0);
+        });
+        informative.clear();
+        c.show();
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(text, c.text);
+        if (std::string(c.what) == "crash report") {
+            EXPECT_EQ(informative, QStringLiteral("std::runtime_error: value <b>not</b> markup"));
+            EXPECT_NE(std::find(labels.begin(), labels.end(), QStringLiteral("Open Log Folder")), labels.end());
+            EXPECT_NE(std::find(labels.begin(), labels.end(), QStringLiteral("Close")), labels.end());
+        }
+    }
 }
 
 TEST_F(AppCrashDialog, PlainBoxNamesTheChoicesInItsText) {

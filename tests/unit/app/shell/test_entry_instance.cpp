@@ -174,7 +174,8 @@ TEST(AppEntryInstance, NoticeIsAWarningBoxWithOneOkButton) {
     app::set_native_box_answerer({});
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(title, "Quelvar");
-    EXPECT_EQ(text, QString::fromUtf8("Läuft <b>bereits</b>"));
+    // The plain box cannot style it: the words, not the tags.
+    EXPECT_EQ(text, QString::fromUtf8("Läuft bereits"));
     EXPECT_EQ(icon, QMessageBox::Warning);
     EXPECT_EQ(buttons, 1);
 }

@@ -261,6 +261,30 @@ TEST_F(RulesInfoDialogTest, TheCustomListTextFollowsTheCompetitionFlag) {
     }
 }
 
+class RulesInfoFault : public RulesInfoDialogTest {};
+
+// The exclusion buttons only ever take out (an item, or its night, rain or snow races); a rules
+// text that offers to put an item back sends the player looking for a button that is not there.
+TEST_F(RulesInfoFault, TheCustomListTextPromisesNoWayBackTheButtonsLack) {
+    MainWindow main;
+    const auto english = quelvar::testing::shipped_english();
+    for (const bool competition : {false, true}) {
+        SCOPED_TRACE(competition);
+        QPointer<ri::CustomWhitelistInfoDialog> slot;
+        ri::CustomWhitelistInfoDialog* dialog =
+            ri::open_custom_whitelist_info_dialog(slot, &main.window, {english, competition});
+        ASSERT_NE(dialog, nullptr);
+        const QString shown = dialog->rules_text()->document()->toPlainText();
+        for (const char* promise : {"or put it back", "or bring it back", "or restore it", "undo"}) {
+            EXPECT_FALSE(shown.contains(QLatin1String(promise), Qt::CaseInsensitive)) << promise;
+        }
+        // What the buttons do is still told, and that it lasts.
+        EXPECT_TRUE(shown.contains(QStringLiteral("exclusion buttons")));
+        EXPECT_TRUE(shown.contains(QStringLiteral("stays out")));
+        delete dialog;
+    }
+}
+
 TEST_F(RulesInfoDialogTest, OneWindowPerKindAndEscapeClosesIt) {
     MainWindow main;
     int closed = 0;

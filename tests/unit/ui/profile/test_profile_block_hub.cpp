@@ -22,6 +22,7 @@
 #include "ui/foundation/tooltip.h"
 #include "ui/profile/profile_block.h"
 #include "ui/profile/profile_edit_dialog.h"
+#include "ui/widgets/mode_tab_bar.h"
 
 namespace {
 
@@ -234,6 +235,52 @@ TEST_F(ProfileBlockHub, ChannelIdPutsTheChannelIconOptionFirst) {
     EXPECT_EQ(cell(dialog, std::string(uip::YOUTUBE_ICON_OPTION_ID)), std::make_pair(0, 0));
     EXPECT_EQ(cell(dialog, "avatar_01"), std::make_pair(0, 1));
     save_to_gallery(*dialog, "profile_edit_dialog_channel");
+}
+
+class NicknameFault : public ProfileBlockHub {};
+
+// The tournament page's nickname field shows the name the tournament runs under: a renamed
+// profile renames it there at once, unless the player had typed a name of their own.
+TEST_F(NicknameFault, TheTournamentNicknameFieldFollowsTheRenamedProfile) {
+    struct Case {
+        const char* what;
+        const char* typed;  // what the player typed into the field first; empty: nothing
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {"the field held the profile's name", "", "Ada"},
+        {"the player typed a name of their own", "Speedy", "Speedy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QuelvarApp& app = start(R"({"local_nickname": "Player 1", "avatar_id": "avatar_02"})");
+        app.tournament.main_menu_mode = "tournament";
+        app.update_main_content_mode();
+        pump_events(50);
+        auto* field = sandbox.hub->root()->findChild<QLineEdit*>(
+            QString::fromLatin1(quelvar::ui::MODE_TAB_NICKNAME_ENTRY_NAME.data()));
+        ASSERT_NE(field, nullptr);
+        ASSERT_EQ(field->text(), QStringLiteral("Player 1"));
+        if (*c.typed) {
+            field->selectAll();
+            field->insert(QString::fromLatin1(c.typed));
+        }
+
+        uip::ProfileEditDialog* dialog = open_dialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->nickname_entry()->setText(QStringLiteral("Ada"));
+        dialog->save_button()->click();
+        pump_events(50);
+
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(app.vars.name.get(), c.shown);
+        sandbox.hub.reset();
+        // The next case starts from no career at all.
+        const fs::path career = sandbox.cfg.resolve_progress_file_path();
+        for (const fs::path& file : {career, fs::path(career.string() + ".bak"),
+                                     sandbox.cfg.get_pipeline_state_file_path(), sandbox.cfg.get_local_profile_path()})
+            fs::remove(file);
+    }
 }
 
 }  // namespace

@@ -182,12 +182,12 @@ TEST_F(PreviewImageTest, ShortTextsAreDrawnLargeAndLongOnesSmallAndCut) {
     // Centred across: the ink box's left and right margins differ by its own offset only.
     EXPECT_NEAR(eight.left(), 206 - 1 - eight.right(), 4);
 
-    // Forty characters show their first 32, at the small size.
+    // Forty characters show 32, at the small size: the first 31 and an ellipsis that says so.
     const QString forty = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd");
     ASSERT_EQ(forty.size(), 40);
     const QImage cut = pixels_of(ui::make_preview_image(std::nullopt, forty, QSizeF(400, 60)));
-    EXPECT_EQ(cut, pixels_of(ui::make_preview_image(std::nullopt, forty.left(32), QSizeF(400, 60))));
-    EXPECT_NE(cut, pixels_of(ui::make_preview_image(std::nullopt, forty.left(31), QSizeF(400, 60))));
+    EXPECT_EQ(cut, pixels_of(ui::make_preview_image(std::nullopt, forty.left(31) + QChar(0x2026), QSizeF(400, 60))));
+    EXPECT_NE(cut, pixels_of(ui::make_preview_image(std::nullopt, forty.left(32), QSizeF(400, 60))));
 }
 
 TEST_F(PreviewImageTest, PicturesAreFittedAndCroppedAroundTheirCentreAndKeepTransparency) {

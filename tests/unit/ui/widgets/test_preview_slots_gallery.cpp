@@ -22,6 +22,7 @@
 #include "fixtures/qt_app.h"
 #include "fixtures/temp_dir.h"
 #include "ui/foundation/theme.h"
+#include "ui/foundation/tooltip.h"
 #include "ui/widgets/preview_image.h"
 #include "ui/widgets/preview_slot.h"
 
@@ -139,7 +140,7 @@ struct SlotHost {
             const QPixmap image = ui::build_preview_image(folders, race, slot, captions[i], std::nullopt,
                                                           [&](const std::string& line) { log.push_back(line); });
             cards[i].image_label->setPixmap(image);
-            ui::set_slot_title(cards[i].title_label, QString::fromStdString(captions[i]));
+            ui::show_slot_title(cards[i], QString::fromStdString(captions[i]));
         }
     }
 
@@ -227,6 +228,60 @@ TEST_F(PreviewSlotsGallery, TextTilesWhereThereIsNoPicture) {
         EXPECT_EQ(tile.pixelColor(0, 0), QColor(36, 36, 36));
     }
     save_to_gallery(*view.host, "preview_slots_text_tiles");
+}
+
+class PreviewTileFault : public PreviewSlotsGallery {};
+
+// A name too long for its tile was cut at both edges of the tile, mid-word, with nothing to say
+// so and no way to read the rest.
+TEST_F(PreviewTileFault, ALongNameEndsInAnEllipsisInsideTheTileAndReadsWholeOnHover) {
+    struct Case {
+        const char* name;
+        bool cut;
+    };
+    const std::vector<Case> cases = {
+        {"Light Rain", false},
+        {"Nordschleife Tourist Endurance 24h Layout Extended", true},  // more letters than a tile takes
+        {"WWWWWWWWWWWWWWWWWWWWWW", true},                               // few letters, each wide
+        {"Vallelunga Club Circuit", false},
+    };
+    const QColor fill(36, 36, 36);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        const QImage tile = ui::make_preview_image(std::nullopt, name).toImage();
+        // The ink stays clear of both edges: nothing of the name is cut off by the tile.
+        for (int y = 0; y < tile.height(); ++y) {
+            for (const int x : {0, 1, tile.width() - 2, tile.width() - 1}) {
+                ASSERT_EQ(tile.pixelColor(x, y), fill) << x << "," << y;
+            }
+        }
+        EXPECT_EQ(ui::preview_tile_text(name).endsWith(QChar(0x2026)), c.cut);
+
+        SlotHost view;
+        const ordered_json race = {{"car", {{"ID", "no_picture"}, {"Name", c.name}}}};
+        std::vector<std::string> log;
+        view.show_race(folders, race, {"", "", "", c.name}, log);
+        view.show();
+        for (const QWidget* owner : {static_cast<QWidget*>(view.cards[3].title_label),
+                                     static_cast<QWidget*>(view.cards[3].image_label)}) {
+            const ui::Tooltip* tooltip = ui::slot_name_tooltip(owner);
+            if (!c.cut) {
+                EXPECT_TRUE(!tooltip || tooltip->is_disabled()) << owner->objectName().toStdString();
+                continue;
+            }
+            if (!tooltip) {
+                ADD_FAILURE() << "no tooltip on " << owner->objectName().toStdString();
+                continue;
+            }
+            EXPECT_FALSE(tooltip->is_disabled());
+            EXPECT_EQ(tooltip->get(), name);
+        }
+        // A name that fits after one that did not takes the tooltip away again.
+        ui::show_slot_title(view.cards[3], QStringLiteral("Spa"));
+        const ui::Tooltip* after = ui::slot_name_tooltip(view.cards[3].image_label);
+        EXPECT_TRUE(!after || after->is_disabled());
+    }
 }
 
 }  // namespace

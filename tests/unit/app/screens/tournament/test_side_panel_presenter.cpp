@@ -1,23 +1,31 @@
 // The side panel over a running application object: the switch flips the table by a click and
 // not during a spin, a refresh with nothing new touches nothing, resizes never go back to the
 // application, the co-op stage line, the exclusion crosses' clicks, and pictures of the panel in
-// each of its tables.
+// each of its tables; and a table taller than the panel, every row of it reachable by the wheel.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <nlohmann/json.hpp>
 
 #include "app/screens/tournament/side_panel_presenter.h"
+#include "app/screens/tournament/side_panel_rules.h"
 #include "fixtures/app_sandbox.h"
 #include "fixtures/qt_app.h"
+#include "fixtures/shipped_texts.h"
 #include "ui/foundation/set_if_changed.h"
+#include "ui/foundation/theme.h"
 #include "ui/screens/tournament/side_panel.h"
 
 namespace side_panel_presenter_test {
@@ -302,3 +310,136 @@ TEST_F(SidePanelOverHub, PicturesOfEachTable) {
 }
 
 }  // namespace side_panel_presenter_test
+
+namespace side_table_scroll_test {
+
+using namespace quelvar::app::tournament;
+using quelvar::ui::tournament::CanvasDrawing;
+using quelvar::ui::tournament::CanvasItem;
+using quelvar::ui::tournament::SidePanel;
+namespace theme = quelvar::ui::theme;
+
+std::string driver(int n) { return "Driver " + std::to_string(n); }
+
+LeaderboardTable leaderboard(int rows) {
+    const auto english = quelvar::testing::shipped_english();
+    LeaderboardTable table;
+    table.headers = {english("leaderboard_name"), english("leaderboard_points"), english("leaderboard_restarts"),
+                     english("leaderboard_time")};
+    for (int n = 1; n <= rows; ++n) table.rows.push_back({driver(n), 200 - n, n % 3, "12:0" + std::to_string(n % 10) + ".250", n == 4});
+    return table;
+}
+
+CoopStageTable coop_stage(int participants) {
+    const auto english = quelvar::testing::shipped_english();
+    CoopStageTable table;
+    table.has_record = true;
+    table.headers = {english("leaderboard_name"), english("leaderboard_points"), english("leaderboard_status")};
+    for (int n = 1; n <= participants; ++n) table.rows.push_back({driver(n), 40 - n, 0.0, 0, n % 2 == 0, n > 1});
+    return table;
+}
+
+// The middle of the text item that shows `text`, in canvas pixels; nothing when it is not drawn.
+std::optional<QPoint> text_at(const CanvasDrawing& drawing, const std::string& text) {
+    for (const CanvasItem& item : drawing.items) {
+        if (item.kind == CanvasItem::Kind::text && item.text.text == QString::fromStdString(text)) {
+            return QPoint(static_cast<int>(item.text.x), static_cast<int>(item.text.y));
+        }
+    }
+    return std::nullopt;
+}
+
+class LeaderboardFault : public ::testing::Test {
+protected:
+    void SetUp() override {
+        quelvar::testing::ensure_qapplication();
+        theme::reset_scale();
+    }
+
+    // Turns the wheel over the canvas, a notch at a time, until the panel scrolls no further. A
+    // wheel event a widget leaves unaccepted goes on to its parent, as the window system's own
+    // do (a posted one would stop at the canvas).
+    static void wheel_to_the_end(SidePanel& panel) {
+        QWidget* canvas = panel.canvas();
+        QScrollBar* bar = panel.canvas_scroll()->verticalScrollBar();
+        for (int notch = 0; notch < 200 && bar->value() < bar->maximum(); ++notch) {
+            const QPoint at(canvas->width() / 2, 10);
+            for (QWidget* w = canvas; w; w = w->parentWidget()) {
+                const QPointF local = canvas->mapTo(w, at);
+                QWheelEvent wheel(local, canvas->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(w, &wheel);
+                if (wheel.isAccepted()) break;
+            }
+            QApplication::processEvents();
+        }
+    }
+};
+
+TEST_F(LeaderboardFault, EveryListedRowCanBeScrolledIntoView) {
+    struct Case {
+        const char* what;
+        SideTableModel table;
+        int last;
+    };
+    const std::vector<Case> cases = {
+        {"25 best results", leaderboard(25), 25},
+        {"30 results, of which the table lists 25", leaderboard(30), 25},
+        {"a co-op session of 24", coop_stage(24), 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SidePanel panel;
+        panel.resize(430, 700);
+        const auto english = quelvar::testing::shipped_english();
+        const SideTitle titles = side_title(SideTable::leaderboard, false);
+        panel.set_title(QString::fromStdString(english(titles.title_key)));
+        panel.set_toggle(QString::fromStdString(english(titles.toggle_key)), titles.toggle_enabled);
+        panel.set_table([table = c.table](int width, int height) { return side_table_drawing(table, width, height); });
+        std::vector<std::string> removed;
+        panel.set_on_canvas_click([&](int x, int y) {
+            if (const auto nickname = hit_nickname(panel.canvas()->drawing().hit_boxes, x, y)) removed.push_back(*nickname);
+        });
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        QApplication::processEvents();
+
+        auto& canvas = *panel.canvas();
+        const auto first = text_at(canvas.drawing(), driver(1));
+        ASSERT_TRUE(first);
+        EXPECT_TRUE(canvas.visibleRegion().contains(*first));
+        // The panel is shorter than the table: the last row starts out of sight.
+        const auto last = text_at(canvas.drawing(), driver(c.last));
+        ASSERT_TRUE(last) << "the last listed row is not drawn at all";
+        EXPECT_FALSE(canvas.visibleRegion().contains(*last));
+
+        wheel_to_the_end(panel);
+        EXPECT_TRUE(canvas.visibleRegion().contains(*text_at(canvas.drawing(), driver(c.last))));
+        EXPECT_FALSE(text_at(canvas.drawing(), driver(c.last + 1)));
+
+        const auto& boxes = canvas.drawing().hit_boxes;
+        if (!boxes.empty()) {
+            const auto& cross = boxes.back();
+            QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint((cross.x0 + cross.x1) / 2, (cross.y0 + cross.y1) / 2));
+            EXPECT_EQ(removed, std::vector<std::string>{driver(c.last)});
+        }
+        if (std::string(c.what) == "25 best results") {
+            quelvar::testing::save_to_gallery(panel, "tournament_side_leaderboard_scrolled_to_25");
+        }
+    }
+}
+
+// A table that fits leaves nothing to scroll and the canvas as tall as the panel gives it.
+TEST_F(LeaderboardFault, AShortTableDoesNotScroll) {
+    SidePanel panel;
+    panel.resize(430, 700);
+    const SideTableModel table = leaderboard(5);
+    panel.set_table([table](int width, int height) { return side_table_drawing(table, width, height); });
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QApplication::processEvents();
+    EXPECT_EQ(panel.canvas_scroll()->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(panel.canvas()->height(), panel.canvas_scroll()->viewport()->height());
+}
+
+}  // namespace side_table_scroll_test
