@@ -3,8 +3,10 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "ui/foundation/messagebox.h"
+#include "ui/foundation/messagebox_markup.h"
 
 namespace quelvar::app {
 
@@ -35,7 +37,10 @@ void launch_mode_race(QuelvarApp& app, const ModeRaceLaunch& race) {
             race.close_round();
             app.save_tournament();
         }
-        ui::showerror(app.tr("msgbox_error_title"), app.tr("msgbox_launch_failed", {{"error", error.what()}}));
+        // The text names files, whose paths may hold characters the box would read as markup.
+        ui::showerror(
+            app.tr("msgbox_error_title"),
+            app.tr("msgbox_launch_failed", {{"error", ui::markup::escape_markup(std::string_view(error.what()))}}));
     }
 }
 

@@ -38,6 +38,88 @@ std::string join_lines(const std::vector<std::string>& lines) {
 
 bool is_spin_mode_key(std::string_view mode) { return config::find_spin_mode(mode) != nullptr; }
 
+// The race result line of an exclusion batch that ends a knockout stage: the last line without a
+// request that carries a place. A stage raced to its end counts even when the player asked for an
+// exclusion in the same moment; nothing outside a knockout round is looked for.
+std::optional<std::string> knockout_result_line_of_batch(QuelvarApp& app, const std::string& text) {
+    if (app.coop.coop_mode_active || app.is_high_stakes_round_active() || !app.is_knockout_round_active())
+        return std::nullopt;
+    std::optional<std::string> found;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string line = text.substr(start, end - start);
+        if (!results::has_exclusion_request(line) && results::derive_race_result_values(line).position_text)
+            found = line;
+        start = end + 1;
+    }
+    return found;
+}
+
+// Writes the batch's requests into the custom list and, when one applied, reloads the lists and
+// resets the draw of the main menu's mode; saves in every case and reports failed requests.
+// After a scored knockout stage the settlement has closed that stage and emptied the draw: the
+// reloaded list is what the next spin draws from, and the repair of a draw is not run, as it
+// would rewrite the settled stage's row and give a spin to a run that may have ended.
+void apply_exclusion_requests(QuelvarApp& app, const std::string& text, bool after_knockout_result) {
+    const std::filesystem::path list_path = app.cfg().get_custom_whitelist_file_path();
+    std::vector<std::string> errors;
+    bool applied = false;
+    for (const results::ExclusionRequest& request : results::find_exclusion_requests(text)) {
+        if (request.columns.empty()) continue;
+        ordered_json updates = ordered_json::object();
+        for (const std::string& column : request.columns) updates[column] = "TRUE";
+        const whitelist::RowUpdate result =
+            whitelist::update_custom_whitelist_row(list_path, request.type, request.id, updates, request.layout);
+        if (result.success) {
+            applied = true;
+            app.log_event("Applied IPC whitelist exclusion for " + request.type + ":" + request.id);
+        } else {
+            errors.push_back(result.message);
+        }
+    }
+
+    if (applied) {
+        app.load_whitelist_data();
+        const std::string& mode = app.tournament.main_menu_mode;
+        if (mode == "tournament") {
+            app.reset_selection_after_whitelist_exclusion();
+            const selection::SpinRefund refund =
+                selection::decide_spin_refund(app.tournament.spin_mode, app.tournament.remaining_spins);
+            app.log_event("Spin refund check (IPC): main_menu_mode=" + mode + ", spin_mode=" +
+                          (app.tournament.spin_mode.empty() ? std::string("None") : app.tournament.spin_mode) +
+                          ", remaining_spins=" + std::to_string(app.tournament.remaining_spins) +
+                          ", max_spins=" + std::to_string(refund.max_spins));
+            if (refund.refunded) {
+                app.tournament.remaining_spins = refund.remaining_spins;
+                app.log_event("Refunded 1 spin (IPC). New remaining_spins=" +
+                              std::to_string(app.tournament.remaining_spins));
+            } else {
+                app.log_event("Spin refund skipped (IPC): already at max_spins.");
+            }
+            app.refresh_custom_tk_tournament_frame(true);
+        } else if (mode == "high_stakes") {
+            app.clear_high_stakes_active_round(false);
+            if (app.mode_screens.refresh_custom_tk_high_stakes_frame)
+                app.mode_screens.refresh_custom_tk_high_stakes_frame(true);
+        } else if (mode == "knockout") {
+            if (!after_knockout_result) app.reset_knockout_selection_after_whitelist_exclusion();
+            if (app.mode_screens.refresh_custom_tk_knockout_frame)
+                app.mode_screens.refresh_custom_tk_knockout_frame(true);
+        }
+    }
+    // Saved in every case: the race has ended, and a tournament stage was set back, even when no
+    // request applied.
+    app.save_tournament();
+
+    if (!errors.empty()) {
+        app.log_event("IPC whitelist exclusion failed: " + values::quoted_list(errors));
+        std::string message = "Failed to update custom whitelist from overlay:";
+        for (const std::string& error : errors) message += "\n" + ui::markup::escape_markup(error);
+        ui::showerror(app.tr("app_title"), message);
+    }
+}
+
 }  // namespace
 
 std::pair<bool, bool> QuelvarApp::check_mod_integrity() const {
@@ -135,6 +217,11 @@ void QuelvarApp::check_for_new_results(bool from_kernel_exit) {
 void QuelvarApp::process_last_result(const std::string& text) {
     try {
         if (results::has_exclusion_request(text)) {
+            if (const std::optional<std::string> line = knockout_result_line_of_batch(*this, text)) {
+                process_last_result(*line);
+                apply_exclusion_requests(*this, text, true);
+                return;
+            }
             _apply_exclusion_batch(text);
             return;
         }
@@ -193,59 +280,7 @@ void QuelvarApp::_apply_exclusion_batch(const std::string& text) {
     update_spin_buttons();
     update_interstitial_visibility();
 
-    const std::filesystem::path list_path = cfg().get_custom_whitelist_file_path();
-    std::vector<std::string> errors;
-    bool applied = false;
-    for (const results::ExclusionRequest& request : results::find_exclusion_requests(text)) {
-        if (request.columns.empty()) continue;
-        ordered_json updates = ordered_json::object();
-        for (const std::string& column : request.columns) updates[column] = "TRUE";
-        const whitelist::RowUpdate result =
-            whitelist::update_custom_whitelist_row(list_path, request.type, request.id, updates, request.layout);
-        if (result.success) {
-            applied = true;
-            log_event("Applied IPC whitelist exclusion for " + request.type + ":" + request.id);
-        } else {
-            errors.push_back(result.message);
-        }
-    }
-
-    if (applied) {
-        load_whitelist_data();
-        const std::string& mode = tournament.main_menu_mode;
-        if (mode == "tournament") {
-            reset_selection_after_whitelist_exclusion();
-            const selection::SpinRefund refund =
-                selection::decide_spin_refund(tournament.spin_mode, tournament.remaining_spins);
-            log_event("Spin refund check (IPC): main_menu_mode=" + mode +
-                      ", spin_mode=" + (tournament.spin_mode.empty() ? std::string("None") : tournament.spin_mode) +
-                      ", remaining_spins=" + std::to_string(tournament.remaining_spins) +
-                      ", max_spins=" + std::to_string(refund.max_spins));
-            if (refund.refunded) {
-                tournament.remaining_spins = refund.remaining_spins;
-                log_event("Refunded 1 spin (IPC). New remaining_spins=" + std::to_string(tournament.remaining_spins));
-            } else {
-                log_event("Spin refund skipped (IPC): already at max_spins.");
-            }
-            refresh_custom_tk_tournament_frame(true);
-        } else if (mode == "high_stakes") {
-            clear_high_stakes_active_round(false);
-            if (mode_screens.refresh_custom_tk_high_stakes_frame)
-                mode_screens.refresh_custom_tk_high_stakes_frame(true);
-        } else if (mode == "knockout") {
-            reset_knockout_selection_after_whitelist_exclusion();
-            if (mode_screens.refresh_custom_tk_knockout_frame) mode_screens.refresh_custom_tk_knockout_frame(true);
-        }
-    }
-    // Saved in every case: the stage has been set back even when no request applied.
-    save_tournament();
-
-    if (!errors.empty()) {
-        log_event("IPC whitelist exclusion failed: " + values::quoted_list(errors));
-        std::string message = "Failed to update custom whitelist from overlay:";
-        for (const std::string& error : errors) message += "\n" + ui::markup::escape_markup(error);
-        ui::showerror(tr("app_title"), message);
-    }
+    apply_exclusion_requests(*this, text, false);
 }
 
 // ---------------------------------------------------------------- the solo tournament

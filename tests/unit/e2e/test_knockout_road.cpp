@@ -1,16 +1,22 @@
 // The knockout's road over the whole program and the fake game, on the main road's world: a run
 // started, its stage spun and raced, the overlay's signed line settling the stage, the winnings
 // cashed out through the warning and found again after a restart; and the ways a stage race can
-// end without a result. The knockout screen is not built yet: its buttons are pressed where their
-// clicks land, on the hub's operations. Every case ends with the main road's proof.
+// end without a result; and the faults found where the mode meets the results poll, the launch's
+// error box and the cash-out's question. The buttons are pressed where their clicks land, on the
+// hub's operations. Every case that races ends with the main road's proof.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
 
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -19,7 +25,9 @@
 #include <spdlog/sinks/basic_file_sink.h>
 
 #include "fixtures/main_road.h"
+#include "fixtures/qt_app.h"
 #include "fixtures/program_runs.h"
+#include "services/progress/result_signature.h"
 #include "ui/foundation/messagebox_dialog.h"
 
 
@@ -239,6 +247,162 @@ TEST_F(KnockoutRoad, OurProcessKilledMidRaceSettlesTheStageOnceAtTheNextStart) {
     EXPECT_EQ(player_log.find("[critical]"), std::string::npos) << player_log;
     expect_the_road_left_nothing_behind();
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// ---------------------------------------------------------------- faults
+
+// Knockout faults where the mode meets the rest of the program: a stage raced to its end in the
+// same look at the results file as an exclusion request, a launch failure whose text holds markup
+// characters, and a cash-out whose question box stays up while the program goes on.
+class KnockoutFault : public KnockoutRoad {
+protected:
+    // The stage's race started over a game that stays on track until it is closed, and waited
+    // for until the race is on track.
+    void race_on_track() {
+        world().write_scenario({{"steam", {{"login_delay_ms", 0}}},
+                                {"game", {{"runs", json::array({road_race(nullptr, 60000)})}}}});
+        app().start_knockout_race();
+        ASSERT_TRUE(app().is_knockout_round_active()) << boxes_text() << log.text();
+        ASSERT_TRUE(pump_until([&] { return app().tournament.awaiting_race_result; }, 20000))
+            << boxes_text() << log.text();
+    }
+    // What the overlay writes at the end of a race, signed with the race's session key.
+    std::string overlay_line(const std::string& reason, int position) {
+        const std::string text = "[2024-05-01 18:22:10] " + reason + " | Cars: 12 | Pos: " + std::to_string(position) +
+                                 " | Gap: 1.25s | Time: 120.5 | Restarts: 0 | Track: Spa | Car: Abarth | Max damage: "
+                                 "0.0% | Max body damage: 0.0% | Session key: " +
+                                 app().tournament.current_session_key.value_or("") +
+                                 " | Session mode: knockout | Lesson:  | Kite | Stage 1/6";
+        return text + std::string(quelvar::progress::RESULT_SIG_SEP) +
+               quelvar::progress::compute_result_signature(text) + "\n";
+    }
+    // Lines that reach the results file in one write, so that one look of the poll finds them all.
+    void overlay_writes(const std::vector<std::string>& lines) {
+        const fs::path file = app().cfg().RESULTS_FILE;
+        std::string bytes = fs::exists(file) ? read_file(file) : std::string();
+        for (const std::string& line : lines) bytes += line;
+        write_file(file, bytes);
+    }
+    std::string list_row(const std::string& type, const std::string& id) {
+        std::string row;
+        for (std::istringstream lines(read_file(sandbox.cfg.get_custom_whitelist_file_path())); std::getline(lines, row);)
+            if (row.starts_with(type + "," + id + ",")) return row;
+        return {};
+    }
+};
+
+// The stage the player raced to its end is scored, whichever line of the look comes first; the
+// exclusion is written into the list and holds for the draws that come after: the next spin
+// cannot draw the excluded car, and a lost stage keeps its race in the table and gets no spin back.
+TEST_F(KnockoutFault, AStageRacedWhenAnExclusionArrivesInTheSamePollIsScored) {
+    write_content_list({"abarth500", "ks_porsche_911_gt3_r_2016"});
+    start_program();
+    start_a_run();
+    struct Stage {
+        const char* name;
+        bool exclusion_first;
+        int position;
+        const char* status;
+        const char* box;
+        std::int64_t winnings, spins;
+        bool run_active;
+    };
+    const Stage stages[] = {
+        {"stage 1 cleared, then the car excluded", false, 1, "success", "Stage 1 cleared in P1.", 1000, 3, true},
+        {"stage 2 lost, the weather excluded first", true, 9, "defeat", "Stage 2 failed in P9", 0, 0, false},
+    };
+    std::string excluded_car;
+    for (std::size_t i = 0; i < std::size(stages); ++i) {
+        const Stage& s = stages[i];
+        SCOPED_TRACE(s.name);
+        const ordered_json drawn = spin();
+        const std::string car = drawn["car"].value("ID", "");
+        if (!excluded_car.empty()) EXPECT_NE(car, excluded_car) << "the excluded car was drawn again";
+        const std::string weather = drawn["weather"].value("ID", "");
+        race_on_track();
+        const std::string request = i == 0 ? "QUELVAR_EXCLUDE: type=car id=" + car + " flags=Exclude"
+                                           : "QUELVAR_EXCLUDE: type=weather id=" + weather + " flags=Exclude";
+        const std::string result = overlay_line("FINISHED", s.position);
+        const std::string exclusion = overlay_line(request, 0);
+        overlay_writes(s.exclusion_first ? std::vector<std::string>{exclusion, result}
+                                         : std::vector<std::string>{result, exclusion});
+        wait_until_the_race_is_over();
+        EXPECT_NE(box_titled("Stage finished").find(s.box), std::string::npos) << boxes_text();
+
+        const ordered_json layer = silver();
+        const ordered_json& row = layer["stages"][i];
+        EXPECT_EQ(row["status"], s.status);
+        EXPECT_EQ(row["race_package"]["car"].value("ID", ""), car) << "the table keeps the race of the stage";
+        EXPECT_EQ(layer["tournament_winnings"], s.winnings);
+        EXPECT_EQ(layer["remaining_spins"], s.spins);
+        EXPECT_EQ(app().is_knockout_tournament_active(), s.run_active);
+        EXPECT_TRUE(layer["active_round"].is_null());
+        const std::string listed = i == 0 ? list_row("car", car) : list_row("weather", weather);
+        EXPECT_NE(listed.find(",TRUE"), std::string::npos) << listed;
+        if (i == 0) excluded_car = car;
+        sandbox.boxes.clear();
+    }
+    EXPECT_EQ(silver()["history_rows"][0], (ordered_json{{"result", "loss"}, {"stage", 2}, {"amount", 0}}));
+    start_program();
+    EXPECT_EQ(silver()["stages"][0]["status"], "success") << "the scored stages were saved";
+    EXPECT_EQ(silver()["tournament_result"], "loss");
+    expect_the_road_left_nothing_behind();
+}
+
+// The box says what went wrong in the words of the error, file paths included, even when a path
+// holds characters that mean markup to the box.
+TEST_F(KnockoutFault, ALaunchFailureShowsItsTextAsWritten) {
+    // Where the overlay settings go stands a file whose name holds those characters: nothing can
+    // be written under it.
+    const fs::path odd = sandbox.box.root / "Kite <b>&</b> Co";
+    write_file(odd, "");
+    sandbox.cfg.MOD_SETTINGS = odd / "settings.ini";
+    start_program();
+    start_a_run();
+    spin();
+    // The player reads the box as it stands on screen.
+    QString shown;
+    sandbox.boxes.hand_to = [&](quelvar::ui::MessageDialog& box) {
+        if (box.windowTitle() == QStringLiteral("Error")) {
+            shown = box.body()->toPlainText();
+            EXPECT_FALSE(quelvar::testing::save_to_gallery(box, "knockout_launch_failed_markup_in_path").empty());
+        }
+        QTest::mouseClick(box.primary_button(), Qt::LeftButton);
+    };
+    app().start_knockout_race();
+    ASSERT_TRUE(pump_until([&] { return !shown.isEmpty(); }, 10000)) << boxes_text();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("The race could not be started: "))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromStdString(sandbox.cfg.MOD_SETTINGS.string()))) << shown.toStdString();
+    EXPECT_FALSE(app().is_knockout_round_active());
+    EXPECT_TRUE(app().can_start_knockout_race());
+}
+
+// The question's event loop keeps the program going: what was stored while the box was up is
+// kept, and the banking adds to it.
+TEST_F(KnockoutFault, TheCashOutBanksTheRunAsItStandsAfterItsQuestion) {
+    start_program();
+    start_a_run();
+    spin();
+    sandbox.as_developer([this] { app().apply_knockout_next_stage_cheat(); });
+    ASSERT_EQ(silver()["tournament_winnings"], 1000);
+    ASSERT_TRUE(app().can_cash_out_knockout());
+    int questions = 0;
+    sandbox.boxes.hand_to = [&](quelvar::ui::MessageDialog& box) {
+        if (box.button_widgets().size() > 1) {
+            ++questions;
+            // Meanwhile credits reach the balance (the developer row's action, for a timer of the program).
+            sandbox.as_developer([this] { app().apply_knockout_credits_cheat(ordered_json(50000)); });
+        }
+        QTest::mouseClick(box.primary_button(), Qt::LeftButton);
+    };
+    app().cash_out_knockout_tournament();
+    EXPECT_EQ(questions, 1);
+    const ordered_json layer = silver();
+    EXPECT_EQ(layer["balance"], 51000) << "the credits added under the question were lost";
+    EXPECT_EQ(layer["history_rows"][0], (ordered_json{{"result", "cashed"}, {"stage", 1}, {"amount", 1000}}));
+    EXPECT_EQ(sandbox.saved_career()["knockout"]["silver"]["balance"], 51000);
+    EXPECT_TRUE(sandbox.saved_career()["knockout"]["silver"]["cashout_warning_seen"].get<bool>());
+    EXPECT_FALSE(app().is_knockout_tournament_active());
 }
 
 }  // namespace test_knockout_road

@@ -42,7 +42,7 @@ public:
         app_.academy.academy_refresh_effective_result_cache = nullptr;
         app_.academy.academy_bridge_lookup_cache = nullptr;
         try {
-            app_.log_academy_event("timing CTk Academy state refresh detail: lesson_id=" + or_dash(lesson_id) +
+            app_.log_academy_event("timing Qt Academy state refresh detail: lesson_id=" + or_dash(lesson_id) +
                                    " type=" + or_dash(lesson_type) + " total=" + whole_ms(ms_since(started_)) +
                                    " auto_complete=" + whole_ms(auto_complete) + " load=" + whole_ms(load) +
                                    " effective_result=" + whole_ms(effective_result) + " context=" + whole_ms(context) +

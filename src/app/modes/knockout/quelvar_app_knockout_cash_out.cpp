@@ -53,22 +53,25 @@ void KnockoutModeMixin::mark_knockout_cashout_warning_seen() {
 
 void KnockoutModeMixin::cash_out_knockout_tournament() {
     QuelvarApp& app = self();
-    if (!can_cash_out_knockout()) return;
-    if (!did_win_all_knockout_stages() && !has_seen_knockout_cashout_warning()) {
-        if (!ui::askyesno(app.tr("knockout_cashout_warning_title"), app.tr("knockout_cashout_warning_message"),
-                          app.threads.root.data()))
-            return;
-        mark_knockout_cashout_warning_seen();
-        // The question's event loop ran timers: the run is looked at again.
-        if (!can_cash_out_knockout()) return;
-    }
-    const std::string layer_id = get_current_knockout_layer_id();
-    const ordered_json layer = get_knockout_progress_for_layer(layer_id).first;
-    const std::optional<ko::KnockoutCashOut> cash_out =
-        ko::cash_out_knockout_layer(layer, layer_of(layer_id), get_knockout_tuning());
-    if (!cash_out) return;
-    finish_knockout_banking(cash_out->banking.layer, layer_of(layer_id), cash_out->banking.chip_unlocked_before,
-                            cash_out->banking.gold_goal_reached_before);
+    ko::KnockoutCashOutSteps steps;
+    steps.look = [this] {
+        const auto [layer, layer_id] = get_knockout_progress_for_layer();
+        return ko::KnockoutCashOutLook{layer, layer_of(layer_id), self().get_current_knockout_silver_progress(),
+                                       knockout_busy_flags()};
+    };
+    steps.ask_warning = [&app] {
+        return ui::askyesno(app.tr("knockout_cashout_warning_title"), app.tr("knockout_cashout_warning_message"),
+                            app.threads.root.data());
+    };
+    steps.store_warning_seen = [this](const ordered_json& silver_marked) {
+        set_current_knockout_silver_progress(silver_marked);
+        self().save_tournament();
+    };
+    const ko::KnockoutCashOutRun run = ko::run_knockout_cash_out(steps, get_knockout_tuning());
+    if (!run.cash_out) return;
+    const ko::KnockoutBanking& banking = run.cash_out->banking;
+    finish_knockout_banking(banking.layer, run.layer_id, banking.chip_unlocked_before,
+                            banking.gold_goal_reached_before);
     app.update_knockout_test_shell();
 }
 

@@ -69,7 +69,7 @@ void AcademyPresenter::refresh_all(const ordered_json* context) {
     screen_.set_view(view_);
     // A gain is handed to the strip once; the next view leaves the strip to it.
     view_.collect.reset();
-    _log_refresh_timing(started);
+    refresh_timing_.write(started);
 }
 
 void AcademyPresenter::refresh_localization() {
@@ -234,15 +234,6 @@ void AcademyPresenter::on_star_collect(CollectEvent event) {
     // The settled screen (and Next) comes with the academy's own refresh; a cancelled collect
     // was cancelled by a refresh that already decided the screen.
     if (event == CollectEvent::finished) app_.refresh_academy_state();
-}
-
-void AcademyPresenter::_log_refresh_timing(std::chrono::steady_clock::time_point started) {
-    const auto now = std::chrono::steady_clock::now();
-    if (last_refresh_log_at_ && now - *last_refresh_log_at_ < std::chrono::milliseconds(250)) return;
-    last_refresh_log_at_ = now;
-    const double elapsed = std::chrono::duration<double, std::milli>(now - started).count();
-    logging::logger()->debug("timing Qt Academy refresh: elapsed=" +
-                             std::to_string(static_cast<long long>(std::llround(elapsed))) + "ms");
 }
 
 }  // namespace quelvar::app::academy_screen

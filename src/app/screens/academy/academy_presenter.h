@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/screens/shared/refresh_timing.h"
 #include "ui/screens/academy/academy_view.h"
 #include "ui/screens/academy/star_strip.h"
 
@@ -47,7 +48,6 @@ private:
     void _refresh_buttons(const nlohmann::ordered_json& context);
     ui::academy_screen::IllustrationView illustration_for(const nlohmann::ordered_json* lesson);
     void on_star_collect(ui::academy_screen::StarStrip::CollectEvent event);
-    void _log_refresh_timing(std::chrono::steady_clock::time_point started);
 
     QuelvarApp& app_;
     ui::academy_screen::AcademyScreen& screen_;
@@ -55,7 +55,7 @@ private:
     ui::academy_screen::AcademyView view_;
     // The lesson whose illustration is on screen; the avatar's redraw draws this one.
     std::optional<nlohmann::ordered_json> current_illustration_lesson_;
-    std::optional<std::chrono::steady_clock::time_point> last_refresh_log_at_;
+    RefreshTimingLog refresh_timing_{"Academy", std::chrono::milliseconds(250)};
 };
 
 }  // namespace quelvar::app::academy_screen

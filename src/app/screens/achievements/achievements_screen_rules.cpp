@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/screens/shared/refresh_timing.h"
 #include "core/values.h"
 #include "services/modes/achievements/readings.h"
 #include "ui/foundation/theme.h"
@@ -67,8 +68,7 @@ bool refresh_timing_due(std::optional<std::chrono::steady_clock::time_point> las
 }
 
 std::string refresh_timing_line(double elapsed_ms) {
-    return "timing Qt Achievements refresh: elapsed=" + std::to_string(static_cast<long long>(std::llround(elapsed_ms))) +
-           "ms";
+    return screen_refresh_timing_line("Achievements", std::llround(elapsed_ms));
 }
 
 }  // namespace quelvar::app::achievements_screen

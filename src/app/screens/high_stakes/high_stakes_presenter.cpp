@@ -85,7 +85,7 @@ void HighStakesPresenter::refresh_all() {
     const auto started = std::chrono::steady_clock::now();
     refresh_localization();
     refresh_state();
-    log_refresh_timing(started);
+    refresh_timing_.write(started);
 }
 
 void HighStakesPresenter::refresh_localization() {
@@ -269,15 +269,6 @@ void HighStakesPresenter::refresh_state() {
     screen_.set_history_view(history);
     screen_.set_overlay_view(
         {gold_overlay_shown(gold, v.high_stakes_gold_shell_playable), qtext(v.high_stakes_overlay_message)});
-}
-
-void HighStakesPresenter::log_refresh_timing(std::chrono::steady_clock::time_point started) {
-    const auto now = std::chrono::steady_clock::now();
-    if (last_refresh_log_at_ && now - *last_refresh_log_at_ < std::chrono::seconds(1)) return;
-    last_refresh_log_at_ = now;
-    const double elapsed = std::chrono::duration<double, std::milli>(now - started).count();
-    logging::logger()->debug(
-        "timing Qt High Stakes refresh: elapsed=" + std::to_string(static_cast<long long>(std::trunc(elapsed))) + "ms");
 }
 
 void HighStakesPresenter::_on_exclusion_toggle(const std::string& slot_name, const std::string& flag, bool selected) {

@@ -12,6 +12,7 @@
 #include "app/hub/state/high_stakes_state.h"
 #include "app/hub/state/spin_state.h"
 #include "app/screens/shared/exclusion_edit.h"
+#include "app/screens/shared/refresh_timing.h"
 #include "app/screens/shared/slot_pictures.h"
 
 namespace quelvar::app {
@@ -56,7 +57,6 @@ private:
     std::string edit_context() const;
     nlohmann::ordered_json current_race_package() const;
     bool is_gold() const;
-    void log_refresh_timing(std::chrono::steady_clock::time_point started);
 
     QuelvarApp& app_;
     ui::high_stakes::HighStakesScreen& screen_;
@@ -64,7 +64,7 @@ private:
     ExclusionEdit edit_;
     nlohmann::ordered_json warning_package_ = nlohmann::ordered_json::object();
     SlotPictureCache pictures_;
-    std::optional<std::chrono::steady_clock::time_point> last_refresh_log_at_;
+    RefreshTimingLog refresh_timing_{"High Stakes", std::chrono::seconds(1)};
 };
 
 }  // namespace quelvar::app::high_stakes

@@ -1,6 +1,7 @@
 #include "app/screens/knockout/knockout_presenter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <tuple>
 
 #include <QString>
@@ -92,8 +93,10 @@ std::string KnockoutPresenter::edit_context() const {
 
 void KnockoutPresenter::refresh_all() {
     if (!built_) return;
+    const auto started = std::chrono::steady_clock::now();
     screen_.refresh_exclusion_localization();
     refresh_state();
+    refresh_timing_.write(started);
 }
 
 void KnockoutPresenter::refresh_state() {

@@ -3,6 +3,7 @@
 // (the widget writes only what differs), forwards every click to its hub operation, and keeps
 // the exclusion edit, which ends when the shown layer or its drawn package changes under it.
 // Main thread only.
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "app/hub/state/spin_state.h"
 #include "app/screens/knockout/knockout_screen_rules.h"
 #include "app/screens/shared/exclusion_edit.h"
+#include "app/screens/shared/refresh_timing.h"
 #include "app/screens/shared/slot_pictures.h"
 #include "ui/screens/knockout/knockout_view.h"
 
@@ -63,6 +65,7 @@ private:
     ExclusionEdit edit_;
     nlohmann::ordered_json warn_package_ = nlohmann::ordered_json::object();  // of the last refresh
     SlotPictureCache pictures_;
+    RefreshTimingLog refresh_timing_{"Knockout", std::chrono::seconds(1)};
 };
 
 }  // namespace quelvar::app::knockout

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/hub/quelvar_app.h"
+#include "app/screens/shared/refresh_timing.h"
 #include "core/log/logger.h"
 #include "core/values.h"
 #include "ui/screens/tournament/tournament_frame.h"
@@ -67,7 +68,7 @@ void TournamentPresenter::_log_refresh_timing(double started_at) {
     if (_last_refresh_log_at && now - *_last_refresh_log_at < 1.0) return;
     _last_refresh_log_at = now;
     const auto elapsed_ms = static_cast<long long>(values::round_half_even((now - started_at) * 1000.0));
-    logging::logger()->debug(std::string(TOURNAMENT_REFRESH_TIMING_PREFIX) + std::to_string(elapsed_ms) + "ms");
+    logging::logger()->debug(screen_refresh_timing_line("Tournament", elapsed_ms));
 }
 
 }  // namespace quelvar::app::tournament

@@ -69,8 +69,6 @@ struct TournamentSectionSteps {
     std::function<void()> refresh_coop_hint;
 };
 
-inline constexpr const char* TOURNAMENT_REFRESH_TIMING_PREFIX = "timing CustomTkinter Tournament refresh: elapsed=";
-
 class TournamentPresenter {
 public:
     // Seconds on a monotonic clock.

@@ -7,6 +7,7 @@
 #include "services/modes/credits.h"
 #include "services/modes/high_stakes/recovery.h"
 #include "services/modes/high_stakes/stored_values.h"
+#include "services/modes/session_key.h"
 
 namespace quelvar::modes::high_stakes {
 
@@ -130,11 +131,7 @@ ordered_json get_normalized_high_stakes_active_round(const ordered_json& raw_rou
         target = DEFAULT_HIGH_STAKES_TARGET;
     round["target_key"] = target;
     round["stake_value"] = stored::whole_at_least_zero(round["stake_value"]);
-    const ordered_json& session_key = round["session_key"];
-    if (!session_key.is_null()) {
-        const auto whole = values::to_int(session_key);
-        round["session_key"] = whole ? ordered_json(*whole) : ordered_json();
-    }
+    round["session_key"] = stored_round_session_key(round["session_key"]);
     round["race_package"] = get_normalized_high_stakes_race_package(round["race_package"], ctx.season_date);
     round["started"] = is_truthy(round["started"]);
     return round;

@@ -109,23 +109,25 @@ std::optional<KnockoutCashOut> cash_out_knockout_layer(const ordered_json& layer
     return cash_out;
 }
 
-KnockoutCashOutRun run_knockout_cash_out(const ordered_json& layer, LayerId layer_id, const ordered_json& silver_layer,
-                                         const KnockoutBusyFlags& busy, const KnockoutTuning& tuning,
-                                         const std::function<bool()>& ask_warning) {
+KnockoutCashOutRun run_knockout_cash_out(const KnockoutCashOutSteps& steps, const KnockoutTuning& tuning) {
     KnockoutCashOutRun run;
-    if (!can_cash_out_knockout(layer, tuning.of(layer_id), busy)) return run;
-    ordered_json banked = layer;
-    if (knockout_cash_out_needs_warning(layer, silver_layer)) {
+    if (!steps.look) return run;
+    KnockoutCashOutLook now = steps.look();
+    if (!can_cash_out_knockout(now.layer, tuning.of(now.layer_id), now.busy)) return run;
+    if (knockout_cash_out_needs_warning(now.layer, now.silver_layer)) {
         run.asked = true;
-        if (!ask_warning || !ask_warning()) return run;
-        auto marked = mark_knockout_cashout_warning_seen(silver_layer);
+        if (!steps.ask_warning || !steps.ask_warning()) return run;
+        now = steps.look();
+        auto marked = mark_knockout_cashout_warning_seen(now.silver_layer);
         if (marked.layer) {
             run.silver_marked = std::move(marked.layer);
-            // On silver the record banked is the one just marked.
-            if (layer_id == LayerId::silver) banked["cashout_warning_seen"] = true;
+            if (steps.store_warning_seen) steps.store_warning_seen(*run.silver_marked);
         }
+        now = steps.look();
+        if (!can_cash_out_knockout(now.layer, tuning.of(now.layer_id), now.busy)) return run;
     }
-    run.cash_out = cash_out_knockout_layer(banked, layer_id, tuning);
+    run.layer_id = now.layer_id;
+    run.cash_out = cash_out_knockout_layer(now.layer, now.layer_id, tuning);
     return run;
 }
 

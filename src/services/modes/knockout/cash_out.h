@@ -53,15 +53,31 @@ struct KnockoutCashOut {
 [[nodiscard]] std::optional<KnockoutCashOut> cash_out_knockout_layer(const ordered_json& layer, LayerId layer_id,
                                                                      const KnockoutTuning& tuning);
 
-// The whole decision of the cash-out button, with the question put through `ask_warning`
-// (true for Yes). The hub stores `silver_marked` (then saves) before `cash_out` when both are set.
+// What the cash-out looks at: the active layer's record and id, the silver record that holds the
+// warning flag, and the busy flags.
+struct KnockoutCashOutLook {
+    ordered_json layer;
+    LayerId layer_id = LayerId::silver;
+    ordered_json silver_layer;
+    KnockoutBusyFlags busy;
+};
+// How the cash-out reaches the program: `look` reads the state now, `ask_warning` puts the
+// question (true for Yes), `store_warning_seen` stores and saves the confirmed silver record.
+struct KnockoutCashOutSteps {
+    std::function<KnockoutCashOutLook()> look;
+    std::function<bool()> ask_warning;
+    std::function<void(const ordered_json& silver_marked)> store_warning_seen;
+};
 struct [[nodiscard]] KnockoutCashOutRun {
     bool asked = false;
     std::optional<ordered_json> silver_marked;  // the silver record with the warning confirmed
-    std::optional<KnockoutCashOut> cash_out;    // the banked run
+    std::optional<KnockoutCashOut> cash_out;    // the banked run, for the hub to store and save
+    LayerId layer_id = LayerId::silver;         // the layer it was banked on
 };
-KnockoutCashOutRun run_knockout_cash_out(const ordered_json& layer, LayerId layer_id, const ordered_json& silver_layer,
-                                         const KnockoutBusyFlags& busy, const KnockoutTuning& tuning,
-                                         const std::function<bool()>& ask_warning);
+// The whole sequence of the cash-out button: the guard, the warning once, then the banking. The
+// question's event loop runs timers, so after a Yes the state is looked at again: the warning is
+// marked on the silver record as it stands after the answer, and the run is guarded again and
+// banked as it stands once the mark is stored.
+KnockoutCashOutRun run_knockout_cash_out(const KnockoutCashOutSteps& steps, const KnockoutTuning& tuning);
 
 }  // namespace quelvar::modes::knockout

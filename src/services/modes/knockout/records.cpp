@@ -2,11 +2,11 @@
 #include "services/modes/knockout/record_reading.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include "config/constants.h"
 #include "core/values.h"
+#include "services/modes/session_key.h"
 
 namespace quelvar::modes::knockout {
 
@@ -69,35 +69,6 @@ ordered_json read_list(const ordered_json& record, std::string_view key) {
 
 std::string knockout_normalized_text(const ordered_json& value) {
     return is_truthy(value) ? values::trim_lower(values::to_text(value)) : std::string();
-}
-
-std::optional<std::uint64_t> knockout_session_key(const ordered_json& value) {
-    if (value.is_number_unsigned()) return value.get<std::uint64_t>();
-    if (value.is_number_integer()) {
-        const auto number = value.get<std::int64_t>();
-        if (number < 0) return std::nullopt;
-        return static_cast<std::uint64_t>(number);
-    }
-    if (value.is_boolean()) return value.get<bool>() ? 1u : 0u;
-    if (value.is_number_float()) {
-        const double number = std::trunc(value.get<double>());
-        // 2^64 is exactly representable; anything from it up does not fit.
-        if (!std::isfinite(number) || number < 0.0 || number >= 18446744073709551616.0) return std::nullopt;
-        return static_cast<std::uint64_t>(number);
-    }
-    if (!value.is_string()) return std::nullopt;
-    const std::string text = values::trim(value.get<std::string>());
-    std::string_view digits = text;
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    if (digits.empty()) return std::nullopt;
-    std::uint64_t number = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (number > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
-        number = number * 10 + digit;
-    }
-    return number;
 }
 
 ordered_json get_default_knockout_stage_rows(LayerId layer, const KnockoutTuning& tuning) {
@@ -178,10 +149,7 @@ ordered_json get_normalized_knockout_stage_rows(const ordered_json& raw_rows, st
 
 ordered_json get_normalized_knockout_active_round(const ordered_json& raw_round, const SeasonDateLookup& season_date) {
     if (!raw_round.is_object()) return nullptr;
-    const ordered_json& stored_key = member(raw_round, "session_key");
-    ordered_json session_key;
-    if (!stored_key.is_null())
-        if (const auto key = knockout_session_key(stored_key)) session_key = *key;
+    ordered_json session_key = stored_round_session_key(member(raw_round, "session_key"));
     return {{"stage_index", clamp_whole(member(raw_round, "stage_index"), 1, 1)},
             {"race_package", get_normalized_high_stakes_race_package(member(raw_round, "race_package"), season_date)},
             {"session_key", std::move(session_key)},

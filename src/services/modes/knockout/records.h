@@ -35,11 +35,6 @@ struct KnockoutRecordContext {
 // is the empty text and a value that is not text is its json form, which matches no word.
 std::string knockout_normalized_text(const ordered_json& value);
 
-// A session key as the save keeps it: an exact unsigned 64-bit number (19 digits may pass the
-// signed range). Integers, reals truncated toward zero, booleans and decimal texts convert;
-// a negative number, anything else or a number past the range gives nothing.
-std::optional<std::uint64_t> knockout_session_key(const ordered_json& value);
-
 // The stage rows of a new run on `layer`: stage 1 "in_progress", the others "upcoming".
 ordered_json get_default_knockout_stage_rows(LayerId layer, const KnockoutTuning& tuning);
 // A new layer record, its 21 keys in order; `joker_remaining` is the layer's joker charges.

@@ -171,7 +171,7 @@ TEST_F(AcademyHub, RefreshHandsTheScreenTheCurrentLessonsContext) {
     EXPECT_TRUE(app().academy.academy_refresh_effective_result_cache.is_null());
     EXPECT_TRUE(app().academy.academy_bridge_lookup_cache.is_null());
     EXPECT_EQ(
-        log.count("Academy: timing CTk Academy state refresh detail: lesson_id=lesson_01 type=academy_race total="),
+        log.count("Academy: timing Qt Academy state refresh detail: lesson_id=lesson_01 type=academy_race total="),
         1u);
 }
 
@@ -182,7 +182,7 @@ TEST_F(AcademyHub, CachesAreGoneAfterARefreshThatFailed) {
     EXPECT_TRUE(app().academy.academy_refresh_effective_result_cache.is_null());
     EXPECT_TRUE(app().academy.academy_bridge_lookup_cache.is_null());
     // The failed refresh still wrote its timing line.
-    EXPECT_EQ(log.count("timing CTk Academy state refresh detail: lesson_id=lesson_01"), 1u);
+    EXPECT_EQ(log.count("timing Qt Academy state refresh detail: lesson_id=lesson_01"), 1u);
     // Outside a refresh every call evaluates afresh: nothing is cached.
     const ordered_json lesson = app().get_current_academy_lesson();
     std::ignore = app().get_academy_effective_lesson_result(lesson);
@@ -195,7 +195,7 @@ TEST_F(AcademyHub, HiddenScreenIsOnlyMarkedDirtyWhileTheStateIsStillComputed) {
     app().refresh_academy_state();
     EXPECT_TRUE(contexts.empty());
     EXPECT_TRUE(app().tournament_screen.custom_tk_academy_dirty);
-    EXPECT_EQ(log.count("timing CTk Academy state refresh detail:"), 1u);
+    EXPECT_EQ(log.count("timing Qt Academy state refresh detail:"), 1u);
 }
 
 // ---------------------------------------------------------------- the lesson path's commands

@@ -179,6 +179,46 @@ TEST_F(HighStakesHub, ARoundIsSettledOnTheLayerThatHoldsIt) {
     EXPECT_EQ(a.settle_high_stakes_round(1), ordered_json(false));
 }
 
+// The silver chip unlocked by a settlement invites the player into the gold club once, after the
+// result has been saved; the invitation is remembered and accepted in the career, and a later
+// settlement with the chip unlocked invites no more.
+TEST_F(HighStakesHub, TheGoldClubInvitationIsShownOnceAndRemembered) {
+    auto& a = app();
+    const auto invitations = [this] {
+        std::size_t n = 0;
+        for (const std::string& box : sandbox.boxes.titles()) n += box == "Silver insignia unlocked";
+        return n;
+    };
+    const auto win_on_top5 = [&](std::int64_t balance, std::int64_t stake) {
+        hold([&](ordered_json& p) {
+            for (ordered_json* holder : {&p, &p["silver"], &p["gold"]}) (*holder)["balance"] = balance;
+            p["silver"]["chip_unlocked"] = layer("silver").value("chip_unlocked", false);
+            p["silver"]["club_invite_seen"] = layer("silver").value("club_invite_seen", false);
+            p["silver"]["club_invite_accepted"] = layer("silver").value("club_invite_accepted", false);
+            p["silver"]["active_round"] = {
+                {"target_key", "top5"}, {"stake_value", stake}, {"race_package", drawn_race()}};
+        });
+        return a.settle_high_stakes_round(5, std::nullopt, std::nullopt, false);
+    };
+    ASSERT_FALSE(layer("silver")["chip_unlocked"].get<bool>());
+    const ordered_json settled = win_on_top5(95000, 12000);
+    EXPECT_EQ(settled["new_balance"], 101000);
+    EXPECT_TRUE(layer("silver")["chip_unlocked"].get<bool>());
+    EXPECT_EQ(invitations(), 0u) << "not inside the settlement";
+    scheduler.advance(1);  // the next turn of the window's loop
+    pump_events(100);
+    ASSERT_EQ(invitations(), 1u);
+    const ordered_json saved = sandbox.saved_career()["high_stakes"]["silver"];
+    EXPECT_TRUE(saved["club_invite_seen"].get<bool>());
+    EXPECT_TRUE(saved["club_invite_accepted"].get<bool>());
+
+    win_on_top5(101000, 2000);
+    scheduler.advance(1);  // the next turn of the window's loop
+    pump_events(100);
+    EXPECT_EQ(invitations(), 1u);
+    EXPECT_TRUE(a.has_seen_high_stakes_silver_club_invite());
+}
+
 // ---------------------------------------------------------------- the load
 
 TEST_F(HighStakesHub, AnInterruptedRoundIsSettledOnceAtTheNextStartAndTheTournamentBooksNothing) {

@@ -299,6 +299,49 @@ TEST_F(KnockoutHub, TheSilverGoalIsAnnouncedOnceAfterTheBanking) {
     EXPECT_EQ(layer("gold")["balance"], 260000);  // one balance for both layers
 }
 
+// The gold goal reached by a cash-out on gold is announced once, after the banking has returned,
+// and the announcement is remembered in the career: a later cash-out announces nothing.
+TEST_F(KnockoutHub, TheGoldGoalIsAnnouncedOnceAfterTheCashOut) {
+    auto& a = app();
+    edit("silver", [](ordered_json& r) {
+        r["chip_unlocked"] = true;
+        r["cashout_warning_seen"] = true;
+        r["balance"] = 1995000;
+    });
+    a.open_knockout_gold_club();
+    ASSERT_EQ(a.get_current_knockout_layer_id(), "gold");
+    const auto gold_boxes = [this] {
+        std::size_t n = 0;
+        for (const std::string& box : sandbox.boxes.titles()) n += box == "Gold insignia unlocked";
+        return n;
+    };
+    const auto cash_out_after_stage_one = [&] {
+        a.start_knockout_tournament();
+        edit("gold", [](ordered_json& r) {
+            r["stages"][0]["status"] = "success";
+            r["stages"][1]["status"] = "in_progress";
+            r["current_stage_index"] = 2;
+            r["tournament_winnings"] = 10000;
+        });
+        ASSERT_TRUE(a.can_cash_out_knockout());
+        a.cash_out_knockout_tournament();
+    };
+    cash_out_after_stage_one();
+    EXPECT_EQ(layer("gold")["balance"], 2005000);
+    EXPECT_TRUE(layer("gold")["gold_goal_reached"].get<bool>());
+    EXPECT_EQ(gold_boxes(), 0u) << "not inside the banking";
+    pump_events(100);
+    ASSERT_EQ(gold_boxes(), 1u);
+    EXPECT_EQ(sandbox.boxes.lines().back(),
+              "Gold insignia unlocked | You earned the gold Knockout insignia. It now shows on your profile.");
+    EXPECT_TRUE(sandbox.saved_career()["knockout"]["gold"]["gold_invite_seen"].get<bool>());
+
+    cash_out_after_stage_one();
+    pump_events(100);
+    EXPECT_EQ(gold_boxes(), 1u);
+    EXPECT_EQ(layer("gold")["balance"], 2015000);
+}
+
 // Gold opens only once the silver goal is reached; going back runs under the screen's cover,
 // which goes 120 ms later.
 TEST_F(KnockoutHub, TheGoldClubSwitchesOnlyToAnOpenLayerAndCoversTheWayBack) {

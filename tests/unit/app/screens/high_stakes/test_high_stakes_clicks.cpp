@@ -209,4 +209,30 @@ TEST_F(HighStakesClicks, ASecondLocalizationPassAndAnUnchangedRefreshSetNoWidget
     EXPECT_EQ(parts.presenter->picture_renders(), renders) << "the cached cards are reused";
 }
 
+// In the developer's configuration the row's "reset HS" starts high stakes afresh: the wallet, the
+// chip and the gold club are as on the first day, on screen and in the career.
+TEST_F(HighStakesClicks, TheDevelopersResetStartsHighStakesAfresh) {
+    sandbox.cfg.DEV_TOOLS_ENABLED = true;
+    const auto parts = open_high_stakes();
+    ASSERT_NE(parts.screen, nullptr);
+    const std::string first_day_balance = text(hn::BALANCE_LABEL);
+    app().adjust_high_stakes_balance_by_cheat(100000);
+    pump_events(50);
+    ASSERT_TRUE(enabled(hn::GOLD_BUTTON)) << boxes_text();
+    ASSERT_NE(text(hn::BALANCE_LABEL), first_day_balance);
+
+    const std::string reset = hn::keyed(hn::CHEAT_BUTTON_PREFIX, "reset");
+    ASSERT_TRUE(enabled(reset));
+    EXPECT_EQ(button_text(reset), "reset HS");
+    click(reset);
+    pump_events(50);
+    EXPECT_EQ(app().progress.high_stakes_progress, app().get_default_high_stakes_all_progress());
+    const ordered_json saved = sandbox.saved_career()["high_stakes"];
+    EXPECT_EQ(saved["balance"], app().get_default_high_stakes_all_progress()["balance"]);
+    EXPECT_FALSE(saved["silver"]["chip_unlocked"].get<bool>());
+    EXPECT_FALSE(saved["silver"]["club_invite_seen"].get<bool>());
+    EXPECT_EQ(text(hn::BALANCE_LABEL), first_day_balance);
+    EXPECT_FALSE(enabled(hn::GOLD_BUTTON)) << "the gold club is shut again";
+}
+
 }  // namespace test_high_stakes_clicks

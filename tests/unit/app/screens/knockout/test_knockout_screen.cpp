@@ -3,6 +3,8 @@
 // window; the hub's state is read to check what the clicks did.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -163,6 +165,27 @@ TEST_F(KnockoutScreenWhole, TheCashOutClickGoesThroughTheWarning) {
     EXPECT_FALSE(app().is_knockout_tournament_active());
     EXPECT_EQ(app().get_knockout_progress_for_layer().first["balance"], 4000);
     EXPECT_FALSE(cash_out->isEnabled()) << "the screen shows the run closed";
+}
+
+class KnockoutScreenFault : public quelvar::testing::knockout_window::KnockoutWindow {};
+
+// The full refresh writes its timing line in the wording every screen's line shares, at most one
+// a second however many refreshes come.
+TEST_F(KnockoutScreenFault, ItsRefreshWritesOneTimingLineASecondInTheScreensWording) {
+    const KnockoutScreenParts parts = open_knockout();
+    ASSERT_NE(parts.presenter, nullptr);
+    // The show's own refresh may have written a line: a second goes by first.
+    quelvar::testing::app::pump_events(1100);
+    quelvar::testing::LogCapture log;
+    const auto started = std::chrono::steady_clock::now();
+    parts.presenter->refresh_all();
+    parts.presenter->refresh_all();
+    parts.presenter->refresh_all();
+    const bool within_a_second = std::chrono::steady_clock::now() - started < std::chrono::seconds(1);
+    EXPECT_GE(log.count("[debug] timing Qt Knockout refresh: elapsed="), 1u) << log.text();
+    EXPECT_EQ(log.count("timing CustomTkinter"), 0u) << log.text();
+    if (!within_a_second) return;  // a machine this slow may write a second line
+    EXPECT_EQ(log.count("timing "), 1u) << log.text();
 }
 
 }  // namespace test_knockout_screen

@@ -50,7 +50,7 @@ protected:
     ut::TournamentFrame& frame() { return *screen.frame; }
     ut::SpinSettingsPanel& spin() { return *frame().spin_panel(); }
     std::size_t timing_lines(const LogCapture& log) const {
-        return log.count(at::TOURNAMENT_REFRESH_TIMING_PREFIX);
+        return log.count("timing Qt Tournament refresh: elapsed=");
     }
     // A click as a person makes it, at the button's middle.
     void click_button(QPushButton* button) {
@@ -92,7 +92,7 @@ TEST_F(TournamentPresenterHub, TwoRefreshesWithinASecondWriteOneTimingLine) {
     clock_seconds += 0.4;
     presenter().refresh_all();
     EXPECT_EQ(timing_lines(log), 2u) << "a second after the first line";
-    EXPECT_EQ(log.count("[debug] timing CustomTkinter Tournament refresh: elapsed=0ms"), 2u) << log.text();
+    EXPECT_EQ(log.count("[debug] timing Qt Tournament refresh: elapsed=0ms"), 2u) << log.text();
 }
 
 TEST_F(TournamentPresenterHub, TheStateRefreshRunsItsEightStepsInOrder) {

@@ -3,6 +3,7 @@
 // wallet in step, and the search for the open round.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "high_stakes_fixture.h"
@@ -331,3 +332,48 @@ TEST(HighStakesProgressRecord, TheOpenRoundIsFoundOnEitherLayer) {
 }
 
 }  // namespace high_stakes_progress_record_test
+
+namespace high_stakes_fault_test {
+
+using namespace high_stakes_fixture;
+
+// A launch's session key is 19 digits, past the signed range about one time in eleven: every key
+// the launch hands over is kept as its number, in the saved text as well, and read again unchanged.
+TEST(HighStakesFault, EveryRoundKeepsItsSessionKey) {
+    const Context ctx;
+    struct Row {
+        const char* stored;
+        std::optional<std::uint64_t> key;
+    };
+    const Row rows[] = {
+        {R"("9876543210987654321")", 9876543210987654321ULL},  // as the launch hands it over
+        {R"("9223372036854775808")", 9223372036854775808ULL},  // the first past the signed range
+        {R"("9223372036854775807")", 9223372036854775807ULL},
+        {"9876543210987654321", 9876543210987654321ULL},
+        {R"("1000000000000000000")", 1000000000000000000ULL},
+        {R"("0042")", 42},
+        {R"("18446744073709551616")", std::nullopt},  // no launch draws a key this long
+        {R"("x")", std::nullopt},
+        {"null", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stored);
+        const ordered_json opened = get_normalized_high_stakes_active_round(
+            parse((std::string(R"({"target_key": "top5", "stake_value": 1000, "session_key": )") + row.stored + "}").c_str()),
+            LayerId::silver, ctx.read);
+        const ordered_json saved = parse(opened.dump().c_str());
+        if (row.key)
+            EXPECT_EQ(saved["session_key"].get<std::uint64_t>(), *row.key);
+        else
+            EXPECT_TRUE(saved["session_key"].is_null());
+        EXPECT_EQ(get_normalized_high_stakes_active_round(saved, LayerId::silver, ctx.read), opened);
+        // The whole record read at the next start keeps it too.
+        ordered_json progress = get_default_high_stakes_progress(ctx.tuning);
+        progress["silver"]["active_round"] = saved;
+        EXPECT_EQ(high_stakes_progress_record_test::normalize(parse(progress.dump().c_str()), ctx)["silver"]["active_round"]
+                                                                                                   ["session_key"],
+                  saved["session_key"]);
+    }
+}
+
+}  // namespace high_stakes_fault_test

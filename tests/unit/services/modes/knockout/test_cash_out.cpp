@@ -1,6 +1,7 @@
 // The knockout cash-out: its guard, the one-time warning and the banking.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "services/modes/knockout/cash_out.h"
@@ -24,6 +25,20 @@ ordered_json after_clearing(LayerId layer, std::int64_t cleared, std::int64_t sp
         row["status"] = number <= cleared ? "success" : number == cleared + 1 ? "in_progress" : "upcoming";
     }
     return record;
+}
+
+// The sequence over one state, which it changes as the program does: a confirmed warning is
+// stored in the silver record, and the next look sees it.
+KnockoutCashOutRun run_over(ordered_json layer, LayerId layer_id, ordered_json silver, const KnockoutBusyFlags& busy,
+                            const KnockoutTuning& tuning, std::function<bool()> ask) {
+    KnockoutCashOutSteps steps;
+    steps.look = [&] { return KnockoutCashOutLook{layer, layer_id, silver, busy}; };
+    steps.ask_warning = std::move(ask);
+    steps.store_warning_seen = [&](const ordered_json& marked) {
+        silver = marked;
+        if (layer_id == LayerId::silver) layer = marked;
+    };
+    return run_knockout_cash_out(steps, tuning);
 }
 
 bool may(const ordered_json& layer, LayerId layer_id, const KnockoutBusyFlags& busy = {}) {
@@ -71,7 +86,7 @@ TEST(KnockoutCashOut, WarningIsAskedOnceAndNoChangesNothing) {
     const KnockoutTuning tuning = shipped_tuning();
     const ordered_json silver = after_clearing(LayerId::silver, 3, 3);
     int asked = 0;
-    const KnockoutCashOutRun no = run_knockout_cash_out(silver, LayerId::silver, silver, {}, tuning, [&] {
+    const KnockoutCashOutRun no = run_over(silver, LayerId::silver, silver, {}, tuning, [&] {
         ++asked;
         return false;
     });
@@ -80,7 +95,7 @@ TEST(KnockoutCashOut, WarningIsAskedOnceAndNoChangesNothing) {
     EXPECT_FALSE(no.silver_marked);
     EXPECT_FALSE(no.cash_out);
 
-    const KnockoutCashOutRun yes = run_knockout_cash_out(silver, LayerId::silver, silver, {}, tuning, [&] {
+    const KnockoutCashOutRun yes = run_over(silver, LayerId::silver, silver, {}, tuning, [&] {
         ++asked;
         return true;
     });
@@ -100,7 +115,7 @@ TEST(KnockoutCashOut, WarningIsAskedOnceAndNoChangesNothing) {
 
     // Confirmed once, on either layer: no second question.
     const ordered_json gold = after_clearing(LayerId::gold, 2, 3);
-    const KnockoutCashOutRun again = run_knockout_cash_out(gold, LayerId::gold, *yes.silver_marked, {}, tuning, [&] {
+    const KnockoutCashOutRun again = run_over(gold, LayerId::gold, *yes.silver_marked, {}, tuning, [&] {
         ++asked;
         return false;
     });
@@ -114,7 +129,7 @@ TEST(KnockoutCashOut, WarningIsAskedOnceAndNoChangesNothing) {
 TEST(KnockoutCashOut, AllClearedIsClaimedAsAWinWithoutWarning) {
     const ordered_json gold = after_clearing(LayerId::gold, 6, 0);
     const ordered_json silver = get_default_knockout_layer_progress(LayerId::silver, shipped_tuning());
-    const KnockoutCashOutRun run = run_knockout_cash_out(gold, LayerId::gold, silver, {}, shipped_tuning(), {});
+    const KnockoutCashOutRun run = run_over(gold, LayerId::gold, silver, {}, shipped_tuning(), {});
     EXPECT_FALSE(run.asked);
     ASSERT_TRUE(run.cash_out);
     EXPECT_EQ(run.cash_out->result, "win");
@@ -122,7 +137,7 @@ TEST(KnockoutCashOut, AllClearedIsClaimedAsAWinWithoutWarning) {
     // A refused guard asks nothing.
     KnockoutBusyFlags busy;
     busy.awaiting_race_result = true;
-    EXPECT_FALSE(run_knockout_cash_out(gold, LayerId::gold, silver, busy, shipped_tuning(), {}).cash_out);
+    EXPECT_FALSE(run_over(gold, LayerId::gold, silver, busy, shipped_tuning(), {}).cash_out);
 }
 
 TEST(KnockoutCashOut, BankingLatchesTheLayersGoal) {
