@@ -317,7 +317,9 @@ TEST_F(KnockoutFault, AStageRacedWhenAnExclusionArrivesInTheSamePollIsScored) {
         SCOPED_TRACE(s.name);
         const ordered_json drawn = spin();
         const std::string car = drawn["car"].value("ID", "");
-        if (!excluded_car.empty()) EXPECT_NE(car, excluded_car) << "the excluded car was drawn again";
+        if (!excluded_car.empty()) {
+            EXPECT_NE(car, excluded_car) << "the excluded car was drawn again";
+        }
         const std::string weather = drawn["weather"].value("ID", "");
         race_on_track();
         const std::string request = i == 0 ? "QUELVAR_EXCLUDE: type=car id=" + car + " flags=Exclude"

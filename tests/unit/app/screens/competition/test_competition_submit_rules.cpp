@@ -111,7 +111,7 @@ TEST(CompetitionSubmitRules, TheStatusLineTakesTheFirstRowThatMatches) {
                                      ++asked;
                                      return cs::Blocker{c.blocker, nullptr};
                                  },
-                                 c.url};
+                                 c.url, ""};
         const cs::ContextAction action = cs::submit_status_context(inputs);
         EXPECT_EQ(action.step, c.step) << c.key << " " << c.url;
         EXPECT_EQ(action.text.key, c.key);
