@@ -44,6 +44,8 @@ TEST(CompetitionDraft, AFailedRewriteLeavesThePreviousDraftWhole) {
 
 namespace quelvar::competition {
 
+using nlohmann::ordered_json;
+
 TEST(ValidationErrorStatus, EachErrorTextHasItsStatus) {
     const struct {
         ordered_json error;
