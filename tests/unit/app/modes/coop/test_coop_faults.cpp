@@ -17,10 +17,12 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
-#include "fixtures/log_capture.h"
+#include "fixtures/qt_app.h"
 #include "services/modes/coop/coop_session_rules.h"
 #include "services/progress/coop_codes.h"
+#include "ui/foundation/messagebox_dialog.h"
 #include "ui/screens/tournament/object_names_actions.h"
 #include "ui/screens/tournament/object_names_coop.h"
 #include "unit/app/modes/coop/coop_clicks.h"
@@ -291,7 +293,24 @@ TEST_F(CoopFault, ACopyTheClipboardRefusedIsReportedAndChangesNothing) {
         const std::string bytes = sandbox.career_bytes();
         const std::string hint_before = hint();
         const std::size_t boxes_before = boxes().size();
+        const bool pictured = &row == &rows.front();
+        if (pictured) {
+            // The player reads the box and closes it with its button.
+            sandbox.boxes.hand_to = [](quelvar::ui::MessageDialog& box) {
+                quelvar::testing::save_to_gallery(box, "coop_copy_not_copied_box");
+                ASSERT_TRUE(box.primary_button());
+                QTest::mouseClick(box.primary_button(), Qt::LeftButton);
+            };
+        }
         press(cn::COOP_SYNC_BUTTON);
+        if (pictured) {
+            EXPECT_TRUE(quelvar::testing::app::pump_until(
+                [this, boxes_before] {
+                    return sandbox.boxes.seen.size() > boxes_before && sandbox.boxes.seen.back().closed_by_hand;
+                },
+                5000));
+            sandbox.boxes.hand_to = nullptr;
+        }
         pump_events(50);
         ASSERT_EQ(boxes().size(), boxes_before + 1) << "the refusal is told";
         EXPECT_EQ(boxes().back(), refused_box);
