@@ -8,6 +8,7 @@
 #include "services/modes/coop/coop_session_rules.h"
 #include "services/progress/coop_codes.h"
 #include "ui/foundation/clipboard.h"
+#include "ui/foundation/messagebox.h"
 
 namespace quelvar::app {
 
@@ -47,16 +48,24 @@ std::string QuelvarApp::_coop_organizer_stage_hint_key(const ordered_json& sessi
 
 // ---------------------------------------------------------------- the clipboard
 
-bool CoopTournamentMixin::_set_system_clipboard_text(const std::string& text) { return ui::set_clipboard_text(text); }
+bool CoopTournamentMixin::_set_system_clipboard_text(const std::string& text) {
+    const auto& put = self().coop.put_on_clipboard;
+    return put ? put(text) : ui::set_clipboard_text(text);
+}
 
-void CoopTournamentMixin::_coop_copy_to_clipboard(const ordered_json& code) {
+bool CoopTournamentMixin::_coop_copy_to_clipboard(const ordered_json& code) {
     QuelvarApp& app = self();
     const std::string text = progress::encode_coop_bundle(code);
     if (!_set_system_clipboard_text(text)) {
+        // Qt has no second clipboard to fall back on: the player is told, so that no one waits
+        // for a code that was never sent.
         app.log_event("Co-op code not copied: the clipboard did not take it");
-        return;
+        ui::showerror(app.tr("msgbox_error_title"),
+                      app.tr("coop_error_not_copied", {{"sync_button", app.tr("btn_coop_sync_code")}}));
+        return false;
     }
     app.log_event("Co-op code copied: " + modes::coop::read_text(member(code, "bundle_type")));
+    return true;
 }
 
 // ---------------------------------------------------------------- the hint line

@@ -37,8 +37,9 @@ public:
     std::pair<std::string, nlohmann::ordered_json> get_coop_setup_hint_spec() const;
 
     // ---------------------------------------------------------------- clipboard and hint line
-    // The code's text on the clipboard.
-    void _coop_copy_to_clipboard(const nlohmann::ordered_json& code);
+    // The code's text on the clipboard; when the clipboard refuses it, the error box says so
+    // and the answer is false.
+    [[nodiscard]] bool _coop_copy_to_clipboard(const nlohmann::ordered_json& code);
     bool _set_system_clipboard_text(const std::string& text);
     // The remembered hint dropped from the record (saved), then the screen's line blanked.
     void _coop_clear_hint();

@@ -42,9 +42,16 @@ const std::map<std::string, CodeHandler, std::less<>>& code_handlers() {
     return handlers;
 }
 
+// An invite and, for a new session, the organizer's record it starts, which is stored only once
+// the invite reached the clipboard.
+struct OrganizerInvite {
+    ordered_json invite;
+    std::optional<ordered_json> new_session;
+};
+
 // The invite of the set-up under way, or of a new session; nothing when a check refused it
 // (each check has shown its own window, or there is nothing to tell).
-std::optional<ordered_json> organizer_invite(QuelvarApp& app) {
+std::optional<OrganizerInvite> organizer_invite(QuelvarApp& app) {
     if (!app.is_coop_whitelist_eligible()) return std::nullopt;
     if (!app.ensure_whitelist_integrity_for_mode({}, true)) return std::nullopt;
     if (!app.ensure_required_local_content(true, "coop_organizer_invite")) return std::nullopt;
@@ -61,7 +68,7 @@ std::optional<ordered_json> organizer_invite(QuelvarApp& app) {
         }
         ordered_json invite = modes::coop::coop_invite_code(stored, list);
         if (read_trimmed(invite, "organizer").empty()) invite["organizer"] = organizer_name;
-        return invite;
+        return OrganizerInvite{std::move(invite), std::nullopt};
     }
     const std::optional<std::string> session_id = modes::coop::new_coop_session_id();
     if (!session_id) {
@@ -71,21 +78,22 @@ std::optional<ordered_json> organizer_invite(QuelvarApp& app) {
     modes::coop::CoopNewSession created = modes::coop::coop_create_invite(
         *session_id, app.get_active_tournament_preset(), app.coop.coop_player_count_selection, organizer_name,
         app.get_tournament_stage_count(), list);
-    app.progress.coop_progress = std::move(created.session);
-    return std::move(created.invite);
+    return OrganizerInvite{std::move(created.invite), std::move(created.session)};
 }
 
-// The stage code of the organizer's draw; nothing before the draw is complete. Publishing the
-// stage gives up the spins left: the drawn race is final.
-std::optional<ordered_json> organizer_stage_code(QuelvarApp& app) {
+// The stage code of the organizer's draw; nothing before the draw is complete.
+std::optional<ordered_json> organizer_stage_code(const QuelvarApp& app) {
     if (!modes::coop::coop_selection_complete(app.tournament.current_selection)) return std::nullopt;
-    if (app.tournament.remaining_spins > 0) {
-        app.tournament.remaining_spins = 0;
-        app.save_tournament();
-        app.update_gacha_comment("single");
-    }
     return modes::coop::coop_create_stage_code(coop_record(app), app.tournament.current_selection,
                                                coop_stage_code_inputs(app));
+}
+
+// Publishing the stage gives up the spins left: the drawn race is final.
+void give_up_spins_left(QuelvarApp& app) {
+    if (app.tournament.remaining_spins <= 0) return;
+    app.tournament.remaining_spins = 0;
+    app.save_tournament();
+    app.update_gacha_comment("single");
 }
 
 }  // namespace
@@ -97,29 +105,32 @@ bool CoopTournamentMixin::on_coop_sync_code() {
     const std::string role = app.get_coop_role();
     const std::string phase = app.get_coop_phase();
     const ordered_json session = coop_record(app);
+    // Every code is made first and state changes only once it is on the clipboard: a copy that
+    // did not happen sends nothing, so it must change nothing either.
     if (role == "organizer" && phase == "setup") {
-        const std::optional<ordered_json> invite = organizer_invite(app);
-        if (!invite) return false;
+        std::optional<OrganizerInvite> invite = organizer_invite(app);
+        if (!invite || !_coop_copy_to_clipboard(invite->invite)) return false;
+        if (invite->new_session) app.progress.coop_progress = std::move(*invite->new_session);
         app.save_tournament();
-        _coop_copy_to_clipboard(*invite);
         app._coop_refresh_ui();
         return true;
     }
     if (role == "organizer" && phase == "complete") {
-        _coop_copy_to_clipboard(modes::coop::coop_create_final_code(session, app.get_points_map()));
-        return true;
+        return _coop_copy_to_clipboard(modes::coop::coop_create_final_code(session, app.get_points_map()));
     }
     if (role == "organizer" && phase == "tournament") {
         const std::optional<ordered_json> stage_code = organizer_stage_code(app);
-        if (!stage_code) return false;
-        _coop_copy_to_clipboard(*stage_code);
+        if (!stage_code || !_coop_copy_to_clipboard(*stage_code)) return false;
+        give_up_spins_left(app);
         app._coop_refresh_ui();
         app._coop_show_hint("coop_hint_organizer_stage_set");
         return true;
     }
     if (role == "participant" && phase == "awaiting_stage") {
-        _coop_copy_to_clipboard(
-            modes::coop::coop_create_confirm(session, read_text(member(session, "participant_name"))));
+        if (!_coop_copy_to_clipboard(
+                modes::coop::coop_create_confirm(session, read_text(member(session, "participant_name"))))) {
+            return false;
+        }
         app._coop_refresh_ui();
         return true;
     }
@@ -127,8 +138,7 @@ bool CoopTournamentMixin::on_coop_sync_code() {
         const std::int64_t position = read_whole(member(session, "last_race_position"), 1);
         const double time = values::to_real(member(session, "last_race_time")).value_or(0.0);
         const std::int64_t restarts = read_whole(member(session, "last_race_restarts"), 0);
-        _coop_copy_to_clipboard(modes::coop::coop_create_result_code(session, position, time, restarts));
-        return true;
+        return _coop_copy_to_clipboard(modes::coop::coop_create_result_code(session, position, time, restarts));
     }
     return false;
 }
@@ -226,13 +236,14 @@ bool CoopTournamentMixin::coop_no_other_preset_running() const {
 // ---------------------------------------------------------------- after a spin
 
 void QuelvarApp::handle_coop_organizer_post_spin() {
-    const modes::coop::CoopPostSpinStep step = modes::coop::coop_post_spin_step(
+    modes::coop::CoopPostSpinStep step = modes::coop::coop_post_spin_step(
         coop.coop_mode_active, get_coop_role(), get_coop_phase(), tournament.remaining_spins);
     if (step == modes::coop::CoopPostSpinStep::nothing) return;
-    if (step == modes::coop::CoopPostSpinStep::stage_set) {
-        _coop_copy_to_clipboard(
-            modes::coop::coop_create_stage_code(coop_record(*this), tournament.current_selection,
-                                                coop_stage_code_inputs(*this)));
+    if (step == modes::coop::CoopPostSpinStep::stage_set &&
+        !_coop_copy_to_clipboard(modes::coop::coop_create_stage_code(coop_record(*this), tournament.current_selection,
+                                                                     coop_stage_code_inputs(*this)))) {
+        // Not on the clipboard: the hint asks for the copy instead of saying it was made.
+        step = modes::coop::CoopPostSpinStep::stage_rolled;
     }
     _coop_refresh_ui();
     _coop_show_hint(std::string(modes::coop::coop_post_spin_hint(step)));

@@ -26,8 +26,9 @@ using modes::coop::read_trimmed;
 using modes::coop::read_whole;
 using values::member;
 
+// No slot drawn, in the form the rest of the program and a reloaded save use.
 ordered_json empty_selection() {
-    return {{"car", ""}, {"track", ""}, {"weather", ""}, {"sun", ""}, {"date", ""}};
+    return {{"car", nullptr}, {"track", nullptr}, {"weather", nullptr}, {"sun", nullptr}, {"date", nullptr}};
 }
 
 // The organizer's own roster name: the first entry's, else the profile's.
@@ -225,7 +226,9 @@ void CoopTournamentMixin::on_coop_next_stage() {
     if (preset.empty()) preset = read_trimmed(final_code, "preset_id");
     if (preset.empty()) preset = app.progress.selected_preset;
     std::ignore = app.record_coop_tournament_standings(preset, coop_done_rows(standings));
-    _coop_copy_to_clipboard(final_code);
+    // The tournament is over whether or not the code reached the clipboard: Copy code gives the
+    // final code again, and a refusal has said so in its box.
+    std::ignore = _coop_copy_to_clipboard(final_code);
     app._coop_refresh_ui();
     app._coop_show_hint("coop_hint_organizer_finished");
     _coop_show_final_result_popup(standings, own_name);

@@ -60,12 +60,16 @@ CoopHintSpec get_coop_setup_hint_spec(std::string_view role, std::string_view ph
 }
 
 bool coop_selection_complete(const ordered_json& current_selection) {
-    static constexpr std::array<std::string_view, 4> kSlots = {"car", "track", "weather", "sun"};
+    static constexpr std::array<std::string_view, 3> kRows = {"car", "track", "weather"};
     if (!current_selection.is_object()) return false;
-    for (const std::string_view slot : kSlots) {
-        if (member(current_selection, slot).is_null()) return false;
+    // A slot counts as drawn only when the stage code made from it would carry a value: a
+    // cleared slot (null, an empty text or record, a row without its id) would make a code
+    // every participant refuses as unreadable.
+    for (const std::string_view slot : kRows) {
+        const ordered_json& row = member(current_selection, slot);
+        if (!row.is_object() || read_trimmed(row, "ID").empty()) return false;
     }
-    return true;
+    return !read_trimmed(current_selection, "sun").empty();
 }
 
 bool coop_sync_code_available(std::string_view role, std::string_view phase, const ordered_json& session,

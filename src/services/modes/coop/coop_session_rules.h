@@ -36,7 +36,8 @@ struct CoopHintSpec {
 CoopHintSpec get_coop_setup_hint_spec(std::string_view role, std::string_view phase, const ordered_json& session,
                                       std::string_view other_active_preset);
 
-// All four slots of the draw hold a value.
+// The draw is whole: car, track and weather rows that name their id, and a start time. A slot
+// that was cleared (null, an empty text or record) is not drawn.
 bool coop_selection_complete(const ordered_json& current_selection);
 
 // Whether the current step has a code to hand over: the organizer's invite (set-up, unless

@@ -16,8 +16,9 @@ inline ordered_json roster(std::initializer_list<const char*> names) {
     return entries;
 }
 
+// The race as a spin draws it from the shipped content list, with the names a player reads.
 inline ordered_json drawn_race() {
-    return {{"car", {{"ID", "abarth500"}, {"Name", "Abarth 500"}}},
+    return {{"car", {{"ID", "abarth500"}, {"Name", "Abarth 500 EsseEsse"}}},
             {"track", {{"ID", "spa"}, {"ID_layout", ""}, {"Name", "Spa"}}},
             {"weather", {{"ID", "3_clear"}, {"Name", "Clear"}}},
             {"sun", "10:00"},

@@ -316,7 +316,7 @@ struct Machine {
     AppSandbox sandbox;
 };
 
-TEST(CoopFault, EveryCodeKindOnEveryRolePhaseAndSession) {
+TEST(CoopCodeFault, EveryCodeKindOnEveryRolePhaseAndSession) {
     Machine machine;
     auto& sandbox = machine.sandbox;
     const std::map<std::string, Held> records = held_records();

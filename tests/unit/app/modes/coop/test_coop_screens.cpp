@@ -40,6 +40,9 @@ class CoopScreens : public MainWindowHub {
 protected:
     void SetUp() override {
         MainWindowHub::SetUp();
+        // The shipped content list, so that the race a stage code names shows the names a
+        // player reads, not the ids the code carries.
+        sandbox.use_shipped_assets({"whitelist.csv"});
         start();
         app().content.startup_content_scan_completed = true;
         click(mw_names::MODE_BUTTON_TOURNAMENT);

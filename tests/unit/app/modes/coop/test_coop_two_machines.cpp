@@ -230,7 +230,7 @@ TEST(CoopTwoMachines, AStageOneCodeJoinsAPlayerWhoNeverAppliedTheInvite) {
 // own stage code, the same confirmation twice; each is refused with what the code is and both
 // machines' files stay as they were. The joined participant is told to send its confirmation
 // back, and another session's invite asks before it ends the one under way.
-TEST(CoopFault, WrongPastesOnBothMachinesAreRefusedByWhatTheCodeIs) {
+TEST(CoopCodeFault, WrongPastesOnBothMachinesAreRefusedByWhatTheCodeIs) {
     quelvar::testing::ensure_qapplication();
     Machine organizer("Ada");
     ASSERT_NO_FATAL_FAILURE(organizer.start());

@@ -44,7 +44,11 @@ ordered_json roster(std::initializer_list<const char*> names) {
     return list;
 }
 
-const ordered_json kDrawn = {{"car", "ks_ferrari"}, {"track", "monza"}, {"weather", "3_clear"}, {"sun", "14:00"}};
+// The rows a spin draws: a stage code carries their ids.
+const ordered_json kDrawn = {{"car", {{"ID", "ks_ferrari"}}},
+                             {"track", {{"ID", "monza"}, {"ID_layout", ""}}},
+                             {"weather", {{"ID", "3_clear"}}},
+                             {"sun", "14:00"}};
 
 // One co-op record per role and phase, as the co-op flows leave them.
 ordered_json organizer_setup() {

@@ -33,7 +33,9 @@ TranslateFields echo_tr() {
 }
 
 const ordered_json& drawn() {
-    static const ordered_json selection = parse(R"({"car": "a", "track": "b", "weather": "c", "sun": "d"})");
+    // The rows a spin draws: the stage code carries their ids.
+    static const ordered_json selection =
+        parse(R"({"car": {"ID": "a"}, "track": {"ID": "b"}, "weather": {"ID": "c"}, "sun": "d"})");
     return selection;
 }
 

@@ -34,7 +34,7 @@ std::string verdict(const CoopCodeFit& fit) {
     return std::string(fit.refusal_key);
 }
 
-TEST(CoopFault, ACodeIsTakenOnlyWhereItsKindRolePhaseAndSessionFit) {
+TEST(CoopCodeFault, ACodeIsTakenOnlyWhereItsKindRolePhaseAndSessionFit) {
     const char* O = "organizer";
     const char* P = "participant";
     const std::vector<Row> rows = {
@@ -108,7 +108,7 @@ TEST(CoopFault, ACodeIsTakenOnlyWhereItsKindRolePhaseAndSessionFit) {
     }
 }
 
-TEST(CoopFault, TheFactsOfACodeAgainstTheRecordHeldHere) {
+TEST(CoopCodeFault, TheFactsOfACodeAgainstTheRecordHeldHere) {
     const ordered_json participant = {{"role", "participant"}, {"session_id", " s-1 "}, {"phase", "awaiting_next"},
                                       {"current_stage", 2},      {"participant_name", "Ann"}};
     const ordered_json organizer = {{"role", "organizer"},

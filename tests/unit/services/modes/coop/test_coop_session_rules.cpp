@@ -94,8 +94,11 @@ TEST(CoopSessionRules, SetupHintFollowsRoleRosterAndSessionId) {
 }
 
 TEST(CoopSessionRules, SyncCodeAvailableOnTheFiveHandOverSteps) {
-    const ordered_json drawn = parse(R"({"car": "a", "track": "b", "weather": "c", "sun": "d"})");
-    const ordered_json no_sun = parse(R"({"car": "a", "track": "b", "weather": "c", "sun": null})");
+    // The rows a spin draws: the stage code carries their ids.
+    const ordered_json drawn =
+        parse(R"({"car": {"ID": "a"}, "track": {"ID": "b"}, "weather": {"ID": "c"}, "sun": "d"})");
+    const ordered_json no_sun =
+        parse(R"({"car": {"ID": "a"}, "track": {"ID": "b"}, "weather": {"ID": "c"}, "sun": null})");
     const ordered_json missing = parse(R"({"participants": [{"nickname": "Ada"}, {"nickname": "Bo"}],
                                            "current_stage_results": {"Ada": {}}})");
     const ordered_json all_in =
