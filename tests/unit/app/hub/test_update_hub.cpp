@@ -22,7 +22,8 @@ using namespace quelvar::testing::app;
 class AppUpdateHub : public HubTest {
 protected:
     void SetUp() override {
-        sandbox.write_localization(R"({"en": {"update_available": "A new version is out"}})");
+        // The shipped texts: the line is pictured as a player reads it.
+        sandbox.use_shipped_assets({"localization.json"});
         write_file(sandbox.settings_file(), R"({"locale": "en"})");
         previous_opener = quelvar::platform::set_url_opener([this](const std::string& url) {
             opened.push_back(url);
@@ -68,7 +69,7 @@ TEST_F(AppUpdateHub, ANewerVersionShowsTheLineAndAClickOpensItsPage) {
 
     // The start-up schedule asks 600 ms after construction.
     ASSERT_TRUE(pump_until([&] { return !line.text().isEmpty(); }, 15000));
-    EXPECT_EQ(line.text().toStdString(), "A new version is out");
+    EXPECT_EQ(line.text().toStdString(), "A new version is available — click to download");
     EXPECT_EQ(app.update.update_latest_version, "v0.9.6");
     EXPECT_EQ(line.cursor().shape(), Qt::PointingHandCursor);
     ASSERT_TRUE(app.widgets.app_status_frame);

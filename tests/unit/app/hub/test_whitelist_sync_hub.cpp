@@ -397,6 +397,9 @@ TEST_F(WhitelistSyncHub, ClosingIsIgnoredWhileBuildingAndActsAsOkAfterwards) {
 // Relies on the build taking a while over a large install; the main thread must keep its
 // timers and paints going all the same.
 TEST_F(WhitelistSyncHub, ThePopupStaysResponsiveWhileALargeBuildRuns) {
+    // Pictured: the shipped texts in place of the suite's own, as a player reads them.
+    fs::copy_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / "localization.json",
+                  sandbox.assets / "localization.json", fs::copy_options::overwrite_existing);
     const quelvar::testing::GameFolder game(sandbox.cfg.AC_PATH);
     quelvar::testing::build_large_install(game, 400, 40, 2);
     auto hub = make_hub();

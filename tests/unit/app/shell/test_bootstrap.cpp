@@ -186,9 +186,9 @@ protected:
     void SetUp() override {
         // No configuration is installed here: a crash report goes to the sandbox's home.
         sandbox.env.set("QUELVAR_SUPPRESS_CRASH_DIALOG", "1");
-        sandbox.write_localization(R"({"en": {"achievements_loading": "Loading your career...",
-                                              "app_title": "Quelvar Manager",
-                                              "update_available": "Update available"}})");
+        // The shipped texts and the overlay's example picture: the window is pictured as a
+        // player sees it.
+        sandbox.use_shipped_assets({"localization.json", "check_overlay_example.png"});
         write_file(sandbox.settings_file(), R"({"locale": "en"})");
     }
 };
@@ -278,7 +278,7 @@ TEST_F(AppBootstrapHub, TheWindowIsSizedPlacedCoveredAndThenUncovered) {
     EXPECT_EQ(cover->geometry(), root.rect());
     const auto labels = cover->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 1);
-    EXPECT_EQ(labels[0]->text().toStdString(), "Loading your career...");
+    EXPECT_EQ(labels[0]->text().toStdString(), "Loading…");
     EXPECT_EQ(app.widgets.lbl_app_version_current->text().toStdString(), "v0.9.5");
     EXPECT_FALSE(quelvar::testing::save_to_gallery(root, "app_main_window_cover").empty());
 
@@ -325,7 +325,7 @@ void build_and_check_the_programs_window(const AppSandbox& sandbox) {
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(QString::fromLatin1(theme::BG.data())));
     EXPECT_NE(quelvar::ui::app_sound(), nullptr);
     EXPECT_EQ(root->size(), QSize(theme::scale(1450), theme::scale(900)));
-    EXPECT_EQ(window.app->tr("update_available"), "Update available");
+    EXPECT_EQ(window.app->tr("update_available"), "A new version is available — click to download");
 
     ASSERT_TRUE(pump_until([&] { return !window.app->main_window.presenter->startup_cover(); }, 3000));
     pump_events(50);
