@@ -167,7 +167,7 @@ TEST(AppEntryInstance, NoticeIsAWarningBoxWithOneOkButton) {
         buttons = static_cast<int>(box.buttons().size());
         EXPECT_TRUE(box.isVisible());
         EXPECT_EQ(box.textFormat(), Qt::PlainText);
-        EXPECT_FALSE(quelvar::testing::save_to_gallery(box, "already_running_notice").empty());
+        EXPECT_FALSE(quelvar::testing::save_to_gallery(box, "already_running_notice_markup_stripped").empty());
         box.button(QMessageBox::Ok)->click();
     });
     app::show_duplicate_instance_box("Läuft <b>bereits</b>");

@@ -134,19 +134,19 @@ TEST_F(AchievementsWidget, OnlyTheSelectedAchievementsDeveloperButtonShows) {
     make(true);
     std::vector<std::string> pressed;
     screen().set_on_developer([&](const std::string& id) { pressed.push_back(id); });
-    for (const auto& spec : as::DEVELOPER_BUTTONS) {
-        QPushButton* button = screen().developer_button(spec.achievement_id);
-        ASSERT_NE(button, nullptr) << spec.achievement_id;
-        EXPECT_TRUE(button->isHidden()) << spec.achievement_id;
-        EXPECT_EQ(button->text().toStdString(), spec.caption);
+    for (const auto& button_def : as::DEVELOPER_BUTTONS) {
+        QPushButton* button = screen().developer_button(button_def.achievement_id);
+        ASSERT_NE(button, nullptr) << button_def.achievement_id;
+        EXPECT_TRUE(button->isHidden()) << button_def.achievement_id;
+        EXPECT_EQ(button->text().toStdString(), button_def.caption);
     }
     for (const std::string selected : {"wild_card", "top_step", "academy_graduate", ""}) {
         as::AchievementsView view;
         view.developer_button = selected;
         screen().set_view(view);
-        for (const auto& spec : as::DEVELOPER_BUTTONS)
-            EXPECT_EQ(screen().developer_button(spec.achievement_id)->isVisible(), spec.achievement_id == selected)
-                << selected << ": " << spec.achievement_id;
+        for (const auto& button_def : as::DEVELOPER_BUTTONS)
+            EXPECT_EQ(screen().developer_button(button_def.achievement_id)->isVisible(), button_def.achievement_id == selected)
+                << selected << ": " << button_def.achievement_id;
     }
     as::AchievementsView view;
     view.developer_button = "top_step";
