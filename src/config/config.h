@@ -188,15 +188,6 @@ private:
     fs::path first_existing_or(std::initializer_list<fs::path> candidates, const fs::path& otherwise) const;
 };
 
-// What seeding a managed file came to: the target's path, and the words for every copy that
-// failed when none succeeded (empty when the file is there, or when no source exists at all).
-struct [[nodiscard]] SeedOutcome {
-    fs::path path;
-    std::string error;
-    bool ok() const { return error.empty(); }
-};
-// Copies the first usable source to `target_path` when nothing is there yet.
-SeedOutcome seed_managed_file_if_missing(const fs::path& target_path, std::initializer_list<fs::path> source_paths);
 // Adds to the JSON object at `target_path` the top-level members of `defaults_path` it lacks.
 fs::path merge_missing_json_defaults(const fs::path& target_path, const fs::path& defaults_path);
 

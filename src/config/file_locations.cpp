@@ -177,28 +177,6 @@ fs::path Config::get_public_build_config_path() const {
     return first_existing_or({get_assets_path(PUBLIC_BUILD_CONFIG_FILE), legacy}, legacy);
 }
 
-SeedOutcome seed_managed_file_if_missing(const fs::path& target_path, std::initializer_list<fs::path> source_paths) {
-    if (platform::path_exists(target_path)) return {target_path, {}};
-    std::string failures;
-    const auto failed = [&](const std::string& words) {
-        if (!failures.empty()) failures += "; ";
-        failures += words;
-    };
-    for (const auto& source : source_paths) {
-        if (!platform::path_exists(source)) continue;
-        std::error_code ec;
-        fs::create_directories(target_path.parent_path(), ec);
-        if (ec) {
-            failed("cannot create folder " + target_path.parent_path().string() + ": " + ec.message());
-            continue;
-        }
-        fs::copy_file(source, target_path, fs::copy_options::overwrite_existing, ec);
-        if (!ec) return {target_path, {}};
-        failed("cannot copy " + source.string() + " to " + target_path.string() + ": " + ec.message());
-    }
-    return {target_path, std::move(failures)};
-}
-
 fs::path merge_missing_json_defaults(const fs::path& target_path, const fs::path& defaults_path) {
     if (!platform::path_exists(target_path) || !platform::path_exists(defaults_path)) return target_path;
     const auto defaults = values::read_json_file(defaults_path, values::Bom::Reject);

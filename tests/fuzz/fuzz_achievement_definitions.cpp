@@ -28,12 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ach::DefinitionsFileRead outcome =
         ach::read_definitions_file(read.bytes, read.bytes ? std::nullopt : std::optional<std::string>(read.error));
     const ordered_json& document = outcome.document;
-    // What is written back must read back as the same document, with nothing more to write.
-    if (outcome.write_back) {
-        const ach::DefinitionsFileRead again = ach::read_definitions_file(*outcome.write_back);
-        if (again.write_back || again.document != document) __builtin_trap();
-    }
-    std::ignore = ach::definitions_file_bytes(ach::normalize_achievements_document(document));
+    // The document read is the normalised one: laid out as a file and read again it is the same.
+    if (!outcome.load_error && ach::read_definitions_file(ach::definitions_file_bytes(document)).document != document)
+        __builtin_trap();
 
     const ach::Translate tr = [](std::string_view key, const std::map<std::string, std::string>&) {
         return std::string(key);

@@ -882,7 +882,8 @@ public:
     // back to the default avatar or a placeholder badge, an unreadable one is logged once
     // ("Failed to load ...") and replaced; nothing is cached, each call reads its file again.
     // Photos are plain pixels (optionally shrunk by `subsample`, 0 or 1 keeping the native size);
-    // themed images keep their native pixels with a logical display size.
+    // themed images keep their native pixels with a logical display size. A picture file by path
+    // is a cached channel icon, from outside: it is held to an icon's bounds.
     QPixmap load_avatar_photo(std::string_view avatar_id, int subsample = 2) const;
     QPixmap load_photo_image_file(std::string_view path, std::string_view fallback_avatar_id = {},
                                   int subsample = 2) const;

@@ -101,7 +101,7 @@ QPixmap QuelvarApp::load_photo_image_file(std::string_view path, std::string_vie
     const std::string trimmed = values::trim(path);
     const std::string fallback = fallback_or_default(fallback_avatar_id);
     if (!path_exists(trimmed)) return load_avatar_photo(fallback, subsample);
-    images::DecodedImage decoded = images::decode_rgba(QString::fromStdString(trimmed));
+    images::DecodedImage decoded = images::decode_rgba(QString::fromStdString(trimmed), images::PictureUse::icon);
     if (!decoded.image) {
         log_event("Failed to load avatar image file " + trimmed + ": " + decoded.error);
         return load_avatar_photo(fallback, subsample);
@@ -160,7 +160,7 @@ ui::profile::ThemedImage QuelvarApp::load_ctk_image_file(std::string_view path, 
     const std::string trimmed = values::trim(path);
     const std::string fallback = fallback_or_default(fallback_avatar_id);
     if (!path_exists(trimmed)) return load_avatar_ctk_image(fallback, size, corner_radius);
-    images::DecodedImage decoded = images::decode_rgba(QString::fromStdString(trimmed));
+    images::DecodedImage decoded = images::decode_rgba(QString::fromStdString(trimmed), images::PictureUse::icon);
     if (!decoded.image) {
         log_event("Failed to load CTk image file " + trimmed + ": " + decoded.error);
         return load_avatar_ctk_image(fallback, size, corner_radius);

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
@@ -49,27 +51,127 @@ constexpr std::uintmax_t MAX_IMAGE_FILE_BYTES = std::uintmax_t(32) * 1024 * 1024
 constexpr qint64 MAX_IMAGE_PIXELS = qint64(4096) * 4096;
 // What the reader may allocate for one picture, in MiB (the pixel cap's RGBA image and some).
 constexpr int READER_ALLOCATION_LIMIT_MB = 128;
+constexpr int ICON_ALLOCATION_LIMIT_MB = 8;
+// Decoded RGBA bytes a picture may have for each byte of its file once past a megapixel: deflate
+// and LZW cannot pack a real picture much tighter than a thousand to one; a picture that claims
+// more is a header over nothing, and decoding it would cost time and memory for no picture.
+constexpr qint64 MAX_EXPANSION = 2048;
+constexpr qint64 ALWAYS_ALLOWED_DECODED_BYTES = qint64(4) * 1024 * 1024;
 
-// The refusal of a picture whose declared size is past the caps; empty when it may be read.
-// A header the reader cannot size is left to the decoding, which then fails on its own.
-std::string declared_size_refusal(const QImageReader& reader) {
-    const QSize declared = reader.size();
-    if (!declared.isValid()) return {};
-    if (qint64(declared.width()) * declared.height() > MAX_IMAGE_PIXELS) {
-        return "image too large: " + std::to_string(declared.width()) + "x" + std::to_string(declared.height());
+std::string size_text(QSize size) { return std::to_string(size.width()) + "x" + std::to_string(size.height()); }
+
+std::uint32_t big_endian(const char* at) {
+    const auto* u = reinterpret_cast<const unsigned char*>(at);
+    return (std::uint32_t(u[0]) << 24) | (std::uint32_t(u[1]) << 16) | (std::uint32_t(u[2]) << 8) | u[3];
+}
+
+// For a PNG: the image data (IDAT) is inflated whole, even past the last row, so a small picture
+// can carry gigabytes of zeros to inflate. The data its header allows is bounded by the rows at
+// the header's depth (interlacing adds a few bytes a row) and deflate's worst case of stored
+// blocks; anything past that is refused. Empty when the bytes are no PNG or keep to the bound.
+std::string png_data_refusal(const QByteArray& bytes) {
+    constexpr std::string_view SIGNATURE = "\x89PNG\r\n\x1a\n";
+    const std::string_view all(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (!all.starts_with(SIGNATURE) || all.size() < SIGNATURE.size() + 8 + 13) return {};
+    std::size_t at = SIGNATURE.size();
+    if (all.substr(at + 4, 4) != "IHDR") return {};
+    const qint64 width = big_endian(all.data() + at + 8);
+    const qint64 height = big_endian(all.data() + at + 12);
+    const int depth = static_cast<unsigned char>(all[at + 16]);
+    const int colour = static_cast<unsigned char>(all[at + 17]);
+    const int channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+    if (width <= 0 || height <= 0 || width * height > MAX_IMAGE_PIXELS) return {};
+    const qint64 row_bytes = (width * channels * std::max(depth, 1) + 7) / 8;
+    const qint64 rows = height * (row_bytes + 1) + 7 * (height + 8) * 2;
+    const qint64 allowed = rows + rows / 8 + 1024;
+    qint64 data = 0;
+    while (at + 12 <= all.size()) {
+        const qint64 length = big_endian(all.data() + at);
+        const std::string_view type = all.substr(at + 4, 4);
+        if (type == "IDAT") data += length;
+        if (type == "IEND") break;
+        at += 12 + static_cast<std::size_t>(length);
+    }
+    if (data <= allowed) return {};
+    return "image data too large for its size: " + std::to_string(data) + " bytes for " +
+           std::to_string(width) + "x" + std::to_string(height);
+}
+
+// The size the decoding fills. The reader sizes a GIF by its first frame, yet paints every frame
+// onto the logical screen its header declares: a one-pixel frame on a 4096 square screen decodes
+// to the whole screen.
+QSize declared_size(const QImageReader& reader, const QByteArray& bytes) {
+    QSize size = reader.size();
+    if ((bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) && bytes.size() >= 10) {
+        const auto* u = reinterpret_cast<const unsigned char*>(bytes.constData());
+        const QSize screen(u[6] | (u[7] << 8), u[8] | (u[9] << 8));
+        size = size.isValid() ? size.expandedTo(screen) : screen;
+    }
+    return size;
+}
+
+// The refusal of a picture whose header asks for more work than `use` allows; empty when it may
+// be decoded. A header the reader cannot size is left to the decoding unless it is an icon.
+std::string declared_size_refusal(const QImageReader& reader, const QByteArray& bytes, PictureUse use) {
+    const qint64 file_bytes = bytes.size();
+    const QSize declared = declared_size(reader, bytes);
+    if (!declared.isValid()) return use == PictureUse::icon ? std::string("image size unknown") : std::string();
+    const qint64 pixels = qint64(declared.width()) * declared.height();
+    if (pixels > MAX_IMAGE_PIXELS) return "image too large: " + size_text(declared);
+    if (use == PictureUse::icon && (declared.width() > MAX_ICON_SIDE || declared.height() > MAX_ICON_SIDE)) {
+        return "image too large for an icon: " + size_text(declared);
+    }
+    const qint64 decoded = pixels * 4;
+    if (decoded > ALWAYS_ALLOWED_DECODED_BYTES && decoded > std::max<qint64>(file_bytes, 1) * MAX_EXPANSION) {
+        return "image size out of proportion to its " + std::to_string(file_bytes) + " bytes: " + size_text(declared);
     }
     return {};
 }
 
-void limit(QImageReader& reader) {
-    reader.setAllocationLimit(READER_ALLOCATION_LIMIT_MB);
+void limit(QImageReader& reader, PictureUse use) {
+    reader.setAllocationLimit(use == PictureUse::icon ? ICON_ALLOCATION_LIMIT_MB : READER_ALLOCATION_LIMIT_MB);
     // The picture as it is stored: no rotation from camera metadata.
     reader.setAutoTransform(false);
 }
 
+// One attempt with `reader` over `bytes`: the refusal, the reader's error or the picture.
+DecodedImage read_bounded(QImageReader& reader, const QByteArray& bytes, PictureUse use) {
+    limit(reader, use);
+    if (std::string refusal = declared_size_refusal(reader, bytes, use); !refusal.empty()) {
+        return {std::nullopt, refusal};
+    }
+    if (std::string refusal = png_data_refusal(bytes); !refusal.empty()) return {std::nullopt, refusal};
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        const QString reason = reader.errorString();
+        return {std::nullopt, reason.isEmpty() ? std::string("cannot identify image file") : reason.toStdString()};
+    }
+    if (use == PictureUse::icon && (image.width() > MAX_ICON_SIDE || image.height() > MAX_ICON_SIDE)) {
+        return {std::nullopt, "image too large for an icon: " + size_text(image.size())};
+    }
+    return {image.convertToFormat(QImage::Format_RGBA8888), {}};
+}
+
+DecodedImage decode_held(const QByteArray& bytes, PictureUse use, const char* format) {
+    QBuffer held;
+    held.setData(bytes);
+    held.open(QIODevice::ReadOnly);
+    // The shipped pictures are PNG files: read as such, guessing the format from the content
+    // would load every image plugin installed on the way to the first window.
+    if (format != nullptr) {
+        QImageReader named(&held, format);
+        named.setAutoDetectImageFormat(false);
+        DecodedImage decoded = read_bounded(named, bytes, use);
+        if (decoded.image || decoded.error.starts_with("image ")) return decoded;
+        held.seek(0);
+    }
+    QImageReader reader(&held);
+    return read_bounded(reader, bytes, use);
+}
+
 }  // namespace profile_images
 
-DecodedImage decode_rgba(const QString& path) {
+DecodedImage decode_rgba(const QString& path, PictureUse use) {
     namespace pi = profile_images;
     const std::filesystem::path where(path.toStdString());
     std::error_code ec;
@@ -78,25 +180,23 @@ DecodedImage decode_rgba(const QString& path) {
     const std::uintmax_t bytes = std::filesystem::file_size(where, ec);
     if (ec) return {std::nullopt, "No such file: " + path.toStdString()};
     if (bytes > pi::MAX_IMAGE_FILE_BYTES) return {std::nullopt, "image file too large: " + std::to_string(bytes) + " bytes"};
-    // The shipped pictures are PNG files: read as such, guessing the format from the content
-    // would load every image plugin installed on the way to the first window.
-    if (path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
-        QImageReader png(path, "png");
-        png.setAutoDetectImageFormat(false);
-        pi::limit(png);
-        if (std::string refusal = pi::declared_size_refusal(png); !refusal.empty()) return {std::nullopt, refusal};
-        const QImage image = png.read();
-        if (!image.isNull()) return {image.convertToFormat(QImage::Format_RGBA8888), {}};
+    // Read once and decoded from memory: the checks and the decoding see the same bytes.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {std::nullopt, "No such file: " + path.toStdString()};
+    const QByteArray held = file.read(static_cast<qint64>(pi::MAX_IMAGE_FILE_BYTES) + 1);
+    if (static_cast<std::uintmax_t>(held.size()) > pi::MAX_IMAGE_FILE_BYTES) {
+        return {std::nullopt, "image file too large: " + std::to_string(held.size()) + " bytes"};
     }
-    QImageReader reader(path);
-    pi::limit(reader);
-    if (std::string refusal = pi::declared_size_refusal(reader); !refusal.empty()) return {std::nullopt, refusal};
-    QImage image = reader.read();
-    if (image.isNull()) {
-        const QString reason = reader.errorString();
-        return {std::nullopt, reason.isEmpty() ? std::string("cannot identify image file") : reason.toStdString()};
+    const bool png = path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
+    return pi::decode_held(held, use, png ? "png" : nullptr);
+}
+
+DecodedImage decode_rgba_bytes(const QByteArray& bytes, PictureUse use, const char* format) {
+    namespace pi = profile_images;
+    if (static_cast<std::uintmax_t>(bytes.size()) > pi::MAX_IMAGE_FILE_BYTES) {
+        return {std::nullopt, "image file too large: " + std::to_string(bytes.size()) + " bytes"};
     }
-    return {image.convertToFormat(QImage::Format_RGBA8888), {}};
+    return pi::decode_held(bytes, use, format);
 }
 
 QImage shrink_by_subsample(const QImage& image, int subsample) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QPixmap>
@@ -23,12 +24,22 @@ struct ThemedImage {
     QPixmap pixmap(double scale = 1.0, double device_pixel_ratio = 1.0) const;
 };
 
-// The decoded picture in 8-bit RGBA at its native size, or the reader's error text.
+// What a picture is for, and so how much decoding it may cost: a shipped picture or one from the
+// game folder may be large; a channel icon (downloaded, cached in the user folder) is a small
+// square, a bigger one is not a channel icon.
+enum class PictureUse { any, icon };
+inline constexpr int MAX_ICON_SIDE = 512;
+
+// The decoded picture in 8-bit RGBA at its native size, or the reader's error text. A picture
+// whose header asks for more than its use allows, or for far more pixels than its bytes can
+// hold, or whose compressed data is far more than its size needs, is refused before decoding.
 struct DecodedImage {
     std::optional<QImage> image;
     std::string error;
 };
-DecodedImage decode_rgba(const QString& path);
+DecodedImage decode_rgba(const QString& path, PictureUse use = PictureUse::any);
+// The same for a picture held in memory (a download); `format` is a hint, empty to detect it.
+DecodedImage decode_rgba_bytes(const QByteArray& bytes, PictureUse use, const char* format = nullptr);
 
 // The picture shrunk by an integer factor (each side the larger of 1 and side / factor, cut to
 // an integer) with smooth resampling; a factor of 1 or less keeps it as it is.

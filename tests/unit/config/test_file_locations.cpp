@@ -237,69 +237,6 @@ TEST(FileLocationsDonors, OnlyExistingListsCustomFirst) {
     }
 }
 
-// --- seeding a managed file from the first usable source ---
-
-TEST(FileLocationsSeed, CopiesFirstUsableSourceOnlyWhenTargetMissing) {
-    enum class First { missing, folder, file };
-    struct Case {
-        const char* name;
-        std::optional<std::string> target_before;
-        First first;
-        std::optional<std::string> second;
-        bool folder_blocked;  // a file stands where the target's folder should be
-        std::optional<std::string> target_after;
-        std::vector<std::string> error_words;  // each in the error; none: the outcome is ok
-    };
-    const std::string payload = std::string("name,id\r\n\xC3\xA9t\xC3\xA9,1\n\0tail", 22);
-    const std::vector<Case> cases = {
-        {"missing first source, second copied", std::nullopt, First::missing, payload, false, payload, {}},
-        {"first source a folder, second copied", std::nullopt, First::folder, payload, false, payload, {}},
-        {"target already there", std::string("mine"), First::missing, payload, false, std::string("mine"), {}},
-        {"no source at all", std::nullopt, First::missing, std::nullopt, false, std::nullopt, {}},
-        {"only a folder as source",
-         std::nullopt,
-         First::folder,
-         std::nullopt,
-         false,
-         std::nullopt,
-         {"cannot copy ", "first.csv to ", "list.csv: "}},
-        {"every copy fails, each one named",
-         std::nullopt,
-         First::file,
-         payload,
-         true,
-         std::nullopt,
-         {"cannot create folder ", "managed/deep: ", "; cannot create folder "}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        quelvar::testing::TempDir dir;
-        const fs::path target = dir / "managed/deep/list.csv";
-        const fs::path first = dir / "first.csv";
-        const fs::path second = dir / "second.csv";
-        if (c.target_before) write_file(target, *c.target_before);
-        if (c.first == First::folder) make_dir(first);
-        if (c.first == First::file) write_file(first, payload);
-        if (c.second) write_file(second, *c.second);
-        if (c.folder_blocked) write_file(dir / "managed", "not a folder");
-
-        const auto seeded = quelvar::config::seed_managed_file_if_missing(target, {first, second});
-
-        EXPECT_EQ(seeded.path, target);
-        EXPECT_EQ(seeded.ok(), c.error_words.empty()) << seeded.error;
-        for (const auto& words : c.error_words) EXPECT_NE(seeded.error.find(words), std::string::npos) << seeded.error;
-        if (c.target_after) {
-            ASSERT_TRUE(fs::is_regular_file(target));
-            EXPECT_EQ(read_file(target), *c.target_after);
-        } else {
-            EXPECT_FALSE(fs::exists(target));
-        }
-        if (c.second) {
-            EXPECT_EQ(read_file(second), *c.second);
-        }
-    }
-}
-
 // --- filling missing top-level settings from the shipped defaults ---
 
 TEST(FileLocationsMergeDefaults, AddsMissingMembersAfterTheUsersOwn) {

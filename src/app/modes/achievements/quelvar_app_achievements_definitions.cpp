@@ -52,11 +52,9 @@ ordered_json AchievementsModeMixin::load_achievements_document() const {
         }
     }
     ach::DefinitionsFileRead outcome = ach::read_definitions_file(bytes, read_error);
+    // The file sits in the program's own install: it is read as it stands and never written,
+    // a missing or differently laid out one read as its normalised document in memory.
     if (outcome.load_error) app.log_event(*outcome.load_error);
-    if (outcome.write_back) {
-        const files::WriteOutcome written = files::write_file_atomic(path, *outcome.write_back);
-        if (!written) app.log_event("Failed to persist achievements config defaults: " + written.error);
-    }
     return std::move(outcome.document);
 }
 

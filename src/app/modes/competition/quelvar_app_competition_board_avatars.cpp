@@ -16,6 +16,7 @@
 #include "services/competition/channel_avatar_files.h"
 #include "services/competition/video_proxy.h"
 #include "services/profile/channel_icon.h"
+#include "ui/profile/profile_images.h"
 
 namespace quelvar::app {
 namespace quelvar_app_competition_board_avatars {
@@ -51,6 +52,12 @@ void download_youtube_avatar(HubHandBack back, competition::BackendClient client
             error = answer.data;
         } else if (answer.data.empty()) {
             error = "empty_avatar_response";
+        } else if (const ui::profile::DecodedImage decoded = ui::profile::decode_rgba_bytes(
+                       QByteArray::fromStdString(answer.data), ui::profile::PictureUse::icon);
+                   !decoded.image) {
+            // Decoded here, off the window's thread: only an icon that decodes within an icon's
+            // bounds is cached for the window to show.
+            error = "the channel avatar is refused: " + decoded.error;
         } else {
             const fs::path path = values::trim(item.cache_path);
             fs::create_directories(path.parent_path());

@@ -145,7 +145,6 @@ DefinitionsFileRead read_definitions_file(const std::optional<std::string>& byte
     }
     if (!bytes) {
         out.document = default_achievements_document();
-        out.write_back = definitions_file_bytes(out.document);
         return out;
     }
     // A byte-order mark makes the file unreadable JSON, as a strict reader sees it.
@@ -162,10 +161,6 @@ DefinitionsFileRead read_definitions_file(const std::optional<std::string>& byte
         return out;
     }
     out.document = normalize_achievements_document(raw);
-    if (raw.is_object()) {
-        std::string normalized = definitions_file_bytes(out.document);
-        if (normalized != *bytes) out.write_back = std::move(normalized);
-    }
     return out;
 }
 

@@ -38,13 +38,11 @@ std::string rule_type_of(const ordered_json& rule);
 // What a start does with the definitions file when no compiled table is present.
 struct DefinitionsFileRead {
     ordered_json document;
-    // The bytes to write back, when they differ from the file (or the file is missing).
-    std::optional<std::string> write_back;
     // "Failed to load achievements config, using defaults: " and the cause, when it failed.
     std::optional<std::string> load_error;
 };
 // `bytes` is the file's content, nothing when it is missing; `read_error` the reason it could not
-// be read. A file that could not be read, parsed or is not a record is never written over.
+// be read. Nothing is written: the file belongs to the install.
 [[nodiscard]] DefinitionsFileRead read_definitions_file(const std::optional<std::string>& bytes,
                                                         const std::optional<std::string>& read_error = std::nullopt);
 // The document as the file holds it: two-space indentation, characters as they are, no final

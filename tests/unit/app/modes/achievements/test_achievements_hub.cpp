@@ -1,5 +1,5 @@
-// The achievements on the hub over the sandbox: the definitions file a start reads and mends
-// (never over one it could not parse), the statistics a stage feeds, the queue's blockers with
+// The achievements on the hub over the sandbox: the definitions file a start reads (and never
+// writes), the statistics a stage feeds, the queue's blockers with
 // its one retry, a popup that fails to show, the selection that always saves, Go-to with a refused switch, and a
 // developer shortcut's popup.
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 #include <string>
 #include <tuple>
 
-#include <unistd.h>
 
 #include "core/build_paths.h"
 #include "fixtures/app_sandbox.h"
@@ -70,20 +69,16 @@ TEST_F(AchievementsHub, DefinitionsThatDoNotParseAreNeverWrittenOver) {
     }
 }
 
-TEST_F(AchievementsHub, DefinitionsInAnotherLayoutAreMendedAtomicallyAndAFailedWriteIsLogged) {
-    write_file(definitions(),
-               "{\"version\": 3, \"achievements\": [{\"achievement_id\": \" Gambler \", \"title\": \"G\"}]}");
+TEST_F(AchievementsHub, DefinitionsInAnotherLayoutAreReadInMemoryAndLeftAsTheyStand) {
+    const std::string other_layout =
+        "{\"version\": 3, \"achievements\": [{\"achievement_id\": \" Gambler \", \"title\": \"G\"}]}";
+    write_file(definitions(), other_layout);
     start();
-    EXPECT_EQ(read_file(definitions()).rfind("{\n  \"version\": 1,\n  \"achievements\": [", 0), 0u)
-        << read_file(definitions());
     EXPECT_EQ(app().get_authored_achievement_ids(), std::vector<std::string>{"gambler"});
+    EXPECT_EQ(read_file(definitions()), other_layout) << "the install's file is never written";
     fs::remove(definitions());
-    fs::permissions(sandbox.assets, fs::perms::owner_read | fs::perms::owner_exec);
     const ordered_json document = app().load_achievements_document();
-    fs::permissions(sandbox.assets, fs::perms::owner_all);
-    if (::geteuid() != 0) {
-        EXPECT_NE(log.text().find("Failed to persist achievements config defaults: "), std::string::npos);
-    }
+    EXPECT_FALSE(fs::exists(definitions())) << "a missing file is not created in the install";
     EXPECT_TRUE(document["achievements"].empty());
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include <QBuffer>
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 
@@ -263,7 +265,17 @@ TEST_F(CompetitionBoardHub, FiveIconsDownloadFourAtATimeIntoTheirFiles) {
     const std::string hash = quelvar::competition::youtube_channel_hash("UC1");
     quelvar::testing::write_file(folder / (hash + "_oldkey.img"), "old");
     quelvar::testing::write_file(folder / (hash + "_oldkey.img.tmp"), "cut");
-    backend.script("GET", kAvatar, {200, "\x89PNG\r\n\x1a\n" + std::string(60, 'p'), "image/png", 300});
+    // A real picture: only an icon that decodes is cached.
+    QByteArray picture;
+    {
+        QBuffer buffer(&picture);
+        buffer.open(QIODevice::WriteOnly);
+        QImage pixels(8, 8, QImage::Format_RGBA8888);
+        pixels.fill(QColor(10, 120, 200));
+        pixels.save(&buffer, "PNG");
+    }
+    const std::string icon_bytes = picture.toStdString();
+    backend.script("GET", kAvatar, {200, icon_bytes, "image/png", 300});
 
     app().queue_youtube_avatar_downloads_for_records(rows);
     EXPECT_EQ(app().competition.youtube_avatar_downloads_in_progress.size(), 4u);
@@ -278,7 +290,7 @@ TEST_F(CompetitionBoardHub, FiveIconsDownloadFourAtATimeIntoTheirFiles) {
     for (const auto& row : rows) {
         const auto path = app().get_competition_record_youtube_avatar_path_if_cached(row);
         ASSERT_TRUE(path) << row["youtube_channel_id"];
-        EXPECT_EQ(quelvar::testing::read_file(*path), "\x89PNG\r\n\x1a\n" + std::string(60, 'p'));
+        EXPECT_EQ(quelvar::testing::read_file(*path), icon_bytes);
         EXPECT_EQ(fs::path(*path).extension(), ".img");
     }
     EXPECT_FALSE(fs::exists(folder / (hash + "_oldkey.img")));

@@ -71,7 +71,6 @@ TEST(AchievementDefinitions, CompiledListIsWrappedButAFileListIsNot) {
     EXPECT_EQ(ach::document_from_compiled_table(rows)["achievements"].size(), 1u);
     const ach::DefinitionsFileRead read = ach::read_definitions_file(rows.dump());
     EXPECT_TRUE(read.document["achievements"].empty());
-    EXPECT_FALSE(read.write_back) << "a file that is not a record is not written over";
     EXPECT_FALSE(read.load_error);
 }
 
@@ -79,36 +78,36 @@ TEST(AchievementDefinitions, FileDecisions) {
     struct Case {
         const char* name;
         std::optional<std::string> bytes;
-        bool writes;
         bool error;
     };
     const std::string normalized = ach::definitions_file_bytes(ach::default_achievements_document());
     const Case cases[] = {
-        {"missing file is created", std::nullopt, true, false},
-        {"byte-order mark", "\xEF\xBB\xBF{}", false, true},
-        {"typo", "{\"version\": 1,,}", false, true},
-        {"trailing comma", "{\"achievements\": [],}", false, true},
-        {"already normalized", normalized, false, false},
-        {"record in another layout", "{\"version\":1,\"achievements\":[]}\n", true, false},
-        {"too deep", std::string(100, '[') + std::string(100, ']'), false, true},
+        {"missing file reads as the defaults", std::nullopt, false},
+        {"byte-order mark", "\xEF\xBB\xBF{}", true},
+        {"typo", "{\"version\": 1,,}", true},
+        {"trailing comma", "{\"achievements\": [],}", true},
+        {"already normalized", normalized, false},
+        {"record in another layout", "{\"version\":1,\"achievements\":[]}\n", false},
+        {"too deep", std::string(100, '[') + std::string(100, ']'), true},
     };
     for (const Case& c : cases) {
         const ach::DefinitionsFileRead read = ach::read_definitions_file(c.bytes);
-        EXPECT_EQ(read.write_back.has_value(), c.writes) << c.name;
+        // The document read is the normalised one: written out and read again it stays the same.
+        EXPECT_EQ(ach::read_definitions_file(ach::definitions_file_bytes(read.document)).document, read.document)
+            << c.name;
         EXPECT_EQ(read.load_error.has_value(), c.error) << c.name;
         if (read.load_error) {
             EXPECT_EQ(read.load_error->rfind("Failed to load achievements config, using defaults: ", 0), 0u);
         }
     }
     EXPECT_TRUE(ach::read_definitions_file(std::nullopt, "Permission denied").load_error);
-    EXPECT_FALSE(ach::read_definitions_file(std::nullopt, "Permission denied").write_back);
 }
 
 TEST(AchievementDefinitions, ShippedFileIsAlreadyNormalized) {
     const std::string bytes = shipped_bytes();
     const ach::DefinitionsFileRead read = ach::read_definitions_file(bytes);
     EXPECT_FALSE(read.load_error);
-    EXPECT_FALSE(read.write_back) << "a start must write nothing over the shipped definitions";
+    EXPECT_EQ(ach::definitions_file_bytes(read.document), bytes) << "the shipped definitions are stored normalised";
     EXPECT_EQ(read.document["achievements"].size(), 14u);
     EXPECT_EQ(ach::authored_achievement_ids(read.document).size(), 13u);
 }
