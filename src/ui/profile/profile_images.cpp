@@ -6,10 +6,13 @@
 #include <filesystem>
 #include <string>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/regular_file.h"
 #include "core/values.h"
 
 namespace quelvar::ui::profile {
@@ -71,24 +74,28 @@ void limit(QImageReader& reader) {
 
 DecodedImage decode_rgba(const QString& path) {
     namespace pi = profile_images;
-    const std::filesystem::path where(path.toStdString());
-    std::error_code ec;
-    // A link is followed; what it leads to must be a plain file (a FIFO would block the reader).
-    if (!std::filesystem::is_regular_file(where, ec)) return {std::nullopt, "No such file: " + path.toStdString()};
-    const std::uintmax_t bytes = std::filesystem::file_size(where, ec);
-    if (ec) return {std::nullopt, "No such file: " + path.toStdString()};
+    // A link is followed; what it leads to must be a plain file (a FIFO would block the reader),
+    // and the reader is handed the very file that was judged.
+    const files::OpenedFile opened = files::open_regular_file(path.toStdString());
+    if (!opened) return {std::nullopt, "No such file: " + path.toStdString()};
+    const auto bytes = static_cast<std::uintmax_t>(opened.info.st_size);
     if (bytes > pi::MAX_IMAGE_FILE_BYTES) return {std::nullopt, "image file too large: " + std::to_string(bytes) + " bytes"};
+    QFile file;
+    if (!file.open(opened.fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return {std::nullopt, file.errorString().toStdString()};
     // The shipped pictures are PNG files: read as such, guessing the format from the content
     // would load every image plugin installed on the way to the first window.
     if (path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
-        QImageReader png(path, "png");
+        QImageReader png(&file, "png");
         png.setAutoDetectImageFormat(false);
         pi::limit(png);
         if (std::string refusal = pi::declared_size_refusal(png); !refusal.empty()) return {std::nullopt, refusal};
         const QImage image = png.read();
         if (!image.isNull()) return {image.convertToFormat(QImage::Format_RGBA8888), {}};
     }
-    QImageReader reader(path);
+    // The name's ending is the reader's first guess, as when it opens the file by name.
+    file.seek(0);
+    QImageReader reader(&file, QFileInfo(path).suffix().toLower().toLatin1());
     pi::limit(reader);
     if (std::string refusal = pi::declared_size_refusal(reader); !refusal.empty()) return {std::nullopt, refusal};
     QImage image = reader.read();
