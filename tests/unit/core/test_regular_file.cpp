@@ -138,7 +138,8 @@ const std::vector<Reader>& readers() {
              results::ModIntegrityInputs in;
              in.is_frozen_build = true;
              in.mod_dir = folder / "mods";
-             in.mod_reference = std::string(64, '0');
+             // The digest of no bytes: a FIFO or a folder read as empty would pass the check.
+             in.mod_reference = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
              const results::ModIntegrity verdict = results::check_mod_integrity(in, {});
              return !verdict.ok && !verdict.missing;
          }},
