@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/atomic_file_seam.h"
+#include "core/regular_file.h"
 
 namespace quelvar::files {
 namespace {
@@ -23,29 +24,24 @@ ReadOutcome read_regular_file(const std::filesystem::path& path, std::uintmax_t 
     if (testing::consume_read_failure(path)) {
         return {std::nullopt, system_error_text("cannot read " + path.string(), EIO), EIO};
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        const int err = errno;
-        return {std::nullopt, system_error_text("cannot open " + path.string(), err), err};
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return {std::nullopt, system_error_text("cannot inspect " + path.string(), err), err};
-    }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return {std::nullopt, system_error_text("cannot read " + path.string(), EISDIR), 0};
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return {std::nullopt, "cannot read " + path.string() + ": not a regular file", 0};
+    const OpenedFile opened = open_regular_file(path);
+    const auto& st = opened.info;
+    switch (opened.failure) {
+        case OpenedFile::Failure::None: break;
+        case OpenedFile::Failure::Open:
+            return {std::nullopt, system_error_text("cannot open " + path.string(), opened.error_number),
+                    opened.error_number};
+        case OpenedFile::Failure::Inspect:
+            return {std::nullopt, system_error_text("cannot inspect " + path.string(), opened.error_number),
+                    opened.error_number};
+        case OpenedFile::Failure::Folder:
+        case OpenedFile::Failure::NotRegular:
+            return {std::nullopt, "cannot read " + path.string() + ": " + opened.reason(), 0};
     }
     if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
-        ::close(fd);
         return {std::nullopt, "cannot read " + path.string() + ": file too large", 0};
     }
+    const int fd = opened.fd.get();
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(st.st_size));
     char chunk[64 * 1024];
@@ -54,18 +50,15 @@ ReadOutcome read_regular_file(const std::filesystem::path& path, std::uintmax_t 
         if (got < 0) {
             if (errno == EINTR) continue;
             const int err = errno;
-            ::close(fd);
             return {std::nullopt, system_error_text("cannot read " + path.string(), err), err};
         }
         if (got == 0) break;
         // The file may be growing under us; the bound holds for what we take in as well.
         if (bytes.size() + static_cast<std::size_t>(got) > max_bytes) {
-            ::close(fd);
             return {std::nullopt, "cannot read " + path.string() + ": file too large", 0};
         }
         bytes.append(chunk, static_cast<std::size_t>(got));
     }
-    ::close(fd);
     return {std::move(bytes), {}, 0};
 }
 

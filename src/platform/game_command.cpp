@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/atomic_file.h"
+#include "core/regular_file.h"
 #include "core/values.h"
 
 namespace quelvar::platform {
@@ -19,11 +20,10 @@ namespace {
 constexpr std::uintmax_t MAX_CONFIG_INFO_BYTES = 1024 * 1024;
 
 bool is_windows_program(const fs::path& exe) {
-    const int fd = ::open(exe.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    const files::OpenedFile opened = files::open_regular_file(exe);
+    if (!opened) return false;
     char head[2] = {};
-    const ssize_t got = ::read(fd, head, sizeof head);
-    ::close(fd);
+    const ssize_t got = ::read(opened.fd.get(), head, sizeof head);
     return got == 2 && head[0] == 'M' && head[1] == 'Z';
 }
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "core/regular_file.h"
+
 namespace quelvar::platform {
 
 MappedFile::MappedFile(MappedFile&& other) noexcept
@@ -37,21 +39,14 @@ void MappedFile::release() noexcept {
 
 MappedFile MappedFile::open(const std::filesystem::path& path) {
     MappedFile mapped;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        mapped.error_ = std::strerror(errno);
-        return mapped;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        mapped.error_ = std::strerror(errno);
-    } else if (!S_ISREG(info.st_mode)) {
-        mapped.error_ = "not a regular file";
-    } else if (info.st_size <= 0) {
+    const files::OpenedFile opened = files::open_regular_file(path);
+    if (!opened) {
+        mapped.error_ = opened.failure == files::OpenedFile::Failure::Folder ? "not a regular file" : opened.reason();
+    } else if (opened.info.st_size <= 0) {
         mapped.error_ = "empty file";
     } else {
-        const auto size = static_cast<std::size_t>(info.st_size);
-        void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        const auto size = static_cast<std::size_t>(opened.info.st_size);
+        void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, opened.fd.get(), 0);
         if (data == MAP_FAILED) {
             mapped.error_ = std::strerror(errno);
         } else {
@@ -59,8 +54,7 @@ MappedFile MappedFile::open(const std::filesystem::path& path) {
             mapped.size_ = size;
         }
     }
-    // The mapping outlives the descriptor; keeping it open would hold one per mapped file.
-    ::close(fd);
+    // The mapping outlives the descriptor, closed here: keeping it would hold one per mapped file.
     return mapped;
 }
 

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/regular_file.h"
 #include "core/values.h"
 #include "platform/system_locale.h"
 
@@ -21,8 +22,9 @@ constexpr std::string_view PROCESS_ROOT_ENV = "QUELVAR_TEST_PROCESS_ROOT";
 
 // The file's text, or nothing when it does not exist (yet) or cannot be read.
 std::optional<std::string> read_small_file(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    const files::OpenedFile opened = files::open_regular_file(path);
+    if (!opened) return std::nullopt;
+    const int fd = opened.fd.get();
     std::string text;
     char buffer[256];
     for (;;) {
@@ -33,7 +35,6 @@ std::optional<std::string> read_small_file(const std::filesystem::path& path) {
             break;
         }
     }
-    ::close(fd);
     return text;
 }
 

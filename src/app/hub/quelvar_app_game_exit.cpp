@@ -5,8 +5,6 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -15,6 +13,7 @@
 #include <QString>
 
 #include "app/hub/quelvar_app.h"
+#include "core/atomic_file.h"
 #include "core/values.h"
 #include "platform/process_list.h"
 #include "platform/test_hooks.h"
@@ -85,10 +84,9 @@ void QuelvarApp::_log_csp_tail(int lines) {
             log_event("[CSP LOG] Not found: " + path.string());
             return;
         }
-        std::ifstream in(path, std::ios::binary);
-        if (!in) throw std::runtime_error("cannot open " + path.string());
-        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (in.bad()) throw std::runtime_error("cannot read " + path.string());
+        const files::ReadOutcome read = files::read_file(path);
+        if (!read.bytes) throw std::runtime_error(read.error);
+        const std::string& bytes = *read.bytes;
 
         const std::vector<std::string> all = split_lines(values::replace_invalid_utf8(bytes));
         const std::size_t wanted = static_cast<std::size_t>(std::max(0, lines));

@@ -5,11 +5,13 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <system_error>
 
+#include <unistd.h>
+
+#include "core/regular_file.h"
 #include "core/values.h"
 #include "services/progress/crypto.h"
 
@@ -60,15 +62,11 @@ ContentScanTargets get_content_scan_targets(const WhitelistPool& pool, std::stri
 
 DigestResult calculate_file_sha256(const std::filesystem::path& path) {
     DigestResult result;
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::exists(path, ec)) return result;
-    if (std::filesystem::is_directory(path, ec)) {
-        result.error = "cannot read " + path.string() + ": is a directory";
-        return result;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        result.error = "cannot open " + path.string() + ": " + std::strerror(errno);
+    if (path.empty()) return result;
+    const files::OpenedFile opened = files::open_regular_file(path);
+    if (opened.missing()) return result;
+    if (!opened) {
+        result.error = "cannot read " + path.string() + ": " + opened.reason();
         return result;
     }
     const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
@@ -78,14 +76,15 @@ DigestResult calculate_file_sha256(const std::filesystem::path& path) {
     }
     // One chunk in memory at a time, whatever the size of the file.
     std::array<char, 65536> chunk{};
-    while (in) {
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        const auto got = in.gcount();
-        if (got > 0) EVP_DigestUpdate(ctx.get(), chunk.data(), static_cast<std::size_t>(got));
-    }
-    if (in.bad()) {
-        result.error = "cannot read " + path.string();
-        return result;
+    for (;;) {
+        const ssize_t got = ::read(opened.fd.get(), chunk.data(), chunk.size());
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            result.error = "cannot read " + path.string() + ": " + std::strerror(errno);
+            return result;
+        }
+        EVP_DigestUpdate(ctx.get(), chunk.data(), static_cast<std::size_t>(got));
     }
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int length = 0;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <variant>
 
@@ -21,6 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// steam_appid.txt holds a few digits; a file far larger is not one to compare.
+constexpr std::uintmax_t MAX_STEAM_APPID_BYTES = 64 * 1024;
 constexpr std::string_view STEAM_USER_KEY = "HKCU\\Software\\Valve\\Steam";
 constexpr std::string_view STEAM_MACHINE_KEYS[] = {"HKLM\\SOFTWARE\\Valve\\Steam",
                                                    "HKLM\\SOFTWARE\\WOW6432Node\\Valve\\Steam"};
@@ -92,10 +92,8 @@ bool ensure_steam_appid_file(const std::filesystem::path& ac_path, std::string_v
         const auto existing = platform::find_child(ac_path, STEAM_APPID_FILE);
         const auto path = existing ? *existing : ac_path / STEAM_APPID_FILE;
         if (existing && platform::is_regular_file(*existing)) {
-            std::ifstream in(*existing, std::ios::binary);
-            std::ostringstream text;
-            text << in.rdbuf();
-            if (in && values::is_valid_utf8(text.str()) && values::trim(text.str()) == target) return true;
+            const files::ReadOutcome text = files::read_regular_file(*existing, MAX_STEAM_APPID_BYTES);
+            if (text.bytes && values::is_valid_utf8(*text.bytes) && values::trim(*text.bytes) == target) return true;
         }
         const auto written = files::write_file_atomic(path, target);
         if (!written) {

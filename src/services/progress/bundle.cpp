@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "core/atomic_file.h"
+#include "core/regular_file.h"
 #include "core/csv.h"
 #include "core/log/logger.h"
 #include "core/values.h"
@@ -67,11 +68,9 @@ const files::WriteOutcome kDone{true, {}};
 
 // The whole file, or the system's words for why it could not be read.
 files::ReadOutcome read_bytes(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        return {std::nullopt, "cannot read " + path.string() + ": " + system_words(err), err};
-    }
+    const files::OpenedFile opened = files::open_regular_file(path);
+    if (!opened) return {std::nullopt, "cannot read " + path.string() + ": " + opened.reason(), opened.error_number};
+    const int fd = opened.fd.get();
     std::string bytes;
     std::array<char, 64 * 1024> chunk{};
     while (true) {
@@ -80,12 +79,10 @@ files::ReadOutcome read_bytes(const fs::path& path) {
         if (got < 0) {
             if (errno == EINTR) continue;
             const int err = errno;
-            ::close(fd);
             return {std::nullopt, "cannot read " + path.string() + ": " + system_words(err), err};
         }
         bytes.append(chunk.data(), static_cast<std::size_t>(got));
     }
-    ::close(fd);
     return {std::move(bytes), {}, 0};
 }
 

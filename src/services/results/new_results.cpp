@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "core/regular_file.h"
 #include "services/progress/result_signature.h"
 #include "services/results/result_line.h"
 
@@ -110,20 +111,6 @@ ScanMarks& scan_marks() {
     return marks;
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 ssize_t read_at(int fd, char* buffer, std::size_t size, std::uint64_t offset) {
     for (;;) {
         const ssize_t got = ::pread(fd, buffer, size, static_cast<off_t>(offset));
@@ -149,15 +136,15 @@ Scan scan_results_file(const std::filesystem::path& path, std::int64_t collect_f
         scan.readable = false;
         return scan;
     };
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (fd.get() < 0) {
-        if (errno == ENOENT) return scan;
-        return fail(std::strerror(errno));
+    const files::OpenedFile opened = files::open_regular_file(path);
+    if (opened.missing()) return scan;
+    switch (opened.failure) {
+        case files::OpenedFile::Failure::None: break;
+        case files::OpenedFile::Failure::Folder: return fail("is a directory");
+        default: return fail(opened.reason());
     }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return fail(std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) return fail("is a directory");
-    if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+    const files::Descriptor& fd = opened.fd;
+    const struct stat& st = opened.info;
     if (static_cast<std::uintmax_t>(st.st_size) > kMaxResultsFileBytes) return fail("file too large");
     const auto size = static_cast<std::uint64_t>(st.st_size);
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
 #include <sys/stat.h>
 
+#include "core/regular_file.h"
 #include "core/values.h"
 #include "platform/child_process.h"
 
@@ -107,26 +107,25 @@ constexpr std::uint64_t LOG_HEAD_BYTES = 4096;
 
 // The first `count` bytes of the file, fewer when it is shorter; empty when it cannot be read.
 std::string read_head(const fs::path& path, std::uint64_t count) {
+    const files::OpenedFile opened = files::open_regular_file(path);
+    if (!opened) return {};
     std::string bytes(count, '\0');
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    in.read(bytes.data(), static_cast<std::streamsize>(count));
-    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    bytes.resize(files::read_at_most(opened.fd.get(), bytes.data(), bytes.size(), 0).value_or(0));
     return bytes;
 }
 
 std::optional<std::string> read_marker_text(const fs::path& path, std::uint64_t offset) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    in.seekg(static_cast<std::streamoff>(offset));
-    if (!in) return std::nullopt;
+    const files::OpenedFile opened = files::open_regular_file(path);
+    if (!opened) return std::nullopt;
     MarkerText text(MAX_LOG_DELTA_CHARS);
     std::string carry;
     std::vector<char> block(READ_BLOCK);
     while (!text.full()) {
-        in.read(block.data(), static_cast<std::streamsize>(block.size()));
-        const auto got = static_cast<std::size_t>(in.gcount());
-        if (in.bad()) return std::nullopt;
+        const std::optional<std::size_t> read =
+            files::read_at_most(opened.fd.get(), block.data(), block.size(), offset);
+        if (!read) return std::nullopt;
+        const std::size_t got = *read;
+        offset += got;
         std::string bytes = std::move(carry);
         carry.clear();
         bytes.append(block.data(), got);

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <numbers>
 #include <stdexcept>
 #include <vector>
 
+#include "core/regular_file.h"
 #include "core/values.h"
 #include "services/content/pool.h"
 
@@ -62,12 +62,9 @@ double float32_at(const char* bytes) {
 // allocation or a wrapped offset.
 class Reader {
 public:
-    explicit Reader(const std::filesystem::path& path) : in_(path, std::ios::binary) {
-        if (!in_) throw std::runtime_error("cannot open " + path.string() + ": " + std::strerror(errno));
-        in_.seekg(0, std::ios::end);
-        const auto end = in_.tellg();
-        if (!in_ || end < 0) throw std::runtime_error("cannot seek in " + path.string());
-        size_ = static_cast<std::int64_t>(end);
+    explicit Reader(const std::filesystem::path& path) : file_(files::open_regular_file(path)) {
+        if (!file_) throw std::runtime_error("cannot open " + path.string() + ": " + file_.reason());
+        size_ = static_cast<std::int64_t>(file_.info.st_size);
     }
 
     bool holds(std::int64_t offset, std::int64_t count) const {
@@ -80,13 +77,13 @@ public:
                                      std::to_string(offset) + " of a " + std::to_string(size_) + "-byte file");
         }
         out.resize(static_cast<std::size_t>(count));
-        in_.seekg(offset);
-        in_.read(out.data(), count);
-        if (in_.gcount() != count) throw std::runtime_error("read failed at offset " + std::to_string(offset));
+        const auto got =
+            files::read_at_most(file_.fd.get(), out.data(), out.size(), static_cast<std::uint64_t>(offset));
+        if (got != out.size()) throw std::runtime_error("read failed at offset " + std::to_string(offset));
     }
 
 private:
-    std::ifstream in_;
+    files::OpenedFile file_;
     std::int64_t size_ = 0;
 };
 

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/regular_file.h"
 #include "core/values.h"
 
 namespace quelvar::ui::profile {
@@ -173,16 +174,16 @@ DecodedImage decode_held(const QByteArray& bytes, PictureUse use, const char* fo
 
 DecodedImage decode_rgba(const QString& path, PictureUse use) {
     namespace pi = profile_images;
-    const std::filesystem::path where(path.toStdString());
-    std::error_code ec;
-    // A link is followed; what it leads to must be a plain file (a FIFO would block the reader).
-    if (!std::filesystem::is_regular_file(where, ec)) return {std::nullopt, "No such file: " + path.toStdString()};
-    const std::uintmax_t bytes = std::filesystem::file_size(where, ec);
-    if (ec) return {std::nullopt, "No such file: " + path.toStdString()};
+    // A link is followed; what it leads to must be a plain file (a FIFO would block the reader),
+    // and the reader is handed the very file that was judged.
+    const files::OpenedFile opened = files::open_regular_file(path.toStdString());
+    if (!opened) return {std::nullopt, "No such file: " + path.toStdString()};
+    const auto bytes = static_cast<std::uintmax_t>(opened.info.st_size);
     if (bytes > pi::MAX_IMAGE_FILE_BYTES) return {std::nullopt, "image file too large: " + std::to_string(bytes) + " bytes"};
     // Read once and decoded from memory: the checks and the decoding see the same bytes.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {std::nullopt, "No such file: " + path.toStdString()};
+    QFile file;
+    if (!file.open(opened.fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return {std::nullopt, file.errorString().toStdString()};
     const QByteArray held = file.read(static_cast<qint64>(pi::MAX_IMAGE_FILE_BYTES) + 1);
     if (static_cast<std::uintmax_t>(held.size()) > pi::MAX_IMAGE_FILE_BYTES) {
         return {std::nullopt, "image file too large: " + std::to_string(held.size()) + " bytes"};
