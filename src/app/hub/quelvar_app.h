@@ -269,6 +269,8 @@ public:
     bool is_valid_portable_progress_bundle(const ordered_json& bundle) const;
     // Every progress record back to its start value, then read again from the files on disk.
     void reload_portable_local_state();
+    // What an import killed part way left: finished or undone, before anything reads the files.
+    void finish_interrupted_import();
 
     // ---------------------------------------------------------------- tournament rules and standings
     // The balance table (a snapshot; safe from any thread) and its getters. A missing key throws

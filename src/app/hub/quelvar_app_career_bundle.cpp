@@ -24,6 +24,7 @@
 #include "services/progress/bundle.h"
 #include "services/progress/career.h"
 #include "services/progress/crypto.h"
+#include "services/progress/import_journal.h"
 #include "services/progress/leaderboard_records.h"
 #include "services/progress/storage.h"
 #include "services/rules/preset_progress.h"
@@ -85,6 +86,22 @@ std::string import_confirm_key(const ordered_json& bundle, const fs::path& curre
     const files::ReadOutcome current = files::read_file(current_list);
     if (current.bytes && *current.bytes == *bytes) return "progress_import_confirm";
     return "progress_import_confirm_with_whitelist";
+}
+
+// The files an import replaces, as the import and the start that finishes it both name them.
+struct ImportedFiles {
+    fs::path profile, career, leaderboard, trusted_channels, grants, shadow, custom_list;
+    std::vector<fs::path> all() const {
+        return {custom_list, profile, career, leaderboard, trusted_channels, grants, shadow};
+    }
+};
+
+ImportedFiles imported_files(const config::Config& cfg) {
+    const progress::CareerFiles career = career::career_files(cfg);
+    return {cfg.get_local_profile_path(),      career.live,
+            cfg.get_leaderboard_file_path(),   cfg.get_trusted_channels_file_path(),
+            cfg.get_local_grants_file_path(),  career.shadow,
+            cfg.get_custom_whitelist_file_path()};
 }
 
 ordered_json normalize_profile_as_stored(const ordered_json& profile) {
@@ -272,10 +289,11 @@ void QuelvarApp::import_progress_bundle() {
     if (QWidget* dialog = settings.settings_dialog.data()) dialog->close();
     QWidget* root = threads.root.data();
     try {
+        const ImportedFiles target = imported_files(cfg());
         const progress::BundleRestore restored = progress::import_portable_progress_bundle(
-            bundle, cfg().get_local_profile_path(), files.live, cfg().get_leaderboard_file_path(),
-            cfg().get_trusted_channels_file_path(), normalize_profile_as_stored, config::get_default_leaderboard_data(),
-            cfg().get_local_grants_file_path(), files.shadow, cfg().get_custom_whitelist_file_path());
+            bundle, target.profile, target.career, target.leaderboard, target.trusted_channels,
+            normalize_profile_as_stored, config::get_default_leaderboard_data(), target.grants, target.shadow,
+            target.custom_list);
         if (!restored) throw std::runtime_error(restored.error);
         reload_portable_local_state();
 
@@ -314,6 +332,13 @@ void QuelvarApp::import_progress_bundle() {
         log_event(std::string("Failed to import portable progress bundle: ") + error.what());
         ui::showerror(tr("msgbox_error_title"), tr("progress_import_failed", {{"error", error.what()}}), root);
     }
+}
+
+void QuelvarApp::finish_interrupted_import() {
+    const ImportedFiles target = imported_files(cfg());
+    const progress::InterruptedImport finished =
+        progress::finish_interrupted_import(progress::import_journal_path(target.profile), target.all());
+    if (!finished.log_line.empty()) log_event(finished.log_line);
 }
 
 void QuelvarApp::reload_portable_local_state() {

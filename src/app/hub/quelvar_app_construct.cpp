@@ -85,6 +85,8 @@ QuelvarApp::QuelvarApp(QMainWindow* root, const config::Config& cfg, std::vector
     timer_context_ = new QObject(root);
 
     try {
+        // Every later step may read a progress file: none may see half of an import.
+        finish_interrupted_import();
         // 1-2. Workers may hand work over from here on.
         construct_thread_hand_over();
         set_supabase_diagnostic_logger();

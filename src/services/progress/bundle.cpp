@@ -19,6 +19,7 @@
 #include "core/csv.h"
 #include "core/log/logger.h"
 #include "core/values.h"
+#include "services/progress/import_journal.h"
 #include "services/progress/storage.h"
 
 namespace quelvar::progress {
@@ -86,22 +87,12 @@ files::ReadOutcome read_bytes(const fs::path& path) {
     return {std::move(bytes), {}, 0};
 }
 
-fs::path staged_path(const fs::path& target) { return target.string() + ".tmp"; }
-
 files::WriteOutcome create_folder_of(const fs::path& target) {
     const fs::path folder = target.parent_path();
     if (folder.empty()) return kDone;
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return {false, "cannot create folder " + folder.string() + ": " + ec.message()};
-    return kDone;
-}
-
-files::WriteOutcome rename_file(const fs::path& from, const fs::path& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-        const int err = errno;
-        return {false, "cannot rename " + from.string() + " to " + to.string() + ": " + system_words(err)};
-    }
     return kDone;
 }
 
@@ -121,41 +112,28 @@ std::optional<std::string> usable_custom_list_bytes(const ordered_json& list) {
     return bytes;
 }
 
-// Staged files not yet renamed into place; removed again unless committed.
+// Staged files not yet handed to the commit; removed again if they never are.
 class Staging {
 public:
     Staging() = default;
     Staging(const Staging&) = delete;
     Staging& operator=(const Staging&) = delete;
     ~Staging() {
-        for (const auto& target : targets_) ::unlink(staged_path(target).c_str());
+        for (const auto& file : files_) ::unlink(staged_path_of(file.target).c_str());
     }
 
     // Writes the bytes to "<target>.tmp", synced to disk; the target itself is not touched.
-    files::WriteOutcome add(const fs::path& target, std::string_view bytes) {
-        files::WriteOutcome written = files::write_file_synced(staged_path(target), bytes);
-        if (written) targets_.push_back(target);
+    files::WriteOutcome add(const ReplacedFile& file, std::string_view bytes) {
+        files::WriteOutcome written = files::write_file_synced(staged_path_of(file.target), bytes);
+        if (written) files_.push_back(file);
         return written;
     }
 
-    // Renames every staged file over its target, in staging order. Renames within one
-    // folder do not fail for want of space, so past this point the old files are replaced.
-    // A failed rename stops there: its staged file goes at once, the later ones with the Staging.
-    files::WriteOutcome commit() {
-        while (!targets_.empty()) {
-            const fs::path target = targets_.front();
-            targets_.erase(targets_.begin());
-            if (files::WriteOutcome renamed = rename_file(staged_path(target), target); !renamed) {
-                ::unlink(staged_path(target).c_str());
-                return renamed;
-            }
-            files::sync_folder(target.parent_path());
-        }
-        return kDone;
-    }
+    // The staged files, in staging order, for the commit, which owns them from here on.
+    std::vector<ReplacedFile> release() { return std::exchange(files_, {}); }
 
 private:
-    std::vector<fs::path> targets_;
+    std::vector<ReplacedFile> files_;
 };
 
 }  // namespace
@@ -300,57 +278,52 @@ BundleRestore import_portable_progress_bundle(const ordered_json& bundle, const 
                                       ? bundle_channels
                                       : ordered_json{{"version", 1}, {"channels", ordered_json::object()}};
 
-    Staging list_staging;
+    // A failure from here to the commit returns, and `staging` then removes what was staged;
+    // the old files were never touched. The list is staged first and goes in first.
+    Staging staging;
     if (list_bytes) {
         files::WriteOutcome staged = create_folder_of(custom_whitelist_path);
-        if (staged) staged = list_staging.add(custom_whitelist_path, *list_bytes);
+        if (staged) staged = staging.add({custom_whitelist_path, true, true}, *list_bytes);
         if (!staged) {
             log_custom_list_failure(staged.error);
             status = CustomListRestoreStatus::error;
         }
     }
-
-    // A failure from here to the commit returns, and `staging` (and `list_staging`) then
-    // remove what was staged; the old files were never touched.
-    Staging staging;
     const auto stage_plain = [&staging](const fs::path& target, const ordered_json& value) {
-        return staging.add(target, values::dump_json(value, 2));
+        return staging.add({target}, values::dump_json(value, 2));
     };
-    const auto stage_protected = [&staging](const fs::path& target, const ordered_json& value) {
-        if (files::WriteOutcome made = create_folder_of(target); !made) return made;
+    const auto stage_protected = [&staging](const ReplacedFile& file, const ordered_json& value) {
+        if (files::WriteOutcome made = create_folder_of(file.target); !made) return made;
         const ProtectedEncode encoded = encode_protected_json(value);
         if (!encoded.bytes) return files::WriteOutcome{false, encoded.error};
-        return staging.add(target, *encoded.bytes);
+        return staging.add(file, *encoded.bytes);
     };
     files::WriteOutcome staged = stage_plain(local_profile_path, profile);
-    if (staged) staged = stage_protected(progress_path, career);
+    if (staged) staged = stage_protected({progress_path}, career);
     if (staged) staged = stage_plain(leaderboard_path, leaderboard);
     if (staged) staged = stage_plain(trusted_channels_path, channels);
     if (staged && !local_grants_path.empty()) {
         const ordered_json& grants = member(bundle, "local_grants");
-        staged = stage_protected(local_grants_path, grants.is_object() ? grants : ordered_json::object());
+        staged = stage_protected({local_grants_path}, grants.is_object() ? grants : ordered_json::object());
     }
     if (!staged) return {false, staged.error, CustomListRestoreStatus::skipped};
-
-    if (status == CustomListRestoreStatus::restored) {
-        std::error_code ec;
-        files::WriteOutcome placed = kDone;
-        if (fs::exists(custom_whitelist_path, ec)) {
-            placed = rename_file(custom_whitelist_path, custom_whitelist_path.string() + ".bak");
-        } else if (ec) {
-            placed = {false, "cannot inspect " + custom_whitelist_path.string() + ": " + ec.message()};
-        }
-        if (placed) placed = list_staging.commit();
-        if (!placed) {
-            log_custom_list_failure(placed.error);
-            status = CustomListRestoreStatus::error;
-        }
-    }
-    if (files::WriteOutcome committed = staging.commit(); !committed) return {false, committed.error, status};
-
     if (!roaming_shadow_path.empty()) {
         // Its failure may be dropped: the career load heals a stale shadow from the live file.
-        std::ignore = write_pipeline_shadow(roaming_shadow_path, career);
+        // Staged with the others, it changes sides with the career it mirrors.
+        std::ignore = stage_protected({roaming_shadow_path, false, true}, career);
+    }
+
+    // From the journal on, a kill leaves either every old file or every new one to the next start.
+    const ReplaceOutcome committed = replace_files_together(import_journal_path(local_profile_path), staging.release());
+    if (!committed.ok) {
+        // Every file is back as it was, the list included.
+        if (status != CustomListRestoreStatus::error) status = CustomListRestoreStatus::skipped;
+        return {false, committed.error, status};
+    }
+    for (const KeptFile& kept : committed.kept) {
+        if (kept.target != custom_whitelist_path) continue;
+        log_custom_list_failure(kept.error);
+        status = CustomListRestoreStatus::error;
     }
     return {true, {}, status};
 }

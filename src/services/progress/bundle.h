@@ -51,13 +51,15 @@ struct [[nodiscard]] BundleRestore {
 };
 
 // Writes the bundle's parts over the progress files. Every target is staged as "<path>.tmp"
-// first and the staged files are only renamed into place once all of them were written: a
-// failure while staging removes them, leaves every old file whole and answers not ok with
-// the failure's words (an error of `normalize_local_profile` propagates as it is). The
-// custom list never fails the restore: an unusable list is "invalid", a failed comparison or
-// write is "error" and logged, and in both cases its current file stays. The roaming shadow
-// is written last; its failure is ignored. Empty paths for the grants, the shadow or the
-// custom list skip that part.
+// first, and the staged files only go in once all of them were written, together: a journal
+// beside the local profile names them before the first rename, so that after a kill at any
+// instant the next start (finish_interrupted_import) finds every old file or every new one. A
+// failure while staging removes the staged files, leaves every old file whole and answers not ok
+// with the failure's words (an error of `normalize_local_profile` propagates as it is); a
+// refused rename puts every file already renamed back. The custom list never fails the restore:
+// an unusable list is "invalid", a failed comparison, write or rename is "error" and logged, and
+// in both cases its current file stays. The roaming shadow goes in with the career; its failure
+// is ignored. Empty paths for the grants, the shadow or the custom list skip that part.
 BundleRestore import_portable_progress_bundle(const ordered_json& bundle, const fs::path& local_profile_path,
                                               const fs::path& progress_path, const fs::path& leaderboard_path,
                                               const fs::path& trusted_channels_path,

@@ -1,0 +1,224 @@
+#include "services/progress/import_journal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <set>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "core/values.h"
+
+namespace quelvar::progress {
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr std::uintmax_t kMaxJournalBytes = 64 * 1024;
+
+std::string rename_error(const fs::path& from, const fs::path& to, int err) {
+    return "cannot rename " + from.string() + " to " + to.string() + ": " + std::strerror(err);
+}
+
+// Whether anything stands at the path, a dangling link included.
+bool present(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+void sync_folders_of(const std::vector<ReplacedFile>& files) {
+    std::set<fs::path> folders;
+    for (const auto& file : files) folders.insert(file.target.parent_path());
+    for (const auto& folder : folders) files::sync_folder(folder);
+}
+
+void remove_dropped_backups(const std::vector<ReplacedFile>& files) {
+    for (const auto& file : files) {
+        if (file.had_old && !file.keep_backup) ::unlink(backup_path_of(file).c_str());
+    }
+    sync_folders_of(files);
+}
+
+void remove_journal(const fs::path& journal) {
+    ::unlink(journal.c_str());
+    files::sync_folder(journal.parent_path());
+}
+
+// The file's old content back at its target, its staged file gone; answers the failure. A file
+// that went in has its old one back from the side; one that did not may have been set aside.
+std::optional<std::string> undo(const ReplacedFile& file, bool went_in) {
+    const fs::path staged = staged_path_of(file.target);
+    std::optional<std::string> failure;
+    if (file.had_old && (went_in || !present(file.target))) {
+        const fs::path backup = backup_path_of(file);
+        if (const int err = files::rename_replacing(backup, file.target); err != 0) {
+            failure = rename_error(backup, file.target, err);
+        }
+    } else if (!file.had_old && went_in) {
+        ::unlink(file.target.c_str());
+    }
+    if (present(staged)) ::unlink(staged.c_str());
+    return failure;
+}
+
+// The file's new content at its target, the old one moved aside; answers the failure.
+std::optional<std::string> put_in_place(const ReplacedFile& file) {
+    const fs::path staged = staged_path_of(file.target);
+    if (!present(staged)) return std::nullopt;  // went in before
+    if (file.had_old && present(file.target)) {
+        const fs::path backup = backup_path_of(file);
+        if (const int err = files::rename_replacing(file.target, backup); err != 0) {
+            return rename_error(file.target, backup, err);
+        }
+    }
+    if (const int err = files::rename_replacing(staged, file.target); err != 0) {
+        return rename_error(staged, file.target, err);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> journal_text(const std::vector<ReplacedFile>& files) {
+    ordered_json listed = ordered_json::array();
+    for (const auto& file : files) {
+        // A path that is not UTF-8 would not come back from the journal as it went in.
+        if (!values::is_valid_utf8(file.target.string())) return std::nullopt;
+        listed.push_back({{"path", file.target.string()}, {"keep_backup", file.keep_backup}, {"had_old", file.had_old}});
+    }
+    return values::dump_json(ordered_json{{"version", 1}, {"files", std::move(listed)}}, 2);
+}
+
+// The journal's files, or nothing when it is not one this program wrote for these targets.
+std::optional<std::vector<ReplacedFile>> read_journal(const fs::path& journal, const std::vector<fs::path>& allowed) {
+    const files::ReadOutcome read = files::read_regular_file(journal, kMaxJournalBytes);
+    if (!read.bytes) return std::nullopt;
+    const auto parsed = values::parse_json_text(*read.bytes, values::Bom::Reject);
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    const auto version = parsed->find("version");
+    const auto listed = parsed->find("files");
+    if (version == parsed->end() || *version != 1 || listed == parsed->end() || !listed->is_array()) {
+        return std::nullopt;
+    }
+    std::vector<ReplacedFile> files;
+    std::set<std::string> seen;
+    for (const auto& entry : *listed) {
+        if (!entry.is_object()) return std::nullopt;
+        const auto path = entry.find("path");
+        const auto keep = entry.find("keep_backup");
+        const auto had_old = entry.find("had_old");
+        if (path == entry.end() || !path->is_string() || keep == entry.end() || !keep->is_boolean() ||
+            had_old == entry.end() || !had_old->is_boolean()) {
+            return std::nullopt;
+        }
+        const fs::path target = path->get<std::string>();
+        // A journal naming any other file, or one twice, would turn the start into a rename of
+        // whatever its writer chose.
+        if (target.empty() || std::find(allowed.begin(), allowed.end(), target) == allowed.end() ||
+            !seen.insert(target.string()).second) {
+            return std::nullopt;
+        }
+        files.push_back({target, keep->get<bool>(), false, had_old->get<bool>()});
+    }
+    return files;
+}
+
+// The files go in in journal order, each taking its staged file: those that went in are the
+// ones before the first staged file still waiting.
+std::size_t count_gone_in(const std::vector<ReplacedFile>& files) {
+    std::size_t count = 0;
+    while (count < files.size() && !present(staged_path_of(files[count].target))) ++count;
+    return count;
+}
+
+// Whether every file can still go in: those that went in are there, every other one's staged
+// file waits. A staged file lost after the first one waiting would leave its old file among new ones.
+bool can_go_forward(const std::vector<ReplacedFile>& files, std::size_t gone_in) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!present(i < gone_in ? files[i].target : staged_path_of(files[i].target))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+fs::path staged_path_of(const fs::path& target) { return target.string() + ".tmp"; }
+
+fs::path backup_path_of(const ReplacedFile& file) {
+    return file.target.string() + (file.keep_backup ? ".bak" : ".import-old");
+}
+
+fs::path import_journal_path(const fs::path& local_profile_path) {
+    return local_profile_path.parent_path() / "progress_import.journal";
+}
+
+ReplaceOutcome replace_files_together(const fs::path& journal, std::vector<ReplacedFile> files) {
+    for (auto& file : files) file.had_old = present(file.target);
+    const auto text = journal_text(files);
+    if (!text) {
+        for (const auto& file : files) ::unlink(staged_path_of(file.target).c_str());
+        return {false, "cannot record the import: a progress file path is not UTF-8", {}};
+    }
+    // The staged files' names must be on disk before the journal that sends a start looking for them.
+    sync_folders_of(files);
+    if (files::WriteOutcome written = files::write_file_atomic(journal, *text); !written) {
+        for (const auto& file : files) ::unlink(staged_path_of(file.target).c_str());
+        return {false, written.error, {}};
+    }
+
+    ReplaceOutcome outcome{true, {}, {}};
+    std::vector<bool> kept_old(files.size(), false);  // optional files put back at once
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const auto failure = put_in_place(files[i]);
+        if (!failure) continue;
+        std::ignore = undo(files[i], false);
+        if (files[i].optional) {
+            outcome.kept.push_back({files[i].target, *failure});
+            kept_old[i] = true;
+            continue;
+        }
+        for (std::size_t j = i + 1; j < files.size(); ++j) ::unlink(staged_path_of(files[j].target).c_str());
+        for (std::size_t j = i; j-- > 0;) {
+            if (!kept_old[j]) std::ignore = undo(files[j], true);
+        }
+        sync_folders_of(files);
+        remove_journal(journal);
+        return {false, *failure, {}};
+    }
+    // What was put back stays; nothing of it is left for the clean-up to drop.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (kept_old[i]) files[i].had_old = false;
+    }
+    remove_dropped_backups(files);
+    remove_journal(journal);
+    return outcome;
+}
+
+InterruptedImport finish_interrupted_import(const fs::path& journal, const std::vector<fs::path>& allowed_targets) {
+    using Outcome = InterruptedImport::Outcome;
+    if (!present(journal)) return {};
+    const auto files = read_journal(journal, allowed_targets);
+    if (!files) {
+        remove_journal(journal);
+        return {Outcome::refused, "Ignored an unusable import journal " + journal.string() + "; no file was changed"};
+    }
+    const std::size_t gone_in = count_gone_in(*files);
+    const bool forward = can_go_forward(*files, gone_in);
+    std::optional<std::string> failure;
+    for (std::size_t i = 0; i < files->size(); ++i) {
+        const ReplacedFile& file = (*files)[i];
+        auto failed = forward ? put_in_place(file) : undo(file, i < gone_in);
+        if (failed && !failure) failure = std::move(failed);
+    }
+    sync_folders_of(*files);
+    if (failure) {
+        return {Outcome::failed, std::string("Could not ") + (forward ? "finish" : "undo") +
+                                     " the interrupted progress import: " + *failure};
+    }
+    if (forward) remove_dropped_backups(*files);
+    remove_journal(journal);
+    if (forward) return {Outcome::completed, "Finished the interrupted progress import"};
+    return {Outcome::undone, "Undid the interrupted progress import; the previous progress files are kept"};
+}
+
+}  // namespace quelvar::progress

@@ -1,0 +1,265 @@
+// An import of a portable bundle replaces seven files. Killed at any instant, refused a rename,
+// or faced at the next start with a journal it did not write, it must leave every file from the
+// same side: all old, or all new.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/atomic_file_seam.h"
+#include "fixtures/import_generations.h"
+#include "fixtures/looping_program.h"
+#include "fixtures/temp_dir.h"
+#include "fixtures/test_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace progress = quelvar::progress;
+using namespace std::chrono_literals;
+using quelvar::testing::ImportedSet;
+using quelvar::testing::LoopingProgram;
+using quelvar::testing::read_file;
+using quelvar::testing::TempDir;
+using quelvar::testing::write_file;
+using Outcome = progress::InterruptedImport::Outcome;
+
+const char* outcome_word(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::none: return "none";
+        case Outcome::completed: return "completed";
+        case Outcome::undone: return "undone";
+        case Outcome::refused: return "refused";
+        case Outcome::failed: return "failed";
+    }
+    return "?";
+}
+
+std::string describe(const std::vector<std::optional<long long>>& generations) {
+    std::string text;
+    for (const auto& g : generations) text += g ? " " + std::to_string(*g) : std::string(" -");
+    return text;
+}
+
+// Everything an import leaves beside the files when it is not through: staged files, set-aside
+// old files, the journal.
+std::vector<std::string> import_leftovers(const fs::path& root) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with(".tmp") || name.ends_with(".import-old") || name == "progress_import.journal") {
+            found.push_back(entry.path().string());
+        }
+    }
+    return found;
+}
+
+// 100 kills by default, a few seconds; QUELVAR_IMPORT_KILLS=1000 for the long run.
+int kill_count() {
+    const char* asked = std::getenv("QUELVAR_IMPORT_KILLS");
+    const int count = asked ? std::atoi(asked) : 0;
+    return count > 0 ? count : 100;
+}
+
+TEST(HostileImport, EveryKillLeavesEveryOldFileOrEveryNewOne) {
+    const int kills_wanted = kill_count();
+    TempDir dir;
+    const fs::path user = quelvar::testing::make_dir(dir / "user");
+    const fs::path roaming = quelvar::testing::make_dir(dir / "roaming");
+    const ImportedSet set(user, roaming);
+    ASSERT_TRUE(set.import(quelvar::testing::generation_bundle(1)).ok);
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    // An import takes about 10 ms here, its renames a small part of it: the kills land anywhere in
+    // the first few imports of a run. A slower machine only moves them to earlier steps.
+    std::uniform_int_distribution<int> delay_us(0, 30000);
+
+    long long loaded = 1;
+    int mixed = 0;
+    std::map<std::string, int> outcomes;
+    for (int kill = 1; kill <= kills_wanted; ++kill) {
+        LoopingProgram loop(quelvar::test_paths::import_loop(), {user.string(), roaming.string(), std::to_string(loaded + 1)});
+        ASSERT_TRUE(loop.started());
+        ASSERT_NE(loop.read_output("ready\n", 10s).find("ready\n"), std::string::npos) << "the import loop did not start";
+        std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+        ASSERT_TRUE(loop.kill()) << "the import loop ended on its own: " << loop.read_output("", 0ms);
+
+        const long long last = quelvar::testing::last_reported_number(loop.read_output("\xff", 1s)).value_or(loaded);
+        const progress::InterruptedImport finished = progress::finish_interrupted_import(set.journal(), set.all());
+        ++outcomes[outcome_word(finished.outcome)];
+        const auto generations = set.generations();
+        const std::optional<long long> first = generations.front();
+        bool whole = first && (*first == last || *first == last + 1);
+        for (const auto& g : generations) whole = whole && g == first;
+        if (!whole) {
+            ++mixed;
+            ADD_FAILURE() << "kill " << kill << " after import " << last << " (" << outcome_word(finished.outcome)
+                          << "): list, profile, career, leaderboard, channels, grants, shadow hold" << describe(generations);
+        }
+        EXPECT_FALSE(fs::exists(set.journal())) << finished.log_line;
+        loaded = first.value_or(loaded);
+    }
+    EXPECT_EQ(mixed, 0);
+    std::string seen;
+    for (const auto& [word, count] : outcomes) seen += " " + word + " " + std::to_string(count);
+    std::cout << "[          ] " << kills_wanted << " kills, " << mixed << " mixed, " << loaded - 1
+              << " imports; at the next start:" << seen << "\n";
+}
+
+// Where the import puts each file's old content while the new one goes in.
+fs::path set_aside(const ImportedSet& set, const fs::path& target) {
+    return progress::backup_path_of({target, target == set.list});
+}
+
+// A journal as the import writes it, naming `targets`, every one of which had an old file.
+std::string journal_naming(const ImportedSet& set, const std::vector<fs::path>& targets) {
+    nlohmann::ordered_json listed = nlohmann::ordered_json::array();
+    for (const auto& target : targets) {
+        listed.push_back({{"path", target.string()}, {"keep_backup", target == set.list}, {"had_old", true}});
+    }
+    return nlohmann::ordered_json{{"version", 1}, {"files", listed}}.dump(2);
+}
+
+TEST(HostileImport, TheNextStartFinishesOrUndoesWhatAKillLeft) {
+    enum class Expect { old_files, new_files };
+    struct Case {
+        const char* name;
+        // Turns a fully staged import (journal written, nothing renamed) into the state a kill left.
+        std::function<void(const ImportedSet&)> kill_here;
+        Outcome outcome;
+        Expect files;
+    };
+    const auto renamed_first = [](int count) {
+        return [count](const ImportedSet& set) {
+            const auto all = set.all();
+            for (int i = 0; i < count; ++i) {
+                fs::rename(all[i], set_aside(set, all[i]));
+                fs::rename(progress::staged_path_of(all[i]), all[i]);
+            }
+        };
+    };
+    const std::vector<Case> cases = {
+        {"killed right after the journal", [](const ImportedSet&) {}, Outcome::completed, Expect::new_files},
+        {"killed after three files went in", renamed_first(3), Outcome::completed, Expect::new_files},
+        {"killed with the leaderboard set aside",
+         [renamed_first](const ImportedSet& set) {
+             renamed_first(3)(set);
+             fs::rename(set.leaderboard, set_aside(set, set.leaderboard));
+         },
+         Outcome::completed, Expect::new_files},
+        {"killed after every file went in", renamed_first(7), Outcome::completed, Expect::new_files},
+        {"the staged leaderboard is gone while it is set aside",
+         [renamed_first](const ImportedSet& set) {
+             renamed_first(3)(set);
+             fs::rename(set.leaderboard, set_aside(set, set.leaderboard));
+             fs::remove(progress::staged_path_of(set.leaderboard));
+         },
+         Outcome::undone, Expect::old_files},
+        {"a staged file is gone before anything went in",
+         [](const ImportedSet& set) { fs::remove(progress::staged_path_of(set.grants)); }, Outcome::undone,
+         Expect::old_files},
+        {"the journal is cut short",
+         [](const ImportedSet& set) { write_file(set.journal(), read_file(set.journal()).substr(0, 40)); },
+         Outcome::refused, Expect::old_files},
+        {"the journal names a file outside the import",
+         [](const ImportedSet& set) {
+             write_file(set.journal(), journal_naming(set, {set.profile, set.profile.parent_path() / "app_settings.json"}));
+         },
+         Outcome::refused, Expect::old_files},
+        {"the journal names a file twice",
+         [](const ImportedSet& set) { write_file(set.journal(), journal_naming(set, {set.career, set.career})); },
+         Outcome::refused, Expect::old_files},
+        {"a folder stands at the journal", [](const ImportedSet& set) {
+             fs::remove(set.journal());
+             quelvar::testing::make_dir(set.journal() / "inner");
+         },
+         Outcome::refused, Expect::old_files},
+        {"no journal, only stale staged files", [](const ImportedSet& set) { fs::remove(set.journal()); },
+         Outcome::none, Expect::old_files},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const ImportedSet set(dir / "user", dir / "roaming");
+        ASSERT_TRUE(set.import(quelvar::testing::generation_bundle(1)).ok);
+        const fs::path settings = set.profile.parent_path() / "app_settings.json";
+        write_file(settings, "{\"generation\": 1}");
+        // Generation 2, staged and journaled as the import does it, the commit not begun.
+        {
+            const quelvar::testing::ImportedSet staged(dir / "user", dir / "roaming");
+            const auto bundle = quelvar::testing::generation_bundle(2);
+            write_file(progress::staged_path_of(set.list), ImportedSet::list_bytes(2));
+            write_file(progress::staged_path_of(set.profile), bundle["local_profile"].dump(2));
+            write_file(progress::staged_path_of(set.career), *progress::encode_protected_json(bundle["tournament_progress"]).bytes);
+            write_file(progress::staged_path_of(set.leaderboard), bundle["leaderboard"].dump(2));
+            write_file(progress::staged_path_of(set.trusted), bundle["trusted_channels"].dump(2));
+            write_file(progress::staged_path_of(set.grants), *progress::encode_protected_json(bundle["local_grants"]).bytes);
+            write_file(progress::staged_path_of(set.shadow), *progress::encode_protected_json(bundle["tournament_progress"]).bytes);
+            write_file(set.journal(), journal_naming(set, set.all()));
+        }
+        c.kill_here(set);
+
+        const progress::InterruptedImport finished = progress::finish_interrupted_import(set.journal(), set.all());
+        EXPECT_STREQ(outcome_word(finished.outcome), outcome_word(c.outcome)) << finished.log_line;
+        const long long expected = c.files == Expect::new_files ? 2 : 1;
+        EXPECT_EQ(describe(set.generations()), describe(std::vector<std::optional<long long>>(7, expected)));
+        EXPECT_EQ(read_file(settings), "{\"generation\": 1}") << "a file outside the import is never renamed";
+        if (c.outcome == Outcome::none) continue;  // stale staged files stay, as a killed save leaves them
+        EXPECT_FALSE(fs::exists(set.journal()) && !fs::is_directory(set.journal()));
+        if (c.files == Expect::new_files) {
+            EXPECT_EQ(import_leftovers(dir.path()), std::vector<std::string>{});
+            EXPECT_EQ(read_file(set.list.string() + ".bak"), ImportedSet::list_bytes(1)) << "the list's backup is kept";
+        }
+    }
+}
+
+TEST(HostileImport, ARefusedRenamePutsEveryFileBack) {
+    using Files = std::function<fs::path(const ImportedSet&)>;
+    struct Case {
+        const char* name;
+        Files refused;
+        bool import_ok;       // only the list and the shadow may fail alone
+        long long list_after;  // the generation the list holds afterwards
+        long long rest_after;  // ... and every other file
+    };
+    const std::vector<Case> cases = {
+        {"the profile, the first after the list", [](const ImportedSet& s) { return s.profile; }, false, 1, 1},
+        {"the career", [](const ImportedSet& s) { return s.career; }, false, 1, 1},
+        {"the leaderboard", [](const ImportedSet& s) { return s.leaderboard; }, false, 1, 1},
+        {"the grants, the last before the shadow", [](const ImportedSet& s) { return s.grants; }, false, 1, 1},
+        {"the custom list", [](const ImportedSet& s) { return s.list; }, true, 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const ImportedSet set(dir / "user", dir / "roaming");
+        ASSERT_TRUE(set.import(quelvar::testing::generation_bundle(1)).ok);
+        progress::BundleRestore restored;
+        {
+            const quelvar::files::testing::ScopedWriteFailure refuse(
+                quelvar::files::testing::FailurePlan::rename_refused().only_for(c.refused(set)));
+            restored = set.import(quelvar::testing::generation_bundle(2));
+        }
+        EXPECT_EQ(restored.ok, c.import_ok) << restored.error;
+        if (!c.import_ok) {
+            EXPECT_NE(restored.error.find("Permission denied"), std::string::npos) << restored.error;
+        }
+        std::vector<std::optional<long long>> expected(7, c.rest_after);
+        expected.front() = c.list_after;
+        EXPECT_EQ(describe(set.generations()), describe(expected));
+        EXPECT_EQ(import_leftovers(dir.path()), std::vector<std::string>{});
+    }
+}
+
+}  // namespace
