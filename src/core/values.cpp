@@ -1,4 +1,5 @@
 #include "core/values.h"
+#include "core/json_ordered.h"
 #include "core/json_parse.h"
 
 #include "core/atomic_file.h"
@@ -495,14 +496,10 @@ std::optional<ordered_json> parse_json_text(std::string_view text, Bom bom) {
     const Admitted admitted = admit_json_text(text, bom);
     if (admitted.refusal) return std::nullopt;
     try {
-        ordered_json parsed = ordered_json::parse(admitted.text, nullptr, /*allow_exceptions=*/false);
-        if (parsed.is_discarded()) {
-            return std::nullopt;
-        }
-        return parsed;
+        return json_detail::parse_ordered(admitted.text).value;
     } catch (const std::exception&) {
-        // Parse errors come back as a discarded value; this only catches running out of memory
-        // on a hostile file, which a reader should treat like any other unusable file.
+        // Parse errors come back as no value; this only catches running out of memory on a
+        // hostile file, which a reader should treat like any other unusable file.
         return std::nullopt;
     }
 }
@@ -510,11 +507,8 @@ std::optional<ordered_json> parse_json_text(std::string_view text, Bom bom) {
 JsonParse parse_json_text_reporting(std::string_view text, Bom bom) {
     const Admitted admitted = admit_json_text(text, bom);
     if (admitted.refusal) return {std::nullopt, *admitted.refusal};
-    try {
-        return {ordered_json::parse(admitted.text), {}};
-    } catch (const ordered_json::exception& error) {
-        return {std::nullopt, error.what()};
-    }
+    json_detail::OrderedParse parsed = json_detail::parse_ordered(admitted.text);
+    return {std::move(parsed.value), std::move(parsed.error)};
 }
 
 std::string dump_json(const ordered_json& value, int indent) {

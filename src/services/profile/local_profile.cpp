@@ -10,6 +10,7 @@
 
 #include "config/constants.h"
 #include "core/atomic_file.h"
+#include "core/json_ordered.h"
 #include "core/json_parse.h"
 #include "core/values.h"
 #include "services/progress/career.h"
@@ -85,8 +86,7 @@ std::string normalize_local_nickname(const ordered_json& value) {
 
 ordered_json normalize_local_profile(const ordered_json& stored, const std::vector<std::string>& available_avatar_ids) {
     ordered_json profile = get_default_local_profile();
-    if (stored.is_object())
-        for (const auto& [key, value] : stored.items()) profile[key] = value;
+    values::overlay_members(profile, stored);
 
     profile["local_nickname"] = normalize_local_nickname(profile["local_nickname"]);
     const std::string avatar = values::trim(text_of(profile["avatar_id"]));

@@ -2,6 +2,8 @@
 
 #include "services/modes/achievements/readings.h"
 
+#include "core/json_ordered.h"
+
 namespace quelvar::modes::achievements {
 
 namespace definitions_detail {
@@ -24,27 +26,19 @@ ordered_json normalized_row(const ordered_json& source) {
                         {"rule", rule.is_object() ? rule : ordered_json::object()}};
 }
 
-// Refuses nesting deeper than the limit while parsing instead of after.
+// Refuses nesting deeper than the limit while parsing instead of after, and reads a wide
+// object in time near linear in its members.
 bool parse_bounded(const std::string& text, ordered_json& out, std::string& error) {
-    int depth = 0;
-    bool too_deep = false;
-    auto callback = [&](int level, ordered_json::parse_event_t event, ordered_json&) {
-        if (event == ordered_json::parse_event_t::object_start || event == ordered_json::parse_event_t::array_start) {
-            depth = level + 1;
-            if (depth > DEFINITIONS_MAX_DEPTH) too_deep = true;
-        }
-        return !too_deep;
-    };
-    try {
-        out = ordered_json::parse(text, callback, true, false);
-    } catch (const std::exception& e) {
-        error = e.what();
-        return false;
-    }
-    if (too_deep) {
+    values::json_detail::OrderedParse parsed = values::json_detail::parse_ordered(text, DEFINITIONS_MAX_DEPTH);
+    if (parsed.too_deep) {
         error = "nesting deeper than " + std::to_string(DEFINITIONS_MAX_DEPTH) + " levels";
         return false;
     }
+    if (!parsed.value) {
+        error = std::move(parsed.error);
+        return false;
+    }
+    out = std::move(*parsed.value);
     return true;
 }
 
@@ -57,7 +51,7 @@ ordered_json default_achievements_document() {
 ordered_json normalize_achievements_document(const ordered_json& raw) {
     ordered_json document = default_achievements_document();
     if (raw.is_object()) {
-        for (const auto& [key, value] : raw.items()) document[key] = value;
+        values::overlay_members(document, raw);
     }
     ordered_json rows = ordered_json::array();
     for (const ordered_json& source : as_list(field(document, "achievements"))) {

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <map>
-#include <sstream>
+#include <optional>
 #include <utility>
 
 #include <QCloseEvent>
@@ -19,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/values.h"
 #include "ui/foundation/dialog_utils.h"
 #include "ui/foundation/theme.h"
 
@@ -28,27 +28,22 @@ namespace {
 
 // One table per folder, kept once it held something: a missing or broken file is looked for
 // again at the next lookup.
-std::map<std::filesystem::path, nlohmann::json>& fallback_tables() {
-    static std::map<std::filesystem::path, nlohmann::json> tables;
+std::map<std::filesystem::path, values::ordered_json>& fallback_tables() {
+    static std::map<std::filesystem::path, values::ordered_json> tables;
     return tables;
 }
 
-const nlohmann::json& fallback_localization(const std::filesystem::path& base_dir) {
+const values::ordered_json& fallback_localization(const std::filesystem::path& base_dir) {
     auto& tables = fallback_tables();
     if (auto it = tables.find(base_dir); it != tables.end()) return it->second;
-    static const nlohmann::json empty = nlohmann::json::object();
-    std::ifstream in(base_dir / "localization.json", std::ios::binary);
-    if (!in) return empty;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string data = buffer.str();
-    if (data.rfind("\xEF\xBB\xBF", 0) == 0) data.erase(0, 3);
-    nlohmann::json parsed = nlohmann::json::parse(data, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object() || parsed.empty()) return empty;
-    return tables.emplace(base_dir, std::move(parsed)).first->second;
+    static const values::ordered_json empty = values::ordered_json::object();
+    std::optional<values::ordered_json> parsed =
+        values::read_json_file(base_dir / "localization.json", values::Bom::Allow);
+    if (!parsed || !parsed->is_object() || parsed->empty()) return empty;
+    return tables.emplace(base_dir, std::move(*parsed)).first->second;
 }
 
-std::string table_text(const nlohmann::json& table, const std::string& locale, const std::string& key) {
+std::string table_text(const values::ordered_json& table, const std::string& locale, const std::string& key) {
     auto loc = table.find(locale);
     if (loc == table.end() || !loc->is_object()) return {};
     auto text = loc->find(key);
@@ -87,7 +82,7 @@ std::string translate(const ElevationTexts& texts, const std::string& key) {
             // A failing translator falls back to the dialog's own table.
         }
     }
-    const nlohmann::json& table = fallback_localization(texts.base_dir);
+    const values::ordered_json& table = fallback_localization(texts.base_dir);
     const std::string locale = texts.locale.empty() ? "en" : texts.locale;
     if (std::string text = table_text(table, locale, key); !text.empty()) return text;
     if (std::string text = table_text(table, "en", key); !text.empty()) return text;

@@ -1,0 +1,146 @@
+#include "core/json_ordered.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace quelvar::values::json_detail {
+
+namespace {
+
+using Members = std::vector<std::pair<const std::string, ordered_json>>;
+
+// An object's members as the plain sequence they are stored in, to append without the object's
+// own search for the key.
+Members& members_of(ordered_json& object) { return *object.get_ptr<ordered_json::object_t*>(); }
+
+// Finds an object's members by key through a hash index instead of the object's own linear
+// look-up, which made filling a wide object cost the square of its member count.
+class MemberIndex {
+public:
+    explicit MemberIndex(ordered_json& object) : members_(&members_of(object)) {
+        for (std::size_t i = 0; i < members_->size(); ++i) index_.emplace(hash((*members_)[i].first), i);
+    }
+
+    // The member under `key`, added last (as null) when the object has none.
+    ordered_json& slot(std::string&& key) {
+        const std::size_t h = hash(key);
+        const auto [first, last] = index_.equal_range(h);
+        for (auto it = first; it != last; ++it) {
+            if ((*members_)[it->second].first == key) return (*members_)[it->second].second;
+        }
+        index_.emplace(h, members_->size());
+        members_->emplace_back(std::move(key), nullptr);
+        return members_->back().second;
+    }
+
+private:
+    static std::size_t hash(const std::string& key) { return std::hash<std::string>{}(key); }
+
+    Members* members_;
+    std::unordered_multimap<std::size_t, std::size_t> index_;  // key hash -> member position
+};
+
+class OrderedBuilder {
+public:
+    OrderedBuilder(ordered_json& root, int max_depth) : root_(root), max_depth_(max_depth) {}
+
+    bool null() { return put(nullptr); }
+    bool boolean(bool value) { return put(value); }
+    bool number_integer(ordered_json::number_integer_t value) { return put(value); }
+    bool number_unsigned(ordered_json::number_unsigned_t value) { return put(value); }
+    bool number_float(ordered_json::number_float_t value, const std::string&) { return put(value); }
+    bool string(ordered_json::string_t& value) { return put(std::move(value)); }
+    bool binary(ordered_json::binary_t& value) { return put(ordered_json::binary(std::move(value))); }
+
+    bool start_object(std::size_t) { return open(ordered_json::value_t::object); }
+    bool start_array(std::size_t) { return open(ordered_json::value_t::array); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(ordered_json::string_t& name) {
+        slot_ = &stack_.back().members->slot(std::move(name));
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+        error_ = error.what();
+        return false;
+    }
+
+    const std::string& error() const { return error_; }
+    bool too_deep() const { return too_deep_; }
+
+private:
+    struct Open {
+        ordered_json* value;
+        std::optional<MemberIndex> members;  // for an object
+    };
+
+    template <class Value>
+    ordered_json* place(Value&& value) {
+        if (stack_.empty()) {
+            root_ = ordered_json(std::forward<Value>(value));
+            return &root_;
+        }
+        ordered_json& parent = *stack_.back().value;
+        if (parent.is_array()) {
+            auto& items = *parent.get_ptr<ordered_json::array_t*>();
+            items.emplace_back(std::forward<Value>(value));
+            return &items.back();
+        }
+        *slot_ = ordered_json(std::forward<Value>(value));
+        return slot_;
+    }
+    template <class Value>
+    bool put(Value&& value) {
+        place(std::forward<Value>(value));
+        return true;
+    }
+    bool open(ordered_json::value_t type) {
+        if (max_depth_ > 0 && static_cast<int>(stack_.size()) >= max_depth_) {
+            too_deep_ = true;
+            return false;
+        }
+        ordered_json* opened = place(type);
+        stack_.push_back({opened, {}});
+        if (opened->is_object()) stack_.back().members.emplace(*opened);
+        return true;
+    }
+    bool close() {
+        stack_.pop_back();
+        return true;
+    }
+
+    ordered_json& root_;
+    int max_depth_;
+    std::vector<Open> stack_;
+    ordered_json* slot_ = nullptr;
+    std::string error_;
+    bool too_deep_ = false;
+};
+
+}  // namespace
+
+OrderedParse parse_ordered(std::string_view text, int max_depth) {
+    ordered_json root;
+    OrderedBuilder builder(root, max_depth);
+    if (ordered_json::sax_parse(text, &builder)) return {std::move(root), {}, false};
+    return {std::nullopt, builder.error(), builder.too_deep()};
+}
+
+}  // namespace quelvar::values::json_detail
+
+namespace quelvar::values {
+
+void overlay_members(ordered_json& target, const ordered_json& source) {
+    if (!target.is_object() || !source.is_object()) return;
+    json_detail::MemberIndex index(target);
+    for (const auto& [key, value] : source.items()) index.slot(std::string(key)) = value;
+}
+
+}  // namespace quelvar::values
