@@ -138,6 +138,14 @@ TEST_F(HostileBackend, LongAnswersErrorsAndRedirectsEndInALineOrTwo) {
     many_lines.repeat = 2000;
     ScriptedAnswer long_error = long_answer(10, 500);
     long_error.chunked = true;
+    // A full board of rows far wider than any real one: no cap may refuse it.
+    ordered_json wide = {{"id", std::string(36, 'i')}, {"status", "accepted"}, {"score", 1},
+                         {"youtube_channel_title", std::string(400, 't')}, {"video_title", std::string(1200, 'v')},
+                         {"youtube_channel_thumbnail_url", "https://yt3.example/" + std::string(600, 'u')}};
+    ScriptedAnswer full_board{200, "["};
+    full_board.filler = wide.dump() + ",";
+    full_board.repeat = LEADERBOARD_DEFAULT_LIMIT - 1;
+    full_board.tail = wide.dump() + "]";
     const struct {
         const char* name;
         const char* path;
@@ -145,6 +153,7 @@ TEST_F(HostileBackend, LongAnswersErrorsAndRedirectsEndInALineOrTwo) {
         bool success;
         std::vector<std::string> error_holds;  // what the error text holds, each
     } cases[] = {
+        {"a full board of wide rows", kView, full_board, true, {}},
         {"100 MB leaderboard", kView, long_answer(100), false, {"answer too large"}},
         {"endless leaderboard in chunks", kView, endless_answer(), false, {"answer too large"}},
         // The probe's answer is cut and read as no maintenance, as any unreadable probe is.
