@@ -30,24 +30,27 @@ bool maintenance_blocks(const BackendClient& client, double timeout) {
 }
 
 // One request and the decoded answer body, `empty` standing for an empty body.
-BackendAnswer exchange(const BackendClient& client, const HttpRequest& request, double timeout, ordered_json empty) {
-    const RequestOutcome outcome = open_supabase_request(client, request, timeout);
+BackendAnswer exchange(const BackendClient& client, const HttpRequest& request, double timeout, ordered_json empty,
+                       std::size_t max_body_bytes) {
+    const RequestOutcome outcome = open_supabase_request(client, request, timeout, max_body_bytes);
     if (!outcome.ok()) return failure(request_error_text(outcome));
     return decode_answer_body(outcome.body, std::move(empty));
 }
 
-BackendAnswer read_view(const BackendClient& client, const std::string& query, double timeout) {
+// The view answers at most `rows` rows.
+BackendAnswer read_view(const BackendClient& client, const std::string& query, std::size_t rows, double timeout) {
     const HttpRequest request =
         make_backend_request(client.config, "GET", "/rest/v1/competition_leaderboard_view?" + query, true);
-    BackendAnswer answer = exchange(client, request, timeout, ordered_json::array());
+    const std::size_t cap = std::clamp(rows * MAX_LEADERBOARD_ROW_BYTES, MAX_RECORD_ANSWER_BYTES, MAX_ANSWER_BYTES);
+    BackendAnswer answer = exchange(client, request, timeout, ordered_json::array(), cap);
     if (answer.success && !answer.data.is_array()) answer.data = ordered_json::array();
     return answer;
 }
 
 BackendAnswer post(const BackendClient& client, std::string_view path, const ordered_json& body, bool accept_json,
-                   double timeout, ordered_json empty) {
+                   double timeout, ordered_json empty, std::size_t max_body_bytes) {
     const HttpRequest request = make_backend_request(client.config, "POST", path, accept_json, write_backend_json(body));
-    return exchange(client, request, timeout, std::move(empty));
+    return exchange(client, request, timeout, std::move(empty), max_body_bytes);
 }
 
 BackendAnswer channel_list(const BackendClient& client, std::string_view path, const ordered_json& channel_id,
@@ -57,7 +60,7 @@ BackendAnswer channel_list(const BackendClient& client, std::string_view path, c
     if (maintenance_blocks(client, timeout)) return failure(std::string(error_code::SERVER_MAINTENANCE));
     ordered_json body = ordered_json::object();
     body["p_channel_id"] = values::trim(text_of(channel_id));
-    BackendAnswer answer = post(client, path, body, true, timeout, ordered_json::array());
+    BackendAnswer answer = post(client, path, body, true, timeout, ordered_json::array(), MAX_CHANNEL_LIST_ANSWER_BYTES);
     if (answer.success && !answer.data.is_array()) answer.data = ordered_json::array();
     return answer;
 }
@@ -88,17 +91,27 @@ std::string leaderboard_query(int limit, const std::string& preset_id, const std
     return form_encode_query(parameters);
 }
 
-std::optional<std::string> leaderboard_lookup_query(const ordered_json& submission_ids) {
+namespace backend_calls {
+
+// The ids a lookup asks for: trimmed, each once, in their order.
+std::vector<std::string> lookup_ids(const ordered_json& submission_ids) {
     std::vector<std::string> ids;
     std::set<std::string> seen;
     if (submission_ids.is_array()) {
         for (const auto& element : submission_ids) {
-            if (backend_calls::is_missing(element)) continue;
-            std::string id = values::trim(backend_calls::text_of(element));
+            if (is_missing(element)) continue;
+            std::string id = values::trim(text_of(element));
             if (id.empty() || !seen.insert(id).second) continue;
             ids.push_back(std::move(id));
         }
     }
+    return ids;
+}
+
+}  // namespace backend_calls
+
+std::optional<std::string> leaderboard_lookup_query(const ordered_json& submission_ids) {
+    const std::vector<std::string> ids = backend_calls::lookup_ids(submission_ids);
     if (ids.empty()) return std::nullopt;
     std::string filter = "in.(";
     for (std::size_t i = 0; i < ids.size(); ++i) filter += (i ? "," : "") + ids[i];
@@ -113,7 +126,8 @@ BackendAnswer fetch_competition_leaderboard(const BackendClient& client, int lim
     if (backend_calls::maintenance_blocks(client, timeout)) {
         return backend_calls::failure(std::string(error_code::SERVER_MAINTENANCE));
     }
-    return backend_calls::read_view(client, leaderboard_query(limit, preset_id, mode_id, youtube_channel_id), timeout);
+    return backend_calls::read_view(client, leaderboard_query(limit, preset_id, mode_id, youtube_channel_id),
+                                    static_cast<std::size_t>(std::max(limit, 1)), timeout);
 }
 
 BackendAnswer fetch_competition_leaderboard_by_submission_ids(const BackendClient& client,
@@ -124,7 +138,7 @@ BackendAnswer fetch_competition_leaderboard_by_submission_ids(const BackendClien
     }
     const auto query = leaderboard_lookup_query(submission_ids);
     if (!query) return backend_calls::success(ordered_json::array());
-    return backend_calls::read_view(client, *query, timeout);
+    return backend_calls::read_view(client, *query, backend_calls::lookup_ids(submission_ids).size(), timeout);
 }
 
 BackendAnswer fetch_channel_status(const BackendClient& client, const ordered_json& channel_id) {
@@ -132,7 +146,7 @@ BackendAnswer fetch_channel_status(const BackendClient& client, const ordered_js
     ordered_json body = ordered_json::object();
     body["p_youtube_channel_id"] = values::trim(backend_calls::text_of(channel_id));
     BackendAnswer answer = backend_calls::post(client, "/rest/v1/rpc/competition_check_user_access", body, true,
-                                               DEFAULT_REQUEST_TIMEOUT, ordered_json::array());
+                                               DEFAULT_REQUEST_TIMEOUT, ordered_json::array(), MAX_RECORD_ANSWER_BYTES);
     if (!answer.success) return answer;
     if (answer.data.is_array()) {
         answer.data = answer.data.empty() ? ordered_json(nullptr) : answer.data.front();
@@ -148,7 +162,7 @@ BackendAnswer submit_result_to_server(const BackendClient& client, const ordered
         return backend_calls::failure(std::string(error_code::SERVER_MAINTENANCE));
     }
     BackendAnswer answer = backend_calls::post(client, "/functions/v1/submit-competition-result", payload, false,
-                                               timeout, ordered_json::object());
+                                               timeout, ordered_json::object(), MAX_FUNCTION_ANSWER_BYTES);
     if (answer.success && !answer.data.is_object()) answer.data = ordered_json::object();
     return answer;
 }
@@ -173,7 +187,7 @@ BackendAnswer submit_report_to_server(const BackendClient& client, const ordered
     const HttpRequest request = make_backend_request(client.config, "POST", "/functions/v1/submit-competition-report",
                                                      false, write_backend_json(body));
     // The answer's body says nothing the program reads: it is read and dropped.
-    const RequestOutcome outcome = open_supabase_request(client, request, timeout);
+    const RequestOutcome outcome = open_supabase_request(client, request, timeout, MAX_RECORD_ANSWER_BYTES);
     if (!outcome.ok()) return backend_calls::failure(request_error_text(outcome));
     return backend_calls::success(nullptr);
 }
@@ -191,7 +205,7 @@ BackendAnswer submit_restore_request_to_server(const BackendClient& client, cons
     body["submission_id"] = submission_id;
     body["requester_youtube_channel_id"] = requester_channel_id;
     BackendAnswer answer = backend_calls::post(client, "/functions/v1/submit-competition-restore-request", body, false,
-                                               timeout, ordered_json::object());
+                                               timeout, ordered_json::object(), MAX_RECORD_ANSWER_BYTES);
     if (answer.success && !answer.data.is_object()) answer.data = ordered_json::object();
     return answer;
 }

@@ -235,14 +235,18 @@ std::string summarize_supabase_error(const std::string& kind, const std::string&
 
 std::string format_supabase_http_error(const RequestOutcome& outcome) {
     if (outcome.status == 502 || outcome.status == 503) return std::string(error_code::SERVER_MAINTENANCE);
-    if (!outcome.body_readable || !values::is_valid_utf8(outcome.body)) {
-        return "HTTP Error " + std::to_string(outcome.status) + ": " + outcome.reason;
-    }
+    HttpExchange answer;
+    answer.status = outcome.status;
+    answer.reason = outcome.reason;
+    answer.body_too_large = outcome.body_too_large;
+    answer.redirect_url = outcome.redirect_url;
+    if (is_redirect_status(outcome.status)) return redirect_error_text(answer);
+    if (!outcome.body_readable || !values::is_valid_utf8(outcome.body)) return http_error_words(answer);
     const std::string lower = values::to_lower(outcome.body);
     for (const std::string_view word : {"maintenance", "project is paused", "service unavailable"}) {
         if (lower.find(word) != std::string::npos) return std::string(error_code::SERVER_MAINTENANCE);
     }
-    return outcome.body;
+    return cut_error_text(outcome.body);
 }
 
 std::string request_error_text(const RequestOutcome& outcome) {
@@ -253,7 +257,8 @@ std::string request_error_text(const RequestOutcome& outcome) {
     }
 }
 
-RequestOutcome open_supabase_request(const BackendClient& client, const HttpRequest& request, double timeout) {
+RequestOutcome open_supabase_request(const BackendClient& client, const HttpRequest& request, double timeout,
+                                     std::size_t max_body_bytes) {
     BackendChannel& channel = *client.channel;
     const std::string summary = summarize_supabase_request(request);
     RequestOutcome outcome;
@@ -272,8 +277,10 @@ RequestOutcome open_supabase_request(const BackendClient& client, const HttpRequ
                                "recovery_attempt", SUPABASE_DIAGNOSTIC_LOG_THROTTLE_SECONDS);
     }
     HttpExchange exchange =
-        client.transport->send(request, resolve_supabase_timeout(client.config, timeout), 0);
+        client.transport->send(request, resolve_supabase_timeout(client.config, timeout), max_body_bytes);
     outcome.status = exchange.status;
+    outcome.body_too_large = exchange.body_too_large;
+    outcome.redirect_url = std::move(exchange.redirect_url);
     outcome.reason = std::move(exchange.reason);
     outcome.body = std::move(exchange.body);
     outcome.content_type = std::move(exchange.content_type);

@@ -25,6 +25,16 @@ inline constexpr double DEFAULT_REQUEST_TIMEOUT = 20.0;
 inline constexpr double MAINTENANCE_PROBE_TIMEOUT = 2.0;
 inline constexpr std::string_view DEFAULT_AVATAR_ID = "avatar_01";
 
+// What each kind of answer can legitimately hold; past it the call fails with "answer too large".
+// One record: the maintenance flag, a channel's access, a report's or a restore request's answer.
+inline constexpr std::size_t MAX_RECORD_ANSWER_BYTES = 64 * 1024;
+// A function's answer: a sent result, a video's validation or availability.
+inline constexpr std::size_t MAX_FUNCTION_ANSWER_BYTES = 256 * 1024;
+// A channel's own strikes, rejected or restorable results.
+inline constexpr std::size_t MAX_CHANNEL_LIST_ANSWER_BYTES = 2 * 1024 * 1024;
+// A leaderboard row of the view's widest form, its titles and addresses escaped at their longest.
+inline constexpr std::size_t MAX_LEADERBOARD_ROW_BYTES = 8 * 1024;
+
 // Where the backend is and how to reach its video functions; copied from the public build
 // configuration once.
 struct BackendConfig {
@@ -95,6 +105,8 @@ struct [[nodiscard]] RequestOutcome {
     std::string kind_name;  // as the error summary names it
     int transport_code = 0;
     bool body_readable = true;  // false when an error answer's body was cut off
+    bool body_too_large = false;
+    std::string redirect_url;
     bool ok() const { return kind == Kind::Response; }
 };
 
@@ -105,15 +117,18 @@ bool is_supabase_configured(const BackendConfig& config);
 // Content-Type with a body.
 HttpRequest make_backend_request(const BackendConfig& config, std::string method, std::string_view path,
                                  bool accept_json, std::string body = {});
+// The answer's body stops at `max_body_bytes`.
 RequestOutcome open_supabase_request(const BackendClient& client, const HttpRequest& request,
-                                     double timeout = DEFAULT_REQUEST_TIMEOUT);
+                                     double timeout = DEFAULT_REQUEST_TIMEOUT,
+                                     std::size_t max_body_bytes = MAX_RECORD_ANSWER_BYTES);
 
 double resolve_supabase_timeout(const BackendConfig& config, const ordered_json& timeout);
 bool is_local_supabase_url(const BackendConfig& config);
 bool is_supabase_network_error(const RequestOutcome& outcome);
 std::string summarize_supabase_request(const HttpRequest& request);
 std::string summarize_supabase_error(const std::string& kind, const std::string& message);
-// "server_maintenance" for 502, 503 or a maintenance word in the body; else the body unchanged.
+// "server_maintenance" for 502, 503 or a maintenance word in the body; a redirect said to be
+// one; else the body's first line or two.
 std::string format_supabase_http_error(const RequestOutcome& outcome);
 // The error text an endpoint answers for a request that did not succeed.
 std::string request_error_text(const RequestOutcome& outcome);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <arpa/inet.h>
@@ -15,41 +16,54 @@
 namespace quelvar::competition {
 namespace backend_transport {
 
+// A reason phrase or a header value as kept: a hostile status line may be 100 KB long.
+constexpr std::size_t kMaxHeaderText = 200;
+
 struct Received {
-    std::string body;
+    net::CappedBody body;
     std::string content_type;
     std::string reason;
+    long status = 0;
     std::size_t limit = 0;
-    bool too_large = false;
+    std::size_t cut_at = 0;  // the limit the body runs into
+    bool out_of_memory = false;  // in the header callback
 };
 
-std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+bool is_success_status(long status) { return status >= 200 && status <= 299; }
+
+// libcurl calls these from C: nothing may be thrown through it, so every failure inside ends
+// the transfer by the abort code (a count other than the one handed in).
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) noexcept {
     auto* received = static_cast<Received*>(user);
-    const std::size_t bytes = size * count;
-    if (received->limit != 0 && received->body.size() + bytes > received->limit) {
-        received->too_large = true;
-        return 0;
-    }
-    received->body.append(data, bytes);
-    return bytes;
+    // An error answer is read for its text alone.
+    received->cut_at =
+        is_success_status(received->status) ? received->limit : std::min(received->limit, MAX_ERROR_ANSWER_BYTES);
+    return received->body.take(data, size * count, received->cut_at);
 }
 
-std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) noexcept {
     auto* received = static_cast<Received*>(user);
     const std::size_t bytes = size * count;
-    const std::string line = values::trim(std::string_view(data, bytes));
-    if (line.starts_with("HTTP/")) {
-        // "HTTP/1.1 404 Not Found": the reason phrase is what follows the code.
-        const auto first = line.find(' ');
-        const auto second = first == std::string::npos ? first : line.find(' ', first + 1);
-        received->reason = second == std::string::npos ? std::string() : line.substr(second + 1);
-        received->content_type.clear();
-    } else if (const auto colon = line.find(':'); colon != std::string::npos) {
-        if (values::to_lower(line.substr(0, colon)) == "content-type") {
-            received->content_type = values::trim(line.substr(colon + 1));
+    try {
+        const std::string line = values::trim(std::string_view(data, bytes));
+        if (line.starts_with("HTTP/")) {
+            // "HTTP/1.1 404 Not Found": the reason phrase is what follows the code.
+            const auto first = line.find(' ');
+            const auto second = first == std::string::npos ? first : line.find(' ', first + 1);
+            received->reason =
+                second == std::string::npos ? std::string() : values::truncate_code_points(line.substr(second + 1), kMaxHeaderText);
+            received->status = first == std::string::npos ? 0 : std::atol(line.c_str() + first + 1);
+            received->content_type.clear();
+        } else if (const auto colon = line.find(':'); colon != std::string::npos) {
+            if (values::to_lower(line.substr(0, colon)) == "content-type") {
+                received->content_type = values::truncate_code_points(values::trim(line.substr(colon + 1)), kMaxHeaderText);
+            }
         }
+        return bytes;
+    } catch (...) {
+        received->out_of_memory = true;
+        return 0;
     }
-    return bytes;
 }
 
 // curl's words name the step; the marker a reader of the text looks for is added when they
@@ -116,7 +130,7 @@ public:
         if (!accepts) cleanup.headers = lib.slist_append(cleanup.headers, "Accept:");
 
         Received received;
-        received.limit = max_body_bytes;
+        received.limit = max_body_bytes == 0 ? MAX_ANSWER_BYTES : std::min(max_body_bytes, MAX_ANSWER_BYTES);
         char error_buffer[CURL_ERROR_SIZE] = {};
         const auto timeout_ms = static_cast<long>(timeout_seconds > 0 ? timeout_seconds * 1000.0 : 1.0);
         lib.easy_setopt(curl, CURLOPT_URL, request.url.c_str());
@@ -141,23 +155,65 @@ public:
         const CURLcode result = lib.easy_perform(curl);
         lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &exchange.status);
         exchange.reason = std::move(received.reason);
-        exchange.body = std::move(received.body);
+        exchange.body = std::move(received.body.bytes);
         exchange.content_type = std::move(received.content_type);
-        exchange.body_too_large = received.too_large;
+        exchange.body_too_large = received.body.too_large;
+        if (is_redirect_status(exchange.status)) {
+            const char* location = nullptr;
+            lib.easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+            if (location) exchange.redirect_url = values::truncate_code_points(location, kMaxHeaderText);
+        }
         if (result != CURLE_OK) {
             long os_error = 0;
             lib.easy_getinfo(curl, CURLINFO_OS_ERRNO, &os_error);
             exchange.transport_failed = true;
             exchange.transport_code = result;
-            std::string words = error_buffer[0] != '\0' ? std::string(error_buffer) : std::string(lib.easy_strerror(result));
-            if (received.too_large) words = "the answer is larger than " + std::to_string(max_body_bytes) + " bytes";
-            exchange.error = received.too_large ? words : failure_text(result, words, os_error);
+            const std::string words =
+                error_buffer[0] != '\0' ? std::string(error_buffer) : std::string(lib.easy_strerror(result));
+            if (received.body.too_large) {
+                exchange.error = answer_too_large_text(received.cut_at);
+            } else if (received.out_of_memory || received.body.out_of_memory) {
+                exchange.error = "out of memory while reading the answer";
+            } else {
+                exchange.error = failure_text(result, words, os_error);
+            }
         }
         return exchange;
     }
 };
 
 }  // namespace backend_transport
+
+std::string answer_too_large_text(std::size_t limit) {
+    return "answer too large: the backend sent an answer larger than " + std::to_string(limit) + " bytes";
+}
+
+std::string cut_error_text(std::string_view text) {
+    std::size_t end = 0;
+    for (std::size_t line = 0; line < MAX_ERROR_TEXT_LINES && end < text.size(); ++line) {
+        const auto newline = text.find('\n', end);
+        end = newline == std::string_view::npos ? text.size() : newline + 1;
+    }
+    std::string kept = values::truncate_code_points(text.substr(0, end), MAX_ERROR_TEXT_CHARACTERS);
+    const bool cut = !values::trim(text.substr(kept.size())).empty();
+    while (!kept.empty() && (kept.back() == '\n' || kept.back() == '\r')) kept.pop_back();
+    return cut ? kept + " ..." : kept;
+}
+
+std::string http_error_words(const HttpExchange& exchange) {
+    std::string words = "HTTP Error " + std::to_string(exchange.status) + ": " + exchange.reason;
+    if (exchange.body_too_large) words += " (answer too large)";
+    return words;
+}
+
+bool is_redirect_status(long status) { return status >= 300 && status <= 399; }
+
+std::string redirect_error_text(const HttpExchange& exchange) {
+    std::string text = "redirect not followed: the backend answered " + std::to_string(exchange.status);
+    if (!exchange.reason.empty()) text += " " + exchange.reason;
+    if (!exchange.redirect_url.empty()) text += ", to " + exchange.redirect_url;
+    return text;
+}
 
 HttpTransport& curl_transport() {
     static backend_transport::CurlTransport transport;

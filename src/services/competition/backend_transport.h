@@ -1,7 +1,9 @@
 #pragma once
 // One HTTP exchange with the competition backend, and the libcurl transport that makes it.
 // Behind an interface so that a test can prove a call sends nothing.
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,18 +26,40 @@ struct [[nodiscard]] HttpExchange {
     bool transport_failed = false;
     int transport_code = 0;  // curl's code for a failed transfer
     std::string error;       // the failure's words, with its marker ("timed out", "connection refused" ...)
-    bool body_too_large = false;
+    bool body_too_large = false;  // the transfer was cut at the cap
+    std::string redirect_url;     // where a redirect pointed, not followed
 };
+
+// The ceiling of every answer, whatever a call asks for: no answer of the backend comes near it.
+inline constexpr std::size_t MAX_ANSWER_BYTES = 4 * 1024 * 1024;
+// An error answer is read for its text alone, and the backend's are a line of JSON.
+inline constexpr std::size_t MAX_ERROR_ANSWER_BYTES = 64 * 1024;
+// What is kept of an error answer's text: enough for the backend's codes, short enough to log and show.
+inline constexpr std::size_t MAX_ERROR_TEXT_CHARACTERS = 300;
+inline constexpr std::size_t MAX_ERROR_TEXT_LINES = 2;
 
 class HttpTransport {
 public:
     virtual ~HttpTransport() = default;
-    // `timeout_seconds` bounds the whole exchange; `max_body_bytes` 0 is unbounded.
+    // `timeout_seconds` bounds the whole exchange; past `max_body_bytes` (0, or anything over
+    // MAX_ANSWER_BYTES, reads as MAX_ANSWER_BYTES; an error answer's body stops at
+    // MAX_ERROR_ANSWER_BYTES) the transfer is cut and the exchange says "answer too large".
     virtual HttpExchange send(const HttpRequest& request, double timeout_seconds, std::size_t max_body_bytes) = 0;
 };
 
 // libcurl, one easy handle per request, no redirects, http only towards loopback addresses.
 HttpTransport& curl_transport();
+
+// The failure text of an answer cut at `limit` bytes.
+std::string answer_too_large_text(std::size_t limit);
+// An error answer's text as it is kept: its first MAX_ERROR_TEXT_LINES lines, at most
+// MAX_ERROR_TEXT_CHARACTERS, "..." standing for what was left out.
+std::string cut_error_text(std::string_view text);
+// "HTTP Error 500: Internal Server Error", said to be cut when the body was too large.
+std::string http_error_words(const HttpExchange& exchange);
+// A 3xx answer: the backend's addresses never move, so a redirect is refused and said to be.
+bool is_redirect_status(long status);
+std::string redirect_error_text(const HttpExchange& exchange);
 
 // Whether `url` may be requested at all: https anywhere, plain http only to a loopback
 // address (127.0.0.0/8, "localhost", "::1"), so that the key never travels readable.

@@ -15,11 +15,12 @@ std::string text_of(const ordered_json& value) {
     return value.is_string() ? value.get<std::string>() : values::to_text(value);
 }
 
-// What a failed call answers: the error body as it came, else the failure's words.
+// What a failed call answers: the error body's first line or two, else the failure's words.
 std::string failure_text(const HttpExchange& exchange) {
     if (exchange.status != 0 && (exchange.status < 200 || exchange.status > 299)) {
-        if (!exchange.transport_failed && values::is_valid_utf8(exchange.body)) return exchange.body;
-        return "HTTP Error " + std::to_string(exchange.status) + ": " + exchange.reason;
+        if (is_redirect_status(exchange.status)) return redirect_error_text(exchange);
+        if (!exchange.transport_failed && values::is_valid_utf8(exchange.body)) return cut_error_text(exchange.body);
+        return http_error_words(exchange);
     }
     return exchange.error;
 }
@@ -59,7 +60,7 @@ BackendAnswer call_supabase_function(const BackendClient& client, const std::str
     }
     HttpRequest request = make_backend_request(client.config, "POST", "/functions/v1/" + function_name, true,
                                                write_backend_json(payload));
-    const HttpExchange exchange = client.transport->send(request, VIDEO_FUNCTION_TIMEOUT, 0);
+    const HttpExchange exchange = client.transport->send(request, VIDEO_FUNCTION_TIMEOUT, MAX_FUNCTION_ANSWER_BYTES);
     if (exchange.transport_failed || exchange.status < 200 || exchange.status > 299) {
         return BackendAnswer{false, nullptr, video_proxy::failure_text(exchange)};
     }

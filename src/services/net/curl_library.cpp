@@ -72,6 +72,20 @@ void open_into(const std::string& file, Opened& opened) {
 
 }  // namespace
 
+std::size_t CappedBody::take(const char* data, std::size_t size, std::size_t limit) noexcept {
+    if (size > limit || bytes.size() > limit - size) {
+        too_large = true;
+        return 0;
+    }
+    try {
+        bytes.append(data, size);
+        return size;
+    } catch (...) {
+        out_of_memory = true;
+        return 0;
+    }
+}
+
 CurlLoad load_curl(const std::string& file) {
     std::lock_guard lock(g_mutex);
     auto [entry, first] = opened_files().try_emplace(file);

@@ -2,6 +2,7 @@
 // libcurl, opened by the first request that needs it instead of by the dynamic loader at process
 // start: the library and its many dependencies would otherwise be loaded on the way to the first
 // window, for a check that runs later on a worker thread. Built against curl's headers only.
+#include <cstddef>
 #include <string>
 
 #include <curl/curl.h>
@@ -40,6 +41,15 @@ struct CurlRequest {
         lib.slist_free_all(headers);
         lib.easy_cleanup(curl);
     }
+};
+
+// An answer's body kept up to a limit. Past it, or when memory runs out, `take` answers 0, which
+// libcurl reads as the abort code: nothing is ever thrown back through libcurl, which is C.
+struct CappedBody {
+    std::string bytes;
+    bool too_large = false;
+    bool out_of_memory = false;
+    std::size_t take(const char* data, std::size_t size, std::size_t limit) noexcept;
 };
 
 // Opens `file`, takes the functions from it and initialises it, once per process and file name:

@@ -74,20 +74,8 @@ std::string member_text(const ordered_json& entry, std::string_view key) {
     return {};
 }
 
-struct Body {
-    std::string bytes;
-    bool too_large = false;
-};
-
-std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
-    auto* body = static_cast<Body*>(user);
-    const std::size_t bytes = size * count;
-    if (body->bytes.size() + bytes > MAX_MANIFEST_BYTES) {
-        body->too_large = true;
-        return 0;  // aborts the transfer
-    }
-    body->bytes.append(data, bytes);
-    return bytes;
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) noexcept {
+    return static_cast<CappedBody*>(user)->take(data, size * count, MAX_MANIFEST_BYTES);
 }
 
 }  // namespace
@@ -210,7 +198,7 @@ FetchOutcome fetch_manifest(const std::string& url, const std::string& curl_libr
     if (!curl) throw std::runtime_error("cannot start an HTTP request");
     CurlRequest cleanup(lib, curl);
 
-    Body received;
+    CappedBody received;
     const std::string& body = received.bytes;
     char error_buffer[CURL_ERROR_SIZE] = {};
     cleanup.headers = lib.slist_append(nullptr, "Accept: application/json");
@@ -241,6 +229,10 @@ FetchOutcome fetch_manifest(const std::string& url, const std::string& curl_libr
     }
     if (received.too_large) {
         outcome.error = "the update manifest is larger than " + std::to_string(MAX_MANIFEST_BYTES) + " bytes";
+        return outcome;
+    }
+    if (received.out_of_memory) {
+        outcome.error = "out of memory while reading the update manifest";
         return outcome;
     }
     if (result != CURLE_OK) {

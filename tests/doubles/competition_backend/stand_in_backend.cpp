@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <limits>
 #include <sstream>
 
 namespace quelvar::testing {
@@ -48,6 +49,71 @@ const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + std::string("\0\0
                          std::string("\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89", 17) +
                          std::string("\0\0\0\rIDATx\x9c\x63\xf8\xcf\xc0\xf0\x1f\0\x05\0\x01\xff\x89\x99=\x1d", 25) +
                          std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+
+// Past this an endless answer ends all the same: a client that never stops reading fails its
+// test instead of taking the machine's memory.
+constexpr std::uint64_t kEndlessCeiling = 512ull * 1024 * 1024;
+
+void stream(httplib::Response& res, const ScriptedAnswer& answer,
+            const std::shared_ptr<std::atomic<std::uint64_t>>& streamed) {
+    // Pieces of about 64 KiB, so that a short filler is not written a few bytes at a time.
+    std::string piece;
+    std::uint64_t per_piece = 1;
+    if (!answer.filler.empty()) {
+        per_piece = std::max<std::uint64_t>(1, (64 * 1024) / answer.filler.size());
+        for (std::uint64_t i = 0; i < per_piece; ++i) piece += answer.filler;
+    }
+    const std::uint64_t copies = answer.endless ? std::numeric_limits<std::uint64_t>::max() : answer.repeat;
+    struct Cursor {
+        int stage = 0;  // the head, the filler, the tail
+        std::uint64_t copies_sent = 0;
+        std::uint64_t bytes = 0;
+    };
+    auto cursor = std::make_shared<Cursor>();
+    auto next = [answer, piece, per_piece, copies, cursor, streamed](httplib::DataSink& sink) {
+        const auto write = [&](const std::string& bytes) {
+            cursor->bytes += bytes.size();
+            streamed->fetch_add(bytes.size());
+            return sink.write(bytes.data(), bytes.size());
+        };
+        if (cursor->stage == 0) {
+            cursor->stage = 1;
+            return answer.body.empty() || write(answer.body);
+        }
+        if (cursor->stage == 1 && cursor->copies_sent < copies && cursor->bytes < kEndlessCeiling &&
+            !answer.filler.empty()) {
+            const std::uint64_t left = copies - cursor->copies_sent;
+            if (left >= per_piece) {
+                cursor->copies_sent += per_piece;
+                return write(piece);
+            }
+            cursor->copies_sent = copies;
+            std::string rest;
+            for (std::uint64_t i = 0; i < left; ++i) rest += answer.filler;
+            return write(rest);
+        }
+        if (cursor->stage == 1) {
+            cursor->stage = 2;
+            return answer.tail.empty() || write(answer.tail);
+        }
+        return false;
+    };
+    if (answer.chunked || answer.endless) {
+        res.set_chunked_content_provider(answer.content_type, [next, cursor](std::size_t, httplib::DataSink& sink) {
+            if (cursor->stage == 2) {
+                sink.done();
+                return true;
+            }
+            return next(sink);
+        });
+        return;
+    }
+    const std::uint64_t length = answer.body.size() + answer.filler.size() * answer.repeat + answer.tail.size();
+    res.set_content_provider(length, answer.content_type, [next, cursor](std::size_t, std::size_t, httplib::DataSink& sink) {
+        if (cursor->stage == 2) return false;
+        return next(sink);
+    });
+}
 
 }  // namespace stand_in_backend
 
@@ -280,7 +346,10 @@ void StandInBackend::handle(const httplib::Request& req, httplib::Response& res)
     if (scripted) {
         if (scripted->delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(scripted->delay_ms));
         res.status = scripted->status;
-        if (scripted->drop_mid_answer) {
+        if (!scripted->location.empty()) res.set_header("Location", scripted->location);
+        if (scripted->repeat > 0 || scripted->endless) {
+            stand_in_backend::stream(res, *scripted, streamed_bytes_);
+        } else if (scripted->drop_mid_answer) {
             const std::string body = scripted->body.empty() ? std::string(64, ' ') : scripted->body;
             const std::string type = scripted->content_type;
             res.set_content_provider(body.size() * 2, type, [body](std::size_t offset, std::size_t, httplib::DataSink& sink) {

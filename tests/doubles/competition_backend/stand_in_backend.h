@@ -6,7 +6,10 @@
 // runs as its own program.
 #include <httplib.h>
 
+#include <atomic>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -35,6 +38,14 @@ struct ScriptedAnswer {
     std::string content_type = "application/json";
     int delay_ms = 0;
     bool drop_mid_answer = false;  // sends the status and half the body, then closes
+    // A long answer: `body`, then `filler` `repeat` times (or until the client goes away when
+    // `endless`), then `tail`; in chunks, no length told ahead, when `chunked` or `endless`.
+    std::string filler{};
+    std::uint64_t repeat = 0;
+    std::string tail{};
+    bool chunked = false;
+    bool endless = false;
+    std::string location{};  // a Location header, for a redirect
 };
 
 struct StandInVideo {
@@ -65,6 +76,8 @@ public:
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests_to(const std::string& path) const;
     void clear_requests();
+    // What the long answers have handed to the connection so far.
+    std::uint64_t streamed_bytes() const { return streamed_bytes_->load(); }
 
     // The model.
     void set_maintenance(bool on);
@@ -103,6 +116,7 @@ private:
     std::vector<ordered_json> reports_;
     std::vector<ordered_json> restore_requests_;
     int next_id_ = 1;
+    std::shared_ptr<std::atomic<std::uint64_t>> streamed_bytes_ = std::make_shared<std::atomic<std::uint64_t>>(0);
 };
 
 }  // namespace quelvar::testing
