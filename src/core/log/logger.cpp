@@ -1,11 +1,17 @@
 #include "core/log/logger.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <spdlog/details/log_msg.h>
 #include <spdlog/pattern_formatter.h>
@@ -77,12 +83,29 @@ protected:
     }
 
 private:
+    // Opened without blocking and kept only when it is a regular file: a FIFO planted at the
+    // log's path would otherwise hold the start until something read it, and a device or a
+    // folder would swallow or refuse every line.
     void open_or_throw() {
-        file_ = std::fopen(path_.c_str(), "ab");
-        if (!file_) throw std::system_error(errno, std::generic_category(), "cannot open " + path_.string());
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(path_, ec);
-        size_ = ec ? 0 : size;
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            // A FIFO that no one reads refuses a non-blocking writer with "no such device".
+            if (errno == ENXIO) throw std::runtime_error("cannot open " + path_.string() + ": not a regular file");
+            throw std::system_error(errno, std::generic_category(), "cannot open " + path_.string());
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            throw std::runtime_error("cannot open " + path_.string() + ": not a regular file");
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        file_ = ::fdopen(fd, "ab");
+        if (!file_) {
+            const int error = errno;
+            ::close(fd);
+            throw std::system_error(error, std::generic_category(), "cannot open " + path_.string());
+        }
+        size_ = static_cast<std::uintmax_t>(info.st_size);
     }
     std::filesystem::path backup(int index) const { return path_.string() + "." + std::to_string(index); }
     void rotate() {

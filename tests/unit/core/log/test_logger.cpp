@@ -3,8 +3,15 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <sstream>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "config/constants.h"
 #include "core/log/logger.h"
@@ -186,6 +193,48 @@ TEST_F(LoggerTest, LinesFromManyThreadsStayWhole) {
     const auto lines = lines_of(read_file(file));
     ASSERT_EQ(lines.size(), 801u);
     for (const auto& line : lines) ASSERT_TRUE(kLine.match(QString::fromStdString(line)).hasMatch()) << line;
+}
+
+// Something else than a regular file planted at the log's path: the start goes on at once,
+// logging to the console only, and says why. A FIFO used to hold the start until some
+// process opened it for reading.
+class HostileLog : public LoggerTest {};
+
+TEST_F(HostileLog, ALogPathThatIsNoRegularFileIsSkippedAtOnce) {
+    struct Row {
+        const char* what;
+        std::function<void(const fs::path&)> plant;
+        const char* reason;
+    };
+    const std::vector<Row> rows = {
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+        {"a link to /dev/null", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }, "not a regular file"},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "Is a directory"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const fs::path file = dir / (std::string("planted_") + std::to_string(&row - rows.data()) + ".log");
+        row.plant(file);
+        ::testing::internal::CaptureStdout();
+        auto started = std::async(std::launch::async, [&] {
+            logging::setup_logging(quelvar::config::VERSION, false, target(file));
+            logging::logger()->info("still here");
+        });
+        const bool finished = started.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        if (!finished) {
+            // Free a writer stuck on the FIFO so the test ends with a failure instead of hanging.
+            const int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+            started.wait();
+            if (reader >= 0) ::close(reader);
+        }
+        const std::string console = ::testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(finished) << "the set-up waited on what stands at the log's path";
+        EXPECT_NE(console.find("[WARNING] [quelvar]: The log file cannot be written"), std::string::npos) << console;
+        EXPECT_NE(console.find(row.reason), std::string::npos) << console;
+        EXPECT_NE(console.find("still here"), std::string::npos);
+        EXPECT_TRUE(logging::current_log_file().empty());
+        logging::close_logging();
+    }
 }
 
 }  // namespace
