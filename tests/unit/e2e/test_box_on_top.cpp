@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -101,8 +102,10 @@ protected:
         QWindow* under = QGuiApplication::topLevelAt(button_at);
         ASSERT_NE(under, nullptr) << "no window of the program under the box's button";
         QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFromGlobal(button_at));
-        pump_until([&] { return box.isHidden(); }, 2000);
-        EXPECT_TRUE(box.isHidden()) << "the click where the button is seen did not close the box";
+        // The click may delete the box as it closes it: watch it through a guard.
+        const QPointer<quelvar::ui::MessageDialog> watched(&box);
+        pump_until([&] { return watched.isNull() || watched->isHidden(); }, 2000);
+        EXPECT_TRUE(watched.isNull() || watched->isHidden()) << "the click where the button is seen did not close the box";
     }
 };
 
