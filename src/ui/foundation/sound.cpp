@@ -43,6 +43,8 @@ namespace {
 
 class QtSoundBackend : public SoundBackend {
 public:
+    QtSoundBackend() { choose_media_backend(); }
+
     void play_one_shot(const fs::path& file, double volume) override {
         on_owner_thread([this, file, volume] {
             if (!has_output()) return;
@@ -149,6 +151,10 @@ std::unique_ptr<AppSound>& installed() {
 }  // namespace
 
 std::unique_ptr<SoundBackend> make_qt_sound_backend() { return std::make_unique<QtSoundBackend>(); }
+
+void choose_media_backend() {
+    if (!qEnvironmentVariableIsSet(MEDIA_BACKEND_ENV)) qputenv(MEDIA_BACKEND_ENV, "ffmpeg");
+}
 
 // --- rules ---
 

@@ -82,6 +82,13 @@ public:
 // the log; it never fails.
 std::unique_ptr<SoundBackend> make_qt_sound_backend();
 
+// Debian's Qt Multimedia tries GStreamer first, which decodes no MP3 without a plug-in package
+// of its own: the slots' rolling sound stayed silent. The FFmpeg backend ships in the same
+// package as Qt Multimedia and decodes it. To be called before the first multimedia object of
+// the process, since Qt reads the choice once; a QT_MEDIA_BACKEND the user set is kept.
+inline constexpr const char* MEDIA_BACKEND_ENV = "QT_MEDIA_BACKEND";
+void choose_media_backend();
+
 // The user's settings as far as sounds care, read from an app_settings record.
 bool settings_mute(const nlohmann::ordered_json& settings, std::string_view sound_filename, std::string_view alias);
 // sound_volume (absent or not a number: 100) as 0.0 to 1.0.
