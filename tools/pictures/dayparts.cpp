@@ -32,12 +32,7 @@ void paint_evening(QPainter& painter) {
     const Landscape land{QColor("#37407a"), QColor("#f39a55"), QColor("#4a3350"), QColor("#6b5a3a"),
                          QColor("#3c3a26"), QColor("#3f3b40"), QColor("#e8b98f")};
     paint_sky(painter, land);
-    // A band of rose between the deep blue above and the glow at the horizon.
-    QLinearGradient band(0, 40, 0, kHorizon);
-    band.setColorAt(0, with_alpha(QColor("#c8607a"), 0));
-    band.setColorAt(0.6, with_alpha(QColor("#d8687a"), 150));
-    band.setColorAt(1, with_alpha(QColor("#f39a55"), 0));
-    painter.fillRect(QRectF(0, 40, kSceneWidth, kHorizon - 40), band);
+    paint_dusk_band(painter, 40);
     paint_sun(painter, {392, kHorizon - 10}, 34, QColor("#ffb347"), QColor("#ff8a3d"), 110);
     paint_cloud(painter, 140, 70, 150, with_alpha(QColor("#f2a0a0"), 200), with_alpha(QColor("#7a4a78"), 220));
     paint_land(painter, land);

@@ -340,15 +340,7 @@ QImage draw_car_preview(std::string_view car_id) {
     const double left = (kDemoPictureWidth - car.length) / 2;
     // The car's shadow on the floor.
     const QPointF under(kDemoPictureWidth / 2.0, kGround + 1);
-    QRadialGradient shadow(under, car.length * 0.55);
-    shadow.setColorAt(0, QColor(0, 0, 0, 120));
-    shadow.setColorAt(1, QColor(0, 0, 0, 0));
-    painter.save();
-    painter.translate(under);
-    painter.scale(1, 0.08);
-    painter.translate(-under);
-    painter.fillPath(circle_path(under, car.length * 0.55), shadow);
-    painter.restore();
+    paint_ground_shadow(painter, under, car.length * 0.55, 0.08);
 
     QTransform place = QTransform::fromTranslate(left, 0);
     if (car.faces_left) place = QTransform(-1, 0, 0, 1, left + car.length, 0);

@@ -24,6 +24,9 @@ void draw_spinner(PictureSink& sink);
 void draw_checkboxes(PictureSink& sink);
 // check_overlay_example.png: the overlay set-up screen's example of placing the overlay
 void draw_overlay_example(PictureSink& sink);
+// academy_images/: the lesson pictures academy_01 to academy_09, the diploma lesson's academy_11,
+// diploma_1.png to diploma_3.png and mortarboard.png
+void draw_academy(PictureSink& sink);
 // For the demo game install (tests/doubles/demo_pictures): cars/<car>.jpg, and preview.png and
 // outline.png of every track layout, for the content the demo installs from `source_tree`.
 void draw_demo_content(PictureSink& sink, const std::filesystem::path& source_tree);
@@ -43,7 +46,7 @@ void draw_alone(PictureSink& sink, const std::filesystem::path&) {
     Draw(sink);
 }
 
-inline constexpr std::array<PictureFamily, 8> PICTURE_FAMILIES = {{
+inline constexpr std::array<PictureFamily, 9> PICTURE_FAMILIES = {{
     {"avatars", ASSETS_FOLDER, draw_alone<draw_avatars>},
     {"insignia", ASSETS_FOLDER, draw_alone<draw_insignia>},
     {"time", ASSETS_FOLDER, draw_alone<draw_dayparts>},
@@ -51,6 +54,7 @@ inline constexpr std::array<PictureFamily, 8> PICTURE_FAMILIES = {{
     {"spinner", ASSETS_FOLDER, draw_alone<draw_spinner>},
     {"checkboxes", ASSETS_FOLDER, draw_alone<draw_checkboxes>},
     {"overlay_example", ASSETS_FOLDER, draw_alone<draw_overlay_example>},
+    {"academy", ASSETS_FOLDER, draw_alone<draw_academy>},
     {"demo_content", testing::DEMO_PICTURES_FOLDER.data(), draw_demo_content},
 }};
 

@@ -48,31 +48,35 @@ void save_scenes(PictureSink& sink, std::span<const ScenePicture> pictures) {
     }
 }
 
-void paint_sky(QPainter& painter, const Landscape& land) {
-    QLinearGradient sky(0, 0, 0, kHorizon);
+void paint_sky(QPainter& painter, const Landscape& land, const SceneFrame& frame) {
+    QLinearGradient sky(0, 0, 0, frame.horizon);
     sky.setColorAt(0, land.sky_top);
     sky.setColorAt(1, land.sky_horizon);
-    painter.fillRect(QRectF(0, 0, kSceneWidth, kHorizon + 2), sky);
+    painter.fillRect(QRectF(0, 0, frame.width, frame.horizon + 2), sky);
+}
+
+void paint_ground(QPainter& painter, const Landscape& land, const SceneFrame& frame) {
+    // Two soft ridges behind the circuit, the farther one paler.
+    const double h = frame.horizon, w = frame.width, sx = frame.width / kSceneWidth;
+    QPainterPath far_ridge;
+    far_ridge.moveTo(0, h - 14);
+    far_ridge.cubicTo(90 * sx, h - 34, 170 * sx, h - 8, 250 * sx, h - 20);
+    far_ridge.cubicTo(330 * sx, h - 32, 420 * sx, h - 6, w, h - 24);
+    painter.fillPath(closed_by(far_ridge, {{w, h + 2}, {0, h + 2}}), mix(land.hills, land.sky_horizon, 0.45));
+    QPainterPath near_ridge;
+    near_ridge.moveTo(0, h - 4);
+    near_ridge.cubicTo(60 * sx, h - 16, 140 * sx, h - 18, 200 * sx, h - 6);
+    near_ridge.cubicTo(300 * sx, h + 4, 380 * sx, h - 22, w, h - 10);
+    painter.fillPath(closed_by(near_ridge, {{w, h + 2}, {0, h + 2}}), land.hills);
+
+    QLinearGradient ground(0, h, 0, frame.height);
+    ground.setColorAt(0, land.ground_far);
+    ground.setColorAt(1, land.ground_near);
+    painter.fillRect(QRectF(0, h, w, frame.height - h), ground);
 }
 
 void paint_land(QPainter& painter, const Landscape& land) {
-    // Two soft ridges behind the circuit, the farther one paler.
-    QPainterPath far_ridge;
-    far_ridge.moveTo(0, kHorizon - 14);
-    far_ridge.cubicTo(90, kHorizon - 34, 170, kHorizon - 8, 250, kHorizon - 20);
-    far_ridge.cubicTo(330, kHorizon - 32, 420, kHorizon - 6, kSceneWidth, kHorizon - 24);
-    painter.fillPath(closed_by(far_ridge, {{kSceneWidth, kHorizon + 2}, {0, kHorizon + 2}}),
-                     mix(land.hills, land.sky_horizon, 0.45));
-    QPainterPath near_ridge;
-    near_ridge.moveTo(0, kHorizon - 4);
-    near_ridge.cubicTo(60, kHorizon - 16, 140, kHorizon - 18, 200, kHorizon - 6);
-    near_ridge.cubicTo(300, kHorizon + 4, 380, kHorizon - 22, kSceneWidth, kHorizon - 10);
-    painter.fillPath(closed_by(near_ridge, {{kSceneWidth, kHorizon + 2}, {0, kHorizon + 2}}), land.hills);
-
-    QLinearGradient ground(0, kHorizon, 0, kSceneHeight);
-    ground.setColorAt(0, land.ground_far);
-    ground.setColorAt(1, land.ground_near);
-    painter.fillRect(QRectF(0, kHorizon, kSceneWidth, kSceneHeight - kHorizon), ground);
+    paint_ground(painter, land, kSlotFrame);
 
     // The straight bends gently to the left on its way to the horizon.
     QPainterPath left;
@@ -98,12 +102,33 @@ void paint_landscape(QPainter& painter, const Landscape& land) {
     paint_land(painter, land);
 }
 
-void paint_veil(QPainter& painter, const QColor& colour, int alpha_top, int alpha_horizon, int alpha_bottom) {
-    QLinearGradient veil(0, 0, 0, kSceneHeight);
+void paint_veil(QPainter& painter, const QColor& colour, int alpha_top, int alpha_horizon, int alpha_bottom,
+                const SceneFrame& frame) {
+    QLinearGradient veil(0, 0, 0, frame.height);
     veil.setColorAt(0, with_alpha(colour, alpha_top));
-    veil.setColorAt(kHorizon / kSceneHeight, with_alpha(colour, alpha_horizon));
+    veil.setColorAt(frame.horizon / frame.height, with_alpha(colour, alpha_horizon));
     veil.setColorAt(1, with_alpha(colour, alpha_bottom));
-    painter.fillRect(QRectF(0, 0, kSceneWidth, kSceneHeight), veil);
+    painter.fillRect(QRectF(0, 0, frame.width, frame.height), veil);
+}
+
+void paint_dusk_band(QPainter& painter, double top, const SceneFrame& frame) {
+    QLinearGradient band(0, top, 0, frame.horizon);
+    band.setColorAt(0, with_alpha(QColor("#c8607a"), 0));
+    band.setColorAt(0.6, with_alpha(QColor("#d8687a"), 150));
+    band.setColorAt(1, with_alpha(QColor("#f39a55"), 0));
+    painter.fillRect(QRectF(0, top, frame.width, frame.horizon - top), band);
+}
+
+void paint_ground_shadow(QPainter& painter, QPointF centre, double radius, double flatten) {
+    QRadialGradient shadow(centre, radius);
+    shadow.setColorAt(0, QColor(0, 0, 0, 120));
+    shadow.setColorAt(1, QColor(0, 0, 0, 0));
+    painter.save();
+    painter.translate(centre);
+    painter.scale(1, flatten);
+    painter.translate(-centre);
+    painter.fillPath(circle_path(centre, radius), shadow);
+    painter.restore();
 }
 
 void paint_sun(QPainter& painter, QPointF centre, double radius, const QColor& core, const QColor& glow,

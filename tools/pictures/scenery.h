@@ -15,6 +15,14 @@ inline constexpr int kSceneWidth = 516;
 inline constexpr int kSceneHeight = 300;
 inline constexpr double kHorizon = 196;
 
+// The size of a picture of the landscape and the height of its horizon.
+struct SceneFrame {
+    double width;
+    double height;
+    double horizon;
+};
+inline constexpr SceneFrame kSlotFrame{kSceneWidth, kSceneHeight, kHorizon};
+
 struct Landscape {
     QColor sky_top;
     QColor sky_horizon;
@@ -44,13 +52,20 @@ struct ScenePicture {
 };
 void save_scenes(PictureSink& sink, std::span<const ScenePicture> pictures);
 
-void paint_sky(QPainter& painter, const Landscape& land);
+void paint_sky(QPainter& painter, const Landscape& land, const SceneFrame& frame = kSlotFrame);
+// The two ridges on the horizon, stretched to the frame's width, and the ground below them.
+void paint_ground(QPainter& painter, const Landscape& land, const SceneFrame& frame);
 // Hills, ground and the straight.
 void paint_land(QPainter& painter, const Landscape& land);
 void paint_landscape(QPainter& painter, const Landscape& land);
 
 // A wash of `colour` over the whole picture, strongest at the horizon, where distance hides most.
-void paint_veil(QPainter& painter, const QColor& colour, int alpha_top, int alpha_horizon, int alpha_bottom);
+void paint_veil(QPainter& painter, const QColor& colour, int alpha_top, int alpha_horizon, int alpha_bottom,
+                const SceneFrame& frame = kSlotFrame);
+// A band of rose between the deep blue of a dusk sky from `top` down and the glow at the horizon.
+void paint_dusk_band(QPainter& painter, double top, const SceneFrame& frame = kSlotFrame);
+// A soft shadow on the ground round `centre`: a disc of `radius` flattened to `flatten` of its height.
+void paint_ground_shadow(QPainter& painter, QPointF centre, double radius, double flatten);
 
 void paint_sun(QPainter& painter, QPointF centre, double radius, const QColor& core, const QColor& glow,
                double glow_radius);

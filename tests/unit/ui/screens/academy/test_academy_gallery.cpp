@@ -1,13 +1,17 @@
-// Pictures of the academy screen, one per state, from view records with the shipped English texts.
+// Pictures of the academy screen, one per state, from view records with the shipped English texts
+// and the shipped pictures the presenter finds for each lesson.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iostream>
+#include <string>
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "core/build_paths.h"
 #include "fixtures/qt_app.h"
 #include "fixtures/temp_dir.h"
 #include "ui/foundation/theme.h"
@@ -47,6 +51,14 @@ protected:
         EXPECT_FALSE(path.empty()) << name;
         std::cout << "gallery: " << path.string() << "\n";
     }
+    // The shipped lesson picture `picture` and the mortarboard at the track's end, as the
+    // presenter hands them over.
+    static as::AcademyView with_shipped_pictures(as::AcademyView view, const std::string& picture = {}) {
+        const auto images = std::filesystem::path(quelvar::build_paths::source_dir()) / "assets" / "academy_images";
+        if (!picture.empty()) view.illustration.image_path = (images / picture).string();
+        view.illustration.mortarboard_path = (images / "mortarboard.png").string();
+        return view;
+    }
     static as::AcademyView diploma_view(int committed, const std::string& start_key, bool show_start) {
         const auto tr = quelvar::testing::shipped_english();
         as::AcademyView view = lesson_view(1, 0);
@@ -82,35 +94,36 @@ protected:
 
 TEST_F(AcademyGallery, TheStatesOfTheScreen) {
     auto screen = make_screen();
-    screen->set_view(empty_view());
+    screen->set_view(with_shipped_pictures(empty_view()));
     shoot(*screen, "academy_empty");
 
     as::AcademyView locked = lesson_view(3, 0);
     locked.start = {locked.start.text, false, std::string(theme::BTN_DISABLED), locked.start.hover, "white"};
     locked.illustration.placeholder_color = "#6b4f7d";
-    screen->set_view(locked);
+    screen->set_view(with_shipped_pictures(locked, "academy_03.png"));
     shoot(*screen, "academy_lesson_locked");
 
-    screen->set_view(lesson_view(1, 0));
+    screen->set_view(with_shipped_pictures(lesson_view(1, 0), "academy_01.png"));
     shoot(*screen, "academy_lesson_start");
 
     as::AcademyView repeat = lesson_view(2, 3);
     repeat.illustration.placeholder_color = "#7c5c46";
-    screen->set_view(repeat);
+    screen->set_view(with_shipped_pictures(repeat, "academy_02.png"));
     shoot(*screen, "academy_lesson_repeat");
 
     as::AcademyView bridge = lesson_view(9, 1);
     bridge.illustration.placeholder_color = "#4f7d62";
     bridge.description = "<b>Bridge lesson.</b> " + bridge.description +
                          "\n<bullet/>Play the <accent>tournament</accent> mode on any difficulty.";
-    screen->set_view(bridge);
+    screen->set_view(with_shipped_pictures(bridge, "academy_09.png"));
     shoot(*screen, "academy_bridge");
 
-    screen->set_view(diploma_view(0, "academy_btn_claim_diploma", true));
+    // Before any star the diploma lesson shows its own picture, then the diploma of its stars.
+    screen->set_view(with_shipped_pictures(diploma_view(0, "academy_btn_claim_diploma", true), "academy_11.png"));
     shoot(*screen, "academy_diploma_claim");
-    screen->set_view(diploma_view(2, "academy_btn_improve_diploma", true));
+    screen->set_view(with_shipped_pictures(diploma_view(2, "academy_btn_improve_diploma", true), "diploma_2.png"));
     shoot(*screen, "academy_diploma_improve");
-    screen->set_view(diploma_view(3, "academy_btn_claim_diploma", false));
+    screen->set_view(with_shipped_pictures(diploma_view(3, "academy_btn_claim_diploma", false), "diploma_3.png"));
     shoot(*screen, "academy_diploma_complete");
 }
 
@@ -119,7 +132,7 @@ TEST_F(AcademyGallery, AStarCollectHalfWay) {
     as::AcademyView view = lesson_view(4, 1);
     view.next.enabled = false;
     view.collect = as::StarCollect{1, 3};
-    screen->set_view(view);
+    screen->set_view(with_shipped_pictures(view, "academy_04.png"));
     // A quarter into the second star: its gold star grows over the grey base.
     ASSERT_TRUE(quelvar::testing::pump_until([&] { return screen->stars()->frames_shown() >= 3; }, 5000));
     screen->stars()->cancel_collect();
@@ -185,15 +198,14 @@ TEST_F(AcademyGallery, GeneratedPicturesAndAMarkerPhoto) {
 
 TEST_F(AcademyGallery, TheDeveloperButtons) {
     auto screen = make_screen(true);
-    screen->set_view(lesson_view(6, 2));
+    screen->set_view(with_shipped_pictures(lesson_view(6, 2), "academy_06.png"));
     shoot(*screen, "academy_buttons_dev");
 }
 
 TEST_F(AcademyGallery, AtAssetScale1_875) {
     theme::set_scale(1.875, 1.875);
     auto screen = make_screen(false, 1.875);
-    as::AcademyView view = lesson_view(7, 1);
-    screen->set_view(view);
+    screen->set_view(with_shipped_pictures(lesson_view(7, 1), "academy_07.png"));
     shoot(*screen, "academy_scale_1_875");
 }
 
