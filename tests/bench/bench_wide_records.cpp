@@ -1,7 +1,8 @@
-// Stored records widened to 1,000 .. 100,000 members, read as the start reads them: the academy
-// record's lesson results and star counts, the achievements' statistics with their banked
-// sessions, and the local leaderboard file. The fitted complexity should stay near n log n; a
-// copy onto the defaults that scans the record for every member makes it n^2.
+// Stored records widened to 1,000 .. 100,000 members (the academy record to 1,000,000), read as
+// the start reads them: the academy record's lesson results and star counts, the achievements'
+// statistics with their banked sessions, and the local leaderboard file. The fitted complexity
+// should stay near n log n; a copy onto the defaults that scans the record for every member
+// makes it n^2.
 //
 // Run by hand. With `--write-career FILE MEMBERS` or `--write-leaderboard FILE MEMBERS` it writes
 // such a file instead (the career signed as the program signs it), for timing a whole start over
@@ -79,7 +80,7 @@ void BM_AcademyRecord(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_AcademyRecord)->RangeMultiplier(10)->Range(1'000, 100'000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_AcademyRecord)->RangeMultiplier(10)->Range(1'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_AchievementStatistics(benchmark::State& state) {
     const ordered_json raw = wide_stats(state.range(0));
