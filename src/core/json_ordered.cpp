@@ -12,39 +12,6 @@ namespace quelvar::values::json_detail {
 
 namespace {
 
-using Members = std::vector<std::pair<const std::string, ordered_json>>;
-
-// An object's members as the plain sequence they are stored in, to append without the object's
-// own search for the key.
-Members& members_of(ordered_json& object) { return *object.get_ptr<ordered_json::object_t*>(); }
-
-// Finds an object's members by key through a hash index instead of the object's own linear
-// look-up, which made filling a wide object cost the square of its member count.
-class MemberIndex {
-public:
-    explicit MemberIndex(ordered_json& object) : members_(&members_of(object)) {
-        for (std::size_t i = 0; i < members_->size(); ++i) index_.emplace(hash((*members_)[i].first), i);
-    }
-
-    // The member under `key`, added last (as null) when the object has none.
-    ordered_json& slot(std::string&& key) {
-        const std::size_t h = hash(key);
-        const auto [first, last] = index_.equal_range(h);
-        for (auto it = first; it != last; ++it) {
-            if ((*members_)[it->second].first == key) return (*members_)[it->second].second;
-        }
-        index_.emplace(h, members_->size());
-        members_->emplace_back(std::move(key), nullptr);
-        return members_->back().second;
-    }
-
-private:
-    static std::size_t hash(const std::string& key) { return std::hash<std::string>{}(key); }
-
-    Members* members_;
-    std::unordered_multimap<std::size_t, std::size_t> index_;  // key hash -> member position
-};
-
 class OrderedBuilder {
 public:
     OrderedBuilder(ordered_json& root, int max_depth) : root_(root), max_depth_(max_depth) {}
@@ -63,7 +30,7 @@ public:
     bool end_array() { return close(); }
 
     bool key(ordered_json::string_t& name) {
-        slot_ = &stack_.back().members->slot(std::move(name));
+        slot_ = &(*stack_.back().members)[std::move(name)];
         return true;
     }
 
@@ -78,7 +45,7 @@ public:
 private:
     struct Open {
         ordered_json* value;
-        std::optional<MemberIndex> members;  // for an object
+        std::optional<values::MemberIndex> members;  // for an object
     };
 
     template <class Value>
@@ -137,10 +104,57 @@ OrderedParse parse_ordered(std::string_view text, int max_depth) {
 
 namespace quelvar::values {
 
+namespace {
+
+std::size_t key_hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+}  // namespace
+
+MemberIndex::MemberIndex(ordered_json& object) {
+    if (!object.is_object()) object = ordered_json::object();
+    // The members as the plain sequence they are stored in, to append without the object's own
+    // search for the key.
+    members_ = object.get_ptr<ordered_json::object_t*>();
+    index_.reserve(members_->size());
+    for (std::size_t i = 0; i < members_->size(); ++i) index_.emplace(key_hash((*members_)[i].first), i);
+}
+
+ordered_json* MemberIndex::find(std::string_view key) {
+    const auto [first, last] = index_.equal_range(key_hash(key));
+    for (auto it = first; it != last; ++it) {
+        if ((*members_)[it->second].first == key) return &(*members_)[it->second].second;
+    }
+    return nullptr;
+}
+
+ordered_json& MemberIndex::operator[](std::string key) {
+    if (ordered_json* found = find(key)) return *found;
+    index_.emplace(key_hash(key), members_->size());
+    members_->emplace_back(std::move(key), nullptr);
+    return members_->back().second;
+}
+
+MemberLookup::MemberLookup(const ordered_json& record) {
+    if (!record.is_object()) return;
+    members_.reserve(record.size());
+    for (const auto& [key, value] : *record.get_ptr<const ordered_json::object_t*>()) members_.emplace(key, &value);
+}
+
+const ordered_json* MemberLookup::find(std::string_view key) const {
+    const auto found = members_.find(key);
+    return found == members_.end() ? nullptr : found->second;
+}
+
+const ordered_json& MemberLookup::operator[](std::string_view key) const {
+    static const ordered_json none;
+    const ordered_json* found = find(key);
+    return found ? *found : none;
+}
+
 void overlay_members(ordered_json& target, const ordered_json& source) {
     if (!target.is_object() || !source.is_object()) return;
-    json_detail::MemberIndex index(target);
-    for (const auto& [key, value] : source.items()) index.slot(std::string(key)) = value;
+    MemberIndex index(target);
+    for (const auto& [key, value] : source.items()) index[key] = value;
 }
 
 }  // namespace quelvar::values

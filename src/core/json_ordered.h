@@ -1,8 +1,12 @@
 #pragma once
 // The JSON parse every reader shares, its cost near linear in an object's member count.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +26,40 @@ OrderedParse parse_ordered(std::string_view text, int max_depth = 0);
 }  // namespace quelvar::values::json_detail
 
 namespace quelvar::values {
+
+// An object's members found by key through a hash index, for code that sets or looks up many
+// members one at a time: the order-keeping object's own look-up scans its members, so filling a
+// wide object key by key cost the square of its size. The object must outlive the index and
+// change only through it; a reference it hands out lasts until the next member is added.
+class MemberIndex {
+public:
+    // Over `object`, made an empty object first when it is none.
+    explicit MemberIndex(nlohmann::ordered_json& object);
+
+    // As `object[key]`: the member under `key`, added last (as null) when there is none.
+    nlohmann::ordered_json& operator[](std::string key);
+    // The member under `key`, or nullptr.
+    nlohmann::ordered_json* find(std::string_view key);
+    bool contains(std::string_view key) { return find(key) != nullptr; }
+
+private:
+    using Members = std::vector<std::pair<const std::string, nlohmann::ordered_json>>;
+    Members* members_;
+    std::unordered_multimap<std::size_t, std::size_t> index_;  // key hash -> member position
+};
+
+// The members of a record by key, for reading many of them: find() gives nullptr where the
+// record lacks the key or is no object. The record must outlive the look-up, unchanged.
+class MemberLookup {
+public:
+    explicit MemberLookup(const nlohmann::ordered_json& record);
+    const nlohmann::ordered_json* find(std::string_view key) const;
+    // The member under `key`, a null value when there is none (as values::member).
+    const nlohmann::ordered_json& operator[](std::string_view key) const;
+
+private:
+    std::unordered_map<std::string_view, const nlohmann::ordered_json*> members_;
+};
 
 // Sets each member of the record `source` in the record `target`, as `target[key] = value` one by
 // one would (a key already there keeps its place, a new one goes last), in time near linear in

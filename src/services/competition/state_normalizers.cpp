@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/json_ordered.h"
 #include "core/values.h"
 
 namespace quelvar::competition {
@@ -102,12 +103,13 @@ ordered_json normalize_user_access_response(const ordered_json& channel_id, bool
 ordered_json get_normalized_notified_submissions(const ordered_json& data) {
     ordered_json result = ordered_json::object();
     if (!data.is_object()) return result;
+    values::MemberIndex states(result);
     for (const auto& [key, entry] : data.items()) {
         if (key.empty() || !entry.is_object()) continue;
         ordered_json state = ordered_json::object();
         for (const char* field : {"status", "reason", "reason_note", "hidden_reason"})
             state[field] = values::member(entry, field);
-        result[key] = std::move(state);
+        states[key] = std::move(state);
     }
     return result;
 }

@@ -8,6 +8,7 @@
 
 #include "config/compiled_data.h"
 #include "config/constants.h"
+#include "core/json_ordered.h"
 #include "core/values.h"
 #include "services/rules/balance.h"
 
@@ -132,9 +133,7 @@ ordered_json completed_tournaments_by_spin_mode(const ordered_json& value) {
 ordered_json get_normalized_preset_progress(const ordered_json& data, const PresetProgressSources& sources) {
     ordered_json record = get_default_preset_progress(sources);
     // Stored values take the defaults' places; keys the defaults lack follow in stored order.
-    if (data.is_object()) {
-        for (const auto& [key, value] : data.items()) record[key] = value;
-    }
+    values::overlay_members(record, data);
 
     for (const char* key : {"last_completed_tournaments_by_mode", "best_completed_tournaments_by_mode"}) {
         record[key] = completed_tournaments_by_spin_mode(record[key]);

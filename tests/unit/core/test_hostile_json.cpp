@@ -2,6 +2,8 @@
 #include "core/json_parse.h"
 #include "core/values.h"
 #include "services/modes/achievements/definitions.h"
+#include "services/modes/coop/coop_stage_results.h"
+#include "services/modes/coop/coop_standings.h"
 
 #include <QTemporaryDir>
 
@@ -131,6 +133,61 @@ TEST(HostileJson, ARepeatedKeyKeepsItsFirstPlaceAndItsLastValue) {
             EXPECT_EQ(edited.count(edited.begin().key()), 1u);
         }
     }
+}
+
+// A co-op session whose stored results name 100,000 riders (the roster names four): advancing
+// the stage, the standings and the final code each looked every rider up by a scan of the
+// others. Each now takes them all, in the roster's and then the results' order, ranked.
+TEST(HostileJson, ACoopSessionOfAHundredThousandRidersAdvancesAndRanksQuickly) {
+    namespace coop = quelvar::modes::coop;
+    constexpr int kRiders = 100'000;
+    const auto rider = [](int i) { return "rider_" + std::to_string(i); };
+    // Written out and read back: set one at a time, the riders would cost the square of their number.
+    std::string histories_text = "{";
+    std::string current_text = "{";
+    for (int i = 0; i < kRiders; ++i) {
+        const std::string separator = i ? "," : "";
+        histories_text += separator + '"' + rider(i) + R"(":[{"stage":1,"position":5,"time":90.0,"restarts":0}])";
+        current_text += separator + '"' + rider(i) + R"(":{"position":)" + (i == 77'777 ? "1" : "9") +
+                        R"(,"time":91.5,"restarts":0,"lap":)" + std::to_string(i) + "}";
+    }
+    const ordered_json histories = values::parse_json_text(histories_text + "}", Bom::Reject).value();
+    const ordered_json current = values::parse_json_text(current_text + "}", Bom::Reject).value();
+    ordered_json roster = ordered_json::array();
+    for (int i : {3, 2, 1, 0}) roster.push_back({{"nickname", rider(i)}});
+    ordered_json session = {{"session_id", "wide"}, {"phase", "tournament"}, {"role", "organizer"}};
+    session["current_stage"] = 2;
+    session["stage_count"] = 3;
+    session["participants"] = roster;
+    session["all_stage_results"] = histories;
+    session["current_stage_results"] = current;
+    const quelvar::rules::PointsMap points = {{1, 15}, {5, 6}, {9, 2}};
+
+    const auto start = std::chrono::steady_clock::now();
+    const ordered_json advanced = coop::coop_advance_stage(session);
+    const ordered_json standings = coop::coop_compute_standings_merged(advanced, points);
+    const ordered_json final_code = coop::coop_create_final_code(advanced, points);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took.count(), 10.0) << "the wide session took " << took.count() << " s";
+
+    const ordered_json& moved = advanced["all_stage_results"];
+    ASSERT_EQ(moved.size(), static_cast<std::size_t>(kRiders));
+    EXPECT_EQ(moved[rider(77'777)].size(), 2u);
+    EXPECT_EQ(moved[rider(77'777)][1],
+              ordered_json({{"stage", 2}, {"position", 1}, {"time", 91.5}, {"restarts", 0}, {"lap", 77'777}}));
+    EXPECT_TRUE(advanced["current_stage_results"].empty());
+    for (const ordered_json* rows : {&standings, &final_code["standings"]}) {
+        ASSERT_EQ(rows->size(), static_cast<std::size_t>(kRiders));
+        EXPECT_EQ((*rows)[0]["p"], rider(77'777));
+        EXPECT_EQ((*rows)[0]["pts"], 21);
+        // Ties keep the roster's order first, then the results'.
+        EXPECT_EQ((*rows)[1]["p"], rider(3));
+        EXPECT_EQ((*rows)[4]["p"], rider(0));
+        EXPECT_EQ((*rows)[5]["p"], rider(4));
+        EXPECT_EQ((*rows)[1]["pts"], 8);
+    }
+    EXPECT_EQ(standings[0]["done"], false);               // nothing raced in the new stage yet
+    EXPECT_EQ(final_code["standings"][0]["done"], true);  // every stage raced so far
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 
+#include "core/json_ordered.h"
 #include "core/values.h"
 #include "services/modes/academy/catalogue.h"
 
@@ -58,22 +61,35 @@ std::pair<ordered_json, ordered_json> split_by_lesson(const ordered_json& stored
     ordered_json known_out = ordered_json::object();
     ordered_json unknown_out = ordered_json::object();
     if (!stored.is_object()) return {known_out, unknown_out};
+    values::MemberIndex known_members(known_out);
+    values::MemberIndex unknown_members(unknown_out);
     for (const auto& [key, value] : stored.items()) {
         const std::string id = read_as_text(ordered_json(key));
         if (id.empty()) continue;
         if (known.count(id) == 0) {
-            unknown_out[key] = value;
+            unknown_members[key] = value;
             continue;
         }
         ordered_json cleaned = clean(value);
-        if (!cleaned.is_null()) known_out[id] = std::move(cleaned);
+        if (!cleaned.is_null()) known_members[id] = std::move(cleaned);
     }
-    return {known_out, unknown_out};
+    return {std::move(known_out), std::move(unknown_out)};
 }
 
+// The members of `tail` that `into` lacks, after its own.
 void append(ordered_json& into, const ordered_json& tail) {
+    if (!tail.is_object()) return;
+    values::MemberIndex members(into);
     for (const auto& [key, value] : tail.items()) {
-        if (!into.contains(key)) into[key] = value;
+        if (!members.contains(key)) members[key] = value;
+    }
+}
+
+// The same, moving the members out of `tail`.
+void append(ordered_json& into, ordered_json&& tail) {
+    values::MemberIndex members(into);
+    for (auto& [key, value] : *tail.get_ptr<ordered_json::object_t*>()) {
+        if (!members.contains(key)) members[key] = std::move(value);
     }
 }
 
@@ -97,9 +113,7 @@ ordered_json get_default_academy_progress() {
 
 ordered_json get_normalized_academy_insignia_progress(const ordered_json& data) {
     ordered_json insignia = get_default_academy_insignia_progress();
-    if (data.is_object()) {
-        for (const auto& [key, value] : data.items()) insignia[key] = value;
-    }
+    values::overlay_members(insignia, data);
     insignia["endpoint_sent"] = values::is_truthy(insignia["endpoint_sent"]);
     for (const char* key : {"bound_channel_id", "bound_channel_title"}) {
         const std::string text = read_as_text(insignia[key]);
@@ -122,21 +136,25 @@ ordered_json normalize_stored_lesson_result(const ordered_json& result) {
 }
 
 ordered_json get_normalized_academy_progress(const ordered_json& raw_progress, const ordered_json& catalogue) {
-    ordered_json stored = get_default_academy_progress();
-    if (raw_progress.is_object()) {
-        for (const auto& [key, value] : raw_progress.items()) stored[key] = value;
-    }
+    // Each stored member is read where it stands, its default where it is missing: a copy of the
+    // record onto its defaults would copy every stored lesson result once more.
+    const ordered_json defaults = get_default_academy_progress();
+    const values::MemberLookup raw(raw_progress);
+    const auto stored = [&](std::string_view key) -> const ordered_json& {
+        const ordered_json* value = raw.find(key);
+        return value ? *value : values::member(defaults, key);
+    };
     const std::int64_t lesson_total = static_cast<std::int64_t>(academy_lessons_list(catalogue).size());
     const std::set<std::string> known = known_lesson_ids(catalogue);
 
     ordered_json progress;
     progress["version"] = 1;
-    const std::int64_t index = whole_or_zero(stored["current_lesson_index"]);
+    const std::int64_t index = whole_or_zero(stored("current_lesson_index"));
     progress["current_lesson_index"] = lesson_total > 0 ? std::clamp<std::int64_t>(index, 0, lesson_total - 1) : 0;
 
-    ordered_json completed = completed_ids(stored["completed_lesson_ids"], known);
+    ordered_json completed = completed_ids(stored("completed_lesson_ids"), known);
 
-    auto [stars, unknown_stars] = split_by_lesson(stored["lesson_star_counts"], known, [](const ordered_json& value) {
+    auto [stars, unknown_stars] = split_by_lesson(stored("lesson_star_counts"), known, [](const ordered_json& value) {
         return ordered_json(star_clamp(whole_or_zero(value)));
     });
     for (const ordered_json& id : completed) {
@@ -145,22 +163,21 @@ ordered_json get_normalized_academy_progress(const ordered_json& raw_progress, c
         const std::int64_t current = stars.contains(key) ? stars[key].get<std::int64_t>() : 3;
         stars[key] = std::max<std::int64_t>(1, current);
     }
-    append(stars, unknown_stars);
+    append(stars, std::move(unknown_stars));
 
     auto [results, unknown_results] =
-        split_by_lesson(stored["lesson_results"], known, [](const ordered_json& value) {
+        split_by_lesson(stored("lesson_results"), known, [](const ordered_json& value) {
             return value.is_object() ? normalize_stored_lesson_result(value) : ordered_json();
         });
-    append(results, unknown_results);
+    append(results, std::move(unknown_results));
 
     progress["completed_lesson_ids"] = std::move(completed);
     progress["lesson_star_counts"] = std::move(stars);
     progress["lesson_results"] = std::move(results);
-    progress["diploma_page_reached"] = values::is_truthy(stored["diploma_page_reached"]);
-    progress["insignia"] = get_normalized_academy_insignia_progress(stored["insignia"]);
-    for (const auto& [key, value] : stored.items()) {
-        if (!progress.contains(key)) progress[key] = value;
-    }
+    progress["diploma_page_reached"] = values::is_truthy(stored("diploma_page_reached"));
+    progress["insignia"] = get_normalized_academy_insignia_progress(stored("insignia"));
+    // Keys beyond the seven, in stored order.
+    append(progress, raw_progress);
     return progress;
 }
 

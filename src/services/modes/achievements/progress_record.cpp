@@ -1,7 +1,10 @@
 #include "services/modes/achievements/progress_record.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 
+#include "core/json_ordered.h"
 #include "core/values.h"
 #include "services/modes/achievements/readings.h"
 
@@ -10,9 +13,7 @@ namespace quelvar::modes::achievements {
 namespace progress_record_detail {
 
 ordered_json overlay(ordered_json base, const ordered_json& raw) {
-    if (raw.is_object()) {
-        for (const auto& [key, value] : raw.items()) base[key] = value;
-    }
+    values::overlay_members(base, raw);
     return base;
 }
 
@@ -26,9 +27,10 @@ ordered_json keyed_counts(const ordered_json& stored, std::initializer_list<cons
 
 ordered_json session_ids(const ordered_json& raw) {
     ordered_json out = ordered_json::array();
+    std::unordered_set<std::string> seen;
     for (const ordered_json& item : as_list(raw)) {
-        const std::string id = loose_text(item);
-        if (!id.empty() && std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
+        std::string id = loose_text(item);
+        if (!id.empty() && seen.insert(id).second) out.push_back(std::move(id));
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/json_ordered.h"
 #include "core/values.h"
 #include "services/modes/coop/coop_record_reading.h"
 
@@ -65,12 +66,11 @@ CoopApplyOutcome coop_apply_result(const ordered_json& session, const ordered_js
 ordered_json coop_advance_stage(const ordered_json& session) {
     const std::int64_t stage = read_whole(member(session, "current_stage"), 1);
     ordered_json histories = read_map(session, "all_stage_results");
+    values::MemberIndex history_of(histories);
     for (const auto& [nickname, result] : read_map(session, "current_stage_results").items()) {
         ordered_json entry = {{"stage", stage}};
-        if (result.is_object()) {
-            for (const auto& [key, value] : result.items()) entry[key] = value;
-        }
-        ordered_json& history = histories[nickname];
+        values::overlay_members(entry, result);
+        ordered_json& history = history_of[nickname];
         if (!history.is_array()) history = ordered_json::array();
         history.push_back(std::move(entry));
     }

@@ -4,8 +4,10 @@
 #include <numeric>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
+#include "core/json_ordered.h"
 #include "core/values.h"
 #include "services/modes/coop/coop_record_reading.h"
 
@@ -53,16 +55,12 @@ std::size_t longest_history(const ordered_json& session) {
     return longest;
 }
 
-std::size_t history_length(const ordered_json& session, const std::string& name) {
-    const ordered_json& history = member(member(session, "all_stage_results"), name);
-    return history.is_array() ? history.size() : 0;
-}
-
 // Roster names first, then the names the history and the current stage add, each once.
 std::vector<std::string> standings_names(const ordered_json& session) {
     std::vector<std::string> names = roster_nicknames(session);
-    const auto add = [&names](const std::string& name) {
-        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    std::unordered_set<std::string> seen(names.begin(), names.end());
+    const auto add = [&names, &seen](const std::string& name) {
+        if (seen.insert(name).second) names.push_back(name);
     };
     for (const auto& [name, history] : read_map(session, "all_stage_results").items()) add(name);
     for (const auto& [name, result] : read_map(session, "current_stage_results").items()) add(name);
@@ -118,13 +116,14 @@ std::int64_t coop_required_stage_count(const ordered_json& session) {
 ordered_json coop_compute_standings_merged(const ordered_json& session, const rules::PointsMap& points_map) {
     const bool complete = read_text(member(session, "phase")) == "complete";
     const std::int64_t required = coop_required_stage_count(session);
-    const ordered_json& current_results = member(session, "current_stage_results");
+    const values::MemberLookup histories(member(session, "all_stage_results"));
+    const values::MemberLookup current_results(member(session, "current_stage_results"));
     ordered_json rows = ordered_json::array();
     for (const std::string& name : standings_names(session)) {
-        const ordered_json& history = member(member(session, "all_stage_results"), name);
+        const ordered_json& history = histories[name];
         CoopStageTotals totals = sum_coop_stage_entries(history, points_map);
         auto stages_done = static_cast<std::int64_t>(history.is_array() ? history.size() : 0);
-        const ordered_json* current = values::find_member(current_results, name);
+        const ordered_json* current = current_results.find(name);
         if (current != nullptr && values::is_truthy(*current)) {
             totals.add(*current, points_map);
             ++stages_done;
@@ -139,8 +138,10 @@ ordered_json coop_compute_standings_merged(const ordered_json& session, const ru
 ordered_json coop_create_final_code(const ordered_json& session, const rules::PointsMap& points_map) {
     ordered_json rows = coop_compute_standings_merged(session, points_map);
     const std::int64_t required = coop_required_stage_count(session);
+    const values::MemberLookup histories(member(session, "all_stage_results"));
     for (ordered_json& row : rows) {
-        const auto raced = static_cast<std::int64_t>(history_length(session, read_text(member(row, "p"))));
+        const ordered_json& history = histories[read_text(member(row, "p"))];
+        const auto raced = static_cast<std::int64_t>(history.is_array() ? history.size() : 0);
         row["done"] = required > 0 && raced >= required;
     }
     return {{"bundle_type", "quelvar_coop_final"},

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/constants.h"
+#include "core/json_ordered.h"
 #include "core/values.h"
 #include "services/modes/credits.h"
 #include "services/modes/high_stakes/recovery.h"
@@ -44,8 +45,7 @@ const ordered_json& unwrap_per_preset(const ordered_json& raw, const std::string
 // The layer as stored over a copy of its default.
 ordered_json layer_over_default(const ordered_json& stored_layer, const HighStakesTuning& tuning, LayerId layer) {
     ordered_json result = get_default_high_stakes_layer_progress(tuning, layer);
-    if (stored_layer.is_object())
-        for (const auto& [key, value] : stored_layer.items()) result[key] = value;
+    values::overlay_members(result, stored_layer);
     return result;
 }
 
@@ -125,7 +125,7 @@ ordered_json get_normalized_high_stakes_active_round(const ordered_json& raw_rou
                                                      const HighStakesReadContext& ctx) {
     if (!raw_round.is_object()) return nullptr;
     ordered_json round = get_default_high_stakes_active_round();
-    for (const auto& [key, value] : raw_round.items()) round[key] = value;
+    values::overlay_members(round, raw_round);
     std::string target = normalize_high_stakes_target_key(round["target_key"]);
     if (!target_multiplier(get_high_stakes_target_definitions(ctx.tuning, layer), target))
         target = DEFAULT_HIGH_STAKES_TARGET;
@@ -192,8 +192,7 @@ ordered_json get_normalized_high_stakes_progress(const ordered_json& raw_progres
     const HighStakesTuning& tuning = ctx.tuning;
     ordered_json progress = get_default_high_stakes_progress(tuning);
     const ordered_json& raw = unwrap_per_preset(raw_progress, ctx.selected_preset);
-    if (raw.is_object())
-        for (const auto& [key, value] : raw.items()) progress[key] = value;
+    values::overlay_members(progress, raw);
 
     std::string layer_text = stored::key_text(progress["active_layer"]);
     if (layer_text.empty()) layer_text = "silver";

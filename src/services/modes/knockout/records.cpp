@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "config/constants.h"
+#include "core/json_ordered.h"
 #include "core/values.h"
 #include "services/modes/session_key.h"
 
@@ -132,8 +133,7 @@ ordered_json get_normalized_knockout_stage_rows(const ordered_json& raw_rows, st
     for (std::size_t i = 0; i < rows.size(); ++i) {
         ordered_json& row = rows[i];
         const auto stage = static_cast<std::int64_t>(i) + 1;
-        if (i < raw_rows.size() && raw_rows[i].is_object())
-            for (const auto& [key, value] : raw_rows[i].items()) row[key] = value;
+        if (i < raw_rows.size()) values::overlay_members(row, raw_rows[i]);
         row["stage"] = stage;
         row["grid"] = get_knockout_stage_grid_size(stage, context.tuning.of(layer));
         const std::string status = knockout_normalized_text(row["status"]);
@@ -161,8 +161,7 @@ ordered_json get_normalized_knockout_layer_progress(const ordered_json& raw_laye
                                                     const KnockoutRecordContext& context) {
     const KnockoutLayerTuning& own = context.tuning.of(layer);
     ordered_json record = get_default_knockout_layer_progress(layer, context.tuning);
-    if (raw_layer.is_object())
-        for (const auto& [key, value] : raw_layer.items()) record[key] = value;
+    values::overlay_members(record, raw_layer);
 
     const std::int64_t balance =
         shared_balance ? std::max<std::int64_t>(0, *shared_balance) : clamp_whole(record["balance"], 0, 0);
@@ -220,8 +219,7 @@ ordered_json get_normalized_knockout_progress(const ordered_json& raw_progress, 
         }
     }
     const ordered_json stored = *source;  // a copy: `source` may point into `raw_progress`
-    if (stored.is_object())
-        for (const auto& [key, value] : stored.items()) progress[key] = value;
+    values::overlay_members(progress, stored);
 
     const std::string active = knockout_normalized_text(
         is_truthy(progress["active_layer"]) ? progress["active_layer"] : ordered_json("silver"));
