@@ -70,7 +70,11 @@ int kill_count() {
     return count > 0 ? count : 100;
 }
 
-TEST(HostileImport, EveryKillLeavesEveryOldFileOrEveryNewOne) {
+enum class Imports { committed, rolled_back_first };
+
+// Kills the import loop again and again, each time at a random instant, lets the next start's
+// replay run and counts the kills after which the files do not all hold one generation.
+void kill_imports_again_and_again(Imports imports) {
     const int kills_wanted = kill_count();
     TempDir dir;
     const fs::path user = quelvar::testing::make_dir(dir / "user");
@@ -89,7 +93,9 @@ TEST(HostileImport, EveryKillLeavesEveryOldFileOrEveryNewOne) {
     int mixed = 0;
     std::map<std::string, int> outcomes;
     for (int kill = 1; kill <= kills_wanted; ++kill) {
-        LoopingProgram loop(quelvar::test_paths::import_loop(), {user.string(), roaming.string(), std::to_string(loaded + 1)});
+        std::vector<std::string> arguments = {user.string(), roaming.string(), std::to_string(loaded + 1)};
+        if (imports == Imports::rolled_back_first) arguments.emplace_back("refused");
+        LoopingProgram loop(quelvar::test_paths::import_loop(), arguments);
         ASSERT_TRUE(loop.started());
         ASSERT_NE(loop.read_output("ready\n", 10s).find("ready\n"), std::string::npos) << "the import loop did not start";
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
@@ -117,6 +123,13 @@ TEST(HostileImport, EveryKillLeavesEveryOldFileOrEveryNewOne) {
               << " imports; at the next start:" << seen << "\n";
 }
 
+TEST(HostileImport, EveryKillLeavesEveryOldFileOrEveryNewOne) { kill_imports_again_and_again(Imports::committed); }
+
+// Here every import is first refused a rename and puts back what went in: kills land while it does.
+TEST(HostileImport, EveryKillDuringARollbackLeavesEveryOldFileOrEveryNewOne) {
+    kill_imports_again_and_again(Imports::rolled_back_first);
+}
+
 // Where the import puts each file's old content while the new one goes in.
 fs::path set_aside(const ImportedSet& set, const fs::path& target) {
     return progress::backup_path_of({target, target == set.list});
@@ -129,6 +142,14 @@ std::string journal_naming(const ImportedSet& set, const std::vector<fs::path>& 
         listed.push_back({{"path", target.string()}, {"keep_backup", target == set.list}, {"had_old", true}});
     }
     return nlohmann::ordered_json{{"version", 1}, {"files", listed}}.dump(2);
+}
+
+// The journal a rollback writes before it puts the first file back: the first `went_in` went in.
+std::string journal_going_back(const ImportedSet& set, std::size_t went_in) {
+    auto journal = nlohmann::ordered_json::parse(journal_naming(set, set.all()));
+    nlohmann::ordered_json turned = {{"version", 1}, {"direction", "back"}, {"files", journal["files"]}};
+    for (std::size_t i = 0; i < turned["files"].size(); ++i) turned["files"][i]["went_in"] = i < went_in;
+    return turned.dump(2);
 }
 
 TEST(HostileImport, TheNextStartFinishesOrUndoesWhatAKillLeft) {
@@ -147,6 +168,17 @@ TEST(HostileImport, TheNextStartFinishesOrUndoesWhatAKillLeft) {
                 fs::rename(all[i], set_aside(set, all[i]));
                 fs::rename(progress::staged_path_of(all[i]), all[i]);
             }
+        };
+    };
+    // Five files went in, a rename was refused, the journal turned back; the rollback dropped the
+    // later staged files and put back the last `put_back` of the five before the kill.
+    const auto rolled_back = [renamed_first](std::size_t put_back) {
+        return [renamed_first, put_back](const ImportedSet& set) {
+            renamed_first(5)(set);
+            write_file(set.journal(), journal_going_back(set, 5));
+            const auto all = set.all();
+            for (std::size_t i = 5; i < all.size(); ++i) fs::remove(progress::staged_path_of(all[i]));
+            for (std::size_t i = 5 - put_back; i < 5; ++i) fs::rename(set_aside(set, all[i]), all[i]);
         };
     };
     const std::vector<Case> cases = {
@@ -169,6 +201,30 @@ TEST(HostileImport, TheNextStartFinishesOrUndoesWhatAKillLeft) {
         {"a staged file is gone before anything went in",
          [](const ImportedSet& set) { fs::remove(progress::staged_path_of(set.grants)); }, Outcome::undone,
          Expect::old_files},
+        {"killed in a rollback before any file went back",
+         [renamed_first](const ImportedSet& set) {
+             renamed_first(5)(set);
+             write_file(set.journal(), journal_going_back(set, 5));
+         },
+         Outcome::undone, Expect::old_files},
+        {"killed in a rollback with the later staged files gone and two files back", rolled_back(2),
+         Outcome::undone, Expect::old_files},
+        {"killed in a rollback with every file back but the journal", rolled_back(5), Outcome::undone,
+         Expect::old_files},
+        {"a journal going back without saying which files went in",
+         [](const ImportedSet& set) {
+             std::string text = journal_going_back(set, 5);
+             for (std::size_t at; (at = text.find("\"went_in\"")) != std::string::npos;) text.replace(at, 9, "\"gone\"");
+             write_file(set.journal(), text);
+         },
+         Outcome::refused, Expect::old_files},
+        {"a journal going some other way",
+         [](const ImportedSet& set) {
+             std::string text = journal_going_back(set, 0);
+             text.replace(text.find("\"back\""), 6, "\"sideways\"");
+             write_file(set.journal(), text);
+         },
+         Outcome::refused, Expect::old_files},
         {"the journal is cut short",
          [](const ImportedSet& set) { write_file(set.journal(), read_file(set.journal()).substr(0, 40)); },
          Outcome::refused, Expect::old_files},
