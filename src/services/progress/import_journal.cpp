@@ -91,7 +91,8 @@ std::optional<std::string> journal_text(const std::vector<ReplacedFile>& files, 
         const ReplacedFile& file = files[i];
         // A path that is not UTF-8 would not come back from the journal as it went in.
         if (!values::is_valid_utf8(file.target.string())) return std::nullopt;
-        ordered_json entry = {{"path", file.target.string()}, {"keep_backup", file.keep_backup}, {"had_old", file.had_old}};
+        ordered_json entry = {
+            {"path", file.target.string()}, {"keep_backup", file.keep_backup}, {"had_old", file.had_old}};
         if (went_in) entry["went_in"] = bool((*went_in)[i]);
         listed.push_back(std::move(entry));
     }
@@ -103,7 +104,8 @@ std::optional<std::string> journal_text(const std::vector<ReplacedFile>& files, 
 
 // Rewrites the journal to send a start back before the first file is put back. When that fails the
 // rollback still runs: only a kill during it would then find the journal that sends it forward.
-void journal_going_back(const fs::path& journal, const std::vector<ReplacedFile>& files, const std::vector<bool>& went_in) {
+void journal_going_back(const fs::path& journal, const std::vector<ReplacedFile>& files,
+                        const std::vector<bool>& went_in) {
     if (const auto text = journal_text(files, &went_in)) std::ignore = files::write_file_atomic(journal, *text);
 }
 

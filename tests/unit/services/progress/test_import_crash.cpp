@@ -70,6 +70,13 @@ int kill_count() {
     return count > 0 ? count : 100;
 }
 
+// The installation after its first import: generation 1 everywhere, and a setting of the player's
+// own in the application settings, which every import must keep.
+void first_import(const ImportedSet& set) {
+    write_file(set.settings, R"({"locale": "de"})");
+    ASSERT_TRUE(set.import(quelvar::testing::generation_bundle(1)).ok);
+}
+
 enum class Imports { committed, rolled_back_first };
 
 // Kills the import loop again and again, each time at a random instant, lets the next start's
@@ -80,7 +87,7 @@ void kill_imports_again_and_again(Imports imports) {
     const fs::path user = quelvar::testing::make_dir(dir / "user");
     const fs::path roaming = quelvar::testing::make_dir(dir / "roaming");
     const ImportedSet set(user, roaming);
-    ASSERT_TRUE(set.import(quelvar::testing::generation_bundle(1)).ok);
+    first_import(set);
 
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -111,7 +118,8 @@ void kill_imports_again_and_again(Imports imports) {
         if (!whole) {
             ++mixed;
             ADD_FAILURE() << "kill " << kill << " after import " << last << " (" << outcome_word(finished.outcome)
-                          << "): list, profile, career, leaderboard, channels, grants, shadow hold" << describe(generations);
+                          << "): list, settings, profile, career, leaderboard, channels, grants, shadow hold"
+                          << describe(generations);
         }
         EXPECT_FALSE(fs::exists(set.journal())) << finished.log_line;
         loaded = first.value_or(loaded);
@@ -183,17 +191,18 @@ TEST(HostileImport, TheNextStartFinishesOrUndoesWhatAKillLeft) {
     };
     const std::vector<Case> cases = {
         {"killed right after the journal", [](const ImportedSet&) {}, Outcome::completed, Expect::new_files},
-        {"killed after three files went in", renamed_first(3), Outcome::completed, Expect::new_files},
+        {"killed after four files went in", renamed_first(4), Outcome::completed, Expect::new_files},
         {"killed with the leaderboard set aside",
          [renamed_first](const ImportedSet& set) {
-             renamed_first(3)(set);
+             renamed_first(4)(set);
              fs::rename(set.leaderboard, set_aside(set, set.leaderboard));
          },
          Outcome::completed, Expect::new_files},
-        {"killed after every file went in", renamed_first(7), Outcome::completed, Expect::new_files},
+        {"killed with the list in and its mode not yet", renamed_first(1), Outcome::completed, Expect::new_files},
+        {"killed after every file went in", renamed_first(8), Outcome::completed, Expect::new_files},
         {"the staged leaderboard is gone while it is set aside",
          [renamed_first](const ImportedSet& set) {
-             renamed_first(3)(set);
+             renamed_first(4)(set);
              fs::rename(set.leaderboard, set_aside(set, set.leaderboard));
              fs::remove(progress::staged_path_of(set.leaderboard));
          },
@@ -207,14 +216,15 @@ TEST(HostileImport, TheNextStartFinishesOrUndoesWhatAKillLeft) {
              write_file(set.journal(), journal_going_back(set, 5));
          },
          Outcome::undone, Expect::old_files},
-        {"killed in a rollback with the later staged files gone and two files back", rolled_back(2),
-         Outcome::undone, Expect::old_files},
+        {"killed in a rollback with the later staged files gone and two files back", rolled_back(2), Outcome::undone,
+         Expect::old_files},
         {"killed in a rollback with every file back but the journal", rolled_back(5), Outcome::undone,
          Expect::old_files},
         {"a journal going back without saying which files went in",
          [](const ImportedSet& set) {
              std::string text = journal_going_back(set, 5);
-             for (std::size_t at; (at = text.find("\"went_in\"")) != std::string::npos;) text.replace(at, 9, "\"gone\"");
+             for (std::size_t at; (at = text.find("\"went_in\"")) != std::string::npos;)
+                 text.replace(at, 9, "\"gone\"");
              write_file(set.journal(), text);
          },
          Outcome::refused, Expect::old_files},
@@ -230,13 +240,17 @@ TEST(HostileImport, TheNextStartFinishesOrUndoesWhatAKillLeft) {
          Outcome::refused, Expect::old_files},
         {"the journal names a file outside the import",
          [](const ImportedSet& set) {
-             write_file(set.journal(), journal_naming(set, {set.profile, set.profile.parent_path() / "app_settings.json"}));
+             write_file(set.journal(),
+                        journal_naming(set, {set.profile, set.profile.parent_path() / "weather_settings.json"}));
          },
          Outcome::refused, Expect::old_files},
         {"the journal names a file twice",
-         [](const ImportedSet& set) { write_file(set.journal(), journal_naming(set, {set.career, set.career})); },
+         [](const ImportedSet& set) {
+             write_file(set.journal(), journal_naming(set, {set.career, set.career}));
+         },
          Outcome::refused, Expect::old_files},
-        {"a folder stands at the journal", [](const ImportedSet& set) {
+        {"a folder stands at the journal",
+         [](const ImportedSet& set) {
              fs::remove(set.journal());
              quelvar::testing::make_dir(set.journal() / "inner");
          },
@@ -248,14 +262,15 @@ TEST(HostileImport, TheNextStartFinishesOrUndoesWhatAKillLeft) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const ImportedSet set(dir / "user", dir / "roaming");
-        ASSERT_TRUE(set.import(quelvar::testing::generation_bundle(1)).ok);
-        const fs::path settings = set.profile.parent_path() / "app_settings.json";
-        write_file(settings, "{\"generation\": 1}");
+        first_import(set);
+        const fs::path outside = set.profile.parent_path() / "weather_settings.json";
+        write_file(outside, "{\"generation\": 1}");
         // Generation 2, staged and journaled as the import does it, the commit not begun.
         {
             const quelvar::testing::ImportedSet staged(dir / "user", dir / "roaming");
             const auto bundle = quelvar::testing::generation_bundle(2);
             write_file(progress::staged_path_of(set.list), ImportedSet::list_bytes(2));
+            write_file(progress::staged_path_of(set.settings), ImportedSet::settings_text(2));
             write_file(progress::staged_path_of(set.profile), bundle["local_profile"].dump(2));
             write_file(progress::staged_path_of(set.career), *progress::encode_protected_json(bundle["tournament_progress"]).bytes);
             write_file(progress::staged_path_of(set.leaderboard), bundle["leaderboard"].dump(2));
@@ -269,8 +284,9 @@ TEST(HostileImport, TheNextStartFinishesOrUndoesWhatAKillLeft) {
         const progress::InterruptedImport finished = progress::finish_interrupted_import(set.journal(), set.all());
         EXPECT_STREQ(outcome_word(finished.outcome), outcome_word(c.outcome)) << finished.log_line;
         const long long expected = c.files == Expect::new_files ? 2 : 1;
-        EXPECT_EQ(describe(set.generations()), describe(std::vector<std::optional<long long>>(7, expected)));
-        EXPECT_EQ(read_file(settings), "{\"generation\": 1}") << "a file outside the import is never renamed";
+        EXPECT_EQ(describe(set.generations()),
+                  describe(std::vector<std::optional<long long>>(set.all().size(), expected)));
+        EXPECT_EQ(read_file(outside), "{\"generation\": 1}") << "a file outside the import is never renamed";
         if (c.outcome == Outcome::none) continue;  // stale staged files stay, as a killed save leaves them
         EXPECT_FALSE(fs::exists(set.journal()) && !fs::is_directory(set.journal()));
         if (c.files == Expect::new_files) {
@@ -294,13 +310,14 @@ TEST(HostileImport, ARefusedRenamePutsEveryFileBack) {
         {"the career", [](const ImportedSet& s) { return s.career; }, false, 1, 1},
         {"the leaderboard", [](const ImportedSet& s) { return s.leaderboard; }, false, 1, 1},
         {"the grants, the last before the shadow", [](const ImportedSet& s) { return s.grants; }, false, 1, 1},
-        {"the custom list", [](const ImportedSet& s) { return s.list; }, true, 1, 2},
+        {"the settings holding the list mode", [](const ImportedSet& s) { return s.settings; }, false, 1, 1},
+        {"the custom list, with its mode", [](const ImportedSet& s) { return s.list; }, true, 1, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const ImportedSet set(dir / "user", dir / "roaming");
-        ASSERT_TRUE(set.import(quelvar::testing::generation_bundle(1)).ok);
+        first_import(set);
         progress::BundleRestore restored;
         {
             const quelvar::files::testing::ScopedWriteFailure refuse(
@@ -311,8 +328,8 @@ TEST(HostileImport, ARefusedRenamePutsEveryFileBack) {
         if (!c.import_ok) {
             EXPECT_NE(restored.error.find("Permission denied"), std::string::npos) << restored.error;
         }
-        std::vector<std::optional<long long>> expected(7, c.rest_after);
-        expected.front() = c.list_after;
+        std::vector<std::optional<long long>> expected(set.all().size(), c.rest_after);
+        expected[0] = expected[1] = c.list_after;  // the list mode stays with the list
         EXPECT_EQ(describe(set.generations()), describe(expected));
         EXPECT_EQ(import_leftovers(dir.path()), std::vector<std::string>{});
     }
