@@ -16,6 +16,7 @@
 
 #include "app/hub/career_support.h"
 #include "app/hub/quelvar_app.h"
+#include "app/shell/app_settings.h"
 #include "config/config.h"
 #include "config/constants.h"
 #include "core/atomic_file.h"
@@ -89,19 +90,20 @@ std::string import_confirm_key(const ordered_json& bundle, const fs::path& curre
 }
 
 // The files an import replaces, as the import and the start that finishes it both name them.
+// The application settings go with the list, whose mode they hold.
 struct ImportedFiles {
-    fs::path profile, career, leaderboard, trusted_channels, grants, shadow, custom_list;
+    fs::path profile, career, leaderboard, trusted_channels, grants, shadow, custom_list, settings;
     std::vector<fs::path> all() const {
-        return {custom_list, profile, career, leaderboard, trusted_channels, grants, shadow};
+        return {custom_list, settings, profile, career, leaderboard, trusted_channels, grants, shadow};
     }
 };
 
 ImportedFiles imported_files(const config::Config& cfg) {
     const progress::CareerFiles career = career::career_files(cfg);
-    return {cfg.get_local_profile_path(),      career.live,
-            cfg.get_leaderboard_file_path(),   cfg.get_trusted_channels_file_path(),
-            cfg.get_local_grants_file_path(),  career.shadow,
-            cfg.get_custom_whitelist_file_path()};
+    return {cfg.get_local_profile_path(),         career.live,
+            cfg.get_leaderboard_file_path(),      cfg.get_trusted_channels_file_path(),
+            cfg.get_local_grants_file_path(),     career.shadow,
+            cfg.get_custom_whitelist_file_path(), cfg.get_user_data_path(config::APP_SETTINGS_FILE)};
 }
 
 ordered_json normalize_profile_as_stored(const ordered_json& profile) {
@@ -290,38 +292,54 @@ void QuelvarApp::import_progress_bundle() {
     QWidget* root = threads.root.data();
     try {
         const ImportedFiles target = imported_files(cfg());
+        // The list mode the restored list calls for is saved with the progress files, not after them.
+        bool list_usable = true;
+        std::optional<ordered_json> settings_after;
+        progress::SettingsChange mode_change;
+        mode_change.path = target.settings;
+        mode_change.settings_for = [&](progress::CustomListRestoreStatus status,
+                                       const fs::path& staged_list) -> std::optional<std::string> {
+            ordered_json changed = settings.app_settings;
+            switch (status) {
+                case progress::CustomListRestoreStatus::restored: {
+                    const content::PoolLoad pool = content::load_whitelist_pool(staged_list);
+                    list_usable = pool.ok() && !pool.pool->car.empty() && !pool.pool->track.empty() &&
+                                  !pool.pool->weather.empty();
+                    if (list_usable) changed["custom_whitelist_created_once"] = true;
+                    changed["whitelist_mode"] = list_usable ? "custom" : "default";
+                    break;
+                }
+                case progress::CustomListRestoreStatus::identical:
+                case progress::CustomListRestoreStatus::skipped: return std::nullopt;
+                case progress::CustomListRestoreStatus::invalid:
+                case progress::CustomListRestoreStatus::error:
+                    list_usable = false;
+                    changed["whitelist_mode"] = "default";
+                    break;
+            }
+            settings_after = normalize_app_settings(changed);
+            return settings::serialize_app_settings(*settings_after);
+        };
         const progress::BundleRestore restored = progress::import_portable_progress_bundle(
             bundle, target.profile, target.career, target.leaderboard, target.trusted_channels,
             normalize_profile_as_stored, config::get_default_leaderboard_data(), target.grants, target.shadow,
-            target.custom_list);
+            target.custom_list, mode_change);
         if (!restored) throw std::runtime_error(restored.error);
         reload_portable_local_state();
-
-        const auto use_list_mode = [this](const char* mode, bool created) {
+        if (restored.settings_replaced) {
+            settings.app_settings = std::move(*settings_after);
+        } else if (restored.custom_list == progress::CustomListRestoreStatus::error) {
+            // The list's own rename was refused and its mode stayed out with it: the old list is in
+            // force, and the default list is the one the warning below names.
+            list_usable = false;
             ordered_json changed = settings.app_settings;
-            if (created) changed["custom_whitelist_created_once"] = true;
-            changed["whitelist_mode"] = mode;
+            changed["whitelist_mode"] = "default";
             if (!save_app_settings(changed)) throw std::runtime_error("the application settings could not be saved");
+        }
+        if (restored.settings_replaced || restored.custom_list == progress::CustomListRestoreStatus::error) {
             // The pools were loaded under the mode before the import: the next draw would still
             // come from that list.
             refresh_after_whitelist_change();
-        };
-        bool list_usable = true;
-        switch (restored.custom_list) {
-            case progress::CustomListRestoreStatus::restored: {
-                const content::PoolLoad pool = content::load_whitelist_pool(cfg().get_custom_whitelist_file_path());
-                list_usable =
-                    pool.ok() && !pool.pool->car.empty() && !pool.pool->track.empty() && !pool.pool->weather.empty();
-                use_list_mode(list_usable ? "custom" : "default", list_usable);
-                break;
-            }
-            case progress::CustomListRestoreStatus::identical:
-            case progress::CustomListRestoreStatus::skipped: break;
-            case progress::CustomListRestoreStatus::invalid:
-            case progress::CustomListRestoreStatus::error:
-                list_usable = false;
-                use_list_mode("default", false);
-                break;
         }
         if (list_usable) {
             ui::showinfo(tr("progress_import_title"), tr("progress_import_success"), root);

@@ -230,7 +230,7 @@ BundleRestore import_portable_progress_bundle(const ordered_json& bundle, const 
                                               const ProfileNormalizer& normalize_local_profile,
                                               const ordered_json& default_leaderboard_data,
                                               const fs::path& local_grants_path, const fs::path& roaming_shadow_path,
-                                              const fs::path& custom_whitelist_path) {
+                                              const fs::path& custom_whitelist_path, const SettingsChange& settings) {
     // An empty path would stage "./.tmp" and only fail at its rename, after others went in.
     for (const fs::path* required : {&local_profile_path, &progress_path, &leaderboard_path, &trusted_channels_path}) {
         if (required->empty()) return {false, "a progress file path is missing", CustomListRestoreStatus::skipped};
@@ -281,12 +281,26 @@ BundleRestore import_portable_progress_bundle(const ordered_json& bundle, const 
     // A failure from here to the commit returns, and `staging` then removes what was staged;
     // the old files were never touched. The list is staged first and goes in first.
     Staging staging;
+    bool list_staged = false;
     if (list_bytes) {
         files::WriteOutcome staged = create_folder_of(custom_whitelist_path);
         if (staged) staged = staging.add({custom_whitelist_path, true, true}, *list_bytes);
+        list_staged = staged.ok;
         if (!staged) {
             log_custom_list_failure(staged.error);
             status = CustomListRestoreStatus::error;
+        }
+    }
+    // Right after the list, so that it stays out with a list whose rename is refused.
+    bool settings_staged = false;
+    if (!settings.path.empty() && settings.settings_for) {
+        const auto bytes =
+            settings.settings_for(status, list_staged ? staged_path_of(custom_whitelist_path) : fs::path());
+        if (bytes) {
+            if (files::WriteOutcome staged = staging.add({settings.path, false, false, list_staged}, *bytes); !staged) {
+                return {false, staged.error, CustomListRestoreStatus::skipped};
+            }
+            settings_staged = true;
         }
     }
     const auto stage_plain = [&staging](const fs::path& target, const ordered_json& value) {
@@ -324,8 +338,9 @@ BundleRestore import_portable_progress_bundle(const ordered_json& bundle, const 
         if (kept.target != custom_whitelist_path) continue;
         log_custom_list_failure(kept.error);
         status = CustomListRestoreStatus::error;
+        settings_staged = false;  // kept out with the list
     }
-    return {true, {}, status};
+    return {true, {}, status, settings_staged};
 }
 
 }  // namespace quelvar::progress

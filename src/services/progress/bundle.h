@@ -47,7 +47,18 @@ struct [[nodiscard]] BundleRestore {
     bool ok = false;
     std::string error;  // the system's words when not ok
     CustomListRestoreStatus custom_list = CustomListRestoreStatus::skipped;
+    bool settings_replaced = false;  // the settings change went in with the progress files
     explicit operator bool() const { return ok; }
+};
+
+// The application settings an import changes with the custom list (its mode): they go in with the
+// progress files, so that a kill never leaves the new list under the old mode or the other way round.
+struct SettingsChange {
+    fs::path path;  // empty: the import leaves the settings alone
+    // Called once before the commit with what became of the list (a restored list waits at
+    // `staged_list`, else that path is empty): the bytes the settings file is to hold, or nothing
+    // when it stays as it is. What it throws ends the import before any file is replaced.
+    std::function<std::optional<std::string>(CustomListRestoreStatus status, const fs::path& staged_list)> settings_for;
 };
 
 // Writes the bundle's parts over the progress files. Every target is staged as "<path>.tmp"
@@ -59,13 +70,15 @@ struct [[nodiscard]] BundleRestore {
 // refused rename puts every file already renamed back. The custom list never fails the restore:
 // an unusable list is "invalid", a failed comparison, write or rename is "error" and logged, and
 // in both cases its current file stays. The roaming shadow goes in with the career; its failure
-// is ignored. Empty paths for the grants, the shadow or the custom list skip that part.
+// is ignored. Empty paths for the grants, the shadow or the custom list skip that part. The
+// settings change goes in right after the list, and stays out when the list's rename fails.
 BundleRestore import_portable_progress_bundle(const ordered_json& bundle, const fs::path& local_profile_path,
                                               const fs::path& progress_path, const fs::path& leaderboard_path,
                                               const fs::path& trusted_channels_path,
                                               const ProfileNormalizer& normalize_local_profile,
                                               const ordered_json& default_leaderboard_data,
                                               const fs::path& local_grants_path, const fs::path& roaming_shadow_path,
-                                              const fs::path& custom_whitelist_path);
+                                              const fs::path& custom_whitelist_path,
+                                              const SettingsChange& settings = {});
 
 }  // namespace quelvar::progress

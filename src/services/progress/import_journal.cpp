@@ -46,17 +46,21 @@ void remove_journal(const fs::path& journal) {
     files::sync_folder(journal.parent_path());
 }
 
-// The file's old content back at its target, its staged file gone; answers the failure. A file
-// that went in has its old one back from the side; one that did not may have been set aside.
-std::optional<std::string> undo(const ReplacedFile& file, bool went_in) {
+// The file's old content back at its target, its staged file gone; answers the failure. Safe to
+// repeat after a kill: an old file no longer at the side is back already (or never left).
+std::optional<std::string> put_back(const ReplacedFile& file, bool went_in) {
     const fs::path staged = staged_path_of(file.target);
+    const fs::path backup = backup_path_of(file);
     std::optional<std::string> failure;
-    if (file.had_old && (went_in || !present(file.target))) {
-        const fs::path backup = backup_path_of(file);
-        if (const int err = files::rename_replacing(backup, file.target); err != 0) {
-            failure = rename_error(backup, file.target, err);
+    if (file.had_old) {
+        // A file that did not go in holds its old content unless it was moved aside; a kept ".bak"
+        // beside it may be an older import's and must not come back over it.
+        if ((went_in || !present(file.target)) && present(backup)) {
+            if (const int err = files::rename_replacing(backup, file.target); err != 0) {
+                failure = rename_error(backup, file.target, err);
+            }
         }
-    } else if (!file.had_old && went_in) {
+    } else if (went_in) {
         ::unlink(file.target.c_str());
     }
     if (present(staged)) ::unlink(staged.c_str());
@@ -79,18 +83,40 @@ std::optional<std::string> put_in_place(const ReplacedFile& file) {
     return std::nullopt;
 }
 
-std::optional<std::string> journal_text(const std::vector<ReplacedFile>& files) {
+// A journal that sends the start forward, or, with `went_in` (one flag a file), one that sends it
+// back: written before a rollback begins, so that a kill during it is undone rather than finished.
+std::optional<std::string> journal_text(const std::vector<ReplacedFile>& files, const std::vector<bool>* went_in) {
     ordered_json listed = ordered_json::array();
-    for (const auto& file : files) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const ReplacedFile& file = files[i];
         // A path that is not UTF-8 would not come back from the journal as it went in.
         if (!values::is_valid_utf8(file.target.string())) return std::nullopt;
-        listed.push_back({{"path", file.target.string()}, {"keep_backup", file.keep_backup}, {"had_old", file.had_old}});
+        ordered_json entry = {
+            {"path", file.target.string()}, {"keep_backup", file.keep_backup}, {"had_old", file.had_old}};
+        if (went_in) entry["went_in"] = bool((*went_in)[i]);
+        listed.push_back(std::move(entry));
     }
-    return values::dump_json(ordered_json{{"version", 1}, {"files", std::move(listed)}}, 2);
+    ordered_json journal = {{"version", 1}};
+    if (went_in) journal["direction"] = "back";
+    journal["files"] = std::move(listed);
+    return values::dump_json(journal, 2);
 }
 
+// Rewrites the journal to send a start back before the first file is put back. When that fails the
+// rollback still runs: only a kill during it would then find the journal that sends it forward.
+void journal_going_back(const fs::path& journal, const std::vector<ReplacedFile>& files,
+                        const std::vector<bool>& went_in) {
+    if (const auto text = journal_text(files, &went_in)) std::ignore = files::write_file_atomic(journal, *text);
+}
+
+struct Journal {
+    std::vector<ReplacedFile> files;
+    bool back = false;
+    std::vector<bool> went_in;  // only in a journal that goes back
+};
+
 // The journal's files, or nothing when it is not one this program wrote for these targets.
-std::optional<std::vector<ReplacedFile>> read_journal(const fs::path& journal, const std::vector<fs::path>& allowed) {
+std::optional<Journal> read_journal(const fs::path& journal, const std::vector<fs::path>& allowed) {
     const files::ReadOutcome read = files::read_regular_file(journal, kMaxJournalBytes);
     if (!read.bytes) return std::nullopt;
     const auto parsed = values::parse_json_text(*read.bytes, values::Bom::Reject);
@@ -100,7 +126,13 @@ std::optional<std::vector<ReplacedFile>> read_journal(const fs::path& journal, c
     if (version == parsed->end() || *version != 1 || listed == parsed->end() || !listed->is_array()) {
         return std::nullopt;
     }
-    std::vector<ReplacedFile> files;
+    Journal read_back;
+    // A journal without a direction is the one written before the first rename.
+    if (const auto direction = parsed->find("direction"); direction != parsed->end()) {
+        if (*direction != "back") return std::nullopt;
+        read_back.back = true;
+    }
+    std::vector<ReplacedFile>& files = read_back.files;
     std::set<std::string> seen;
     for (const auto& entry : *listed) {
         if (!entry.is_object()) return std::nullopt;
@@ -118,9 +150,14 @@ std::optional<std::vector<ReplacedFile>> read_journal(const fs::path& journal, c
             !seen.insert(target.string()).second) {
             return std::nullopt;
         }
-        files.push_back({target, keep->get<bool>(), false, had_old->get<bool>()});
+        if (read_back.back) {
+            const auto went_in = entry.find("went_in");
+            if (went_in == entry.end() || !went_in->is_boolean()) return std::nullopt;
+            read_back.went_in.push_back(went_in->get<bool>());
+        }
+        files.push_back({target, keep->get<bool>(), false, false, had_old->get<bool>()});
     }
-    return files;
+    return read_back;
 }
 
 // The files go in in journal order, each taking its staged file: those that went in are the
@@ -154,7 +191,7 @@ fs::path import_journal_path(const fs::path& local_profile_path) {
 
 ReplaceOutcome replace_files_together(const fs::path& journal, std::vector<ReplacedFile> files) {
     for (auto& file : files) file.had_old = present(file.target);
-    const auto text = journal_text(files);
+    const auto text = journal_text(files, nullptr);
     if (!text) {
         for (const auto& file : files) ::unlink(staged_path_of(file.target).c_str());
         return {false, "cannot record the import: a progress file path is not UTF-8", {}};
@@ -169,18 +206,25 @@ ReplaceOutcome replace_files_together(const fs::path& journal, std::vector<Repla
     ReplaceOutcome outcome{true, {}, {}};
     std::vector<bool> kept_old(files.size(), false);  // optional files put back at once
     for (std::size_t i = 0; i < files.size(); ++i) {
+        if (kept_old[i]) continue;
         const auto failure = put_in_place(files[i]);
         if (!failure) continue;
-        std::ignore = undo(files[i], false);
         if (files[i].optional) {
+            // Those that only go in with it stay out with it; their staged files go first, so
+            // that a kill in between leaves a start a staged file missing, which it undoes.
+            for (std::size_t j = i + 1; j < files.size() && files[j].with_previous; ++j) {
+                ::unlink(staged_path_of(files[j].target).c_str());
+                kept_old[j] = true;
+            }
+            std::ignore = put_back(files[i], false);
             outcome.kept.push_back({files[i].target, *failure});
             kept_old[i] = true;
             continue;
         }
-        for (std::size_t j = i + 1; j < files.size(); ++j) ::unlink(staged_path_of(files[j].target).c_str());
-        for (std::size_t j = i; j-- > 0;) {
-            if (!kept_old[j]) std::ignore = undo(files[j], true);
-        }
+        std::vector<bool> went_in(files.size(), false);
+        for (std::size_t j = 0; j < i; ++j) went_in[j] = !kept_old[j];
+        journal_going_back(journal, files, went_in);
+        for (std::size_t j = files.size(); j-- > 0;) std::ignore = put_back(files[j], went_in[j]);
         sync_folders_of(files);
         remove_journal(journal);
         return {false, *failure, {}};
@@ -197,25 +241,35 @@ ReplaceOutcome replace_files_together(const fs::path& journal, std::vector<Repla
 InterruptedImport finish_interrupted_import(const fs::path& journal, const std::vector<fs::path>& allowed_targets) {
     using Outcome = InterruptedImport::Outcome;
     if (!present(journal)) return {};
-    const auto files = read_journal(journal, allowed_targets);
-    if (!files) {
+    auto read = read_journal(journal, allowed_targets);
+    if (!read) {
         remove_journal(journal);
         return {Outcome::refused, "Ignored an unusable import journal " + journal.string() + "; no file was changed"};
     }
-    const std::size_t gone_in = count_gone_in(*files);
-    const bool forward = can_go_forward(*files, gone_in);
+    const std::vector<ReplacedFile>& files = read->files;
+    bool forward = !read->back;
+    std::vector<bool> went_in = read->went_in;
+    if (forward) {
+        const std::size_t gone_in = count_gone_in(files);
+        forward = can_go_forward(files, gone_in);
+        if (!forward) {
+            went_in.assign(files.size(), false);
+            for (std::size_t i = 0; i < gone_in; ++i) went_in[i] = true;
+            // A kill while this start puts files back must find them going back, not forward.
+            journal_going_back(journal, files, went_in);
+        }
+    }
     std::optional<std::string> failure;
-    for (std::size_t i = 0; i < files->size(); ++i) {
-        const ReplacedFile& file = (*files)[i];
-        auto failed = forward ? put_in_place(file) : undo(file, i < gone_in);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        auto failed = forward ? put_in_place(files[i]) : put_back(files[i], went_in[i]);
         if (failed && !failure) failure = std::move(failed);
     }
-    sync_folders_of(*files);
+    sync_folders_of(files);
     if (failure) {
         return {Outcome::failed, std::string("Could not ") + (forward ? "finish" : "undo") +
                                      " the interrupted progress import: " + *failure};
     }
-    if (forward) remove_dropped_backups(*files);
+    if (forward) remove_dropped_backups(files);
     remove_journal(journal);
     if (forward) return {Outcome::completed, "Finished the interrupted progress import"};
     return {Outcome::undone, "Undid the interrupted progress import; the previous progress files are kept"};

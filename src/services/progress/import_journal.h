@@ -22,6 +22,9 @@ struct ReplacedFile {
     // and the roaming shadow); any other failure undoes them all. Not journaled: a start only
     // ever finishes or undoes what the journal names.
     bool optional = false;
+    // Goes in only when the optional file before it does (the list mode with its list); not
+    // journaled either.
+    bool with_previous = false;
     bool had_old = false;  // filled in by the commit
 };
 
@@ -46,7 +49,8 @@ struct [[nodiscard]] ReplaceOutcome {
 };
 
 // Every file is staged already (written and synced). Journals them, renames each over its
-// target in order, then removes the journal and the backups that are not kept.
+// target in order, then removes the journal and the backups that are not kept. A refused rename
+// first turns the journal around (a kill while the files go back leaves them going back).
 ReplaceOutcome replace_files_together(const fs::path& journal, std::vector<ReplacedFile> files);
 
 // What the start found. `log_line` is empty when there was no journal.

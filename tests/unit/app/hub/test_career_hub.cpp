@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "fixtures/game_folder.h"
 #include "services/progress/career.h"
 #include "services/progress/crypto.h"
+#include "services/progress/import_journal.h"
 #include "services/progress/storage.h"
 #include "ui/foundation/file_chooser.h"
 #include "ui/foundation/messagebox.h"
@@ -440,6 +442,65 @@ TEST_F(BundleFault, TheNextDrawComesFromTheListTheImportSettled) {
         std::vector<std::string> cars;
         for (const auto& row : app.tournament.pool.json().at("car")) cars.push_back(row.at("ID").get<std::string>());
         EXPECT_EQ(cars, c.drawn_cars);
+    }
+}
+
+class HostileImportHub : public CareerHub {};
+
+// The list mode is saved with the list and the career, not after them: a refused rename of the
+// settings puts every file back, the list included; an import that goes through keeps every other
+// setting the player has, on disk and in force.
+TEST_F(HostileImportHub, TheListModeGoesInWithTheListOrNotAtAll) {
+    const std::string own = "Type,ID,Name\ncar,own_car,O\ntrack,own_track,O\nweather,3_clear,Clear\n";
+    const std::string bundled = "Type,ID,Name\ncar,bundle_car,B\ntrack,bundle_track,B\nweather,3_clear,Clear\n";
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "the rename of the settings refused" : "the import goes through");
+        AppSandbox here;
+        write_file(here.assets / "whitelist.csv",
+                   "Type,ID,Name\ncar,shipped_car,S\ntrack,shipped_track,S\nweather,3_clear,Clear\n");
+        write_file(here.cfg.get_custom_whitelist_file_path(), own);
+        write_file(here.settings_file(),
+                   R"({"locale": "en", "whitelist_mode": "default", "slot_animation_durations": {"Car": 400}})");
+        const fs::path bundle_path = here.box.root / "incoming.qvsave";
+        const ordered_json bundle = {
+            {"bundle_type", "quelvar_portable_progress"},
+            {"local_profile", {{"local_nickname", "Imported"}}},
+            {"tournament_progress", {{"save_seq", 3}}},
+            {"leaderboard", ordered_json::object()},
+            {"custom_whitelist", {{"version", 1}, {"csv_b64", progress::base64_encode(bundled)}}}};
+        ASSERT_TRUE(progress::write_protected_json(bundle_path, bundle).ok);
+
+        HubHarness hub(here.cfg);
+        auto& app = hub.app();
+        choose(bundle_path);
+        here.boxes.answers = {ui::BoxResult::yes};
+        {
+            std::optional<ScopedWriteFailure> refuse;
+            if (refused) refuse.emplace(FailurePlan::rename_refused().only_for(here.settings_file()));
+            app.import_progress_bundle();
+        }
+        ASSERT_EQ(here.boxes.size(), 2u);
+        const ordered_json stored = ordered_json::parse(read_file(here.settings_file()));
+        const ordered_json career =
+            progress::read_protected_json(here.cfg.get_progress_file_path()).data.value_or(ordered_json::object());
+        EXPECT_EQ(stored.value("/slot_animation_durations/Car"_json_pointer, 0), 400) << stored.dump();
+        if (refused) {
+            EXPECT_EQ(read_file(here.cfg.get_custom_whitelist_file_path()), own) << "the list went in without its mode";
+            EXPECT_EQ(stored["whitelist_mode"], "default");
+            EXPECT_NE(career.value("save_seq", 0), 3);
+            EXPECT_EQ(app.settings.app_settings["whitelist_mode"], "default");
+        } else {
+            EXPECT_EQ(read_file(here.cfg.get_custom_whitelist_file_path()), bundled);
+            EXPECT_EQ(stored["whitelist_mode"], "custom");
+            EXPECT_EQ(career.value("save_seq", 0), 3);
+            EXPECT_EQ(app.settings.app_settings["whitelist_mode"], "custom");
+            EXPECT_EQ(app.settings.app_settings["slot_animation_durations"]["Car"], 400);
+            std::vector<std::string> cars;
+            for (const auto& row : app.tournament.pool.json().at("car"))
+                cars.push_back(row.at("ID").get<std::string>());
+            EXPECT_EQ(cars, std::vector<std::string>{"bundle_car"});
+        }
+        EXPECT_FALSE(fs::exists(progress::import_journal_path(here.cfg.get_local_profile_path())));
     }
 }
 

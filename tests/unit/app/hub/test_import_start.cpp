@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "fixtures/app_sandbox.h"
 #include "services/progress/import_journal.h"
@@ -50,6 +51,36 @@ TEST_F(HostileImportStart, TheProgramFinishesAKilledImportBeforeItLoadsTheCareer
     EXPECT_FALSE(fs::exists(journal));
     EXPECT_FALSE(fs::exists(profile.string() + ".import-old"));
     EXPECT_FALSE(fs::exists(progress::staged_path_of(career)));
+}
+
+// The list mode is one of the files an import puts in: killed with the list in and the settings
+// that name its mode still staged, the next start puts those in too, before it reads them.
+TEST_F(HostileImportStart, AKillBetweenTheListAndItsModeStartsWithBoth) {
+    const auto& cfg = sandbox.cfg;
+    const std::string list = "Type,ID,Name\ncar,bundle_car,B\ntrack,bundle_track,B\nweather,3_clear,Clear\n";
+    const fs::path list_path = cfg.get_custom_whitelist_file_path();
+    const fs::path settings = sandbox.settings_file();
+    write_file(list_path, list);
+    write_file(list_path.string() + ".bak", "Type,ID,Name\ncar,own_car,O\ntrack,own_track,O\nweather,3_clear,Clear\n");
+    write_file(settings, R"({"locale": "en", "whitelist_mode": "default", "slot_animation_durations": {"Car": 400}})");
+    write_file(progress::staged_path_of(settings),
+               R"({"locale": "en", "whitelist_mode": "custom", "slot_animation_durations": {"Car": 400}})");
+    const ordered_json listed =
+        ordered_json::array({{{"path", list_path.string()}, {"keep_backup", true}, {"had_old", true}},
+                             {{"path", settings.string()}, {"keep_backup", false}, {"had_old", true}}});
+    const fs::path journal = progress::import_journal_path(cfg.get_local_profile_path());
+    write_file(journal, ordered_json{{"version", 1}, {"files", listed}}.dump(2));
+
+    HubHarness hub(cfg);
+    auto& app = hub.app();
+    EXPECT_EQ(app.settings.app_settings["whitelist_mode"], "custom");
+    EXPECT_EQ(app.settings.app_settings["slot_animation_durations"]["Car"], 400);
+    EXPECT_EQ(read_file(list_path), list);
+    std::vector<std::string> cars;
+    for (const auto& row : app.tournament.pool.json().at("car")) cars.push_back(row.at("ID").get<std::string>());
+    EXPECT_EQ(cars, std::vector<std::string>{"bundle_car"});
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_FALSE(fs::exists(progress::staged_path_of(settings)));
 }
 
 }  // namespace

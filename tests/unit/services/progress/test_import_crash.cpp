@@ -70,13 +70,24 @@ int kill_count() {
     return count > 0 ? count : 100;
 }
 
-TEST(HostileImport, EveryKillLeavesEveryOldFileOrEveryNewOne) {
+// The installation after its first import: generation 1 everywhere, and a setting of the player's
+// own in the application settings, which every import must keep.
+void first_import(const ImportedSet& set) {
+    write_file(set.settings, R"({"locale": "de"})");
+    ASSERT_TRUE(set.import(quelvar::testing::generation_bundle(1)).ok);
+}
+
+enum class Imports { committed, rolled_back_first };
+
+// Kills the import loop again and again, each time at a random instant, lets the next start's
+// replay run and counts the kills after which the files do not all hold one generation.
+void kill_imports_again_and_again(Imports imports) {
     const int kills_wanted = kill_count();
     TempDir dir;
     const fs::path user = quelvar::testing::make_dir(dir / "user");
     const fs::path roaming = quelvar::testing::make_dir(dir / "roaming");
     const ImportedSet set(user, roaming);
-    ASSERT_TRUE(set.import(quelvar::testing::generation_bundle(1)).ok);
+    first_import(set);
 
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -89,7 +100,9 @@ TEST(HostileImport, EveryKillLeavesEveryOldFileOrEveryNewOne) {
     int mixed = 0;
     std::map<std::string, int> outcomes;
     for (int kill = 1; kill <= kills_wanted; ++kill) {
-        LoopingProgram loop(quelvar::test_paths::import_loop(), {user.string(), roaming.string(), std::to_string(loaded + 1)});
+        std::vector<std::string> arguments = {user.string(), roaming.string(), std::to_string(loaded + 1)};
+        if (imports == Imports::rolled_back_first) arguments.emplace_back("refused");
+        LoopingProgram loop(quelvar::test_paths::import_loop(), arguments);
         ASSERT_TRUE(loop.started());
         ASSERT_NE(loop.read_output("ready\n", 10s).find("ready\n"), std::string::npos) << "the import loop did not start";
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
@@ -105,7 +118,8 @@ TEST(HostileImport, EveryKillLeavesEveryOldFileOrEveryNewOne) {
         if (!whole) {
             ++mixed;
             ADD_FAILURE() << "kill " << kill << " after import " << last << " (" << outcome_word(finished.outcome)
-                          << "): list, profile, career, leaderboard, channels, grants, shadow hold" << describe(generations);
+                          << "): list, settings, profile, career, leaderboard, channels, grants, shadow hold"
+                          << describe(generations);
         }
         EXPECT_FALSE(fs::exists(set.journal())) << finished.log_line;
         loaded = first.value_or(loaded);
@@ -115,6 +129,13 @@ TEST(HostileImport, EveryKillLeavesEveryOldFileOrEveryNewOne) {
     for (const auto& [word, count] : outcomes) seen += " " + word + " " + std::to_string(count);
     std::cout << "[          ] " << kills_wanted << " kills, " << mixed << " mixed, " << loaded - 1
               << " imports; at the next start:" << seen << "\n";
+}
+
+TEST(HostileImport, EveryKillLeavesEveryOldFileOrEveryNewOne) { kill_imports_again_and_again(Imports::committed); }
+
+// Here every import is first refused a rename and puts back what went in: kills land while it does.
+TEST(HostileImport, EveryKillDuringARollbackLeavesEveryOldFileOrEveryNewOne) {
+    kill_imports_again_and_again(Imports::rolled_back_first);
 }
 
 // Where the import puts each file's old content while the new one goes in.
@@ -129,6 +150,14 @@ std::string journal_naming(const ImportedSet& set, const std::vector<fs::path>& 
         listed.push_back({{"path", target.string()}, {"keep_backup", target == set.list}, {"had_old", true}});
     }
     return nlohmann::ordered_json{{"version", 1}, {"files", listed}}.dump(2);
+}
+
+// The journal a rollback writes before it puts the first file back: the first `went_in` went in.
+std::string journal_going_back(const ImportedSet& set, std::size_t went_in) {
+    auto journal = nlohmann::ordered_json::parse(journal_naming(set, set.all()));
+    nlohmann::ordered_json turned = {{"version", 1}, {"direction", "back"}, {"files", journal["files"]}};
+    for (std::size_t i = 0; i < turned["files"].size(); ++i) turned["files"][i]["went_in"] = i < went_in;
+    return turned.dump(2);
 }
 
 TEST(HostileImport, TheNextStartFinishesOrUndoesWhatAKillLeft) {
@@ -149,19 +178,31 @@ TEST(HostileImport, TheNextStartFinishesOrUndoesWhatAKillLeft) {
             }
         };
     };
+    // Five files went in, a rename was refused, the journal turned back; the rollback dropped the
+    // later staged files and put back the last `put_back` of the five before the kill.
+    const auto rolled_back = [renamed_first](std::size_t put_back) {
+        return [renamed_first, put_back](const ImportedSet& set) {
+            renamed_first(5)(set);
+            write_file(set.journal(), journal_going_back(set, 5));
+            const auto all = set.all();
+            for (std::size_t i = 5; i < all.size(); ++i) fs::remove(progress::staged_path_of(all[i]));
+            for (std::size_t i = 5 - put_back; i < 5; ++i) fs::rename(set_aside(set, all[i]), all[i]);
+        };
+    };
     const std::vector<Case> cases = {
         {"killed right after the journal", [](const ImportedSet&) {}, Outcome::completed, Expect::new_files},
-        {"killed after three files went in", renamed_first(3), Outcome::completed, Expect::new_files},
+        {"killed after four files went in", renamed_first(4), Outcome::completed, Expect::new_files},
         {"killed with the leaderboard set aside",
          [renamed_first](const ImportedSet& set) {
-             renamed_first(3)(set);
+             renamed_first(4)(set);
              fs::rename(set.leaderboard, set_aside(set, set.leaderboard));
          },
          Outcome::completed, Expect::new_files},
-        {"killed after every file went in", renamed_first(7), Outcome::completed, Expect::new_files},
+        {"killed with the list in and its mode not yet", renamed_first(1), Outcome::completed, Expect::new_files},
+        {"killed after every file went in", renamed_first(8), Outcome::completed, Expect::new_files},
         {"the staged leaderboard is gone while it is set aside",
          [renamed_first](const ImportedSet& set) {
-             renamed_first(3)(set);
+             renamed_first(4)(set);
              fs::rename(set.leaderboard, set_aside(set, set.leaderboard));
              fs::remove(progress::staged_path_of(set.leaderboard));
          },
@@ -169,18 +210,47 @@ TEST(HostileImport, TheNextStartFinishesOrUndoesWhatAKillLeft) {
         {"a staged file is gone before anything went in",
          [](const ImportedSet& set) { fs::remove(progress::staged_path_of(set.grants)); }, Outcome::undone,
          Expect::old_files},
+        {"killed in a rollback before any file went back",
+         [renamed_first](const ImportedSet& set) {
+             renamed_first(5)(set);
+             write_file(set.journal(), journal_going_back(set, 5));
+         },
+         Outcome::undone, Expect::old_files},
+        {"killed in a rollback with the later staged files gone and two files back", rolled_back(2), Outcome::undone,
+         Expect::old_files},
+        {"killed in a rollback with every file back but the journal", rolled_back(5), Outcome::undone,
+         Expect::old_files},
+        {"a journal going back without saying which files went in",
+         [](const ImportedSet& set) {
+             std::string text = journal_going_back(set, 5);
+             for (std::size_t at; (at = text.find("\"went_in\"")) != std::string::npos;)
+                 text.replace(at, 9, "\"gone\"");
+             write_file(set.journal(), text);
+         },
+         Outcome::refused, Expect::old_files},
+        {"a journal going some other way",
+         [](const ImportedSet& set) {
+             std::string text = journal_going_back(set, 0);
+             text.replace(text.find("\"back\""), 6, "\"sideways\"");
+             write_file(set.journal(), text);
+         },
+         Outcome::refused, Expect::old_files},
         {"the journal is cut short",
          [](const ImportedSet& set) { write_file(set.journal(), read_file(set.journal()).substr(0, 40)); },
          Outcome::refused, Expect::old_files},
         {"the journal names a file outside the import",
          [](const ImportedSet& set) {
-             write_file(set.journal(), journal_naming(set, {set.profile, set.profile.parent_path() / "app_settings.json"}));
+             write_file(set.journal(),
+                        journal_naming(set, {set.profile, set.profile.parent_path() / "weather_settings.json"}));
          },
          Outcome::refused, Expect::old_files},
         {"the journal names a file twice",
-         [](const ImportedSet& set) { write_file(set.journal(), journal_naming(set, {set.career, set.career})); },
+         [](const ImportedSet& set) {
+             write_file(set.journal(), journal_naming(set, {set.career, set.career}));
+         },
          Outcome::refused, Expect::old_files},
-        {"a folder stands at the journal", [](const ImportedSet& set) {
+        {"a folder stands at the journal",
+         [](const ImportedSet& set) {
              fs::remove(set.journal());
              quelvar::testing::make_dir(set.journal() / "inner");
          },
@@ -192,14 +262,15 @@ TEST(HostileImport, TheNextStartFinishesOrUndoesWhatAKillLeft) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const ImportedSet set(dir / "user", dir / "roaming");
-        ASSERT_TRUE(set.import(quelvar::testing::generation_bundle(1)).ok);
-        const fs::path settings = set.profile.parent_path() / "app_settings.json";
-        write_file(settings, "{\"generation\": 1}");
+        first_import(set);
+        const fs::path outside = set.profile.parent_path() / "weather_settings.json";
+        write_file(outside, "{\"generation\": 1}");
         // Generation 2, staged and journaled as the import does it, the commit not begun.
         {
             const quelvar::testing::ImportedSet staged(dir / "user", dir / "roaming");
             const auto bundle = quelvar::testing::generation_bundle(2);
             write_file(progress::staged_path_of(set.list), ImportedSet::list_bytes(2));
+            write_file(progress::staged_path_of(set.settings), ImportedSet::settings_text(2));
             write_file(progress::staged_path_of(set.profile), bundle["local_profile"].dump(2));
             write_file(progress::staged_path_of(set.career), *progress::encode_protected_json(bundle["tournament_progress"]).bytes);
             write_file(progress::staged_path_of(set.leaderboard), bundle["leaderboard"].dump(2));
@@ -213,8 +284,9 @@ TEST(HostileImport, TheNextStartFinishesOrUndoesWhatAKillLeft) {
         const progress::InterruptedImport finished = progress::finish_interrupted_import(set.journal(), set.all());
         EXPECT_STREQ(outcome_word(finished.outcome), outcome_word(c.outcome)) << finished.log_line;
         const long long expected = c.files == Expect::new_files ? 2 : 1;
-        EXPECT_EQ(describe(set.generations()), describe(std::vector<std::optional<long long>>(7, expected)));
-        EXPECT_EQ(read_file(settings), "{\"generation\": 1}") << "a file outside the import is never renamed";
+        EXPECT_EQ(describe(set.generations()),
+                  describe(std::vector<std::optional<long long>>(set.all().size(), expected)));
+        EXPECT_EQ(read_file(outside), "{\"generation\": 1}") << "a file outside the import is never renamed";
         if (c.outcome == Outcome::none) continue;  // stale staged files stay, as a killed save leaves them
         EXPECT_FALSE(fs::exists(set.journal()) && !fs::is_directory(set.journal()));
         if (c.files == Expect::new_files) {
@@ -238,13 +310,14 @@ TEST(HostileImport, ARefusedRenamePutsEveryFileBack) {
         {"the career", [](const ImportedSet& s) { return s.career; }, false, 1, 1},
         {"the leaderboard", [](const ImportedSet& s) { return s.leaderboard; }, false, 1, 1},
         {"the grants, the last before the shadow", [](const ImportedSet& s) { return s.grants; }, false, 1, 1},
-        {"the custom list", [](const ImportedSet& s) { return s.list; }, true, 1, 2},
+        {"the settings holding the list mode", [](const ImportedSet& s) { return s.settings; }, false, 1, 1},
+        {"the custom list, with its mode", [](const ImportedSet& s) { return s.list; }, true, 1, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const ImportedSet set(dir / "user", dir / "roaming");
-        ASSERT_TRUE(set.import(quelvar::testing::generation_bundle(1)).ok);
+        first_import(set);
         progress::BundleRestore restored;
         {
             const quelvar::files::testing::ScopedWriteFailure refuse(
@@ -255,8 +328,8 @@ TEST(HostileImport, ARefusedRenamePutsEveryFileBack) {
         if (!c.import_ok) {
             EXPECT_NE(restored.error.find("Permission denied"), std::string::npos) << restored.error;
         }
-        std::vector<std::optional<long long>> expected(7, c.rest_after);
-        expected.front() = c.list_after;
+        std::vector<std::optional<long long>> expected(set.all().size(), c.rest_after);
+        expected[0] = expected[1] = c.list_after;  // the list mode stays with the list
         EXPECT_EQ(describe(set.generations()), describe(expected));
         EXPECT_EQ(import_leftovers(dir.path()), std::vector<std::string>{});
     }
