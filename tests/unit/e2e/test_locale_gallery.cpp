@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/constants.h"
+#include "config/tournament_standings.h"
 #include "core/build_paths.h"
 #include "fixtures/app_sandbox.h"
 #include "fixtures/demo_install.h"
@@ -32,6 +33,8 @@
 #include "ui/profile/profile_edit_dialog.h"
 #include "ui/screens/tournament/object_names_actions.h"
 #include "ui/screens/tournament/object_names_frame.h"
+#include "ui/screens/tournament/object_names_status.h"
+#include "ui/screens/tournament/standings_canvas.h"
 #include "ui/widgets/mode_tab_bar.h"
 #include "unit/app/screens/main_window/main_window_hub_fixture.h"
 
@@ -78,10 +81,15 @@ protected:
             next_box.clear();
             const auto buttons = box.button_widgets();
             ASSERT_FALSE(buttons.empty()) << box.windowTitle().toStdString();
+            box_buttons.clear();
+            for (const QPushButton* button : buttons) box_buttons.push_back(button->text().toStdString());
             QTest::mouseClick(buttons.size() == 1 ? box.primary_button() : buttons.back(), Qt::LeftButton);
         };
     }
-    void TearDown() override { sandbox.hub.reset(); }
+    void TearDown() override {
+        quelvar::ui::set_translator({});
+        sandbox.hub.reset();
+    }
 
     void picture(QWidget& widget, const std::string& screen) {
         save_to_gallery(widget, "locale_" + GetParam() + "/" + screen);
@@ -91,11 +99,22 @@ protected:
     quelvar::app::QuelvarApp& app() { return sandbox.app(); }
     QMainWindow& window() { return *sandbox.hub->root(); }
     void click(std::string_view name) { quelvar::testing::main_window_hub::click_control_in(window(), name); }
-    bool shown(std::string_view name) { return quelvar::testing::main_window_hub::shown_in(window(), name); }
     bool enabled(std::string_view name) { return quelvar::testing::main_window_hub::enabled_in(window(), name); }
     void wait_uncovered() {
         ASSERT_TRUE(pump_until([this] { return !app().main_window.presenter->content()->cover_shown(); }, 10000));
         pump_events(50);
+    }
+    // The tournament's switch between its solo and co-op layers covers the screen while it
+    // redraws; the player waits for the cover to go.
+    void wait_layer_uncovered() {
+        ASSERT_TRUE(pump_until(
+            [&] {
+                QWidget* cover = window().findChild<QWidget*>(QString::fromUtf8(tn::LAYER_TRANSITION_COVER.data(),
+                                                                                tn::LAYER_TRANSITION_COVER.size()));
+                return cover == nullptr || !cover->isVisible();
+            },
+            5000));
+        pump_events(20);
     }
     // The menu's button of a mode, and the window on that mode's screen.
     void open_mode(std::string_view button, const std::string& screen) {
@@ -118,11 +137,14 @@ protected:
     AppSandbox sandbox;
     quelvar::testing::GameFolder game{sandbox.box.root / "game"};
     std::string next_box;
+    std::vector<std::string> box_buttons;  // the last box's, in order
     int pictures = 0;
 };
 
 TEST_P(LocaleGallery, EveryScreenDialogAndBoxFitsItsTexts) {
     sandbox.start_hub();
+    // As the program's start does: the boxes' own buttons speak the player's language.
+    quelvar::ui::set_translator([this](const std::string& key) { return app().tr(key); });
     sandbox.hub->root()->show();
     ASSERT_TRUE(pump_until([this] { return !app().main_window.presenter->startup_cover(); }, 10000));
     ASSERT_EQ(app().current_locale(), GetParam()) << "the stored language was not taken up";
@@ -135,11 +157,11 @@ TEST_P(LocaleGallery, EveryScreenDialogAndBoxFitsItsTexts) {
     ASSERT_NO_FATAL_FAILURE(open_mode(mw::MODE_BUTTON_TOURNAMENT, "tournament"));
     ASSERT_FALSE(app().content.missing_content_dialog) << "the game lacks what the tournament needs";
     click(quelvar::ui::MODE_TAB_COOP_NAME);
-    ASSERT_NO_FATAL_FAILURE(wait_uncovered());
+    ASSERT_NO_FATAL_FAILURE(wait_layer_uncovered());
     EXPECT_TRUE(app().coop.coop_mode_active);
     picture(window(), "coop");
     click(quelvar::ui::MODE_TAB_SOLO_NAME);
-    ASSERT_NO_FATAL_FAILURE(wait_uncovered());
+    ASSERT_NO_FATAL_FAILURE(wait_layer_uncovered());
     click(tn::spin_mode_button("triple"));
     click(tn::START_TOUR_BUTTON);
     ASSERT_TRUE(app().tournament.tournament_started) << sandbox.boxes.text();
@@ -149,6 +171,19 @@ TEST_P(LocaleGallery, EveryScreenDialogAndBoxFitsItsTexts) {
     pump_events(100);
     EXPECT_TRUE(enabled(tn::START_RACE_BUTTON)) << sandbox.boxes.text();
     picture(window(), "tournament_spun");
+    // The standings are painted, not laid out: the layout check does not read them. The
+    // program's own words in the stage's row show whole; only the game's names of the track
+    // and the car may be cut, as in English.
+    auto* standings = dynamic_cast<quelvar::ui::tournament::StandingsCanvas*>(
+        quelvar::testing::main_window_hub::find_in<QWidget>(window(), tn::STANDINGS_CANVAS));
+    ASSERT_NE(standings, nullptr);
+    ASSERT_FALSE(standings->view().rows.empty());
+    const auto& columns = quelvar::config::TOURNAMENT_STANDINGS_VISIBLE;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c].key == "track" || columns[c].key == "car") continue;
+        EXPECT_EQ(standings->shown_cell(0, c).toStdString(), standings->view().rows[0].cells.at(c))
+            << "the stage's " << columns[c].key << " is cut";
+    }
 
     ASSERT_NO_FATAL_FAILURE(open_mode(mw::MODE_BUTTON_KNOCKOUT, "knockout"));
     ASSERT_NO_FATAL_FAILURE(open_mode(mw::MODE_BUTTON_HIGH_STAKES, "high_stakes"));
@@ -161,6 +196,9 @@ TEST_P(LocaleGallery, EveryScreenDialogAndBoxFitsItsTexts) {
     EXPECT_EQ(settings->windowTitle().toStdString(), tr("settings_title"));
     picture(*settings, "settings");
     box("box_question", [&] { QTest::mouseClick(settings->findChild<QPushButton*>(sd::RESET_BUTTON), Qt::LeftButton); });
+    // Its answers are the language's own words, not the English the program falls back on.
+    const json shipped = json::parse(quelvar::testing::read_file(sandbox.assets / "localization.json")).at(GetParam());
+    EXPECT_EQ(box_buttons, (std::vector<std::string>{shipped.value("btn_yes", "<none>"), shipped.value("btn_no", "<none>")}));
     QTest::mouseClick(settings->findChild<QPushButton*>(sd::CANCEL_BUTTON), Qt::LeftButton);
     ASSERT_TRUE(pump_until([&] { return !app().settings.settings_dialog; }));
 
@@ -180,10 +218,18 @@ TEST_P(LocaleGallery, EveryScreenDialogAndBoxFitsItsTexts) {
         quelvar::ui::showinfo(tr("msgbox_info_title"), tr("msgbox_no_compatible_tracks_opponents"), &window());
     });
     box("box_error", [&] {
-        quelvar::ui::showerror(tr("msgbox_ai_isolation_failed_title"),
-                               app().tr("msgbox_ai_isolation_failed_message",
-                                        {{"conflicts", "\u2022 apps/lua/smart_ai\n\u2022 extension/ai_tweaks.ini"}}),
+        quelvar::ui::showerror(tr("msgbox_error_title"),
+                               app().tr("progress_export_failed",
+                                        {{"error", "Permission denied: /home/ada/Documents/Quelvar/career_export.json"}}),
                                &window());
+    });
+    box("box_question_launch", [&] {
+        std::ignore = quelvar::ui::askokcancel(
+            tr("msgbox_ai_isolation_failed_title"),
+            app().tr("msgbox_ai_isolation_failed_message",
+                     {{"conflicts", tr("msgbox_ai_isolation_mods_label") + "\n\u2022 smart_ai\n\u2022 ai_tweaks"},
+                      {"error", "Permission denied"}}),
+            &window());
     });
     box("box_stage_result", [&] {
         app().show_result_message_after_ac_exit(tr("msgbox_finish_stage_title"),
@@ -197,7 +243,7 @@ TEST_P(LocaleGallery, EveryScreenDialogAndBoxFitsItsTexts) {
                                                 {"title", "Academy Graduate"},
                                                 {"stars", 2}}});
     });
-    EXPECT_EQ(pictures, 15);
+    EXPECT_EQ(pictures, 16);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LocaleGallery, ::testing::ValuesIn(locale_codes()),
