@@ -17,6 +17,14 @@ namespace {
 constexpr int CELL_INSET = 6;
 constexpr int CLIP_MARGIN = 12;
 
+// The rows' font.
+theme::FontDescription row_cell_font() { return theme::table_font(9); }
+
+// A row cell's text as the column between x0 and x1 holds it.
+QString fitted_cell(const QString& raw, const theme::FontDescription& font, double x0, double x1) {
+    return truncate_to_width(raw, font, x1 - x0 - CLIP_MARGIN);
+}
+
 }  // namespace
 
 StandingsCanvas::StandingsCanvas(QWidget* parent) : QWidget(parent) {
@@ -42,6 +50,14 @@ void StandingsCanvas::fit_height() {
     ++height_sets_;
 }
 
+QString StandingsCanvas::shown_cell(std::size_t row, std::size_t column) const {
+    const std::vector<int> bounds = standings_column_boundaries(std::max(1, width()));
+    if (row >= view_.rows.size() || column + 1 >= bounds.size()) return {};
+    const std::vector<std::string>& cells = view_.rows[row].cells;
+    if (column >= cells.size()) return {};
+    return fitted_cell(qs(cells[column]), row_cell_font(), bounds[column], bounds[column + 1]);
+}
+
 void StandingsCanvas::paintEvent(QPaintEvent*) {
     ++paints_;
     QPainter painter(this);
@@ -51,7 +67,7 @@ void StandingsCanvas::paintEvent(QPaintEvent*) {
     const StandingsMetrics m = standings_metrics();
     last_boundaries_ = standings_column_boundaries(w);
     const auto& columns = config::TOURNAMENT_STANDINGS_VISIBLE;
-    const theme::FontDescription row_font = theme::table_font(9);
+    const theme::FontDescription row_font = row_cell_font();
 
     for (std::size_t i = 0; i < view_.rows.size(); ++i) {
         const StandingsRowView& row = view_.rows[i];
@@ -62,7 +78,7 @@ void StandingsCanvas::paintEvent(QPaintEvent*) {
             const double x0 = last_boundaries_[c];
             const double x1 = last_boundaries_[c + 1];
             const QString raw = c < row.cells.size() ? qs(row.cells[c]) : QString();
-            const QString text = truncate_to_width(raw, row_font, x1 - x0 - CLIP_MARGIN);
+            const QString text = fitted_cell(raw, row_font, x0, x1);
             const bool score = columns[c].key == "score";
             const QColor colour = score && !text.isEmpty() ? QColor(Qt::white) : fg;
             const QRectF box = columns[c].left_aligned ? QRectF(x0 + CELL_INSET, y, x1 - x0 - CELL_INSET, m.row_height)

@@ -49,6 +49,9 @@ public:
     std::uint64_t paints() const { return paints_; }
     std::uint64_t height_sets() const { return height_sets_; }
     const std::vector<int>& last_boundaries() const { return last_boundaries_; }
+    // The text a cell shows at the canvas's width: the view's, cut with an ellipsis where its
+    // column is too narrow for it; empty for a cell the view does not have.
+    QString shown_cell(std::size_t row, std::size_t column) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -15,6 +15,8 @@
 
 #include "app/dialogs/settings/settings_presenter.h"
 #include "app/shell/bootstrap.h"
+#include "config/constants.h"
+#include "core/build_paths.h"
 #include "core/atomic_file_seam.h"
 #include "fixtures/box_answerer.h"
 #include "fixtures/game_folder.h"
@@ -264,6 +266,38 @@ TEST_F(SettingsDialogHub, ALanguagePickReTextsTheDialogAndTheWindowAtOnce) {
     press(sd::CANCEL_BUTTON);
     closed();
     EXPECT_EQ(a.current_locale(), "de");
+}
+
+// The shipped document, not a fixture's: every language is offered by its own name, a pick
+// re-texts the dialog and the window at once, and applied, the next start is in that language.
+TEST_F(SettingsDialogHub, EveryShippedLanguageIsOfferedAndAnAppliedPickSurvivesARestart) {
+    write_file(sandbox.assets / "localization.json",
+               read_file(fs::path(quelvar::build_paths::source_dir()) / "assets" / "localization.json"));
+    const ordered_json russian =
+        ordered_json::parse(read_file(sandbox.assets / "localization.json")).value("ru", ordered_json::object());
+    const auto russian_text = [&](const char* key) { return QString::fromStdString(russian.value(key, std::string(key))); };
+    auto& a = open_app();
+    ASSERT_TRUE(open_dialog());
+    QStringList native;
+    for (const auto& [code, name] : quelvar::config::SUPPORTED_LOCALES) native << QString::fromUtf8(name.data(), name.size());
+    EXPECT_EQ(part<ui::Dropdown>(sd::LANGUAGE_MENU)->values(), native);
+    pick(sd::LANGUAGE_MENU, QStringLiteral("Русский"));
+    EXPECT_EQ(a.current_locale(), "ru");
+    EXPECT_EQ(dialog()->windowTitle(), russian_text("settings_title"));
+    EXPECT_EQ(dialog()->apply_button()->text(), russian_text("settings_apply"));
+    EXPECT_EQ(find(quelvar::ui::main_window::names::MODE_BUTTON_TOURNAMENT)->text(), russian_text("main_menu_tournament"))
+        << "the main window changed language too";
+    press(sd::APPLY_BUTTON);
+    closed();
+    EXPECT_EQ(stored()["locale"], "ru");
+
+    // A new start over the same user folder.
+    open_app();
+    EXPECT_EQ(app().current_locale(), "ru");
+    EXPECT_EQ(find(quelvar::ui::main_window::names::MODE_BUTTON_TOURNAMENT)->text(), russian_text("main_menu_tournament"));
+    ASSERT_TRUE(open_dialog());
+    EXPECT_EQ(part<ui::Dropdown>(sd::LANGUAGE_MENU)->currentText(), QStringLiteral("Русский"));
+    EXPECT_EQ(dialog()->windowTitle(), russian_text("settings_title"));
 }
 
 TEST_F(SettingsDialogHub, WeatherMenusLockDuringASpinAndTheProgressButtonsFollowTheNavigationLock) {
