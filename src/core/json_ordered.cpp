@@ -1,8 +1,11 @@
 #include "core/json_ordered.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -12,9 +15,22 @@ namespace quelvar::values::json_detail {
 
 namespace {
 
+using Members = std::vector<std::pair<const std::string, ordered_json>>;
+
+// An object's members as the plain sequence they are stored in, to append without the object's
+// own search for the key.
+Members& members_of(ordered_json& object) { return *object.get_ptr<ordered_json::object_t*>(); }
+
+// Builds the document from the parser's events, each container whole before it joins its parent:
+// an object's members gather in a plain list that moves cheaply as it grows (a member whose key is
+// const would be copied, with all it holds, every time its object's storage grew) and go into
+// the object at its end, in one allocation of the final size.
+// With `kept` set, the members of a top-level object other than those named are read past and
+// dropped as they come: the text is accepted or refused exactly as without it.
 class OrderedBuilder {
 public:
-    OrderedBuilder(ordered_json& root, int max_depth) : root_(root), max_depth_(max_depth) {}
+    OrderedBuilder(ordered_json& root, int max_depth, std::span<const std::string_view> kept = {}, bool filter = false)
+        : root_(root), max_depth_(max_depth), kept_(kept), filter_(filter) {}
 
     bool null() { return put(nullptr); }
     bool boolean(bool value) { return put(value); }
@@ -24,13 +40,18 @@ public:
     bool string(ordered_json::string_t& value) { return put(std::move(value)); }
     bool binary(ordered_json::binary_t& value) { return put(ordered_json::binary(std::move(value))); }
 
-    bool start_object(std::size_t) { return open(ordered_json::value_t::object); }
-    bool start_array(std::size_t) { return open(ordered_json::value_t::array); }
+    bool start_object(std::size_t) { return open(true); }
+    bool start_array(std::size_t) { return open(false); }
     bool end_object() { return close(); }
     bool end_array() { return close(); }
 
     bool key(ordered_json::string_t& name) {
-        slot_ = &(*stack_.back().members)[std::move(name)];
+        if (skipped_ > 0) return true;
+        if (filter_ && stack_.size() == 1 && std::find(kept_.begin(), kept_.end(), name) == kept_.end()) {
+            skip_next_ = true;
+            return true;
+        }
+        stack_.back().pending = stack_.back().slot(std::move(name));
         return true;
     }
 
@@ -43,50 +64,106 @@ public:
     bool too_deep() const { return too_deep_; }
 
 private:
+    using Member = std::pair<std::string, ordered_json>;
+
     struct Open {
-        ordered_json* value;
-        std::optional<values::MemberIndex> members;  // for an object
+        bool object = false;
+        ordered_json array;           // for an array
+        std::vector<Member> members;  // for an object, in the order of their first appearance
+        // Key hash -> member position, made once an object is wide enough for a scan to cost:
+        // filling a wide object by scanning would cost the square of its member count.
+        std::unique_ptr<std::unordered_multimap<std::size_t, std::size_t>> index;
+        std::size_t pending = 0;  // the member the next value goes to
+
+        // The position of the member under `key`, added last (as null) when there is none; a
+        // repeated key keeps its first place and takes the later value.
+        std::size_t slot(std::string&& key) {
+            constexpr std::size_t kScanned = 16;
+            if (!index) {
+                for (std::size_t i = 0; i < members.size(); ++i) {
+                    if (members[i].first == key) return i;
+                }
+                if (members.size() >= kScanned) {
+                    index = std::make_unique<std::unordered_multimap<std::size_t, std::size_t>>();
+                    for (std::size_t i = 0; i < members.size(); ++i) index->emplace(hash(members[i].first), i);
+                }
+            } else {
+                const auto [first, last] = index->equal_range(hash(key));
+                for (auto it = first; it != last; ++it) {
+                    if (members[it->second].first == key) return it->second;
+                }
+            }
+            if (index) index->emplace(hash(key), members.size());
+            members.emplace_back(std::move(key), nullptr);
+            return members.size() - 1;
+        }
+        static std::size_t hash(const std::string& key) { return std::hash<std::string>{}(key); }
+
+        ordered_json take() {
+            if (!object) return std::move(array);
+            ordered_json done(ordered_json::value_t::object);
+            auto& stored = members_of(done);
+            stored.reserve(members.size());
+            for (auto& [key, value] : members) stored.emplace_back(std::move(key), std::move(value));
+            return done;
+        }
     };
 
-    template <class Value>
-    ordered_json* place(Value&& value) {
+    void place(ordered_json&& value) {
         if (stack_.empty()) {
-            root_ = ordered_json(std::forward<Value>(value));
-            return &root_;
+            root_ = std::move(value);
+            return;
         }
-        ordered_json& parent = *stack_.back().value;
-        if (parent.is_array()) {
-            auto& items = *parent.get_ptr<ordered_json::array_t*>();
-            items.emplace_back(std::forward<Value>(value));
-            return &items.back();
+        Open& parent = stack_.back();
+        if (parent.object) {
+            parent.members[parent.pending].second = std::move(value);
+        } else {
+            parent.array.get_ptr<ordered_json::array_t*>()->push_back(std::move(value));
         }
-        *slot_ = ordered_json(std::forward<Value>(value));
-        return slot_;
     }
     template <class Value>
     bool put(Value&& value) {
-        place(std::forward<Value>(value));
+        if (skipped_ > 0) return true;
+        if (skip_next_) {
+            skip_next_ = false;
+            return true;
+        }
+        place(ordered_json(std::forward<Value>(value)));
         return true;
     }
-    bool open(ordered_json::value_t type) {
-        if (max_depth_ > 0 && static_cast<int>(stack_.size()) >= max_depth_) {
+    bool open(bool object) {
+        if (max_depth_ > 0 && static_cast<int>(stack_.size() + skipped_) >= max_depth_) {
             too_deep_ = true;
             return false;
         }
-        ordered_json* opened = place(type);
-        stack_.push_back({opened, {}});
-        if (opened->is_object()) stack_.back().members.emplace(*opened);
+        if (skipped_ > 0 || skip_next_) {
+            skip_next_ = false;
+            ++skipped_;
+            return true;
+        }
+        Open& opened = stack_.emplace_back();
+        opened.object = object;
+        if (!object) opened.array = ordered_json::array();
         return true;
     }
     bool close() {
+        if (skipped_ > 0) {
+            --skipped_;
+            return true;
+        }
+        ordered_json done = stack_.back().take();
         stack_.pop_back();
+        place(std::move(done));
         return true;
     }
 
     ordered_json& root_;
     int max_depth_;
+    std::span<const std::string_view> kept_;
+    bool filter_;
+    bool skip_next_ = false;   // the coming value belongs to a dropped member
+    std::size_t skipped_ = 0;  // how deep inside a dropped member's value the parser is
     std::vector<Open> stack_;
-    ordered_json* slot_ = nullptr;
     std::string error_;
     bool too_deep_ = false;
 };
@@ -98,6 +175,99 @@ OrderedParse parse_ordered(std::string_view text, int max_depth) {
     OrderedBuilder builder(root, max_depth);
     if (ordered_json::sax_parse(text, &builder)) return {std::move(root), {}, false};
     return {std::nullopt, builder.error(), builder.too_deep()};
+}
+
+OrderedParse parse_ordered_members(std::string_view text, std::span<const std::string_view> kept, int max_depth) {
+    ordered_json root;
+    OrderedBuilder builder(root, max_depth, kept, true);
+    if (ordered_json::sax_parse(text, &builder)) return {std::move(root), {}, false};
+    return {std::nullopt, builder.error(), builder.too_deep()};
+}
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+void skip_blanks(std::string_view text, std::size_t& at) {
+    while (at < text.size() && is_blank(text[at])) ++at;
+}
+
+// Past the string that starts at `at` (on its opening quote).
+bool skip_string(std::string_view text, std::size_t& at) {
+    for (++at; at < text.size(); ++at) {
+        if (text[at] == '\\') {
+            ++at;
+        } else if (text[at] == '"') {
+            ++at;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Past the value that starts at `at`, its brackets and quotes matched and nothing else checked.
+bool skip_value(std::string_view text, std::size_t& at) {
+    if (at >= text.size()) return false;
+    if (text[at] == '"') return skip_string(text, at);
+    if (text[at] != '{' && text[at] != '[') {
+        const std::size_t start = at;
+        while (at < text.size() && !is_blank(text[at]) && text[at] != ',' && text[at] != '}' && text[at] != ']') ++at;
+        return at > start;
+    }
+    std::size_t depth = 0;
+    while (at < text.size()) {
+        const char c = text[at];
+        if (c == '"') {
+            if (!skip_string(text, at)) return false;
+            continue;
+        }
+        ++at;
+        if (c == '{' || c == '[') {
+            ++depth;
+        } else if ((c == '}' || c == ']') && --depth == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<ordered_json> scan_top_members(std::string_view text, std::span<const std::string_view> kept) {
+    std::size_t at = 0;
+    skip_blanks(text, at);
+    if (at >= text.size() || text[at] != '{') return std::nullopt;
+    ++at;
+    ordered_json found = ordered_json::object();
+    skip_blanks(text, at);
+    if (at < text.size() && text[at] == '}') return found;
+    while (at < text.size()) {
+        if (text[at] != '"') return std::nullopt;
+        const std::size_t name_start = ++at;
+        while (at < text.size() && text[at] != '"' && text[at] != '\\') ++at;
+        // A name written with escapes is left to the parse, which reads them.
+        if (at >= text.size() || text[at] != '"') return std::nullopt;
+        const std::string_view name = text.substr(name_start, at - name_start);
+        ++at;
+        skip_blanks(text, at);
+        if (at >= text.size() || text[at] != ':') return std::nullopt;
+        ++at;
+        skip_blanks(text, at);
+        const std::size_t value_start = at;
+        if (!skip_value(text, at)) return std::nullopt;
+        if (std::find(kept.begin(), kept.end(), name) != kept.end()) {
+            auto value = parse_ordered(text.substr(value_start, at - value_start)).value;
+            if (!value) return std::nullopt;
+            // As the parse keeps a repeated name: in its first place, with the last value.
+            found[std::string(name)] = std::move(*value);
+        }
+        skip_blanks(text, at);
+        if (at < text.size() && text[at] == '}') return found;
+        if (at >= text.size() || text[at] != ',') return std::nullopt;
+        ++at;
+        skip_blanks(text, at);
+    }
+    return std::nullopt;
 }
 
 }  // namespace quelvar::values::json_detail

@@ -2,6 +2,7 @@
 // The JSON parse every reader shares, its cost near linear in an object's member count.
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,6 +23,16 @@ struct OrderedParse {
     bool too_deep = false;
 };
 OrderedParse parse_ordered(std::string_view text, int max_depth = 0);
+// The same parse keeping of a top-level object only the members named in `kept`: what is
+// accepted or refused does not change, only what is built. For a reader that needs a few
+// members of a large document.
+OrderedParse parse_ordered_members(std::string_view text, std::span<const std::string_view> kept, int max_depth = 0);
+// For a text that is a sound JSON object, its top-level members named in `kept` as the parse
+// would build them (a repeated name in its first place, with its last value), found by matching
+// brackets and quotes past everything else; nothing when the text does not look like an object
+// or a name is written with escapes. What it answers for a text that is no sound JSON means
+// nothing: a caller that acts on such a text parses it first.
+std::optional<ordered_json> scan_top_members(std::string_view text, std::span<const std::string_view> kept);
 
 }  // namespace quelvar::values::json_detail
 

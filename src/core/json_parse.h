@@ -1,6 +1,7 @@
 #pragma once
 // Parsing that says why a JSON text was refused, for readers that report it.
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,9 @@ struct [[nodiscard]] JsonParse {
     std::string error;  // empty when there is a value
 };
 JsonParse parse_json_text_reporting(std::string_view text, Bom bom);
+
+// parse_json_text keeping of a top-level object only the members named in `kept`: the same
+// texts accepted and refused, for a reader that needs a few members of a large document.
+std::optional<ordered_json> parse_json_members(std::string_view text, Bom bom, std::span<const std::string_view> kept);
 
 }  // namespace quelvar::values

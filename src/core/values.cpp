@@ -504,6 +504,17 @@ std::optional<ordered_json> parse_json_text(std::string_view text, Bom bom) {
     }
 }
 
+std::optional<ordered_json> parse_json_members(std::string_view text, Bom bom,
+                                               std::span<const std::string_view> kept) {
+    const Admitted admitted = admit_json_text(text, bom);
+    if (admitted.refusal) return std::nullopt;
+    try {
+        return json_detail::parse_ordered_members(admitted.text, kept).value;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 JsonParse parse_json_text_reporting(std::string_view text, Bom bom) {
     const Admitted admitted = admit_json_text(text, bom);
     if (admitted.refusal) return {std::nullopt, *admitted.refusal};

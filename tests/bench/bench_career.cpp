@@ -2,9 +2,11 @@
 // record with a long history in every spin mode, and a local leaderboard of several thousand
 // records. A save runs on the UI thread, so what it does besides forcing the files to disk
 // (normalising the live record, building, compressing and signing the document) is timed on
-// its own next to the whole save with its syncs.
+// its own next to the whole save with its syncs. The load ends the run with its time over one
+// copy's decode, the floor it is held to.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -12,6 +14,7 @@
 
 #include "config/constants.h"
 #include "heavy_career.h"
+#include "times_reporter.h"
 #include "fixtures/temp_dir.h"
 #include "services/progress/career.h"
 #include "services/progress/leaderboard_records.h"
@@ -112,17 +115,61 @@ void BM_SaveWithSync(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveWithSync)->Unit(benchmark::kMillisecond);
 
-// The start-up load: three copies read and checked, the choice made, every record normalised.
-void BM_LoadCareer(benchmark::State& state) {
+// Two saves of the heavy career as the program makes them: the live file, its backup one save
+// behind, and the shadow.
+struct SavedCareer {
     quelvar::testing::TempDir dir;
-    const progress::CareerFiles files{dir / "tournament_progress.qvsave", dir / "tournament_progress.qvsave",
-                                      dir / "roaming" / "pipeline_state.dat"};
-    const auto s = sources();
-    ordered_json career = heavy_career(s);
-    if (!progress::write_career(files, career).live.ok || !progress::write_career(files, career).live.ok) {
+    progress::CareerFiles files{dir / "tournament_progress.qvsave", dir / "tournament_progress.qvsave",
+                                dir / "roaming" / "pipeline_state.dat"};
+    bool ok = false;
+
+    explicit SavedCareer(const rules::PresetProgressSources& s) {
+        ordered_json career = heavy_career(s);
+        ok = progress::write_career(files, career).live.ok;
+        career["save_seq"] = career["save_seq"].get<std::int64_t>() + 1;
+        ok = ok && progress::write_career(files, career).live.ok;
+    }
+};
+
+// The floor of the load: the live file read and decoded once, nothing else.
+void BM_DecodeOneCopy(benchmark::State& state) {
+    const SavedCareer saved(sources());
+    if (!saved.ok) {
         state.SkipWithError("setup failed");
         return;
     }
+    for (auto _ : state) {
+        const progress::ProtectedRead read = progress::read_protected_json(saved.files.live);
+        if (read.status != progress::ProtectedReadStatus::ok) state.SkipWithError("the live file should be sound");
+        benchmark::DoNotOptimize(read.data);
+    }
+}
+BENCHMARK(BM_DecodeOneCopy)->Unit(benchmark::kMillisecond);
+
+// The recovery alone: the three copies read, the choice made, nothing written (they agree).
+void BM_RecoverCareer(benchmark::State& state) {
+    const SavedCareer saved(sources());
+    if (!saved.ok) {
+        state.SkipWithError("setup failed");
+        return;
+    }
+    for (auto _ : state) {
+        const progress::CareerRecovery recovery = progress::recover_career(saved.files, [](const std::string&) {});
+        if (!recovery.document) state.SkipWithError("the career should load");
+        benchmark::DoNotOptimize(recovery.document);
+    }
+}
+BENCHMARK(BM_RecoverCareer)->Unit(benchmark::kMillisecond);
+
+// The start-up load: three copies read and checked, the choice made, every record normalised.
+void BM_LoadCareer(benchmark::State& state) {
+    const auto s = sources();
+    const SavedCareer saved(s);
+    if (!saved.ok) {
+        state.SkipWithError("setup failed");
+        return;
+    }
+    const progress::CareerFiles& files = saved.files;
     for (auto _ : state) {
         const progress::CareerRecovery recovery = progress::recover_career(files, [](const std::string&) {});
         ordered_json normalised = ordered_json::object();
@@ -166,6 +213,16 @@ void BM_LoadLeaderboard(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLeaderboard)->Unit(benchmark::kMillisecond);
 
+// The load's times over one copy's decode: the figures the load is held to.
+void print_ratios(const quelvar::bench::TimesReporter& times) {
+    const auto one = times.time("BM_DecodeOneCopy");
+    if (!one || *one <= 0) return;
+    for (const char* name : {"BM_RecoverCareer", "BM_LoadCareer"}) {
+        if (const auto load = times.time(name))
+            std::printf("%s %.2f ms, one copy's decode %.2f ms: / one copy = %.2f\n", name, *load, *one, *load / *one);
+    }
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return quelvar::bench::run_and_report(argc, argv, print_ratios); }

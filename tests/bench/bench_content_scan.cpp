@@ -1,6 +1,6 @@
 // How long the required-content scan and the UI metadata readers take over a large install,
 // next to the time it takes merely to list the same folders and read the same files. The run
-// ends with the scan's time over that floor's.
+// ends with the scan's and the readers' times over their floors'.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -150,8 +150,29 @@ void BM_RequiredContentScanUnparsed(benchmark::State& state) {
 }
 BENCHMARK(BM_RequiredContentScanUnparsed)->Unit(benchmark::kMillisecond);
 
-// What the list builder does for every installed car and layout.
+// What the list builder reads of every installed car and layout, the files found already.
 void BM_UiMetadataReaders(benchmark::State& state) {
+    const auto& in = install();
+    for (auto _ : state) {
+        std::size_t total = 0;
+        for (const auto& row : in.targets.cars) {
+            total += content::read_car_ui_file(in.game.cars() / row["ID"].get<std::string>() / "ui" / "ui_car.json")
+                         .name.size();
+        }
+        for (const auto& row : in.targets.tracks) {
+            total += content::read_track_ui_file(in.game.tracks() / row["ID"].get<std::string>() / "ui" /
+                                                 row["ID_layout"].get<std::string>() / "ui_track.json")
+                         .length.size();
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.counters["items"] = static_cast<double>(in.targets.cars.size() + in.targets.tracks.size());
+}
+BENCHMARK(BM_UiMetadataReaders)->Unit(benchmark::kMillisecond);
+
+// The readers that find the file themselves, given a car folder (its UI file matched without
+// regard to case, directly in it or in its ui/ folder) or a layout's folder.
+void BM_UiMetadataLookupReaders(benchmark::State& state) {
     const auto& in = install();
     for (auto _ : state) {
         std::size_t total = 0;
@@ -167,7 +188,7 @@ void BM_UiMetadataReaders(benchmark::State& state) {
     }
     state.counters["items"] = static_cast<double>(in.targets.cars.size() + in.targets.tracks.size());
 }
-BENCHMARK(BM_UiMetadataReaders)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UiMetadataLookupReaders)->Unit(benchmark::kMillisecond);
 
 // The floor of the readers: the same UI files read whole, nothing parsed.
 void BM_PlainReadOfTheUiFiles(benchmark::State& state) {
@@ -186,27 +207,28 @@ void BM_PlainReadOfTheUiFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainReadOfTheUiFiles)->Unit(benchmark::kMillisecond);
 
-// Prints the scan's time over its floor's once both have run: the figure the scan is held to.
+// Prints the scan's and the readers' times over their floors' once both have run: the figures
+// they are held to.
 void print_ratio(const quelvar::bench::TimesReporter& times) {
     const auto scan = times.time("BM_RequiredContentScan");
     const auto floor = times.time("BM_PlainReadOfTheSameFiles");
-    if (!scan || !floor || *floor <= 0) return;
-    const double rows = times.counter("rows").value_or(0);
-    std::printf("scan %.2f ms, floor %.2f ms over %.0f rows (%.2f and %.2f us a row): scan / floor = %.2f\n", *scan,
-                *floor, rows, 1000 * *scan / rows, 1000 * *floor / rows, *scan / *floor);
-    if (const auto unparsed = times.time("BM_RequiredContentScanUnparsed")) {
-        std::printf("scan without the JSON parse %.2f ms: / floor = %.2f\n", *unparsed, *unparsed / *floor);
+    if (scan && floor && *floor > 0) {
+        const double rows = times.counter("rows").value_or(0);
+        std::printf("scan %.2f ms, floor %.2f ms over %.0f rows (%.2f and %.2f us a row): scan / floor = %.2f\n",
+                    *scan, *floor, rows, 1000 * *scan / rows, 1000 * *floor / rows, *scan / *floor);
+        if (const auto unparsed = times.time("BM_RequiredContentScanUnparsed")) {
+            std::printf("scan without the JSON parse %.2f ms: / floor = %.2f\n", *unparsed, *unparsed / *floor);
+        }
+    }
+    const auto files = times.time("BM_PlainReadOfTheUiFiles");
+    if (!files || *files <= 0) return;
+    for (const char* name : {"BM_UiMetadataReaders", "BM_UiMetadataLookupReaders"}) {
+        if (const auto readers = times.time(name))
+            std::printf("%s %.2f ms, floor %.2f ms: readers / floor = %.2f\n", name, *readers, *files,
+                        *readers / *files);
     }
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    quelvar::bench::TimesReporter reporter(benchmark::CreateDefaultDisplayReporter());
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    print_ratio(reporter);
-    return 0;
-}
+int main(int argc, char** argv) { return quelvar::bench::run_and_report(argc, argv, print_ratio); }

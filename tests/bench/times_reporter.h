@@ -54,4 +54,16 @@ private:
     std::map<std::string, double> counters_;
 };
 
+// Runs the benchmarks the command line picks through a TimesReporter, then hands it to `report`.
+template <typename Report>
+int run_and_report(int argc, char** argv, Report&& report) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    TimesReporter reporter(benchmark::CreateDefaultDisplayReporter());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    report(reporter);
+    return 0;
+}
+
 }  // namespace quelvar::bench

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/json_parse.h"
 #include "core/values.h"
 #include "platform/game_fs.h"
 #include "services/content/text.h"
@@ -55,9 +56,9 @@ enum Pattern { kName, kVersion, kAuthor, kPwratio, kWeight, kBhp, kPitboxes, kLe
 
 // The file's text as the game's UI files are read, or nothing when it cannot be read.
 std::optional<std::string> read_ui_text(const fs::path& path) {
-    const auto bytes = read_file_bytes(path);
+    auto bytes = read_file_bytes(path);
     if (!bytes) return std::nullopt;
-    return decode_lenient_text(*bytes);
+    return decode_lenient_text(std::move(*bytes));
 }
 
 // A document the shared reader refuses (broken, or nested past its limit) comes back discarded, so
@@ -96,6 +97,14 @@ ordered_json parse_lenient(const std::string& text) {
         escaped.push_back(c);
     }
     return parse_strict(escaped);
+}
+
+// parse_strict building only the one member a reader wants of the document's top level: the same
+// files accepted and refused, without the rest of the document built and thrown away.
+ordered_json parse_strict_member(const std::string& text, std::string_view key) {
+    const std::array<std::string_view, 1> kept = {key};
+    return values::parse_json_members(text, values::Bom::Allow, kept)
+        .value_or(ordered_json(ordered_json::value_t::discarded));
 }
 
 bool is_document(const ordered_json& document) { return !document.is_discarded(); }
@@ -199,7 +208,7 @@ std::string normalize_track_length_m(const ordered_json& raw) {
 std::string get_track_pitboxes(const fs::path& track_ui_path) {
     const auto text = read_ui_text(track_ui_path);
     if (!text) return {};
-    const auto document = parse_strict(*text);
+    const auto document = parse_strict_member(*text, "pitboxes");
     if (is_document(document)) {
         if (!document.is_object()) return {};
         const auto it = document.find("pitboxes");
@@ -214,7 +223,7 @@ std::string get_track_pitboxes(const fs::path& track_ui_path) {
 std::string get_track_length(const fs::path& track_ui_path) {
     const auto text = read_ui_text(track_ui_path);
     if (!text) return {};
-    const auto document = parse_strict(*text);
+    const auto document = parse_strict_member(*text, "length");
     if (is_document(document)) {
         if (!document.is_object()) return {};
         const auto it = document.find("length");
@@ -227,7 +236,7 @@ std::string get_track_length(const fs::path& track_ui_path) {
 ordered_json get_real_name(const fs::path& path, std::string_view file_name, const ordered_json& default_value) {
     const auto text = read_ui_file(path, file_name);
     if (!text) return default_value;
-    const auto document = parse_strict(*text);
+    const auto document = parse_strict_member(*text, "name");
     if (is_document(document)) {
         if (!document.is_object()) return default_value;
         const auto it = document.find("name");
@@ -241,7 +250,7 @@ std::string get_ui_json_value(const fs::path& path, std::string_view file_name, 
                               std::string_view default_value) {
     const auto text = read_ui_file(path, file_name);
     if (!text) return std::string(default_value);
-    const auto document = parse_strict(*text);
+    const auto document = parse_strict_member(*text, key);
     if (is_document(document)) {
         if (!document.is_object()) return std::string(default_value);
         const auto it = document.find(key);

@@ -46,4 +46,11 @@ std::string decode_lenient_text(std::string_view bytes) {
     return normalize_line_ends(drop_invalid_utf8(text));
 }
 
+std::string decode_lenient_text(std::string&& bytes) {
+    if (!std::string_view(bytes).starts_with(UTF8_BOM) && bytes.find('\r') == std::string::npos &&
+        is_valid_utf8(bytes))
+        return std::move(bytes);
+    return decode_lenient_text(std::string_view(bytes));
+}
+
 }  // namespace quelvar::content

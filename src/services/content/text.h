@@ -28,5 +28,7 @@ std::optional<std::string> read_file_bytes(const std::filesystem::path& path);
 
 // How the game's UI files are read: BOM dropped, invalid bytes dropped, line ends as LF.
 std::string decode_lenient_text(std::string_view bytes);
+// The same, taking the bytes: a clean file (nearly every one) comes back as it is, not copied.
+std::string decode_lenient_text(std::string&& bytes);
 
 }  // namespace quelvar::content

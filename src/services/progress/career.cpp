@@ -105,21 +105,65 @@ ImportSequenceCheck check_import_sequence(std::int64_t app_save_seq, std::int64_
 
 // ---------------------------------------------------------------- recovery
 
-CareerCopy read_career_copy(const fs::path& path, int attempts, std::chrono::milliseconds pause) {
+namespace {
+
+// A copy's file as read, before anything is decoded: `ok` here only says there are bytes.
+struct CopyFile {
+    CopyStatus status = CopyStatus::missing;
+    std::string bytes;
+    std::string read_error;
+};
+
+// A device or permission error is retried `attempts` times in all; what the file holds is not.
+CopyFile read_copy_file(const fs::path& path, int attempts, std::chrono::milliseconds pause) {
     std::string last_error;
     for (int attempt = 1; attempt <= std::max(attempts, 1); ++attempt) {
-        ProtectedRead read = read_protected_json(path);
-        switch (read.status) {
-            case ProtectedReadStatus::ok: return {CopyStatus::ok, std::move(*read.data), {}};
-            case ProtectedReadStatus::missing: return {CopyStatus::missing, nullptr, {}};
-            case ProtectedReadStatus::plain:
-            case ProtectedReadStatus::tampered: break;
-        }
-        if (!read.unreadable()) return {CopyStatus::tampered, nullptr, {}};
-        last_error = read.read_error;
+        ProtectedBytes read = read_protected_bytes(path);
+        if (read.bytes) return {CopyStatus::ok, std::move(*read.bytes), {}};
+        if (read.status == ProtectedReadStatus::missing) return {};
+        if (read.read_error.empty()) return {CopyStatus::tampered, {}, {}};
+        last_error = std::move(read.read_error);
         if (attempt < attempts) std::this_thread::sleep_for(pause);
     }
-    return {CopyStatus::unreadable, nullptr, last_error};
+    return {CopyStatus::unreadable, {}, last_error};
+}
+
+CareerCopy copy_of(ProtectedRead read) {
+    if (read.status != ProtectedReadStatus::ok) return {CopyStatus::tampered, nullptr, {}};
+    return {CopyStatus::ok, std::move(*read.data), {}};
+}
+
+CareerCopy decode_copy(const CopyFile& file) {
+    if (file.status != CopyStatus::ok) return {file.status, nullptr, file.read_error};
+    return copy_of(decode_protected_json(file.bytes));
+}
+
+// All the choice of a copy reads of one that is not loaded: its numbers and its reset's mark.
+constexpr std::array<std::string_view, 3> kChoiceMembers = {"save_seq", "tombstone_seq", "tombstone"};
+
+CareerCopy choice_members_of(const CareerCopy& copy) {
+    if (copy.status != CopyStatus::ok || !copy.data.is_object()) return copy;
+    CareerCopy kept{copy.status, ordered_json::object(), copy.read_error};
+    for (const std::string_view name : kChoiceMembers) {
+        if (const auto it = copy.data.find(std::string(name)); it != copy.data.end()) kept.data[std::string(name)] = *it;
+    }
+    return kept;
+}
+
+// Exact for a sound file; see peek_protected_members for the others.
+CareerCopy peek_choice_members(const CopyFile& file) {
+    if (file.status != CopyStatus::ok) return {file.status, nullptr, file.read_error};
+    return copy_of(peek_protected_members(file.bytes, kChoiceMembers));
+}
+
+bool same_bytes(const CopyFile& a, const CopyFile& b) {
+    return a.status == CopyStatus::ok && b.status == CopyStatus::ok && a.bytes == b.bytes;
+}
+
+}  // namespace
+
+CareerCopy read_career_copy(const fs::path& path, int attempts, std::chrono::milliseconds pause) {
+    return decode_copy(read_copy_file(path, attempts, pause));
 }
 
 RecoveryPlan decide_career_recovery(const CareerCopy& live, const CareerCopy& backup, const CareerCopy& shadow) {
@@ -274,19 +318,37 @@ RecoveryPlan decide_career_recovery(const CareerCopy& live, const CareerCopy& ba
 }
 
 CareerRecovery recover_career(const CareerFiles& files, const LogLine& log) {
-    const CareerCopy live = read_career_copy(files.live_read);
-    const CareerCopy backup = read_career_copy(files.backup());
-    const CareerCopy shadow = read_career_copy(files.shadow);
+    constexpr int kAttempts = 3;
+    constexpr std::chrono::milliseconds kPause(25);
+    // Every copy is read, but only the live file is decoded whole up front. A save leaves the
+    // same bytes in the shadow, which then holds the same document. Of the backup, which is
+    // loaded only when it beats both, the choice needs no more than its numbers, read past the
+    // rest; it is decoded whole, and the choice made again, whenever the choice would act on it:
+    // to load it, or when nothing is loaded and a reset's mark may refuse it.
+    const CopyFile live_file = read_copy_file(files.live_read, kAttempts, kPause);
+    const CopyFile backup_file = read_copy_file(files.backup(), kAttempts, kPause);
+    const CopyFile shadow_file = read_copy_file(files.shadow, kAttempts, kPause);
+    CareerCopy live = decode_copy(live_file);
+    const bool shadow_is_live = same_bytes(shadow_file, live_file);
+    const bool backup_is_live = same_bytes(backup_file, live_file);
+    CareerCopy shadow = shadow_is_live ? choice_members_of(live) : decode_copy(shadow_file);
+    CareerCopy backup = backup_is_live ? choice_members_of(live) : peek_choice_members(backup_file);
     for (const CareerCopy* copy : {&live, &backup, &shadow}) {
         if (copy->status == CopyStatus::unreadable) log("Progress file could not be read: " + copy->read_error);
     }
 
     CareerRecovery recovery;
     recovery.plan = decide_career_recovery(live, backup, shadow);
+    const bool acts_on_backup =
+        recovery.plan.loaded == CareerSource::backup || recovery.plan.loaded == CareerSource::none;
+    if (acts_on_backup && !backup_is_live && backup.status == CopyStatus::ok) {
+        backup = decode_copy(backup_file);
+        recovery.plan = decide_career_recovery(live, backup, shadow);
+    }
     switch (recovery.plan.loaded) {
-        case CareerSource::live: recovery.document = live.data; break;
-        case CareerSource::backup: recovery.document = backup.data; break;
-        case CareerSource::shadow: recovery.document = shadow.data; break;
+        case CareerSource::live: recovery.document = std::move(live.data); break;
+        case CareerSource::backup: recovery.document = backup_is_live ? live.data : std::move(backup.data); break;
+        case CareerSource::shadow: recovery.document = shadow_is_live ? live.data : std::move(shadow.data); break;
         case CareerSource::none: break;
     }
     for (const RecoveryStep& step : recovery.plan.steps) {

@@ -1,5 +1,6 @@
 #include "services/progress/storage.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 #include "core/atomic_file.h"
+#include "core/json_ordered.h"
+#include "core/json_parse.h"
 #include "core/values.h"
 #include "services/progress/crypto.h"
 
@@ -18,6 +21,8 @@ namespace quelvar::progress {
 namespace {
 
 constexpr std::size_t kTagBytes = 32;
+
+std::atomic<std::size_t> whole_decodes{0};
 
 std::string system_words(const std::string& what, int err) { return what + ": " + std::strerror(err); }
 
@@ -61,7 +66,8 @@ files::WriteOutcome stage_backup(const fs::path& live, const fs::path& staged) {
     return files::write_file_synced(staged, *file.bytes);
 }
 
-std::optional<ordered_json> decode_protected(std::string_view bytes, std::size_t max_inflated) {
+// The document's text once its tag holds, nothing otherwise.
+std::optional<std::string> protected_text(std::string_view bytes, std::size_t max_inflated) {
     const auto blob = base64_decode_strict(bytes.substr(SAVE_MAGIC.size()));
     if (!blob || blob->size() < kTagBytes) return std::nullopt;
     const std::string_view tag = std::string_view(*blob).substr(0, kTagBytes);
@@ -69,8 +75,13 @@ std::optional<ordered_json> decode_protected(std::string_view bytes, std::size_t
     if (!constant_time_equal(tag, tag_of(compressed))) return std::nullopt;
     // A valid tag proves the file is ours, not that it is sane: a bound still keeps a
     // leaked-key bomb from exhausting memory.
-    const auto text = zlib_decompress(compressed, max_inflated);
+    return zlib_decompress(compressed, max_inflated);
+}
+
+std::optional<ordered_json> decode_protected(std::string_view bytes, std::size_t max_inflated) {
+    const auto text = protected_text(bytes, max_inflated);
     if (!text) return std::nullopt;
+    whole_decodes.fetch_add(1, std::memory_order_relaxed);
     return values::parse_json_text(*text, values::Bom::Reject);
 }
 
@@ -156,14 +167,14 @@ files::WriteOutcome write_protected_bytes(const fs::path& path, std::string_view
     return {true, {}};
 }
 
-ProtectedRead read_protected_json(const fs::path& path, std::optional<ordered_json> default_value, bool allow_plain) {
-    const ProtectedRead tampered{std::nullopt, ProtectedReadStatus::tampered, {}};
+ProtectedBytes read_protected_bytes(const fs::path& path) {
+    const ProtectedBytes tampered{std::nullopt, ProtectedReadStatus::tampered, {}};
     try {
-        if (path.empty()) return {std::move(default_value), ProtectedReadStatus::missing, {}};
+        if (path.empty()) return {std::nullopt, ProtectedReadStatus::missing, {}};
         switch (presence_of(path)) {
             case Presence::absent:
                 if (link_stands_at(path)) return tampered;
-                return {std::move(default_value), ProtectedReadStatus::missing, {}};
+                return {std::nullopt, ProtectedReadStatus::missing, {}};
             case Presence::unknown: {
                 const int err = errno;
                 return {std::nullopt, ProtectedReadStatus::tampered,
@@ -171,16 +182,25 @@ ProtectedRead read_protected_json(const fs::path& path, std::optional<ordered_js
             }
             case Presence::present: break;
         }
-        const files::ReadOutcome file = files::read_regular_file(path, MAX_PROTECTED_FILE_BYTES);
+        files::ReadOutcome file = files::read_regular_file(path, MAX_PROTECTED_FILE_BYTES);
         if (!file.bytes) {
             if (file.error_number != 0) return {std::nullopt, ProtectedReadStatus::tampered, file.error};
             return tampered;
         }
-        return decode_protected_json(*file.bytes, allow_plain);
+        return {std::move(file.bytes), ProtectedReadStatus::ok, {}};
     } catch (const std::exception&) {
         // Only memory can run out here; to the caller that is one more file it cannot use.
         return tampered;
     }
+}
+
+ProtectedRead read_protected_json(const fs::path& path, std::optional<ordered_json> default_value, bool allow_plain) {
+    const ProtectedBytes file = read_protected_bytes(path);
+    if (!file.bytes) {
+        if (file.status == ProtectedReadStatus::missing) return {std::move(default_value), file.status, {}};
+        return {std::nullopt, file.status, file.read_error};
+    }
+    return decode_protected_json(*file.bytes, allow_plain);
 }
 
 ProtectedRead decode_protected_json(std::string_view bytes, bool allow_plain, std::size_t max_inflated) {
@@ -200,6 +220,24 @@ ProtectedRead decode_protected_json(std::string_view bytes, bool allow_plain, st
         return tampered;
     }
 }
+
+ProtectedRead peek_protected_members(std::string_view bytes, std::span<const std::string_view> kept) {
+    try {
+        if (!bytes.starts_with(SAVE_MAGIC)) return {std::nullopt, ProtectedReadStatus::tampered, {}};
+        const auto text = protected_text(bytes, MAX_PROTECTED_INFLATED_BYTES);
+        if (!text) return {std::nullopt, ProtectedReadStatus::tampered, {}};
+        // The signed text is our own writing, which the scan reads as the parse would; what it
+        // cannot vouch for goes to the parse, which still builds only the members asked for.
+        auto members = values::json_detail::scan_top_members(*text, kept);
+        if (!members) members = values::parse_json_members(*text, values::Bom::Reject, kept);
+        if (!members) return {std::nullopt, ProtectedReadStatus::tampered, {}};
+        return {std::move(members), ProtectedReadStatus::ok, {}};
+    } catch (const std::exception&) {
+        return {std::nullopt, ProtectedReadStatus::tampered, {}};
+    }
+}
+
+std::size_t testing::whole_protected_decodes() { return whole_decodes.load(std::memory_order_relaxed); }
 
 ProtectedRead read_pipeline_shadow(const fs::path& path) { return read_protected_json(path, std::nullopt, false); }
 

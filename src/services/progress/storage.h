@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,27 @@ ProtectedRead read_protected_json(const fs::path& path, std::optional<ordered_js
 // Content that would inflate beyond `max_inflated` bytes is tampered.
 ProtectedRead decode_protected_json(std::string_view bytes, bool allow_plain = false,
                                     std::size_t max_inflated = MAX_PROTECTED_INFLATED_BYTES);
+
+// A protected file's bytes as read_protected_json takes them in, nothing decoded: `ok` with the
+// bytes, `missing`, or `tampered` (with the system's words when it could not be looked at or read).
+struct [[nodiscard]] ProtectedBytes {
+    std::optional<std::string> bytes;
+    ProtectedReadStatus status = ProtectedReadStatus::missing;
+    std::string read_error;
+};
+ProtectedBytes read_protected_bytes(const fs::path& path);
+// The named members of a protected document's top level, the rest read past: `ok` with exactly
+// what decode_protected_json would hold under those names for a sound file, `tampered` for one
+// whose signature fails. A file whose signature holds over a text that is no sound JSON (which
+// no save of ours writes) may still read `ok` here: a caller that loads or refuses the copy
+// decodes it whole first.
+ProtectedRead peek_protected_members(std::string_view bytes, std::span<const std::string_view> kept);
+
+namespace testing {
+// How many protected documents this process has decoded whole (their signature held), for tests
+// that check a reader decodes no more than it needs.
+std::size_t whole_protected_decodes();
+}  // namespace testing
 
 ProtectedRead read_pipeline_shadow(const fs::path& path);
 files::WriteOutcome write_pipeline_shadow(const fs::path& path, const ordered_json& data);

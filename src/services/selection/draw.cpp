@@ -1,6 +1,9 @@
 #include "services/selection/draw.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <unordered_map>
 
 #include "services/selection/candidate_pools.h"
 #include "services/selection/compatibility.h"
@@ -39,17 +42,44 @@ void drop_unless_empty(FactRefs& rows, Drop&& drop) {
     if (!kept.empty()) rows = std::move(kept);
 }
 
-}  // namespace
-
-std::vector<WhitelistRow> _pool_excluding(const std::vector<WhitelistRow>& pool, const ordered_json& previous_row) {
+// The pool without the rows named as the previous draw's row, unless that leaves nothing.
+RowRefs pool_excluding(const RowRefs& pool, const ordered_json& previous_row) {
     if (!values::is_truthy(previous_row) || pool.size() <= 1) return pool;
     const std::string previous_name =
         previous_row.is_object() ? content::row_text(previous_row, "Name") : std::string();
     if (previous_name.empty()) return pool;
-    std::vector<WhitelistRow> kept;
-    for (const auto& row : pool)
-        if (content::row_text(row, "Name") != previous_name) kept.push_back(row);
+    RowRefs kept;
+    for (const WhitelistRow* row : pool)
+        if (content::row_text(*row, "Name") != previous_name) kept.push_back(row);
     return kept.empty() ? pool : kept;
+}
+
+// Classifies each weather row of the list once in a draw, however many of its steps ask: the
+// rows stay where the list holds them, so their places name them. Any other row is classified
+// afresh each time.
+class ClassifiedWeather {
+public:
+    ClassifiedWeather(const RowRefs& listed, ClassifyWeatherFunc classify) : classify_(std::move(classify)) {
+        found_.reserve(listed.size());
+        for (const WhitelistRow* row : listed) found_.emplace(row, std::nullopt);
+    }
+
+    WeatherFlags operator()(const WhitelistRow& row) {
+        const auto it = found_.find(&row);
+        if (it == found_.end()) return classify_(row);
+        if (!it->second) it->second = classify_(row);
+        return *it->second;
+    }
+
+private:
+    ClassifyWeatherFunc classify_;
+    std::unordered_map<const WhitelistRow*, std::optional<WeatherFlags>> found_;
+};
+
+}  // namespace
+
+std::vector<WhitelistRow> _pool_excluding(const std::vector<WhitelistRow>& pool, const ordered_json& previous_row) {
+    return row_values(pool_excluding(row_refs(pool), previous_row));
 }
 
 DrawOutcome draw_selection(const DrawRequest& request, values::Mt19937& rng) {
@@ -77,22 +107,25 @@ DrawOutcome draw_selection(const DrawRequest& request, values::Mt19937& rng) {
         const ordered_json locked_track = locked_value("track");
         const ordered_json locked_car = locked_value("car");
         const ordered_json locked_sun = locked_value("sun");
-        std::vector<WhitelistRow> pool = row_values(filter_weather_pool_refs(
-            rows_of(request.pool, "weather"), request.weather_mode, request.dlc_labels, classifier,
-            locked_track.is_object() ? &locked_track : nullptr, locked_car.is_object() ? &locked_car : nullptr));
+        const RowRefs listed = rows_of(request.pool, "weather");
+        ClassifiedWeather classified(listed, classifier);
+        const ClassifyWeatherFunc classify_listed = std::ref(classified);
+        RowRefs pool = filter_weather_pool_refs(listed, request.weather_mode, request.dlc_labels, classify_listed,
+                                                locked_track.is_object() ? &locked_track : nullptr,
+                                                locked_car.is_object() ? &locked_car : nullptr);
         // A night-shy car locked to a start time must start in safe daylight of the season the
         // weather brings.
         if (is_row(locked_car) && is_flag_enabled(locked_car, "no_night") && values::is_truthy(locked_sun)) {
-            std::erase_if(pool, [&](const WhitelistRow& weather) {
-                const SeasonDateProfile profile = get_season_date_profile(weather, rules, classifier);
-                return !is_safe_daylight_for_car(locked_sun, rules, profile, classify(weather), 20);
+            std::erase_if(pool, [&](const WhitelistRow* weather) {
+                const SeasonDateProfile profile = get_season_date_profile(*weather, rules, classify_listed);
+                return !is_safe_daylight_for_car(locked_sun, rules, profile, classified(*weather), 20);
             });
         }
         if (pool.empty()) return refuse(NO_WEATHER_KEY);
-        pool = _pool_excluding(pool, member(prev, "weather"));
-        std::optional<WhitelistRow> weather = choose_gacha_weather(pool, rules, classifier, rng);
+        pool = pool_excluding(pool, member(prev, "weather"));
+        const WhitelistRow* weather = choose_gacha_weather_ref(pool, rules, classify_listed, rng);
         if (!weather) return refuse(NO_WEATHER_KEY);
-        next["weather"] = std::move(*weather);
+        next["weather"] = *weather;
     }
 
     // Season, always: a locked weather's date is worked out again.

@@ -64,11 +64,23 @@ std::optional<WhitelistRow> choose_gacha_weather(const std::vector<WhitelistRow>
                                                  const ordered_json& content_rules,
                                                  const ClassifyWeatherFunc& classify_weather_func,
                                                  values::Mt19937& rng) {
-    if (weather_pool.empty()) return std::nullopt;
+    std::vector<const WhitelistRow*> refs;
+    refs.reserve(weather_pool.size());
+    for (const WhitelistRow& row : weather_pool) refs.push_back(&row);
+    const WhitelistRow* chosen = choose_gacha_weather_ref(refs, content_rules, classify_weather_func, rng);
+    if (!chosen) return std::nullopt;
+    return *chosen;
+}
+
+const WhitelistRow* choose_gacha_weather_ref(const std::vector<const WhitelistRow*>& weather_pool,
+                                             const ordered_json& content_rules,
+                                             const ClassifyWeatherFunc& classify_weather_func, values::Mt19937& rng) {
+    if (weather_pool.empty()) return nullptr;
 
     enum Group : std::size_t { Snow, SummerRain, AutumnRain, Default, GroupCount };
     std::array<std::vector<const WhitelistRow*>, GroupCount> buckets;
-    for (const WhitelistRow& row : weather_pool) {
+    for (const WhitelistRow* ref : weather_pool) {
+        const WhitelistRow& row = *ref;
         const WeatherFlags flags = classify_weather_func(row);
         Group group = Default;
         if (weather_flag(flags, "is_snow")) {
@@ -79,7 +91,7 @@ std::optional<WhitelistRow> choose_gacha_weather(const std::vector<WhitelistRow>
             // Rain that neither season list claims races in autumn.
             group = AutumnRain;
         }
-        buckets[group].push_back(&row);
+        buckets[group].push_back(ref);
     }
 
     const std::array<double, GroupCount> weights = {
@@ -107,7 +119,7 @@ std::optional<WhitelistRow> choose_gacha_weather(const std::vector<WhitelistRow>
         }
     }
     const auto& bucket = buckets[chosen];
-    return *bucket[rng.choice_index(bucket.size())];
+    return bucket[rng.choice_index(bucket.size())];
 }
 
 }  // namespace quelvar::selection

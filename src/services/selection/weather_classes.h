@@ -67,5 +67,9 @@ std::optional<WhitelistRow> choose_gacha_weather(const std::vector<WhitelistRow>
                                                  const ordered_json& content_rules,
                                                  const ClassifyWeatherFunc& classify_weather_func,
                                                  values::Mt19937& rng);
+// The same over rows held elsewhere, answering the chosen one of them (nothing copied).
+const WhitelistRow* choose_gacha_weather_ref(const std::vector<const WhitelistRow*>& weather_pool,
+                                             const ordered_json& content_rules,
+                                             const ClassifyWeatherFunc& classify_weather_func, values::Mt19937& rng);
 
 }  // namespace quelvar::selection

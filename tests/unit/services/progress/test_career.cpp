@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -431,6 +432,105 @@ TEST_F(CareerFilesTest, TheWipeLeavesATombstoneOrAtLeastNoShadow) {
     fs::create_directories(files.shadow / "in_the_way");
     const auto stuck = progress::wipe_career_files(files, grants, 0, logger);
     EXPECT_TRUE(stuck.wipe_incomplete);
+}
+
+// A career big enough that a copy decoded in part could not pass for a whole one.
+ordered_json career(std::int64_t seq, const std::string& copy, std::int64_t tombstone = 0) {
+    ordered_json stages = ordered_json::array();
+    for (int n = 1; n <= 20; ++n) stages.push_back({{"stage", n}, {"points", 15 - n % 10}, {"time", 90.5 + n}});
+    return {{"name", "Ada"},
+            {"save_seq", seq},
+            {"tombstone_seq", tombstone},
+            {"written_as", copy},
+            {"preset_progress", {{"pro", {{"stage", 4}, {"stage_results", stages}}}}}};
+}
+
+// The start-up load decodes only what its choice needs: the live file whole, the shadow only
+// when its bytes differ from the live file's, the backup only when the choice acts on it. The
+// copy it loads is always the whole document, whichever copy that is.
+class CareerLoadFault : public CareerFilesTest {
+protected:
+    void put(const fs::path& path, const ordered_json& document) {
+        ASSERT_TRUE(progress::write_protected_json(path, document, false).ok);
+    }
+};
+
+TEST_F(CareerLoadFault, ASoundLiveCopyIsDecodedOnce) {
+    // Two saves, as the program makes them: the backup one behind, the shadow the live file's bytes.
+    ASSERT_TRUE(progress::write_career(files, career(6, "save")).live.ok);
+    ASSERT_TRUE(progress::write_career(files, career(7, "save")).live.ok);
+    const std::size_t before = progress::testing::whole_protected_decodes();
+    const progress::CareerRecovery recovery = progress::recover_career(files, logger);
+    EXPECT_EQ(progress::testing::whole_protected_decodes() - before, 1u);
+    EXPECT_EQ(recovery.plan.row, "A3");
+    ASSERT_TRUE(recovery.document);
+    EXPECT_EQ(*recovery.document, career(7, "save"));
+    EXPECT_TRUE(log.empty());
+}
+
+// Whichever copy is chosen, the document loaded and written back is that copy whole.
+TEST_F(CareerLoadFault, TheChosenCopyIsLoadedWholeFromRealFiles) {
+    struct Case {
+        const char* what;
+        std::optional<ordered_json> live, backup, shadow;
+        bool shadow_is_live_bytes = false;
+        std::string row;
+        std::optional<ordered_json> loaded;
+        std::size_t whole_decodes;
+    };
+    const std::vector<Case> cases = {
+        {"A3 a shadow with the live file's bytes", career(8, "live"), career(7, "backup"), std::nullopt, true, "A3",
+         career(8, "live"), 1},
+        {"A2 a shadow behind", career(9, "live"), career(8, "backup"), career(7, "shadow"), false, "A2",
+         career(9, "live"), 2},
+        {"A1 a shadow ahead", career(7, "live"), career(6, "backup"), career(9, "shadow"), false, "A1",
+         career(9, "shadow"), 2},
+        {"A4 a backup ahead of both", career(7, "live"), career(12, "backup"), std::nullopt, true, "A4",
+         career(12, "backup"), 2},
+        {"B2 a backup ahead of the shadow, the live file gone", std::nullopt, career(9, "backup"), career(5, "shadow"),
+         false, "B2", career(9, "backup"), 2},
+        {"D1 only the backup", std::nullopt, career(6, "backup"), std::nullopt, false, "D1", career(6, "backup"), 1},
+        {"C3 the live file refused by a reset, a backup after it", career(12, "live"), career(14, "backup"),
+         progress::make_tombstone_record(12), false, "C3", career(14, "backup"), 3},
+        {"D2 a backup from before the reset", std::nullopt, career(11, "backup"), progress::make_tombstone_record(12),
+         false, "D2", std::nullopt, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const fs::path& file : {files.live, files.backup(), files.shadow}) fs::remove(file);
+        for (const fs::path& file : progress::quarantined_copies(files.live)) fs::remove(file);
+        for (const fs::path& file : progress::quarantined_copies(files.backup())) fs::remove(file);
+        if (c.live) put(files.live, *c.live);
+        if (c.backup) put(files.backup(), *c.backup);
+        if (c.shadow) put(files.shadow, *c.shadow);
+        if (c.shadow_is_live_bytes) {
+            fs::create_directories(files.shadow.parent_path());
+            fs::copy_file(files.live, files.shadow, fs::copy_options::overwrite_existing);
+        }
+        const std::size_t before = progress::testing::whole_protected_decodes();
+        const progress::CareerRecovery recovery = progress::recover_career(files, logger);
+        EXPECT_EQ(progress::testing::whole_protected_decodes() - before, c.whole_decodes);
+        EXPECT_EQ(recovery.plan.row, c.row);
+        EXPECT_EQ(recovery.document, c.loaded);
+        if (c.loaded) {
+            EXPECT_EQ(progress::read_protected_json(files.live).data, c.loaded);
+            EXPECT_EQ(progress::read_pipeline_shadow(files.shadow).data, c.loaded);
+        }
+    }
+}
+
+// A backup that is the live file under a second name (a save cut short between its renames) is
+// read as the live file, without a decode of its own.
+TEST_F(CareerLoadFault, ABackupWithTheLiveFilesBytesIsTheLiveFile) {
+    put(files.live, career(5, "live"));
+    fs::copy_file(files.live, files.backup());
+    write_file(files.shadow, "not a save");
+    const std::size_t before = progress::testing::whole_protected_decodes();
+    const progress::CareerRecovery recovery = progress::recover_career(files, logger);
+    EXPECT_EQ(progress::testing::whole_protected_decodes() - before, 1u);
+    EXPECT_EQ(recovery.plan.row, "C2");
+    EXPECT_EQ(recovery.document, career(5, "live"));
+    EXPECT_EQ(progress::read_pipeline_shadow(files.shadow).data, career(5, "live"));
 }
 
 }  // namespace

@@ -239,3 +239,30 @@ TEST(Draw, PoolExcludingDropsTheRowsNamedLikeThePreviousOne) {
         EXPECT_EQ(selection::_pool_excluding(c.pool, c.previous), c.expected);
     }
 }
+
+// The draw classifies each weather of the list once and asks that answer again in every step: a
+// row must still be judged by its own class, not by another row's.
+TEST(DrawFault, EachWeatherKeepsItsOwnClassThroughTheDraw) {
+    Fixture f;
+    ASSERT_FALSE(f.tables.rain.empty());
+    const std::string rain_code = *f.tables.rain.begin();
+    ordered_json& weathers = f.pool["weather"];
+    for (int i = 0; i < 6; ++i) weathers.push_back(named_weather("wet_" + std::to_string(i), rain_code, "Wet"));
+    const ordered_json rain_shy = car_row("rain_shy", "normal", {{"no_rain", "TRUE"}});
+    auto request = f.request();
+    request.base_selection = {{"car", rain_shy}};
+    request.locked_slots = {"car"};
+    auto rng = values::Mt19937::from_text_key("own class");
+    for (int draw = 0; draw < 40; ++draw) {
+        const auto outcome = selection::draw_selection(request, rng);
+        ASSERT_TRUE(outcome.selection) << outcome.error_key;
+        EXPECT_NE(outcome.selection->at("weather").at("Name"), "Wet") << "draw " << draw;
+    }
+    // And a rain-loving list still rains: the dry rows are gone, the wet ones are drawn.
+    weathers.erase(weathers.begin(), weathers.begin() + 2);
+    request.base_selection = ordered_json::object();
+    request.locked_slots = {};
+    const auto outcome = selection::draw_selection(request, rng);
+    ASSERT_TRUE(outcome.selection) << outcome.error_key;
+    EXPECT_EQ(outcome.selection->at("weather").at("Name"), "Wet");
+}
