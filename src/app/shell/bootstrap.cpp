@@ -11,10 +11,10 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStyleFactory>
-#include <QTimer>
 
 #include "app/hub/quelvar_app.h"
 #include "app/shell/crash_guard.h"
+#include "app/shell/startup_probe.h"
 #include "config/config.h"
 #include "config/constants.h"
 #include "core/log/logger.h"
@@ -177,6 +177,7 @@ int run_main(const std::vector<std::string>& args) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     install_crash_hooks();
+    install_startup_probe(startup_probe_settings_from_environment());
     const config::Config& cfg = config::current();
     MainWindow window = build_main_window(cfg, args);
     QObject::connect(window.root, &QObject::destroyed, qApp, [] { QCoreApplication::quit(); });
@@ -184,13 +185,7 @@ int run_main(const std::vector<std::string>& args) {
     ui::set_translator([app](const std::string& key) { return app->tr(key); });
 
     const QPointer<QMainWindow> root = window.root;
-    if (QUELVAR_TEST_HOOKS && platform::process_env(EXIT_WHEN_IDLE_ENV) == "1") {
-        // Queued behind everything the start-up posted, so it runs when the loop first runs dry;
-        // the status says whether the window was up by then (the window is the timer's context:
-        // gone, it takes the timer along).
-        QMainWindow* shown = window.root;
-        QTimer::singleShot(0, shown, [shown] { QCoreApplication::exit(shown->isVisible() ? 0 : 1); });
-    }
+    arm_startup_probe(window.root);
     const int status = QApplication::exec();
     ui::set_translator({});
     window.app.reset();
