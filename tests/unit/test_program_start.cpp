@@ -94,6 +94,31 @@ TEST(ProgramStart, ToldToExitOnceTheCoverIsGoneItMarksEachStepInOrder) {
     EXPECT_EQ(names, (std::vector<std::string>{"shown", "first_idle", "cover_gone_idle"})) << slurp(marks);
 }
 
+// The threads Qt's drawing spreads the start's pictures over go once the window is drawn, not
+// idling on beside a window that waits for the player.
+TEST(StartupFault, NoDrawingHelperThreadIdlesOnOnceTheWindowIsUp) {
+    if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
+    TempDir home;
+    const fs::path marks = home / "marks.txt";
+    Child program = start({quelvar::test_paths::executable()},
+                          program_env(home.path(), {"QUELVAR_STARTUP_MARKS=" + marks.string()}), home / "output.txt");
+    ASSERT_TRUE(eventually([&] { return slurp(marks).find("cover_gone_idle") != std::string::npos; }))
+        << program.output();
+    const auto helpers = [&] {
+        int count = 0;
+        std::error_code ec;
+        for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(program.pid()) + "/task", ec)) {
+            if (slurp(task.path() / "comm").starts_with("Thread (pooled)")) ++count;
+        }
+        return count;
+    };
+    // Well inside the 30 s that Qt's pool keeps an idle thread by default.
+    const bool gone = eventually([&] { return helpers() == 0; }, 20s);
+    EXPECT_TRUE(gone) << helpers() << " pooled threads still idle";
+    EXPECT_TRUE(program.running());
+    program.kill();
+}
+
 TEST(ProgramStart, TheStartLoadsNoHttpLibraryAndNoImagePlugin) {
     if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
     TempDir home;

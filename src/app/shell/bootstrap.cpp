@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QThreadPool>
 
 #include "app/hub/quelvar_app.h"
 #include "app/shell/crash_guard.h"
@@ -33,6 +34,9 @@ namespace {
 namespace theme = ui::theme;
 
 constexpr double kFitMargin = 0.95;
+// Qt's raster drawing spreads large scales, fills and conversions over the global thread pool,
+// whose threads otherwise idle on for 30 s after the start's pictures are drawn.
+constexpr int kDrawingHelperIdleMs = 2000;
 constexpr double kPresetTolerance = 0.01;
 
 // Qt has no hook for failures in its callbacks: this is it. Every event handler (timers,
@@ -175,6 +179,7 @@ int run_main(const std::vector<std::string>& args) {
     // The window's destruction ends the loop, not the closing of the last window: closing
     // goes through the shutdown steps first.
     QApplication::setQuitOnLastWindowClosed(false);
+    QThreadPool::globalInstance()->setExpiryTimeout(kDrawingHelperIdleMs);
 
     install_crash_hooks();
     install_startup_probe(startup_probe_settings_from_environment());
