@@ -2,8 +2,8 @@
 // benchmark: each started in turn (after one unmeasured run each) and read 5 s after its cover
 // is gone: resident and private dirty memory, the peak resident, the threads (by name) and the CPU
 // spent in the fifth second. Prints medians and the program's ratio; run by hand (`--runs N`, 5 by
-// default; `--first-start` last: the start the overlay set-up screen holds, not a returning
-// player's).
+// default; `--first-start`: the start the overlay set-up screen holds, not a returning player's).
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     const fs::path bare = bare_window_program();
     read_once(program, program_home.path());
     // A returning player's start, unless asked for the one the set-up screen holds.
-    const bool first_start = argc > 1 && std::string(argv[argc - 1]) == "--first-start";
+    const bool first_start = std::any_of(argv + 1, argv + argc, [](const char* arg) { return std::string(arg) == "--first-start"; });
     if (!first_start && !make_returning_player(program_home.path())) return 1;
     read_once(bare, bare_home.path());
     std::vector<Reading> quelvar;
