@@ -3,6 +3,10 @@
 // by itself once it is up (how its start-up time is measured).
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "fixtures/program_runs.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/test_paths.h"
@@ -64,6 +68,55 @@ TEST(ProgramStart, ToldToExitWhenIdleItShowsItsWindowAndEndsWithZero) {
     EXPECT_NE(log.find("] [INFO] [quelvar]: Starting Quelvar v0.9.5"), std::string::npos) << log;
     EXPECT_NE(log.find("] [INFO] [quelvar]: ui_scale: "), std::string::npos) << log;
     EXPECT_EQ(log.find("UNHANDLED EXCEPTION"), std::string::npos) << log;
+}
+
+TEST(ProgramStart, ToldToExitOnceTheCoverIsGoneItMarksEachStepInOrder) {
+    if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
+    TempDir home;
+    const fs::path marks = home / "marks.txt";
+    Child program = start({quelvar::test_paths::executable()},
+                          program_env(home.path(), {"QUELVAR_EXIT_WHEN_IDLE=cover", "QUELVAR_STARTUP_MARKS=" + marks.string()}),
+                          home / "output.txt");
+    ASSERT_EQ(program.wait(60s), 0) << program.output();
+    // One line per mark: its name, the monotonic clock and the process's CPU clock.
+    std::istringstream lines(slurp(marks));
+    std::vector<std::string> names;
+    long long previous_wall = 0;
+    std::string name;
+    long long wall = 0;
+    long long cpu = 0;
+    while (lines >> name >> wall >> cpu) {
+        names.push_back(name);
+        EXPECT_GE(wall, previous_wall) << name;
+        EXPECT_GT(cpu, 0) << name;
+        previous_wall = wall;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"shown", "first_idle", "cover_gone_idle"})) << slurp(marks);
+}
+
+// The threads Qt's drawing spreads the start's pictures over go once the window is drawn, not
+// idling on beside a window that waits for the player.
+TEST(StartupFault, NoDrawingHelperThreadIdlesOnOnceTheWindowIsUp) {
+    if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
+    TempDir home;
+    const fs::path marks = home / "marks.txt";
+    Child program = start({quelvar::test_paths::executable()},
+                          program_env(home.path(), {"QUELVAR_STARTUP_MARKS=" + marks.string()}), home / "output.txt");
+    ASSERT_TRUE(eventually([&] { return slurp(marks).find("cover_gone_idle") != std::string::npos; }))
+        << program.output();
+    const auto helpers = [&] {
+        int count = 0;
+        std::error_code ec;
+        for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(program.pid()) + "/task", ec)) {
+            if (slurp(task.path() / "comm").starts_with("Thread (pooled)")) ++count;
+        }
+        return count;
+    };
+    // Well inside the 30 s that Qt's pool keeps an idle thread by default.
+    const bool gone = eventually([&] { return helpers() == 0; }, 20s);
+    EXPECT_TRUE(gone) << helpers() << " pooled threads still idle";
+    EXPECT_TRUE(program.running());
+    program.kill();
 }
 
 TEST(ProgramStart, TheStartLoadsNoHttpLibraryAndNoImagePlugin) {

@@ -11,10 +11,11 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStyleFactory>
-#include <QTimer>
+#include <QThreadPool>
 
 #include "app/hub/quelvar_app.h"
 #include "app/shell/crash_guard.h"
+#include "app/shell/startup_probe.h"
 #include "config/config.h"
 #include "config/constants.h"
 #include "core/log/logger.h"
@@ -33,6 +34,9 @@ namespace {
 namespace theme = ui::theme;
 
 constexpr double kFitMargin = 0.95;
+// Qt's raster drawing spreads large scales, fills and conversions over the global thread pool,
+// whose threads otherwise idle on for 30 s after the start's pictures are drawn.
+constexpr int kDrawingHelperIdleMs = 2000;
 constexpr double kPresetTolerance = 0.01;
 
 // Qt has no hook for failures in its callbacks: this is it. Every event handler (timers,
@@ -175,8 +179,10 @@ int run_main(const std::vector<std::string>& args) {
     // The window's destruction ends the loop, not the closing of the last window: closing
     // goes through the shutdown steps first.
     QApplication::setQuitOnLastWindowClosed(false);
+    QThreadPool::globalInstance()->setExpiryTimeout(kDrawingHelperIdleMs);
 
     install_crash_hooks();
+    install_startup_probe(startup_probe_settings_from_environment());
     const config::Config& cfg = config::current();
     MainWindow window = build_main_window(cfg, args);
     QObject::connect(window.root, &QObject::destroyed, qApp, [] { QCoreApplication::quit(); });
@@ -184,13 +190,7 @@ int run_main(const std::vector<std::string>& args) {
     ui::set_translator([app](const std::string& key) { return app->tr(key); });
 
     const QPointer<QMainWindow> root = window.root;
-    if (QUELVAR_TEST_HOOKS && platform::process_env(EXIT_WHEN_IDLE_ENV) == "1") {
-        // Queued behind everything the start-up posted, so it runs when the loop first runs dry;
-        // the status says whether the window was up by then (the window is the timer's context:
-        // gone, it takes the timer along).
-        QMainWindow* shown = window.root;
-        QTimer::singleShot(0, shown, [shown] { QCoreApplication::exit(shown->isVisible() ? 0 : 1); });
-    }
+    arm_startup_probe(window.root);
     const int status = QApplication::exec();
     ui::set_translator({});
     window.app.reset();

@@ -20,11 +20,6 @@ namespace quelvar::app {
 
 class QuelvarApp;
 
-// At "1" the program quits once its event loop first has nothing to do, with 0 when its window
-// is up by then and 1 when not: how the start-up time is measured from outside. Honoured only
-// in a build with QUELVAR_TEST_HOOKS.
-inline constexpr std::string_view EXIT_WHEN_IDLE_ENV = "QUELVAR_EXIT_WHEN_IDLE";
-
 // The window bootstrap and the event loop; returns the process's exit status (0 once the
 // window is closed). The caller has set up the configuration, the log and the single
 // instance; failures of construction propagate to the caller's crash hook.

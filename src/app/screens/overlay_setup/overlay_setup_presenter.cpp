@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "app/hub/quelvar_app.h"
+#include "app/screens/main_window/content_switch_rules.h"
 #include "app/shell/crash_guard.h"
 #include "config/config.h"
 #include "services/rules/generated.h"
@@ -82,6 +83,10 @@ void OverlaySetupPresenter::refresh_example_image(std::optional<int> target_widt
     const double render_scale = ui::get_render_scale();
     const ExampleKey key{*target, render_scale};
     if (!example_image_.isNull() && example_size_key_ == key) return;
+    // The screen is built at start under the others and mostly never shown: its picture is
+    // rendered when it comes up, for the size it comes up at, not for each width its layout
+    // passes through underneath.
+    if (!in_sight()) return;
     if (!path) {
         show_example_notice();
         return;
@@ -101,6 +106,11 @@ void OverlaySetupPresenter::refresh_example_image(std::optional<int> target_widt
     example_image_ = picture;
     example_size_key_ = key;
     screen_->show_example_picture(picture);
+}
+
+bool OverlaySetupPresenter::in_sight() const {
+    const auto slot = app_.main_window.screens.find(main_window::CHECK_OVERLAY_SCREEN);
+    return slot != app_.main_window.screens.end() && slot->second.visible;
 }
 
 void OverlaySetupPresenter::show_example_notice() {

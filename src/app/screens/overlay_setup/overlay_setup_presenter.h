@@ -3,7 +3,8 @@
 // hub's overlay state and translations, keeps the instructions' height and the example picture
 // in step with the widths the screen reports, and hands the buttons to the hub's set-up
 // operations. The rendered picture is kept with its key (size and render scale), so a resize
-// that leaves the size alone renders nothing. Main thread only.
+// that leaves the size alone renders nothing; while the screen is not shown nothing is rendered
+// (its showing refreshes it). Main thread only.
 #include <optional>
 
 #include <QObject>
@@ -36,7 +37,8 @@ public:
     // Every text, the saved or unsaved look, the status line and the picture.
     void refresh_all();
     // The picture for the widths known so far (or `target_width`), rendered only when its key
-    // changed; the notice when there is no picture or it cannot be rendered.
+    // changed and the screen is shown; the notice when there is no picture or it cannot be
+    // rendered.
     void refresh_example_image(std::optional<int> target_width = std::nullopt);
     // A new width of the instructions' panel or the picture's frame, device pixels.
     void on_details_resized(int device_width);
@@ -59,6 +61,7 @@ private:
     void wire();
     ui::overlay_setup::OverlaySetupView view() const;
     void show_example_notice();
+    bool in_sight() const;
 
     QuelvarApp& app_;
     ui::overlay_setup::OverlaySetupScreen* screen_;

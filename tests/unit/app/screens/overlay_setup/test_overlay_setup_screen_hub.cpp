@@ -282,6 +282,34 @@ TEST_F(OverlaySetupHub, TheInstructionsTakeTwoToTwelveLines) {
     EXPECT_TRUE(screen().description_text()->toPlainText().startsWith("Quelvar shows"));
 }
 
+// A returning player's start builds the set-up screen under the others: its picture is rendered
+// only when the screen comes up, and is then the very picture rendered for that size at once.
+class OverlaySetupFault : public OverlaySetupHub {};
+
+TEST_F(OverlaySetupFault, AnUnseenScreenRendersNoPictureAndShowsTheSameOneWhenItComesUp) {
+    set_overlay_setup_done(true);
+    start();
+    EXPECT_FALSE(content().is_raised("check_overlay"));
+    EXPECT_EQ(setup().example_renders(), 0) << "a picture rendered for a screen no one sees";
+
+    app().overlay.check_overlay_gate_active = true;
+    app().show_custom_tk_frame("check_overlay");
+    pump_events(20);
+    ASSERT_TRUE(content().is_raised("check_overlay"));
+    ASSERT_TRUE(screen().example_picture_shown());
+    EXPECT_EQ(setup().example_renders(), 1);
+    ASSERT_TRUE(setup().example_size_key().has_value());
+    const osp::ExampleKey key = *setup().example_size_key();
+    const int width = std::min({osp::EXAMPLE_IMAGE_MAX_WIDTH, setup().details_width(), setup().example_frame_width()});
+    EXPECT_EQ(key.target, (osp::PixelSize{width, picture_height(width)})) << "the size it is shown at";
+    const osp::ExampleRender render = osp::example_render(key.target, key.render_scale);
+    const QImage at_once =
+        uio::render_example_picture(picture_file(), QSize(render.pixels.width, render.pixels.height), render.corner_radius)
+            .image;
+    ASSERT_FALSE(at_once.isNull());
+    EXPECT_EQ(screen().example_label()->pixmap().toImage(), QPixmap::fromImage(at_once).toImage()) << "pixel for pixel";
+}
+
 // The window at one and a half: the picture rendered at that scale, shown one to one.
 TEST(OverlaySetupScale, ThePictureAtOneAndAHalf) {
     quelvar::testing::app::AppSandbox sandbox;

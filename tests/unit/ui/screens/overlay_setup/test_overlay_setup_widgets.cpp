@@ -9,6 +9,8 @@
 #include <QFont>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -77,6 +79,47 @@ TEST(OverlayExamplePicture, CornersTurnTransparentAndInnerTransparencyStays) {
     const QImage half = uio::round_image_corners(opaque(40, 40, QColor(10, 20, 30, 128)), 6);
     EXPECT_EQ(qAlpha(half.pixel(20, 20)), 128);
     EXPECT_EQ(qAlpha(half.pixel(0, 0)), 0);
+}
+
+// The rounding as it was first written: one mask of four times the whole picture, reduced.
+QImage rounded_by_whole_mask(const QImage& image, int r) {
+    const int w = image.width();
+    const int h = image.height();
+    QImage mask(4 * w, 4 * h, QImage::Format_Grayscale8);
+    mask.fill(0);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(0, 0, 4.0 * w, 4.0 * h), 4.0 * r, 4.0 * r);
+        painter.fillPath(shape, QColor(255, 255, 255));
+    }
+    mask = mask.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage rounded = image.convertToFormat(QImage::Format_RGBA8888);
+    for (int y = 0; y < h; ++y) {
+        const uchar* cover = mask.constScanLine(y);
+        uchar* pixel = rounded.scanLine(y);
+        for (int x = 0; x < w; ++x) pixel[4 * x + 3] = static_cast<uchar>(cover[x] * pixel[4 * x + 3] / 255);
+    }
+    return rounded;
+}
+
+// Rounding only the corners gives, pixel for pixel, the picture the whole mask gave: at the
+// shown picture's sizes and radii, odd sizes, and corners that nearly meet.
+TEST(PictureFault, TheCornersAloneRoundAPictureAsTheWholeMaskDid) {
+    quelvar::testing::ensure_qapplication();
+    struct Case {
+        int w, h, r;
+    };
+    for (const Case c : {Case{780, 351, 6}, Case{1170, 527, 9}, Case{600, 270, 12}, Case{333, 101, 7}, Case{41, 17, 8},
+                         Case{18, 18, 8}, Case{13, 40, 6}, Case{120, 60, 10}}) {
+        QImage source(c.w, c.h, QImage::Format_RGBA8888);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                source.setPixelColor(x, y, QColor((x * 7) % 256, (y * 5) % 256, (x + y) % 256, 128 + (x * y) % 128));
+        EXPECT_EQ(uio::round_image_corners(source, c.r), rounded_by_whole_mask(source, c.r))
+            << c.w << " x " << c.h << ", radius " << c.r;
+    }
 }
 
 TEST(OverlayExamplePicture, TheRenderFillsTheSizeExactlyOrSaysWhyNot) {
