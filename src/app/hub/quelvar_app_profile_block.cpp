@@ -138,6 +138,7 @@ void QuelvarApp::render_profile_medal_strip() {
     for (const ordered_json& medal : get_profile_medal_specs())
         by_slot[values::trim_lower(text_at(medal, "slot"))] = medal;
 
+    ++profile.medal_strip_renders;
     profile.profile_medal_images.clear();
     for (const MedalIcons& icons : MEDAL_ICONS) {
         const std::string slot(icons.slot);

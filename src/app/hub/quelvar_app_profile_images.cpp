@@ -5,6 +5,8 @@
 #include <system_error>
 #include <tuple>
 
+#include <sys/stat.h>
+
 #include <QColor>
 #include <QString>
 
@@ -78,13 +80,35 @@ fs::path avatar_file(const config::Config& cfg, std::string_view avatar_id) {
     return cfg.get_avatar_asset_path(config::DEFAULT_AVATAR_ID);
 }
 
+// A shipped avatar decoded, or the last decoding again when it was of this very file unchanged
+// (the same path, size, modification time and inode): a profile refresh shows the one avatar in
+// the panel and on the academy's track. Failures are not kept: each caller logs its own.
+images::DecodedImage decode_avatar(const state::ProfileView& view, const QString& path) {
+    state::ProfileView::DecodedAvatar& last = view.last_decoded_avatar;
+    struct stat info {};
+    const std::string name = path.toStdString();
+    const bool known = ::stat(name.c_str(), &info) == 0;
+    const std::int64_t modified = known ? std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec : -1;
+    if (known && !last.image.isNull() && last.path == name && last.bytes == std::int64_t(info.st_size) &&
+        last.modified_ns == modified && last.inode == std::uint64_t(info.st_ino))
+        return {last.image, {}};
+    ++view.avatar_decodes;
+    images::DecodedImage decoded = images::decode_rgba(path);
+    if (decoded.image && known) {
+        last = {name, std::int64_t(info.st_size), modified, std::uint64_t(info.st_ino), *decoded.image};
+    } else {
+        last = {};
+    }
+    return decoded;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- photos
 
 QPixmap QuelvarApp::load_avatar_photo(std::string_view avatar_id, int subsample) const {
     const QString path = qt_path(avatar_file(cfg(), avatar_id));
-    images::DecodedImage decoded = images::decode_rgba(path);
+    images::DecodedImage decoded = decode_avatar(profile, path);
     if (decoded.image) return QPixmap::fromImage(images::shrink_by_subsample(*decoded.image, subsample));
     // The plain loader reads a few files the careful one refuses (a wrong name ending, a
     // truncated tail); its shrinking is the plain one.
@@ -144,7 +168,7 @@ std::string QuelvarApp::get_profile_avatar_cache_id(const ordered_json& profile,
 
 ui::profile::ThemedImage QuelvarApp::load_avatar_ctk_image(std::string_view avatar_id, QSize size,
                                                            double corner_radius) const {
-    images::DecodedImage decoded = images::decode_rgba(qt_path(avatar_file(cfg(), avatar_id)));
+    images::DecodedImage decoded = decode_avatar(profile, qt_path(avatar_file(cfg(), avatar_id)));
     QImage source;
     if (decoded.image) {
         source = *decoded.image;

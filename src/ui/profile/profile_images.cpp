@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <QBuffer>
 #include <QFile>
@@ -216,6 +217,45 @@ int native_corner_radius(double corner_radius, int native_width, int logical_wid
     return static_cast<int>(std::min(rounded, static_cast<double>(std::max(native_width, 1) * 2)));
 }
 
+namespace {
+
+// The rounded-rectangle mask over `size` (native pixels) as a greyscale cover, drawn `factor`
+// times as large and reduced smoothly; only the part in `area` is drawn. Those pixels equal the
+// whole mask's there: each cover pixel comes from its own factor-by-factor block, and the shape
+// is drawn at the same place.
+QImage rounded_cover(QSize size, int radius, int factor, QRect area) {
+    QImage mask(area.width() * factor, area.height() * factor, QImage::Format_Grayscale8);
+    if (mask.isNull()) return {};
+    mask.fill(0);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255));
+        painter.translate(-static_cast<double>(area.x()) * factor, -static_cast<double>(area.y()) * factor);
+        const double big_radius = static_cast<double>(radius) * factor;
+        painter.drawRoundedRect(QRectF(0, 0, static_cast<double>(size.width()) * factor,
+                                       static_cast<double>(size.height()) * factor),
+                                big_radius, big_radius);
+    }
+    return mask.scaled(area.width(), area.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Multiplies `cover` into the alpha of `out` (RGBA) from `at` on.
+void multiply_alpha(QImage& out, const QImage& cover, QPoint at) {
+    for (int y = 0; y < cover.height(); ++y) {
+        const uchar* mask_line = cover.constScanLine(y);
+        uchar* line = out.scanLine(at.y() + y) + 4 * at.x();
+        for (int x = 0; x < cover.width(); ++x) {
+            uchar& alpha = line[x * 4 + 3];
+            alpha = static_cast<uchar>((static_cast<int>(alpha) * mask_line[x]) / 255);
+        }
+    }
+}
+
+}  // namespace
+
 QImage round_corners(const QImage& source, QSize logical_size, double corner_radius) {
     if (!(corner_radius > 0)) return source;
     const int w = source.width();
@@ -224,30 +264,25 @@ QImage round_corners(const QImage& source, QSize logical_size, double corner_rad
     const int radius = native_corner_radius(corner_radius, w, logical_size.width());
     if (radius <= 0) return source;
 
+    // The super-sampling follows the whole picture's size, as when the whole mask was drawn.
     const int factor = supersampling_for(w, h);
-    QImage mask(w * factor, h * factor, QImage::Format_Grayscale8);
-    if (mask.isNull()) return source;
-    mask.fill(0);
-    {
-        QPainter painter(&mask);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(255, 255, 255));
-        const double big_radius = static_cast<double>(radius) * factor;
-        painter.drawRoundedRect(QRectF(0, 0, mask.width(), mask.height()), big_radius, big_radius);
-    }
-    const QImage small =
-        mask.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_Grayscale8);
-
     QImage out = source.convertToFormat(QImage::Format_RGBA8888);
-    if (small.size() != source.size() || out.isNull()) return source;
-    for (int y = 0; y < h; ++y) {
-        const uchar* mask_line = small.constScanLine(y);
-        uchar* line = out.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            uchar& alpha = line[x * 4 + 3];
-            alpha = static_cast<uchar>((static_cast<int>(alpha) * mask_line[x]) / 255);
-        }
+    if (out.isNull()) return source;
+    // Outside the four corner squares the shape covers every pixel whole: only the corners are
+    // drawn large, not a mask of up to sixteen times the picture (a large picture's biggest
+    // buffer by far, and a smooth reduction spread over Qt's worker threads).
+    const int side = radius + 1;
+    std::vector<QRect> areas;
+    if (2 * side > w || 2 * side > h) {
+        areas.push_back(QRect(0, 0, w, h));
+    } else {
+        for (const QPoint corner : {QPoint(0, 0), QPoint(w - side, 0), QPoint(0, h - side), QPoint(w - side, h - side)})
+            areas.push_back(QRect(corner, QSize(side, side)));
+    }
+    for (const QRect& area : areas) {
+        const QImage cover = rounded_cover(source.size(), radius, factor, area);
+        if (cover.size() != area.size()) return source;
+        multiply_alpha(out, cover, area.topLeft());
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The profile block and its edit dialog, and the names one nickname change replaces.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 
@@ -28,6 +30,19 @@ struct ProfileView {
     QPixmap profile_avatar_ctk_image;
     // The strip's images, kept while shown.
     std::vector<QPixmap> profile_medal_images;
+    // Drawings of the strip so far (for the tests: start-up draws it once).
+    int medal_strip_renders = 0;
+    // The shipped avatar file last decoded, with the identity of the file it was read from: the
+    // panel's picture and the academy's photo of the same avatar come from one decoding.
+    struct DecodedAvatar {
+        std::string path;
+        std::int64_t bytes = -1;
+        std::int64_t modified_ns = -1;
+        std::uint64_t inode = 0;
+        QImage image;
+    };
+    mutable DecodedAvatar last_decoded_avatar;
+    mutable int avatar_decodes = 0;
     // Registered by the academy and competition screens; each refreshes only while its screen
     // is the visible one. Empty slots are skipped.
     std::function<void()> refresh_visible_academy_progress_canvas;

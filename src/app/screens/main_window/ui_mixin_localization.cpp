@@ -138,7 +138,9 @@ void UIMixin::apply_localization() {
         {"competition summary", [&] { app.update_competition_summary(); }},
         {"competition submission", [&] { app.update_competition_submission_status(); }},
         {"competition access", [&] { app.update_competition_access_state(); }},
-        {"medals", [&] { app.render_profile_medal_strip(); }},
+        // While the hub is being built, the profile panel's refresh (asked for once the career
+        // is loaded, before anything is shown) draws the strip from the loaded progress.
+        {"medals", [&] { if (!app.startup.refreshes.batching()) app.render_profile_medal_strip(); }},
         {"academy state", [&] { if (!starting) app.refresh_academy_state(); }},
         // Last: the open submit dialog's title, caption, buttons and the status it showed.
         {"competition submit dialog", [&] {

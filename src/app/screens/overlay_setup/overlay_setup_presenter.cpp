@@ -142,6 +142,10 @@ void OverlaySetupPresenter::configure_description_text(const QString& marked_up)
 }
 
 void OverlaySetupPresenter::configure_description_height(std::optional<int> wrap_width) {
+    // Like the picture: the instructions of a screen no one sees are fitted when it comes up
+    // (its refresh fits them then), not for each width its layout passes through underneath.
+    if (!in_sight()) return;
+    ++description_fits_;
     const QString plain = ui::markup::plain_rules_text(screen_->description_source());
     const int reported = wrap_width && *wrap_width != 0 ? *wrap_width : screen_->description_device_width();
     const int wrap = fallback_text_wrap(reported, details_width_);

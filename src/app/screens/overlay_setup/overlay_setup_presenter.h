@@ -45,7 +45,8 @@ public:
     void on_example_frame_resized(int device_width);
     // The instructions in the rules markup, written only when they changed; the height refitted.
     void configure_description_text(const QString& marked_up);
-    // Font and height of the instructions for `wrap_width` (device pixels), else their own width.
+    // Font and height of the instructions for `wrap_width` (device pixels), else their own width;
+    // nothing while the screen is not shown.
     void configure_description_height(std::optional<int> wrap_width = std::nullopt);
 
     // Logical widths as last seen.
@@ -55,6 +56,8 @@ public:
     const std::optional<ExampleKey>& example_size_key() const { return example_size_key_; }
     // Pictures rendered since the screen was built.
     int example_renders() const { return example_renders_; }
+    // Fittings of the instructions' font and height since the screen was built.
+    int description_fits() const { return description_fits_; }
 
 private:
     OverlaySetupPresenter(QuelvarApp& app, ui::overlay_setup::OverlaySetupScreen* screen);
@@ -70,6 +73,7 @@ private:
     QPixmap example_image_;
     std::optional<ExampleKey> example_size_key_;
     int example_renders_ = 0;
+    int description_fits_ = 0;
 };
 
 // The presenter of a screen built by create(); null for any other widget.

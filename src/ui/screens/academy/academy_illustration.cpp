@@ -102,9 +102,20 @@ bool AcademyIllustration::draw() {
     next.marker_has_photo = marker.has_photo;
 
     if (!view_.mortarboard_path.empty()) {
-        if (auto hat = load_mortarboard_picture(QString::fromStdString(view_.mortarboard_path),
-                                                QSize(g.hat_max_width, g.hat_max_height)))
-            next.mortarboard = std::move(*hat);
+        // Read once for its box: the track is redrawn at each change of progress or width.
+        auto key = std::make_tuple(view_.mortarboard_path, g.hat_max_width, g.hat_max_height);
+        if (!mortarboard_key_ || *mortarboard_key_ != key) {
+            const auto hat = load_mortarboard_picture(QString::fromStdString(view_.mortarboard_path),
+                                                      QSize(g.hat_max_width, g.hat_max_height));
+            mortarboard_cache_ = hat ? *hat : QImage();
+            // A missing file is looked for again next time: it may be put back.
+            if (hat) {
+                mortarboard_key_ = std::move(key);
+            } else {
+                mortarboard_key_.reset();
+            }
+        }
+        next.mortarboard = mortarboard_cache_;
     }
 
     if (minimumHeight() != g.canvas_height || maximumHeight() != g.canvas_height) {

@@ -74,6 +74,8 @@ private:
     std::optional<IllustrationSignature> drawn_sig_;
     std::optional<std::tuple<std::string, int, int>> picture_key_;
     QImage picture_cache_;
+    std::optional<std::tuple<std::string, int, int>> mortarboard_key_;
+    QImage mortarboard_cache_;
     PictureLoader load_picture_;
     QTimer idle_redraw_;
     QTimer settled_redraw_;

@@ -259,6 +259,7 @@ void AcademyScreen::set_on_star_collect(std::function<void(StarStrip::CollectEve
 
 void AcademyScreen::set_text_measure(TextMeasure measure) {
     measure_ = std::move(measure);
+    wrapped_lines_.clear();
     refit_labels();
     size_description();
 }
@@ -266,6 +267,18 @@ void AcademyScreen::set_text_measure(TextMeasure measure) {
 QPushButton* AcademyScreen::button(AcademyClick which) const { return buttons_[index_of(which)]; }
 
 double AcademyScreen::measure(const QString& text, const QFont& font) const { return measure_(text, font); }
+
+int AcademyScreen::wrapped_lines(const QString& text, const QFont& font, double wrap_width) {
+    const QString key = font.key();
+    for (const WrappedLines& known : wrapped_lines_)
+        if (known.wrap_width == wrap_width && known.text == text && known.font_key == key) return known.lines;
+    const int lines = estimate_wrapped_lines(text, wrap_width, [&](const QString& t) { return measure(t, font); });
+    // The description, the goal and three star conditions, each at a width or two.
+    constexpr std::size_t KEPT = 16;
+    if (wrapped_lines_.size() >= KEPT) wrapped_lines_.erase(wrapped_lines_.begin());
+    wrapped_lines_.push_back({text, key, wrap_width, lines});
+    return lines;
+}
 
 bool AcademyScreen::set_view(const AcademyView& view) {
     bool changed = set_text_if_changed(title_, qs(view.title));
@@ -368,8 +381,7 @@ void AcademyScreen::size_description() {
     const int wrap = description_->isVisible() && description_->viewport()->width() > 1
                          ? description_->viewport()->width()
                          : (wrap_width_ > 0 ? wrap_width_ : details_wrap_width(0));
-    const int count = text.isEmpty() ? 0
-                                     : estimate_wrapped_lines(text, wrap, [&](const QString& t) { return measure(t, font); });
+    const int count = text.isEmpty() ? 0 : wrapped_lines(text, font, wrap);
     description_lines_ = description_height_lines(count);
     const double line = QFontMetricsF(font).lineSpacing();
     static_cast<DescriptionText*>(description_)
@@ -383,7 +395,7 @@ void AcademyScreen::fit_label(QLabel* label, int wrap_width) {
     if (!text.isEmpty()) {
         const QFont font = label->font();
         const int inner = wrap_width - label->contentsMargins().left() - label->contentsMargins().right();
-        const int lines = estimate_wrapped_lines(text, inner, [&](const QString& t) { return measure(t, font); });
+        const int lines = wrapped_lines(text, font, inner);
         height = theme::scale(wrapped_label_height(lines, false));
     }
     if (label->height() != height || label->minimumHeight() != height) label->setFixedHeight(height);

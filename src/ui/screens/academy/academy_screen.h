@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QFont>
 #include <QFrame>
@@ -85,6 +86,9 @@ private:
     int star_wrap_width() const;
     bool set_stars(const AcademyView& view);
     double measure(const QString& text, const QFont& font) const;
+    // The lines `text` wraps to at `wrap_width` in `font`; the same question asked again (each
+    // refresh and each pass of the layout asks it) is answered without measuring anew.
+    int wrapped_lines(const QString& text, const QFont& font, double wrap_width);
 
     QLabel* title_ = nullptr;
     AcademyIllustration* illustration_ = nullptr;
@@ -105,6 +109,13 @@ private:
     int description_lines_ = 0;
     int wrap_width_ = 0;  // the details' wrap width, once the panel has a size
     TextMeasure measure_;
+    struct WrappedLines {
+        QString text;
+        QString font_key;
+        double wrap_width = 0;
+        int lines = 0;
+    };
+    std::vector<WrappedLines> wrapped_lines_;  // the last answers, dropped with a new measure
 };
 
 }  // namespace quelvar::ui::academy_screen

@@ -48,16 +48,31 @@ WrapLabel::WrapLabel(QWidget* parent, int wrap_width, Qt::Alignment alignment)
 
 int WrapLabel::text_width(int width) const { return std::max(1, std::min(width, wrap_width_)); }
 
+WrapLabel::Measures& WrapLabel::measures() const {
+    if (measures_.text != text() || measures_.font != font() || measures_.alignment != alignment()) {
+        measures_ = {text(), font(), alignment(), -1, {}};
+    }
+    return measures_;
+}
+
 int WrapLabel::heightForWidth(int width) const {
     if (text().isEmpty()) return 0;
-    const QRect box = fontMetrics().boundingRect(QRect(0, 0, text_width(width), INT_MAX / 4),
+    Measures& known = measures();
+    const int inner = text_width(width);
+    for (const auto& [at, height] : known.heights)
+        if (at == inner) return height;
+    const QRect box = fontMetrics().boundingRect(QRect(0, 0, inner, INT_MAX / 4),
                                                  static_cast<int>(alignment()) | Qt::TextWordWrap, text());
+    // A few widths are enough: the layout's passes settle on one or two.
+    if (known.heights.size() >= 8) known.heights.erase(known.heights.begin());
+    known.heights.emplace_back(inner, box.height());
     return box.height();
 }
 
 QSize WrapLabel::sizeHint() const {
-    const int natural = fontMetrics().horizontalAdvance(text());
-    const int width = std::min(natural, wrap_width_);
+    Measures& known = measures();
+    if (known.natural < 0) known.natural = fontMetrics().horizontalAdvance(text());
+    const int width = std::min(known.natural, wrap_width_);
     return {width, heightForWidth(width)};
 }
 

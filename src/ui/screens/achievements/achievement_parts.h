@@ -5,10 +5,14 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include <QFont>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QString>
 #include <QWidget>
 
 namespace quelvar::ui::achievements_screen {
@@ -43,7 +47,18 @@ protected:
 private:
     int text_width(int width) const;
     void place_text();
+    // The measures of the text as last asked for: layouts ask the same widths over and over.
+    // Dropped when the text, the font or the alignment differs from the one they were taken of.
+    struct Measures {
+        QString text;
+        QFont font;
+        Qt::Alignment alignment;
+        int natural = -1;
+        std::vector<std::pair<int, int>> heights;  // (text width, height)
+    };
+    Measures& measures() const;
     int wrap_width_;
+    mutable Measures measures_;
 };
 
 // Three stars on a plain canvas of fixed size, the earned ones filled, on a background colour.

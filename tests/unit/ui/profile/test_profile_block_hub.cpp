@@ -120,6 +120,36 @@ TEST_F(ProfileBlockHub, PanelShowsTheProfileWithFourLockedMedalsAfterStartUp) {
     save_to_gallery(*block(), "profile_block_hub");
 }
 
+// Start-up draws the medal strip once and decodes the avatar once for the panel and the academy's
+// track, and those are the pictures a fresh drawing gives; a changed avatar file is read anew.
+class ProfileFault : public ProfileBlockHub {};
+
+TEST_F(ProfileFault, StartUpDrawsTheStripOnceAndDecodesTheAvatarOnce) {
+    QuelvarApp& app = start(R"({"local_nickname": "Ana", "avatar_id": "avatar_03"})");
+    EXPECT_EQ(app.profile.medal_strip_renders, 1);
+    EXPECT_EQ(app.profile.avatar_decodes, 1);
+    std::vector<QImage> medals;
+    for (const std::string_view slot : uip::MEDAL_SLOTS) medals.push_back(block()->medal_label(slot)->pixmap().toImage());
+    const QImage avatar = block()->avatar_label()->pixmap().toImage();
+    const QImage photo = app.academy.academy_progress_avatar_photo.toImage();
+    const fs::path file = sandbox.assets / "avatars" / "avatar_03.png";
+    EXPECT_EQ(photo, QImage(QString::fromStdString(file.string())).convertToFormat(photo.format()));
+
+    app.render_profile_medal_strip();
+    for (std::size_t i = 0; i < uip::MEDAL_SLOTS.size(); ++i)
+        EXPECT_EQ(block()->medal_label(uip::MEDAL_SLOTS[i])->pixmap().toImage(), medals[i]) << uip::MEDAL_SLOTS[i];
+    app.profile.last_decoded_avatar = {};
+    app.update_profile_block();
+    EXPECT_EQ(block()->avatar_label()->pixmap().toImage(), avatar);
+    EXPECT_EQ(app.academy.academy_progress_avatar_photo.toImage(), photo);
+
+    write_png(file, QColor("#ee0000"), 96);
+    app.update_profile_block();
+    const QImage changed = app.academy.academy_progress_avatar_photo.toImage();
+    EXPECT_EQ(changed.pixelColor(48, 48), QColor("#ee0000")) << "the old decoding served for a changed file";
+    EXPECT_NE(block()->avatar_label()->pixmap().toImage(), avatar);
+}
+
 TEST_F(ProfileBlockHub, ClickOpensOneEditorWithNineAvatarsInRowsOfFour) {
     start(R"({"local_nickname": "Ana", "avatar_id": "avatar_03"})");
     uip::ProfileEditDialog* dialog = open_dialog();

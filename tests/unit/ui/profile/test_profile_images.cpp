@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 
 #include "fixtures/qt_app.h"
 #include "fixtures/temp_dir.h"
@@ -103,6 +104,64 @@ TEST_F(ProfileImages, AHugePictureIsRoundedWithLessSuperSampling) {
     EXPECT_EQ(alpha_at(rounded, 0, 0), 0);
     EXPECT_EQ(alpha_at(rounded, 2099, 2099), 0);
     EXPECT_EQ(alpha_at(rounded, 1050, 0), 255);
+}
+
+// The rounding as it was first written: one mask of `factor` times the whole picture, reduced.
+QImage rounded_by_whole_mask(const QImage& source, int radius, int factor) {
+    const int w = source.width();
+    const int h = source.height();
+    QImage mask(w * factor, h * factor, QImage::Format_Grayscale8);
+    mask.fill(0);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255));
+        painter.drawRoundedRect(QRectF(0, 0, mask.width(), mask.height()), double(radius) * factor,
+                                double(radius) * factor);
+    }
+    const QImage small =
+        mask.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_Grayscale8);
+    QImage out = source.convertToFormat(QImage::Format_RGBA8888);
+    for (int y = 0; y < h; ++y) {
+        const uchar* cover = small.constScanLine(y);
+        uchar* line = out.scanLine(y);
+        for (int x = 0; x < w; ++x) line[x * 4 + 3] = static_cast<uchar>(line[x * 4 + 3] * cover[x] / 255);
+    }
+    return out;
+}
+
+// Rounding only the corners gives, pixel for pixel, what the whole mask gave: the shown lesson
+// picture and avatars at their sizes, a circle, odd sizes, corners that nearly meet, and a
+// picture large enough to be super-sampled three times instead of four.
+TEST(PictureFault, RoundedCornersDrawnAloneEqualTheWholeMask) {
+    quelvar::testing::ensure_qapplication();
+    struct Case {
+        int w, h;
+        QSize logical;
+        double radius;
+        int factor;
+    };
+    const Case cases[] = {
+        {1050, 450, {1050, 450}, 14, 4}, {256, 256, {42, 42}, 6, 4}, {256, 256, {84, 84}, 6, 4},
+        {96, 96, {96, 96}, 48, 4},       {333, 101, {333, 101}, 7, 4}, {41, 17, {41, 17}, 8, 4},
+        {13, 40, {13, 40}, 6, 4},        {1500, 1000, {1500, 1000}, 20, 3},
+    };
+    for (const Case& c : cases) {
+        QImage source(c.w, c.h, QImage::Format_RGBA8888);
+        for (int y = 0; y < c.h; ++y) {
+            auto* line = reinterpret_cast<uchar*>(source.scanLine(y));
+            for (int x = 0; x < c.w; ++x) {
+                line[4 * x] = static_cast<uchar>(x * 7);
+                line[4 * x + 1] = static_cast<uchar>(y * 5);
+                line[4 * x + 2] = static_cast<uchar>(x + y);
+                line[4 * x + 3] = static_cast<uchar>(128 + (x * y) % 128);
+            }
+        }
+        const int radius = images::native_corner_radius(c.radius, c.w, c.logical.width());
+        EXPECT_EQ(images::round_corners(source, c.logical, c.radius), rounded_by_whole_mask(source, radius, c.factor))
+            << c.w << " x " << c.h << ", radius " << radius;
+    }
 }
 
 TEST_F(ProfileImages, PlaceholderBadgeIsARoundedOutlinedRectangleOfTheLogicalSize) {

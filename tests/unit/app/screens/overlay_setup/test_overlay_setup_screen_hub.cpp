@@ -310,6 +310,31 @@ TEST_F(OverlaySetupFault, AnUnseenScreenRendersNoPictureAndShowsTheSameOneWhenIt
     EXPECT_EQ(screen().example_label()->pixmap().toImage(), QPixmap::fromImage(at_once).toImage()) << "pixel for pixel";
 }
 
+// Its instructions too are fitted only when it comes up, and then as a fit asked for at once
+// fits them: the same font, line count and height.
+TEST_F(OverlaySetupFault, AnUnseenScreenFitsNoInstructionsAndFitsThemAsAtOnceWhenItComesUp) {
+    set_overlay_setup_done(true);
+    start();
+    EXPECT_EQ(setup().description_fits(), 0) << "instructions measured on a screen no one sees";
+
+    app().overlay.check_overlay_gate_active = true;
+    app().show_custom_tk_frame("check_overlay");
+    pump_events(20);
+    ASSERT_TRUE(content().is_raised("check_overlay"));
+    EXPECT_GE(setup().description_fits(), 1);
+    const int font = screen().description_font_pixels();
+    const int lines = screen().description_lines();
+    const int height = screen().description_text()->height();
+    EXPECT_EQ(font, 16);
+    EXPECT_GE(lines, 2);
+
+    setup().configure_description_height();
+    pump_events(20);
+    EXPECT_EQ(screen().description_font_pixels(), font);
+    EXPECT_EQ(screen().description_lines(), lines);
+    EXPECT_EQ(screen().description_text()->height(), height);
+}
+
 // The window at one and a half: the picture rendered at that scale, shown one to one.
 TEST(OverlaySetupScale, ThePictureAtOneAndAHalf) {
     quelvar::testing::app::AppSandbox sandbox;

@@ -2,6 +2,8 @@
 // parts the view shows and hides.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -23,6 +25,7 @@ namespace test_academy_widget {
 
 namespace as = quelvar::ui::academy_screen;
 namespace ui = quelvar::ui;
+namespace fs = std::filesystem;
 using Event = as::StarStrip::CollectEvent;
 using quelvar::testing::academy_views::lesson_view;
 
@@ -263,6 +266,66 @@ TEST_F(AcademyWidget, TheDescriptionAndLabelsAreSizedByTheMeasurer) {
     EXPECT_EQ(screen().description_lines(), 9);
     EXPECT_EQ(screen().goal_text_label()->height(), 1);
     EXPECT_FALSE(screen().goal_text_label()->isVisibleTo(&screen()));
+}
+
+// A text fitted again at the same width and font is not measured again, and fits as it did; a
+// changed text is measured anew; the mortarboard is read once for its box.
+class AcademyScreenFault : public AcademyWidget {};
+
+TEST_F(AcademyScreenFault, ARepeatedFitMeasuresNothingAndAChangedTextIsMeasuredAnew) {
+    int measured = 0;
+    screen().set_text_measure([&](const QString& text, const QFont&) {
+        ++measured;
+        return 10.0 * text.size();
+    });
+    as::AcademyView view = lesson_view(1, 0);
+    view.description = "one two three four five six seven eight nine ten eleven twelve thirteen fourteen";
+    screen().set_view(view);
+    const int lines = screen().description_lines();
+    const int goal_height = screen().goal_text_label()->height();
+    ASSERT_GT(measured, 0);
+    const int after_first = measured;
+    screen().set_view(view);
+    EXPECT_EQ(measured, after_first) << "the same texts measured again";
+    EXPECT_EQ(screen().description_lines(), lines);
+    EXPECT_EQ(screen().goal_text_label()->height(), goal_height);
+
+    view.description = std::string(200, 'x') + " " + std::string(30, 'y');
+    screen().set_view(view);
+    EXPECT_GT(measured, after_first);
+    EXPECT_EQ(screen().description_lines(), 4);
+    screen().set_text_measure([](const QString& text, const QFont&) { return 40.0 * text.size(); });
+    EXPECT_GT(screen().description_lines(), 4) << "the old measurer's answer kept";
+}
+
+TEST_F(AcademyScreenFault, TheMortarboardIsReadOnceForItsBoxAndDrawnTheSame) {
+    const fs::path hat = dir / "academy_images" / "mortarboard.png";
+    std::filesystem::create_directories(hat.parent_path());
+    QImage picture(120, 80, QImage::Format_RGBA8888);
+    picture.fill(QColor(30, 140, 220));
+    ASSERT_TRUE(picture.save(QString::fromStdString(hat.string())));
+    as::AcademyIllustration* canvas = screen().illustration();
+    canvas->grab();  // settles its size first: a new width is a new box
+    as::IllustrationView view = lesson_view(2, 0).illustration;
+    view.mortarboard_path = hat.string();
+    view.completed_ratio = 0.25;
+    canvas->set_inputs(view);
+    ASSERT_TRUE(canvas->draw());
+    ASSERT_TRUE(canvas->shows_mortarboard_picture());
+    const QImage first = canvas->grab().toImage();
+    // The file gone: a picture read again would now be the drawn shapes.
+    std::filesystem::remove(hat);
+    view.completed_ratio = 0.5;
+    canvas->set_inputs(view);
+    ASSERT_TRUE(canvas->draw());
+    EXPECT_TRUE(canvas->shows_mortarboard_picture()) << "read again for the same box";
+    view.completed_ratio = 0.25;
+    canvas->set_inputs(view);
+    ASSERT_TRUE(canvas->draw());
+    // The track's right half, where the mortarboard hangs (the number's glyphs may be drawn
+    // from Qt's glyph cache the second time).
+    const QRect track(first.width() / 2, 0, first.width() / 2, first.height() / 5);
+    EXPECT_EQ(canvas->grab().toImage().copy(track), first.copy(track));
 }
 
 TEST_F(AcademyWidget, TheDescriptionShowsItsRunsReadOnly) {

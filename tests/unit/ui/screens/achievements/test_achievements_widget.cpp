@@ -3,11 +3,14 @@
 // developer build, the halves that stay equal, and a repeated view that writes nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -17,6 +20,7 @@
 #include "ui/foundation/panel.h"
 #include "ui/foundation/set_if_changed.h"
 #include "ui/foundation/theme.h"
+#include "ui/screens/achievements/achievement_parts.h"
 #include "ui/screens/achievements/achievements_screen.h"
 
 namespace test_achievements_widget {
@@ -212,6 +216,36 @@ TEST_F(AchievementsWidget, ARepeatedViewWritesNothingAndAHiddenProgressLineKeeps
     EXPECT_FALSE(screen().progress_label()->isVisible());
     EXPECT_EQ(screen().progress_label()->text(), QStringLiteral("Current progress: 3"));
     EXPECT_FALSE(screen().go_to_button()->isVisible());
+}
+
+// A wrapping label keeps the heights it measured, yet answers for its text, font and alignment as
+// they are now: each answer equals a fresh measure of what it shows.
+TEST(AchievementsScreenFault, AWrapLabelAnswersForItsCurrentTextFontAndAlignment) {
+    quelvar::testing::ensure_qapplication();
+    as::WrapLabel label(nullptr, 180, Qt::AlignLeft);
+    const auto fresh = [&](int width) {
+        return QFontMetrics(label.font())
+            .boundingRect(QRect(0, 0, std::max(1, std::min(width, 180)), INT_MAX / 4),
+                          static_cast<int>(label.alignment()) | Qt::TextWordWrap, label.text())
+            .height();
+    };
+    const QString long_text = QStringLiteral("Win a race in the rain with every assist switched off, twice in a row");
+    label.setText(long_text);
+    for (const int width : {60, 120, 180, 400, 120}) EXPECT_EQ(label.heightForWidth(width), fresh(width)) << width;
+    const QSize hint = label.sizeHint();
+    label.setText(QStringLiteral("Short"));
+    EXPECT_EQ(label.heightForWidth(120), fresh(120));
+    EXPECT_LT(label.sizeHint().width(), hint.width()) << "the old text's width kept";
+    label.setText(long_text);
+    QFont big = label.font();
+    big.setPixelSize(30);
+    label.setFont(big);
+    EXPECT_EQ(label.heightForWidth(120), fresh(120));
+    EXPECT_GT(label.heightForWidth(120), QFontMetrics(QFont()).lineSpacing());
+    label.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    EXPECT_EQ(label.heightForWidth(120), fresh(120));
+    label.setText(QString());
+    EXPECT_EQ(label.heightForWidth(120), 0);
 }
 
 TEST_F(AchievementsWidget, WithoutAchievementsTheRightHalfIsBuiltAsUsual) {
