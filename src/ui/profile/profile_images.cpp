@@ -256,16 +256,10 @@ void multiply_alpha(QImage& out, const QImage& cover, QPoint at) {
 
 }  // namespace
 
-QImage round_corners(const QImage& source, QSize logical_size, double corner_radius) {
-    if (!(corner_radius > 0)) return source;
+QImage round_corners_in_pixels(const QImage& source, int radius, int factor) {
     const int w = source.width();
     const int h = source.height();
-    if (w <= 0 || h <= 0 || !logical_size.isValid() || logical_size.width() <= 0) return source;
-    const int radius = native_corner_radius(corner_radius, w, logical_size.width());
-    if (radius <= 0) return source;
-
-    // The super-sampling follows the whole picture's size, as when the whole mask was drawn.
-    const int factor = supersampling_for(w, h);
+    if (radius <= 0 || w <= 0 || h <= 0 || factor < 1) return source;
     QImage out = source.convertToFormat(QImage::Format_RGBA8888);
     if (out.isNull()) return source;
     // Outside the four corner squares the shape covers every pixel whole: only the corners are
@@ -285,6 +279,15 @@ QImage round_corners(const QImage& source, QSize logical_size, double corner_rad
         multiply_alpha(out, cover, area.topLeft());
     }
     return out;
+}
+
+QImage round_corners(const QImage& source, QSize logical_size, double corner_radius) {
+    if (!(corner_radius > 0)) return source;
+    if (source.width() <= 0 || source.height() <= 0 || !logical_size.isValid() || logical_size.width() <= 0)
+        return source;
+    const int radius = native_corner_radius(corner_radius, source.width(), logical_size.width());
+    // The super-sampling follows the whole picture's size, as when the whole mask was drawn.
+    return round_corners_in_pixels(source, radius, supersampling_for(source.width(), source.height()));
 }
 
 QImage placeholder_badge(QSize size, const QColor& fill, const QColor& outline) {

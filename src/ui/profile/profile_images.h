@@ -54,6 +54,10 @@ int native_corner_radius(double corner_radius, int native_width, int logical_wid
 // so. The source itself comes back when the radius, the logical width or the picture is empty.
 QImage round_corners(const QImage& source, QSize logical_size, double corner_radius);
 
+// The same with the radius in the source's own pixels and the mask drawn `factor` times as
+// large; the source comes back for a radius or a picture of 0.
+QImage round_corners_in_pixels(const QImage& source, int radius, int factor);
+
 // A transparent RGBA image of `size` holding a rounded rectangle (radius 6 pixels) filled with
 // `fill` and outlined 1 pixel wide with `outline`: the stand-in for a missing insignia.
 QImage placeholder_badge(QSize size, const QColor& fill, const QColor& outline);
