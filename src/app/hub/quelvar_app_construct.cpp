@@ -104,7 +104,8 @@ QuelvarApp::QuelvarApp(QMainWindow* root, const config::Config& cfg, std::vector
         launch._ac_exit_handled = false;
 
         // 6-7. Texts and settings, then the language.
-        i18n.localization.store(std::make_shared<const ordered_json>(cfg.load_localization_data()));
+        i18n.localization_file = config::LocalizationFile::read(cfg.get_localization_path());
+        publish_texts_for(current_locale());
         init_startup_locale(load_app_settings());
 
         // 8. Sounds follow the live settings; worker failures reach the window.
