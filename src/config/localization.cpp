@@ -1,32 +1,57 @@
 #include "config/localization.h"
 
+#include <algorithm>
 #include <set>
 #include <system_error>
 
 #include "config/config.h"
 #include "core/log/logger.h"
+#include "core/json_ordered.h"
 #include "core/values.h"
 
 namespace quelvar::config {
 namespace {
 
+bool missing(const fs::path& path, const char* what) {
+    std::error_code ec;
+    if (fs::exists(path, ec)) return false;
+    logging::logger()->warn("The {} file {} is missing; continuing without it", what, path.string());
+    return true;
+}
+
+void warn_unusable(const fs::path& path, const char* what) {
+    logging::logger()->warn(
+        "The {} file {} cannot be read (unreadable, not JSON, or starting with a byte-order mark); "
+        "continuing without it",
+        what, path.string());
+}
+
 // Both documents are read on every call; a missing or unusable file is an empty table, so
 // the program still starts (texts then show their keys).
 ordered_json load_document(const fs::path& path, const char* what) {
-    std::error_code ec;
-    if (!fs::exists(path, ec)) {
-        logging::logger()->warn("The {} file {} is missing; continuing without it", what, path.string());
-        return ordered_json::object();
-    }
+    if (missing(path, what)) return ordered_json::object();
     auto document = values::read_json_file(path, values::Bom::Reject);
     if (!document) {
-        logging::logger()->warn(
-            "The {} file {} cannot be read (unreadable, not JSON, or starting with a byte-order mark); "
-            "continuing without it",
-            what, path.string());
+        warn_unusable(path, what);
         return ordered_json::object();
     }
     return *document;
+}
+
+// A language with at least one text that is not blank; a value that is no text counts.
+bool has_texts(const ordered_json& texts) {
+    if (!texts.is_object()) return false;
+    for (const auto& text : texts) {
+        if (!values::trim(values::to_text(text)).empty()) return true;
+    }
+    return false;
+}
+
+bool supported(std::string_view code) {
+    for (const auto& [known, name] : SUPPORTED_LOCALES) {
+        if (known == code) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -39,13 +64,7 @@ std::vector<std::pair<std::string, std::string>> get_available_locales(const ord
     std::set<std::string> available;
     if (localization_data.is_object()) {
         for (const auto& [code, texts] : localization_data.items()) {
-            if (!texts.is_object()) continue;
-            for (const auto& text : texts) {
-                if (!values::trim(values::to_text(text)).empty()) {
-                    available.insert(code);
-                    break;
-                }
-            }
+            if (has_texts(texts)) available.insert(code);
         }
     }
     available.insert(std::string(DEFAULT_LOCALE));
@@ -54,6 +73,58 @@ std::vector<std::pair<std::string, std::string>> get_available_locales(const ord
         if (available.count(std::string(code))) result.emplace_back(code, name);
     }
     return result;
+}
+
+LocalizationFile LocalizationFile::read(const fs::path& path) {
+    LocalizationFile file;
+    if (missing(path, "localization")) {
+        file.whole_ = ordered_json::object();
+    } else if (auto text = values::read_sound_json_text(path, values::Bom::Reject)) {
+        file.text_ = std::move(*text);
+    } else {
+        warn_unusable(path, "localization");
+        file.whole_ = ordered_json::object();
+    }
+    return file;
+}
+
+const ordered_json& LocalizationFile::whole() const {
+    if (!whole_) {
+        // The text was checked on reading; only running out of memory refuses it now.
+        auto parsed = values::json_detail::parse_ordered(text_).value;
+        whole_ = parsed ? std::move(*parsed) : ordered_json::object();
+        std::string().swap(text_);
+    }
+    return *whole_;
+}
+
+std::optional<ordered_json> LocalizationFile::members(std::span<const std::string_view> codes) const {
+    if (!whole_) {
+        // Nothing when the document is no object or a name needs unescaping: the parse answers.
+        if (auto found = values::json_detail::scan_top_members(text_, codes)) return found;
+    }
+    if (!whole().is_object()) return std::nullopt;
+    ordered_json found = ordered_json::object();
+    for (const auto& [code, texts] : whole_->items()) {
+        if (std::find(codes.begin(), codes.end(), code) != codes.end()) found[code] = texts;
+    }
+    return found;
+}
+
+ordered_json LocalizationFile::languages(std::span<const std::string_view> codes) const {
+    auto found = members(codes);
+    if (!found || (found->empty() && !whole().empty())) return whole();
+    return std::move(*found);
+}
+
+bool LocalizationFile::offers(std::string_view code) const {
+    if (code == DEFAULT_LOCALE) return true;
+    if (!supported(code)) return false;
+    const std::string_view asked[] = {code};
+    const auto found = members(asked);
+    if (!found) return false;
+    const auto texts = found->find(std::string(code));
+    return texts != found->end() && has_texts(*texts);
 }
 
 }  // namespace quelvar::config

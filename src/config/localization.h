@@ -1,6 +1,11 @@
 #pragma once
-// Which of the supported languages the shipped translations actually offer.
+// Which of the supported languages the shipped translations actually offer, and the
+// translations file read so that a start builds only the languages it shows.
+#include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -11,5 +16,32 @@ namespace quelvar::config {
 // (code, native name) pairs in the order of SUPPORTED_LOCALES: those with at least one
 // non-blank text in the document, and always the default locale.
 std::vector<std::pair<std::string, std::string>> get_available_locales(const nlohmann::ordered_json& localization_data);
+
+// The translations file, read and checked whole once; of a sound file only the text is kept and
+// each language's table is built when asked for (a start shows one language and the fallback,
+// of a dozen). What any answer holds is what the whole parse holds under the same names, and a
+// missing or broken file reads as no texts, as Config::load_localization_data reads it. Not for
+// use from several threads at once.
+class LocalizationFile {
+public:
+    LocalizationFile() = default;
+    // Logs as Config::load_localization_data does when the file is missing or unusable.
+    static LocalizationFile read(const std::filesystem::path& path);
+
+    // The document's members under `codes`, in the document's order. Should none of them be
+    // there, the whole document, so that whether the file holds any texts at all reads the same.
+    nlohmann::ordered_json languages(std::span<const std::string_view> codes) const;
+    // The whole document (built on the first call).
+    const nlohmann::ordered_json& whole() const;
+    // Whether get_available_locales(whole()) lists `code`, building only that language.
+    bool offers(std::string_view code) const;
+
+private:
+    // The members under `codes` as the parse builds them; nothing when the document is no object.
+    std::optional<nlohmann::ordered_json> members(std::span<const std::string_view> codes) const;
+
+    mutable std::string text_;  // the sound file's text, while the whole document is not built
+    mutable std::optional<nlohmann::ordered_json> whole_;
+};
 
 }  // namespace quelvar::config

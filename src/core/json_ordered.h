@@ -33,6 +33,9 @@ OrderedParse parse_ordered_members(std::string_view text, std::span<const std::s
 // or a name is written with escapes. What it answers for a text that is no sound JSON means
 // nothing: a caller that acts on such a text parses it first.
 std::optional<ordered_json> scan_top_members(std::string_view text, std::span<const std::string_view> kept);
+// Whether parse_ordered accepts the text, found in one pass that builds nothing: for a reader
+// that must refuse a broken document whole but builds only part of a sound one.
+bool parses(std::string_view text);
 
 }  // namespace quelvar::values::json_detail
 

@@ -492,6 +492,15 @@ std::optional<ordered_json> read_json_file(const std::filesystem::path& path, Bo
     return parse_json_text(*read.bytes, bom);
 }
 
+std::optional<std::string> read_sound_json_text(const std::filesystem::path& path, Bom bom) {
+    auto read = files::read_regular_file(path, MAX_JSON_FILE_BYTES);
+    if (!read.bytes) return std::nullopt;
+    const Admitted admitted = admit_json_text(*read.bytes, bom);
+    if (admitted.refusal || !json_detail::parses(admitted.text)) return std::nullopt;
+    if (admitted.text.size() == read.bytes->size()) return std::move(read.bytes);
+    return std::string(admitted.text);
+}
+
 std::optional<ordered_json> parse_json_text(std::string_view text, Bom bom) {
     const Admitted admitted = admit_json_text(text, bom);
     if (admitted.refusal) return std::nullopt;

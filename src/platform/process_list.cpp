@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <csignal>
 #include <optional>
 #include <string>
 #include <system_error>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,9 +33,19 @@ std::optional<std::int64_t> pid_of(const std::string& entry_name) {
     return pid;
 }
 
+// An open folder, closed on leaving.
+struct ProcFolder {
+    DIR* dir = nullptr;
+    ~ProcFolder() {
+        if (dir) ::closedir(dir);
+    }
+};
+
 // Plain reads rather than a stream: a stream throws on some read errors, and the scan must not.
-std::optional<std::string> read_whole(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// With `stop_at_nul`, reading ends at the first NUL: of a command line only the program is
+// compared, and a long argument list need not be copied out of the other process.
+std::optional<std::string> read_entry(int folder, const std::string& name, bool stop_at_nul = false) {
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     std::string bytes;
     char buffer[4096];
@@ -41,6 +53,7 @@ std::optional<std::string> read_whole(const fs::path& path) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got > 0) {
             bytes.append(buffer, static_cast<std::size_t>(got));
+            if (stop_at_nul && std::memchr(buffer, '\0', static_cast<std::size_t>(got))) break;
         } else if (got == 0) {
             break;
         } else if (errno != EINTR) {
@@ -52,10 +65,23 @@ std::optional<std::string> read_whole(const fs::path& path) {
     return bytes;
 }
 
+std::optional<std::string> read_link(int folder, const std::string& name) {
+    std::string target(256, '\0');
+    for (;;) {
+        const ssize_t got = ::readlinkat(folder, name.c_str(), target.data(), target.size());
+        if (got < 0) return std::nullopt;
+        if (static_cast<std::size_t>(got) < target.size()) {
+            target.resize(static_cast<std::size_t>(got));
+            return target;
+        }
+        target.resize(target.size() * 2);  // perhaps cut short: once more with room to spare
+    }
+}
+
 // False for a zombie or a dead entry, and for a process that vanished before we looked. The
 // state follows the last ')', since the name in parentheses may itself hold blanks and ')'.
-bool still_running(const fs::path& dir) {
-    const auto stat = read_whole(dir / "stat");
+bool still_running(int proc, const std::string& entry) {
+    const auto stat = read_entry(proc, entry + "/stat");
     if (!stat) return false;
     const auto close = stat->rfind(')');
     if (close == std::string::npos || close + 2 >= stat->size()) return false;
@@ -63,30 +89,50 @@ bool still_running(const fs::path& dir) {
     return state != 'Z' && state != 'X';
 }
 
-std::string after_last_separator(std::string_view path, std::string_view separators) {
+std::string_view after_last_separator(std::string_view path, std::string_view separators) {
     const auto cut = path.find_last_of(separators);
-    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+    return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
 bool name_matches(std::string_view name, const std::string& target) {
-    return !name.empty() && values::to_lower(name) == target;
+    if (name.empty()) return false;
+    // Most names are ASCII, whose lowering needs no look-up; lowering any other may change its length.
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return name.size() == target.size() && std::equal(name.begin(), name.end(), target.begin(), [](char a, char b) {
+                   return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+               });
+    }
+    return values::to_lower(name) == target;
 }
 
-bool exe_matches(const fs::path& dir, const std::string& target) {
-    std::error_code ec;
-    const auto exe = fs::read_symlink(dir / "exe", ec);
-    if (!ec) {
-        std::string linked = exe.string();
-        // The kernel marks a program whose file was replaced while it runs; it still runs.
-        constexpr std::string_view deleted = " (deleted)";
-        if (linked.size() > deleted.size() && linked.ends_with(deleted)) linked.resize(linked.size() - deleted.size());
-        if (name_matches(after_last_separator(linked, "/"), target)) return true;
+// The names a process goes by, each read the first time a comparison needs it.
+class ProcessNames {
+public:
+    ProcessNames(int proc, const std::string& entry) : proc_(proc), entry_(entry) {}
+
+    // By the file it runs from, or else by its command line's first argument.
+    bool matches(const std::string& target) {
+        if (!link_read_) {
+            link_read_ = true;
+            linked_ = read_link(proc_, entry_ + "/exe");
+            // The kernel marks a program whose file was replaced while it runs; it still runs.
+            constexpr std::string_view deleted = " (deleted)";
+            if (linked_ && linked_->size() > deleted.size() && linked_->ends_with(deleted))
+                linked_->resize(linked_->size() - deleted.size());
+        }
+        if (linked_ && name_matches(after_last_separator(*linked_, "/"), target)) return true;
+        if (!cmdline_) cmdline_ = read_entry(proc_, entry_ + "/cmdline", true).value_or(std::string());
+        const std::string_view first(cmdline_->data(), std::min(cmdline_->find('\0'), cmdline_->size()));
+        return name_matches(after_last_separator(first, "\\/"), target);
     }
-    const auto cmdline = read_whole(dir / "cmdline");
-    if (!cmdline) return false;
-    const std::string_view first(cmdline->data(), std::min(cmdline->find('\0'), cmdline->size()));
-    return name_matches(after_last_separator(first, "\\/"), target);
-}
+
+private:
+    int proc_;
+    const std::string& entry_;
+    bool link_read_ = false;
+    std::optional<std::string> linked_;  // nothing when there is no readable link
+    std::optional<std::string> cmdline_;  // empty when it cannot be read: matches nothing
+};
 
 // Whether the process's program or working folder lies inside `root` (a resolved path).
 bool lies_inside(const fs::path& dir, const std::string& root) {
@@ -100,30 +146,54 @@ bool lies_inside(const fs::path& dir, const std::string& root) {
 
 }  // namespace
 
-std::vector<std::int64_t> find_pids_by_exe_name(std::string_view exe_name, const fs::path& proc_root) {
-    std::vector<std::int64_t> pids;
-    const std::string target = values::to_lower(exe_name);
-    if (target.empty()) return pids;
+std::vector<std::vector<std::int64_t>> find_pids_by_exe_names(std::span<const std::string_view> exe_names,
+                                                              const fs::path& proc_root) {
+    std::vector<std::vector<std::int64_t>> found(exe_names.size());
+    std::vector<std::string> targets;
+    for (const std::string_view name : exe_names) targets.push_back(values::to_lower(name));
+    if (std::all_of(targets.begin(), targets.end(), [](const std::string& t) { return t.empty(); })) return found;
     const std::string narrowed_to = proc_root == "/proc" ? test_process_root().string() : std::string();
-    std::error_code ec;
-    fs::directory_iterator it(proc_root, ec);
-    if (ec) {
-        logging::logger()->debug("[{} PID] process scan of {} failed: {}", exe_name, proc_root.string(), ec.message());
-        return pids;
+    const auto failed = [&](int error) {
+        for (const std::string_view name : exe_names) {
+            logging::logger()->debug("[{} PID] process scan of {} failed: {}", name, proc_root.string(),
+                                     std::error_code(error, std::generic_category()).message());
+        }
+    };
+    // Each process's files are opened relative to the open root, not by building their paths.
+    ProcFolder root{::opendir(proc_root.c_str())};
+    if (!root.dir) {
+        failed(errno);
+        return found;
     }
+    const int proc = ::dirfd(root.dir);
     // Entries come and go while we read; a process that ended meanwhile is simply not found.
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const auto pid = pid_of(it->path().filename().string());
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(root.dir);
+        if (!entry) {
+            if (errno != 0) failed(errno);
+            break;
+        }
+        const std::string name = entry->d_name;
+        const auto pid = pid_of(name);
         if (!pid) continue;
-        const fs::path dir = it->path();
-        if (!exe_matches(dir, target) || !still_running(dir)) continue;
-        if (!narrowed_to.empty() && !lies_inside(dir, narrowed_to)) continue;
-        pids.push_back(*pid);
+        ProcessNames names(proc, name);
+        std::optional<bool> counts;  // running, and inside the tests' narrowed tree if any
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            if (targets[i].empty() || !names.matches(targets[i])) continue;
+            if (!counts) {
+                counts = still_running(proc, name) &&
+                         (narrowed_to.empty() || lies_inside(proc_root / name, narrowed_to));
+            }
+            if (*counts) found[i].push_back(*pid);
+        }
     }
-    if (ec)
-        logging::logger()->debug("[{} PID] process scan of {} failed: {}", exe_name, proc_root.string(), ec.message());
-    std::sort(pids.begin(), pids.end());
-    return pids;
+    for (auto& pids : found) std::sort(pids.begin(), pids.end());
+    return found;
+}
+
+std::vector<std::int64_t> find_pids_by_exe_name(std::string_view exe_name, const fs::path& proc_root) {
+    return std::move(find_pids_by_exe_names(std::span(&exe_name, 1), proc_root).front());
 }
 
 bool is_process_running_by_name(std::string_view exe_name, const fs::path& proc_root) {
@@ -148,6 +218,15 @@ std::int64_t exit_code_from_wait_status(int status) {
 
 std::vector<std::int64_t> find_pids(const ProcessFinder& finder, std::string_view exe_name) {
     return finder ? finder(exe_name) : find_pids_by_exe_name(exe_name);
+}
+
+bool none_running(const ProcessFinder& finder, std::span<const std::string_view> exe_names) {
+    if (finder) {
+        return std::none_of(exe_names.begin(), exe_names.end(),
+                            [&finder](std::string_view name) { return !finder(name).empty(); });
+    }
+    const auto found = find_pids_by_exe_names(exe_names);
+    return std::all_of(found.begin(), found.end(), [](const auto& pids) { return pids.empty(); });
 }
 
 }  // namespace quelvar::platform

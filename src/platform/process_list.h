@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -17,11 +18,17 @@ namespace quelvar::platform {
 // `proc_root` is the process file system to scan; tests hand in a tree of their own.
 std::vector<std::int64_t> find_pids_by_exe_name(std::string_view exe_name,
                                                 const std::filesystem::path& proc_root = "/proc");
+// The same for several names in one pass over the processes: the ids for each name, in turn.
+std::vector<std::vector<std::int64_t>> find_pids_by_exe_names(std::span<const std::string_view> exe_names,
+                                                              const std::filesystem::path& proc_root = "/proc");
 
 // The enumeration as a seam: tests narrow it to the processes of their own sandbox, since
 // other tests may run programs of the same names at the same time. Empty = the /proc scan.
 using ProcessFinder = std::function<std::vector<std::int64_t>(std::string_view exe_name)>;
 std::vector<std::int64_t> find_pids(const ProcessFinder& finder, std::string_view exe_name);
+// Whether no process runs under any of the names: through `finder` name by name up to the first
+// found, without one in a single pass over the processes.
+bool none_running(const ProcessFinder& finder, std::span<const std::string_view> exe_names);
 
 // True when `find_pids_by_exe_name` finds at least one id.
 bool is_process_running_by_name(std::string_view exe_name, const std::filesystem::path& proc_root = "/proc");

@@ -214,6 +214,8 @@ public:
     bool write_current_locale_to_mod_settings();
     std::string current_locale() const;
     std::shared_ptr<const ordered_json> localization() const;
+    // Publishes the texts of `code` and of the fallback, before `code` becomes the language.
+    void publish_texts_for(std::string_view code);
 
     // ---------------------------------------------------------------- update check
     static std::vector<std::uint64_t> normalize_version_parts(std::string_view version_text) {

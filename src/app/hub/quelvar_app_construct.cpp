@@ -103,8 +103,9 @@ QuelvarApp::QuelvarApp(QMainWindow* root, const config::Config& cfg, std::vector
         launch._results_check_after_id = nullptr;
         launch._ac_exit_handled = false;
 
-        // 6-7. Texts and settings, then the language.
-        i18n.localization.store(std::make_shared<const ordered_json>(cfg.load_localization_data()));
+        // 6-7. Texts and settings, then the language; the texts of the language are built once
+        // it is known.
+        i18n.localization_file = config::LocalizationFile::read(cfg.get_localization_path());
         init_startup_locale(load_app_settings());
 
         // 8. Sounds follow the live settings; worker failures reach the window.

@@ -11,6 +11,12 @@ namespace quelvar::app {
 
 std::shared_ptr<const ordered_json> QuelvarApp::localization() const { return i18n.localization.load(); }
 
+void QuelvarApp::publish_texts_for(std::string_view code) {
+    // The languages tr reads: the chosen one, then the fallback.
+    const std::string_view read[] = {code, config::DEFAULT_LOCALE};
+    i18n.localization.store(std::make_shared<const ordered_json>(i18n.localization_file.languages(read)));
+}
+
 std::string QuelvarApp::current_locale() const {
     const auto code = i18n.locale.load();
     return code ? *code : std::string(config::DEFAULT_LOCALE);
@@ -18,8 +24,7 @@ std::string QuelvarApp::current_locale() const {
 
 const std::vector<std::pair<std::string, std::string>>& QuelvarApp::get_available_locales() {
     if (i18n._available_locales_cache.empty()) {
-        const auto table = localization();
-        i18n._available_locales_cache = config::get_available_locales(table ? *table : cfg_->load_localization_data());
+        i18n._available_locales_cache = config::get_available_locales(i18n.localization_file.whole());
         i18n._available_locale_codes_cache.clear();
         for (const auto& [code, name] : i18n._available_locales_cache) i18n._available_locale_codes_cache.insert(code);
     }
@@ -27,8 +32,12 @@ const std::vector<std::pair<std::string, std::string>>& QuelvarApp::get_availabl
 }
 
 std::string QuelvarApp::normalize_locale(const ordered_json& locale_code) {
-    get_available_locales();
-    return locale::normalize_locale_code(locale_code, i18n._available_locale_codes_cache);
+    if (!i18n._available_locales_cache.empty()) {
+        return locale::normalize_locale_code(locale_code, i18n._available_locale_codes_cache);
+    }
+    // The one language asked about, rather than all of them for the list.
+    const std::string code = locale::loose_text(locale_code);
+    return i18n.localization_file.offers(code) ? code : std::string(config::DEFAULT_LOCALE);
 }
 
 bool QuelvarApp::init_startup_locale(ordered_json raw_settings) {
@@ -46,6 +55,7 @@ bool QuelvarApp::init_startup_locale(ordered_json raw_settings) {
     const std::string code = stored != settings.app_settings.end() && stored->is_string()
                                  ? stored->get<std::string>()
                                  : std::string(config::DEFAULT_LOCALE);
+    publish_texts_for(code);
     i18n.locale.store(std::make_shared<const std::string>(code));
     if (first) {
         try {
@@ -64,6 +74,7 @@ std::string QuelvarApp::get_language_display_name(const ordered_json& locale_cod
 void QuelvarApp::apply_locale(const ordered_json& locale_code) {
     const std::string code = normalize_locale(locale_code);
     if (code == current_locale()) return;
+    publish_texts_for(code);
     i18n.locale.store(std::make_shared<const std::string>(code));
     apply_localization();
 }

@@ -3,10 +3,12 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "core/log/logger.h"
 #include "platform/game_fs.h"
+#include "platform/process_list.h"
 #include "services/race_config/cfg_folder.h"
 #include "services/session/game_files.h"
 
@@ -53,8 +55,8 @@ void preflight_recovery(const fs::path& ac_path, const fs::path& cfg_dir, const 
 
     // Content Manager keeps its car data backups while it or its race runs; put back under it,
     // they would be lost or clash with the files it still has set aside.
-    if (platform::find_pids(deps.find_pids, CM_EXE_NAME).empty() &&
-        platform::find_pids(deps.find_pids, ACS_EXE_NAME).empty()) {
+    const std::string_view keepers[] = {CM_EXE_NAME, ACS_EXE_NAME};
+    if (platform::none_running(deps.find_pids, keepers)) {
         std::ignore = clean_orphaned_cm_backups(game_folder);
     } else {
         log->info("[DIRECT LAUNCHER] Content Manager or acs.exe is running; car data backups left alone.");

@@ -7,12 +7,14 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -122,6 +124,66 @@ TEST(LocalizationLoading, EachLoaderReadsItsOwnFile) {
     const Config cfg = sandbox.build();
     EXPECT_EQ(cfg.load_localization_data().dump(), R"({"en":{"hello":"Hello"}})");
     EXPECT_EQ(cfg.load_gacha_comments_data().dump(), "{}");
+}
+
+// The file read for the languages in use answers as the whole parse of it does: the same
+// tables under the names asked for, the same offered languages, and for a broken file (even
+// broken deep inside a language no one asked for) no texts at all.
+TEST(LocalizationFault, ALanguageReadAloneIsTheWholeParsesLanguage) {
+    const std::string shipped = quelvar::testing::read_file(
+        fs::path(quelvar::build_paths::source_dir()) / "assets" / "localization.json");
+    const std::size_t late = shipped.rfind("\"uk\"");
+    ASSERT_NE(late, std::string::npos);
+    struct Case {
+        const char* name;
+        std::optional<std::string> document;  // nothing: no file
+    };
+    const std::vector<Case> cases = {
+        {"the shipped file", shipped},
+        {"the shipped file cut short in its last language", shipped.substr(0, late + 200)},
+        {"a bad byte in the last language's texts", shipped.substr(0, late + 20) + "\x01" + shipped.substr(late + 20)},
+        {"no file", std::nullopt},
+        {"an empty file", std::string()},
+        {"a byte-order mark", "\xEF\xBB\xBF" + std::string(R"({"en":{"a":"Hi"}})")},
+        {"a number too large to hold, far from the texts read",
+         R"({"en":{"a":"Hi"},"de":{"a":"Hallo"},"x":1e400})"},
+        {"a language given twice: its first place, its last texts",
+         R"({"de":{"a":"Hallo"},"en":{"a":"Hi"},"ru":{"a":"Привет"},"de":{"a":" "}})"},
+        {"a name with an escape", R"({"d\u0065":{"a":"Hallo"},"en":{"a":"Hi"}})"},
+        {"neither the language nor the fallback", R"({"fr":{"a":"Salut"},"pl":{"a":"Cześć"}})"},
+        {"a list", R"([{"en":{"a":"Hi"}}])"},
+        {"texts that are no texts", R"({"en":{"a":null},"de":"Hallo","uk":{"a":""},"tr":{"a":2}})"},
+    };
+    const std::vector<std::vector<std::string_view>> asked = {{"de", "en"}, {"en", "en"}, {"ru", "en"}, {"xx", "en"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigSandbox sandbox;
+        if (c.document) write_file(sandbox.install / "assets" / "localization.json", *c.document);
+        const Config cfg = sandbox.build();
+        const ordered_json whole = cfg.load_localization_data();
+
+        for (const auto& codes : asked) {
+            ordered_json expected = ordered_json::object();
+            for (const auto& [code, texts] : whole.items()) {
+                if (std::find(codes.begin(), codes.end(), code) != codes.end()) expected[code] = texts;
+            }
+            if (!whole.is_object() || expected.empty()) expected = whole;
+            const auto file = quelvar::config::LocalizationFile::read(cfg.get_localization_path());
+            EXPECT_EQ(file.languages(codes).dump(), expected.dump()) << codes.front();
+        }
+        const auto file = quelvar::config::LocalizationFile::read(cfg.get_localization_path());
+        std::vector<std::string> offered;
+        for (const auto& [code, name] : quelvar::config::SUPPORTED_LOCALES) {
+            if (file.offers(code)) offered.emplace_back(code);
+        }
+        EXPECT_FALSE(file.offers("xx"));
+        EXPECT_EQ(offered, codes_of(quelvar::config::get_available_locales(whole)));
+        EXPECT_EQ(file.whole().dump(), whole.dump());
+        EXPECT_EQ(file.languages(asked.front()).dump(), quelvar::config::LocalizationFile::read(cfg.get_localization_path())
+                                                             .languages(asked.front())
+                                                             .dump())
+            << "the same after the whole document was built";
+    }
 }
 
 std::set<std::string> matches(const QRegularExpression& pattern, const QString& text) {

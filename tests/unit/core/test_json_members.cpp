@@ -3,7 +3,9 @@
 // the quick scan reads a sound text as the parse does, or leaves it to the parse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,6 +78,55 @@ TEST(JsonFault, AFewMembersReadAsTheWholeParseReadsThem) {
         // Over a sound text the scan's answer is the parse's; over any other it means nothing.
         if (scanned && expected) EXPECT_EQ(*scanned, *expected);
     }
+}
+
+// The check that lets a reader refuse a broken document before building a part of it: it must
+// refuse exactly what the parse refuses, over the grammar, escapes and surrogate pairs, UTF-8
+// and control bytes in texts, and numbers too large to hold; then over texts made by changing
+// a few bytes of sound ones, as a broken edit or a cut-off write leaves them.
+TEST(JsonFault, TheCheckRefusesWhatTheParseRefuses) {
+    const std::vector<std::string> written = {
+        "", " ", "{}", "[]", " [ ] ", "{,}", "[1,]", R"({"a":1,})", R"({"a" 1})", R"({"a":})", "[1 2]", "01", "-",
+        "-0", "1.", ".5", "1e", "1e+", "+1", "1.5e-3", "tru", "true", "nul", "null x", "{} {}", R"("a)",
+        "\"\\ud83d\\ude00\"", "\"\\ud83d\"", "\"\\ud83dx\"", "\"\\ude00\"", "\"\\u12g4\"", "\"\\x\"", "\"a\tb\"",
+        "\"\x7F\"", "\"\xC3\xA9\"", "\"\xC3\x28\"", "\"\xC0\x80\"", "\"\xE0\x9F\x80\"", "\"\xED\xA0\x80\"",
+        "\"\xF0\x8F\x80\x80\"", "\"\xF4\x90\x80\x80\"", "\"\xF5\x80\x80\x80\"", "\"\xEF\xBF\xBF\"", "\"\xE2\x82\"",
+        "1e400", "-1e400", "1e-400", "0.0e99999999999999999999", std::string(400, '7'), "18446744073709551615",
+        "18446744073709551616", "-9223372036854775808", "-9223372036854775809", "1.7976931348623157e308",
+        "1.8e308", "0.00001e309", std::string("[\0]", 3), std::string("\"a\0\"", 4),
+    };
+    const std::string seeds[] = {
+        R"({"a":[1,-2.5e3,true,false,null,{"b":"x\u00e9\ud83d\ude00"}],"c":"","d":{}})",
+        "[0,1e308,-1e-400,18446744073709551616,\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"]",
+    };
+    const auto agrees = [](const std::string& text) {
+        return values::json_detail::parses(text) == values::json_detail::parse_ordered(text).value.has_value();
+    };
+    for (const std::string& text : written) EXPECT_TRUE(agrees(text)) << testing::PrintToString(text);
+
+    const std::string alphabet = std::string("{}[]\",:\\u0123456789abcdefABCDEF.eE+-tfnrl \t\n/\x01\x7F") +
+                                 "\x80\xBF\xC2\xDF\xE0\xA0\xED\x9F\xF0\x90\xF4\x8F\xF5\xFF";
+    values::Mt19937 rng = values::Mt19937::from_text_key("json check");
+    const auto below = [&rng](std::size_t n) { return static_cast<std::size_t>(rng.next_u32() % n); };
+    int sound = 0;
+    int disagreements = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = seeds[below(2)];
+        for (std::size_t edits = 1 + below(3); edits > 0; --edits) {
+            const std::size_t at = below(text.size() + 1);
+            const char c = alphabet[below(alphabet.size())];
+            switch (below(3)) {
+                case 0: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), c); break;
+                case 1: text.erase(std::min(at, text.size() - 1), 1); break;
+                default: text[std::min(at, text.size() - 1)] = c;
+            }
+        }
+        if (text.starts_with("\xEF\xBB\xBF")) continue;  // a mark is refused before either
+        sound += values::json_detail::parse_ordered(text).value.has_value();
+        if (!agrees(text) && ++disagreements <= 5) ADD_FAILURE() << testing::PrintToString(text);
+    }
+    EXPECT_EQ(disagreements, 0);
+    EXPECT_GT(sound, 200) << "too few sound texts among the changed ones to tell anything";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -136,6 +137,38 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"TrailingBlankMatchesNothing", {kGame, kProtonGame}, "acs.exe ", {}},
         ScanCase{"EmptyNameMatchesNothing", {running("3", nullptr, ""), running("4", "/", "/\0"s)}, "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Of a command line only its first argument is read: however long it is, it is read to its end,
+// and a line whose program name has no end mark is whole as it stands.
+TEST(PlatformFault, TheFirstArgumentIsReadToItsEndAndNoFurther) {
+    const std::string long_folder = "C:\\" + std::string(9000, 'd') + "\\";
+    TempDir dir;
+    const fs::path root = make_dir(dir / "proc");
+    build(root, {running("31", "/usr/bin/wine", long_folder + "acs.exe\0-race\0"s),
+                 running("32", "/usr/bin/wine", long_folder + "acs.exe.bak\0"s),
+                 running("33", "/usr/bin/wine", "Z:\\ac\\ACS.exe"),
+                 running("34", "/usr/bin/wine", "Z:\\ac\\acs.exe\0"s + std::string(9000, 'x') + "\0"s),
+                 running("35", "/usr/bin/wine", "Z:\\ac\\tool.exe\0"s + long_folder + "acs.exe\0"s)});
+    EXPECT_EQ(platform::find_pids_by_exe_name("acs.exe", root), (std::vector<std::int64_t>{31, 33, 34}));
+}
+
+// Several names in one pass find for each what a pass of its own finds.
+TEST(PlatformFault, OnePassForSeveralNamesFindsWhatEachPassFinds) {
+    TempDir dir;
+    const fs::path root = make_dir(dir / "proc");
+    build(root, {kShell, kGame, kProtonGame,
+                 running("321", "/usr/bin/wine64-preloader", "C:\\CM\\Content Manager.exe\0"s, "Content Manage"),
+                 ProcEntry{"4243", "/opt/ac/acs.exe", "", true, 'Z', "acs.exe"},
+                 ProcEntry{"72", nullptr, "", false, 'S'}});
+    const std::vector<std::string_view> names = {"Content Manager.exe", "", "ACS.exe", "bash", "steam.exe"};
+    const auto found = platform::find_pids_by_exe_names(names, root);
+    ASSERT_EQ(found.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(found[i], platform::find_pids_by_exe_name(names[i], root)) << names[i];
+    }
+    EXPECT_EQ(found[2], (std::vector<std::int64_t>{777, 4242}));
+    EXPECT_EQ(found[0], std::vector<std::int64_t>{321});
+}
 
 TEST(PlatformProcessScanRoot, MissingRootFindsNothingAndSaysWhyInTheDebugLog) {
     TempDir dir;

@@ -20,6 +20,7 @@
 #include "app/hub/startup_refresh.h"
 #include "app/shell/app_log.h"
 #include "app/shell/dispatch_queue.h"
+#include "config/localization.h"
 
 class QMainWindow;
 class QWidget;
@@ -55,8 +56,10 @@ struct LoadedData {
 };
 
 struct Localization {
-    // The loaded translations, published whole so that tr on any thread reads a
-    // consistent table; `locale` likewise.
+    // The translations file as read at the start; of it the languages in use (the current one
+    // and the fallback) are published, each table whole so that tr on any thread reads a
+    // consistent one; `locale` likewise. The file is used on the UI thread only.
+    config::LocalizationFile localization_file;
     std::atomic<std::shared_ptr<const ordered_json>> localization;
     std::atomic<std::shared_ptr<const std::string>> locale;
     std::vector<std::pair<std::string, std::string>> _available_locales_cache;

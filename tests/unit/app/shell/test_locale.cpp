@@ -13,6 +13,7 @@
 #include <QLabel>
 
 #include "app/shell/locale.h"
+#include "config/localization.h"
 #include "core/atomic_file_seam.h"
 #include "fixtures/app_sandbox.h"
 #include "fixtures/golden.h"
@@ -342,6 +343,44 @@ TEST_F(AppLocaleHub, WithoutAnOverlayFolderTheInstallFolderIsLeftAlone) {
     write_file(sandbox.cfg.MOD_DIR / "Quelvar.lua", "-- overlay");
     EXPECT_TRUE(hub.app().write_current_locale_to_mod_settings());
     EXPECT_EQ(read_file(sandbox.cfg.MOD_SETTINGS), "LANGUAGE=ru\r\nSOUND_ENABLED=1");
+}
+
+// A start builds only the texts of its language and the fallback: every text the window asks
+// for, in the language of the start and in each one switched to, and the languages the settings
+// list, are still those of the whole file.
+class LocaleFault : public AppLocaleHub {};
+
+TEST_F(LocaleFault, EveryLanguageReadsAsTheWholeFileSays) {
+    const std::string document = R"({
+        "en": {"update_available": "Update available", "achievements_loading": "Loading...", "only_en": "E"},
+        "ru": {"update_available": "Old"},
+        "de": {"update_available": "  "},
+        "uk": {"update_available": "Доступне оновлення", "only_uk": "У"},
+        "ru": {"update_available": "Доступно обновление"},
+        "tr": {"achievements_loading": "Yükleniyor"}
+    })";
+    sandbox.write_localization(document);
+    write_file(sandbox.settings_file(), R"({"locale": "uk"})");
+    const ordered_json whole = ordered_json::parse(document);
+    HubHarness hub(sandbox.cfg);
+    auto& app = hub.app();
+    const auto reads_as_whole = [&](const char* code) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(app.current_locale(), code);
+        for (const char* key : {"update_available", "achievements_loading", "only_en", "only_uk", "missing"}) {
+            EXPECT_EQ(app.tr(key), locale::translate(whole, code, key)) << key;
+        }
+    };
+    reads_as_whole("uk");
+    for (const char* code : {"ru", "tr", "en", "uk"}) {
+        app.apply_locale(code);
+        reads_as_whole(code);
+    }
+    app.apply_locale("de");  // blank texts only: not offered
+    reads_as_whole("en");
+    EXPECT_EQ(app.get_available_locales(), quelvar::config::get_available_locales(whole));
+    app.apply_locale("tr");
+    reads_as_whole("tr");
 }
 
 }  // namespace
