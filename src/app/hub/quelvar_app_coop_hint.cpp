@@ -72,6 +72,9 @@ bool CoopTournamentMixin::_coop_copy_to_clipboard(const ordered_json& code) {
 
 void QuelvarApp::_coop_show_hint(std::string_view key, const ordered_json& kwargs) {
     log_event("Co-op hint: " + std::string(key));
+    // The hint line is the tournament screen's, and a remembered hint is stored by it: with no
+    // line yet, the screen is built now.
+    if (!tournament_screen.show_coop_hint) ensure_custom_tk_frame("tournament");
     if (tournament_screen.show_coop_hint) tournament_screen.show_coop_hint(std::string(key), kwargs);
 }
 

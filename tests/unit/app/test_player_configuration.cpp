@@ -102,6 +102,7 @@ protected:
 TEST_F(PlayerConfiguration, NoDeveloperControlIsBuiltAndEveryDeveloperOperationRefuses) {
     ASSERT_FALSE(sandbox.cfg.DEV_TOOLS_ENABLED) << "the sandbox starts as a player's";
     start();
+    build_every_screen();
     app().set_current_achievements_selected_id("gentleman");
     for (const DeveloperControl& row : developer_controls()) {
         SCOPED_TRACE(row.label);
@@ -120,6 +121,7 @@ TEST_F(PlayerConfiguration, NoDeveloperControlIsBuiltAndEveryDeveloperOperationR
 TEST_F(PlayerConfiguration, TheDevelopersConfigurationBuildsTheControlsAndAClickDoesItsWork) {
     sandbox.cfg.DEV_TOOLS_ENABLED = true;
     start();
+    build_every_screen();
     for (const DeveloperControl& row : developer_controls()) {
         SCOPED_TRACE(row.label);
         // The overlay gate's and the competition's screens stand only while they are in use.

@@ -26,9 +26,12 @@ namespace quelvar::app::state {
 // with the screens' other state (tournament_screen, mode_screens, and below for the two that
 // have no such home).
 struct ModeScreenSlot {
-    bool enabled = false;  // built, stacked and lowered
+    bool enabled = false;  // available: built, or to be built when first needed
     bool visible = false;  // on top since its last show
+    // Null until the screen is first needed (UIMixin::ensure_custom_tk_frame), then stacked.
     QPointer<QWidget> frame;
+    // Builds and stacks the screen into this slot; set while it is still to be built.
+    std::function<void()> build;
     // "qt", "unavailable", or for the competition "disabled"; empty for the set-up screen.
     std::string ui_impl;
     // Redraws the screen from hub state; the academy's takes its context record.

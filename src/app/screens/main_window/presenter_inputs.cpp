@@ -33,8 +33,9 @@ ContentSwitchState content_switch_state_of(const QuelvarApp& app) {
     const auto presence = [&app](std::string_view id) {
         const auto found = app.main_window.screens.find(id);
         if (found == app.main_window.screens.end()) return ScreenPresence{};
-        const bool active = found->second.enabled && found->second.frame;
-        // A built screen is a full-size child of the content column for good: always placed.
+        const bool active = app.is_custom_tk_active(id);
+        // A screen is a full-size child of the content column for good once built, and is built
+        // when it is shown: always placed.
         return ScreenPresence{active, found->second.visible, active};
     };
     state.tournament = presence("tournament");

@@ -1,8 +1,9 @@
 #pragma once
 // How the main window gets each mode's screen: one factory per screen id, built into the
-// program (the screens' own work adds theirs to builtin_screen_factories), each tried once by
-// setup_ui and guarded, so that a screen that cannot be built leaves its mode with the
-// placeholder page and one log line that says why. Main thread only.
+// program (the screens' own work adds theirs to builtin_screen_factories), each chosen by
+// setup_ui and run once, guarded, when its screen is first needed, so that a screen that cannot
+// be built leaves its mode with the placeholder page and one log line that says why. Main
+// thread only.
 #include <functional>
 #include <map>
 #include <string>
@@ -31,6 +32,8 @@ struct ScreenFactory {
     // Whether the toolkit offers what the screen needs; empty: it does.
     std::function<bool()> is_available;
     std::function<ModeScreenParts(QWidget* parent, QuelvarApp& app)> build;
+    // Built with the window instead of when first needed.
+    bool build_with_window = false;
 };
 
 using ScreenFactories = std::map<std::string, ScreenFactory, std::less<>>;

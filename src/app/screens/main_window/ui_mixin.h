@@ -91,8 +91,14 @@ public:
     void force_mode_transition_redraw_under_cover(std::string_view screen_id = {});
 
     // ---------------------------------------------------------------- the mode screens
-    // Screens by id: the six modes' and "check_overlay". Built once, by setup_ui.
+    // Screens by id: the six modes' and "check_overlay". Each slot is set up by setup_ui, and
+    // its widgets built once, when first needed.
     void initialize_custom_tk_frame(std::string_view screen_id);
+    // The screen's frame, built and stacked now if it is not yet; null when the screen is
+    // unavailable or its build failed (logged, the mode keeps the placeholder page). Every reader
+    // of a screen's widgets comes through here.
+    QWidget* ensure_custom_tk_frame(std::string_view screen_id);
+    // Available: built, or to be built when first needed.
     bool is_custom_tk_active(std::string_view screen_id) const;
     void hide_custom_tk_frame(std::string_view screen_id);
     void show_custom_tk_frame(std::string_view screen_id);

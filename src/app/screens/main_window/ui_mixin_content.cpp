@@ -13,7 +13,11 @@ void UIMixin::update_main_content_mode() {
     if (app.defer_startup_refresh("update_main_content_mode")) return;
     mw::MainWindowPresenter* presenter = app.main_window.presenter.get();
     if (!presenter || !presenter->built()) return;
-    const mw::ContentSwitchPlan plan = mw::plan_content_switch(mw::content_switch_state_of(app));
+    mw::ContentSwitchPlan plan = mw::plan_content_switch(mw::content_switch_state_of(app));
+    // The screen to show is built now when it is not yet; one whose build fails leaves its mode
+    // the placeholder page, as a screen that failed at start-up does.
+    if (!plan.show.empty() && !ensure_custom_tk_frame(plan.show))
+        plan = mw::plan_content_switch(mw::content_switch_state_of(app));
     if (plan.show_cover_first) {
         show_mode_transition_cover();
         presenter->raise_cover();

@@ -1,9 +1,12 @@
-// The mode screens in the content column: built once each, stacked, raised under the
-// transition cover when their mode comes up, lowered when it goes; a hidden screen is never
-// redrawn, only marked dirty.
+// The mode screens in the content column: each built once, when first needed, stacked, raised
+// under the transition cover when their mode comes up, lowered when it goes; a hidden screen is
+// never redrawn, only marked dirty.
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <functional>
+#include <stdexcept>
+#include <utility>
 
 #include <QWidget>
 
@@ -66,29 +69,54 @@ void UIMixin::initialize_custom_tk_frame(std::string_view screen_id) {
         unavailable("Qt is not installed or incomplete");
         return;
     }
-    try {
-        mw::ModeScreenParts parts = found->second.build(app.main_window.presenter->content_panel(), app);
-        if (!parts.frame) throw std::runtime_error("the screen built no frame");
-        app.main_window.presenter->stack_screen(id, parts.frame);
-        slot.frame = parts.frame;
-        slot.refresh_all = std::move(parts.refresh_all);
-        slot.refresh_with_context = std::move(parts.refresh_with_context);
-        slot.refresh_section = std::move(parts.refresh_section);
-        slot.enabled = true;
-        if (!is_gate) custom_tk_dirty(id) = true;
-        app.log_event(subject + ": qt");
-    } catch (const std::exception& error) {
-        delete slot.frame.data();
-        slot.frame = nullptr;
-        slot.enabled = false;
-        unavailable(std::string("Qt initialization failed: ") + error.what());
+    // A returning player sees one screen of the seven: each widget tree is built when its screen
+    // is first needed, with the factory chosen now.
+    slot.enabled = true;
+    slot.build = [&app, id, build = found->second.build] {
+        state::ModeScreenSlot& pending = app.main_window.screens[id];
+        const bool gate = id == mw::CHECK_OVERLAY_SCREEN;
+        QWidget* frame = nullptr;
+        try {
+            mw::ModeScreenParts parts = build(app.main_window.presenter->content_panel(), app);
+            frame = parts.frame;
+            if (!parts.frame) throw std::runtime_error("the screen built no frame");
+            app.main_window.presenter->stack_screen(id, parts.frame);
+            pending.frame = parts.frame;
+            pending.refresh_all = std::move(parts.refresh_all);
+            pending.refresh_with_context = std::move(parts.refresh_with_context);
+            pending.refresh_section = std::move(parts.refresh_section);
+            // Whatever the build drew, the first show draws the screen from the hub's state.
+            if (!gate) app.custom_tk_dirty(id) = true;
+        } catch (const std::exception& error) {
+            delete frame;
+            pending.frame = nullptr;
+            pending.enabled = false;
+            if (!gate) pending.ui_impl = "unavailable";
+            app.log_event(mw::screen_log_subject(id) + ": unavailable (Qt initialization failed: " + error.what() + ")");
+        }
+    };
+    // A failed build says so in its own line, in place of this one.
+    if (found->second.build_with_window && !ensure_custom_tk_frame(id)) return;
+    app.log_event(subject + ": qt");
+}
+
+QWidget* UIMixin::ensure_custom_tk_frame(std::string_view screen_id) {
+    QuelvarApp& app = self();
+    const auto found = app.main_window.screens.find(screen_id);
+    if (found == app.main_window.screens.end()) return nullptr;
+    state::ModeScreenSlot& slot = found->second;
+    if (!slot.frame && slot.build && app.main_window.presenter && app.main_window.presenter->content_panel()) {
+        // Taken first: a build that reaches this screen again finds it in the making, not twice.
+        const std::function<void()> build = std::exchange(slot.build, {});
+        build();
     }
+    return slot.frame;
 }
 
 bool UIMixin::is_custom_tk_active(std::string_view screen_id) const {
     const auto& screens = self().main_window.screens;
     const auto found = screens.find(screen_id);
-    return found != screens.end() && found->second.enabled && found->second.frame;
+    return found != screens.end() && found->second.enabled && (found->second.frame || found->second.build);
 }
 
 bool& UIMixin::custom_tk_dirty(std::string_view screen_id) {
@@ -117,7 +145,7 @@ void UIMixin::show_custom_tk_frame(std::string_view screen_id) {
     const std::string id(screen_id);
     state::ModeScreenSlot& slot = app.main_window.screens[id];
     mw::MainWindowPresenter& presenter = *app.main_window.presenter;
-    if (!slot.frame) return;
+    if (!ensure_custom_tk_frame(id)) return;
 
     if (screen_id == mw::CHECK_OVERLAY_SCREEN) {
         // The set-up screen shows without the cover and is redrawn every time.
@@ -181,8 +209,12 @@ void UIMixin::show_custom_tk_frame(std::string_view screen_id) {
 void UIMixin::refresh_custom_tk_frame(std::string_view screen_id, bool force, const nlohmann::ordered_json* context) {
     QuelvarApp& app = self();
     const auto found = app.main_window.screens.find(screen_id);
-    const bool exists = found != app.main_window.screens.end() && found->second.frame;
-    if (!exists) return;
+    if (found == app.main_window.screens.end()) return;
+    if (!found->second.frame) {
+        // Not built yet: it draws itself whole when first shown.
+        if (found->second.build) custom_tk_dirty(screen_id) = true;
+        return;
+    }
     state::ModeScreenSlot& slot = found->second;
     const bool transition = app.main_window.presenter &&
                             app.main_window.presenter->transition_cover().showing_mode_transition(screen_id);

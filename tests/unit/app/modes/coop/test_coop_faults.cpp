@@ -170,6 +170,18 @@ protected:
     }
 };
 
+// ---------------------------------------------------------------- a hint before the tournament is opened
+
+// The hint line is the tournament screen's, and the screen stores a hint to come back to: one
+// given while a returning player is still on the academy is stored all the same.
+TEST_F(CoopFault, AHintBeforeTheTournamentScreenIsOpenedIsStillRemembered) {
+    start();
+    ASSERT_EQ(app().tournament.main_menu_mode, "academy");
+    app().progress.coop_progress = coop_records::organizer_session("tournament", "Ada", "Ben");
+    app()._coop_show_hint("coop_hint_organizer_next_stage");
+    EXPECT_EQ(app().progress.coop_progress["last_hint"]["key"], "coop_hint_organizer_next_stage");
+}
+
 // ---------------------------------------------------------------- a stage code from a cleared draw
 
 TEST_F(CoopFault, AnEmptySlotIsNotDrawn) {

@@ -38,6 +38,7 @@ protected:
     }
     void open() {
         start();
+        app().ensure_custom_tk_frame("achievements");
         parts = aps::find_achievements_screen(&root());
         ASSERT_NE(parts.presenter, nullptr);
     }

@@ -83,12 +83,14 @@ inline void click_control_in(QMainWindow& root, std::string_view name) {
     click_in(root, name);
 }
 
-// A stand-in screen: a plain frame that counts its redraws.
+// A stand-in screen: a plain frame that counts its builds and redraws.
 struct CountingScreen {
+    int builds = 0;
     int redraws = 0;
     QPointer<QWidget> frame;
     quelvar::app::main_window::ScreenFactory factory() {
         return {{}, [this](QWidget* parent, quelvar::app::QuelvarApp&) {
+                    ++builds;
                     auto* widget = new QWidget(parent);
                     widget->setObjectName(QStringLiteral("stand_in_screen"));
                     frame = widget;
@@ -120,6 +122,10 @@ protected:
     }
 
     quelvar::app::QuelvarApp& app() { return sandbox.app(); }
+    // Every screen's widgets built now, as those of the screens a player has been to are.
+    void build_every_screen() {
+        for (const auto& [id, slot] : app().main_window.screens) app().ensure_custom_tk_frame(id);
+    }
     QMainWindow& root() { return *sandbox.hub->root(); }
     quelvar::app::main_window::MainWindowPresenter& presenter() { return *app().main_window.presenter; }
     quelvar::ui::main_window::ContentColumn& content() { return *presenter().content(); }

@@ -143,6 +143,7 @@ TEST_F(MainWindowScreens, AHiddenScreenIsOnlyMarkedAndRedrawsWhenShown) {
 
 TEST_F(MainWindowScreens, AShowThatFailsTakesTheCoverDownAndIsLogged) {
     start_uncovered();
+    ASSERT_TRUE(app().ensure_custom_tk_frame("tournament"));
     app().main_window.screens["tournament"].refresh_all = [] { throw std::runtime_error("the screen broke"); };
     app().select_main_menu_mode("tournament");
     EXPECT_FALSE(covered());
@@ -221,6 +222,61 @@ TEST_F(MainWindowScreens, ShowingTheCompetitionCountsItsAcceptedResultsForTheAch
     app().select_main_menu_mode("competition");
     ASSERT_EQ(app().tournament.main_menu_mode, "competition");
     EXPECT_EQ(accepted(), nlohmann::ordered_json({"a1", "b7"}));
+}
+
+class MainWindowFault : public MainWindowScreens {};
+
+// A returning player sees the academy: every other screen has its slot and its log line from
+// the start, and its widgets only once it is first shown.
+TEST_F(MainWindowFault, AScreenIsBuiltWhenFirstShownAndOnce) {
+    start_uncovered();
+    EXPECT_TRUE(log.contains("Tournament screen implementation: qt"));
+    EXPECT_TRUE(app().is_custom_tk_tournament_active());
+    EXPECT_EQ(tournament.builds, 0) << "built for a screen nobody has seen";
+    EXPECT_EQ(knockout.builds, 0);
+    app().tournament_screen.custom_tk_tournament_dirty = false;
+    app().refresh_custom_tk_tournament_frame(true);
+    EXPECT_EQ(tournament.builds, 0) << "a refresh of a screen not on show builds nothing";
+    EXPECT_TRUE(app().tournament_screen.custom_tk_tournament_dirty) << "it draws itself whole when it comes up";
+
+    app().select_main_menu_mode("tournament");
+    EXPECT_EQ(tournament.builds, 1);
+    EXPECT_EQ(tournament.redraws, 1) << "drawn when first shown";
+    EXPECT_TRUE(content().is_raised("tournament"));
+    idle_then(mw::MODE_TRANSITION_COVER_DELAY_MS);
+    app().select_main_menu_mode("knockout");
+    idle_then(mw::MODE_TRANSITION_COVER_DELAY_MS);
+    app().select_main_menu_mode("tournament");
+    idle_then(mw::MODE_TRANSITION_COVER_DELAY_MS);
+    EXPECT_EQ(tournament.builds, 1) << "built once";
+    EXPECT_EQ(knockout.builds, 1);
+    EXPECT_TRUE(content().is_raised("tournament"));
+    EXPECT_EQ(log.count("Tournament screen implementation"), 1);
+}
+
+// A screen whose build fails when it is first needed is handled as one that failed at start-up:
+// one line says why, its mode shows the placeholder page, and the window goes on.
+TEST_F(MainWindowFault, ALaterBuildThatFailsLeavesThePlaceholderAndAUsableWindow) {
+    mw::ScopedScreenFactory high_stakes{
+        "high_stakes", {{}, [](QWidget*, quelvar::app::QuelvarApp&) -> mw::ModeScreenParts { throw std::runtime_error("no club"); }}};
+    start_uncovered();
+    EXPECT_TRUE(log.contains("High Stakes screen implementation: qt"));
+    app().select_main_menu_mode("high_stakes");
+    idle_then(mw::MODE_TRANSITION_COVER_DELAY_MS);
+    EXPECT_EQ(log.count("High Stakes screen implementation: unavailable (Qt initialization failed: no club)"), 1)
+        << log.text();
+    EXPECT_EQ(app().main_window.screens.at("high_stakes").ui_impl, "unavailable");
+    EXPECT_FALSE(app().is_custom_tk_high_stakes_active());
+    EXPECT_TRUE(content().placeholder_shown());
+    EXPECT_FALSE(covered());
+    app().select_main_menu_mode("tournament");
+    idle_then(mw::MODE_TRANSITION_COVER_DELAY_MS);
+    EXPECT_TRUE(content().is_raised("tournament"));
+    EXPECT_FALSE(content().placeholder_shown());
+    app().select_main_menu_mode("high_stakes");
+    idle_then(mw::MODE_TRANSITION_COVER_DELAY_MS);
+    EXPECT_TRUE(content().placeholder_shown());
+    EXPECT_EQ(log.count("High Stakes screen implementation: unavailable"), 1) << "not tried again";
 }
 
 TEST(MainWindowScale, TheWindowAtOneAndAHalf) {

@@ -47,7 +47,7 @@ protected:
     }
 
     uio::OverlaySetupScreen& screen() {
-        QWidget* frame = app().main_window.screens["check_overlay"].frame;
+        QWidget* frame = app().ensure_custom_tk_frame("check_overlay");
         EXPECT_NE(frame, nullptr) << "the set-up screen was not built";
         return *static_cast<uio::OverlaySetupScreen*>(frame);
     }
@@ -349,7 +349,7 @@ TEST(OverlaySetupScale, ThePictureAtOneAndAHalf) {
         ASSERT_TRUE(
             quelvar::testing::app::pump_until([&] { return !app.main_window.presenter->startup_cover(); }, 5000));
         pump_events(100);
-        QWidget* frame = app.main_window.screens["check_overlay"].frame;
+        QWidget* frame = app.ensure_custom_tk_frame("check_overlay");
         ASSERT_NE(frame, nullptr);
         auto& screen = *static_cast<uio::OverlaySetupScreen*>(frame);
         osp::OverlaySetupPresenter& setup = *osp::presenter_of(frame);
