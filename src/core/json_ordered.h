@@ -23,6 +23,16 @@ struct OrderedParse {
     bool too_deep = false;
 };
 OrderedParse parse_ordered(std::string_view text, int max_depth = 0);
+// The two readings parse_ordered and parse_ordered_members are made of (with `only_kept`, the
+// members of a top-level object other than those in `kept` are dropped). The quick one takes
+// the JSON nearly every file holds in one pass, and gives a value only for a text it reads
+// through, nested no deeper than `max_depth` (0: no limit); for any other text it gives nothing
+// and the text is left to the full parser, which accepts or refuses it and says why. Both build
+// the same value from any text the quick one reads.
+std::optional<ordered_json> read_quickly(std::string_view text, int max_depth,
+                                         std::span<const std::string_view> kept = {}, bool only_kept = false);
+OrderedParse parse_fully(std::string_view text, int max_depth = 0, std::span<const std::string_view> kept = {},
+                         bool only_kept = false);
 // The same parse keeping of a top-level object only the members named in `kept`: what is
 // accepted or refused does not change, only what is built. For a reader that needs a few
 // members of a large document.
