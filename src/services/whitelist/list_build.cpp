@@ -171,6 +171,9 @@ TrackTaskResult process_track_task(const TrackTaskContext& context, const TrackW
     const std::string author = is_stock_track(work.tid) ? "Kunos" : !meta.author.empty() ? meta.author : "Mod";
 
     const fs::path fast_lane = fast_lane_file(work);
+    // The validation reads the same file strictly: it takes what was read here instead.
+    static const ordered_json kNoDocument(ordered_json::value_t::discarded);
+    const ordered_json* read_strictly = meta.raw_is_strict ? &meta.raw : &kNoDocument;
 
     std::string donor_mode = values::to_upper(content::row_text_trimmed(donor_row, "limits_mode"));
     if (donor_mode != "SURFACE" && donor_mode != "SPLINE" && donor_mode != "DISABLED") donor_mode.clear();
@@ -188,7 +191,8 @@ TrackTaskResult process_track_task(const TrackTaskContext& context, const TrackW
                         .layout_id = work.layout,
                         .default_session_minutes = static_cast<double>(context.default_session_minutes),
                         .skip_limits_heuristic = !donor_mode.empty() || !override_mode.empty(),
-                        .paths_on_disk = found});
+                        .paths_on_disk = found,
+                        .track_ui_document = found ? read_strictly : nullptr});
 
     TrackTaskResult result;
     std::string exclude_val;
@@ -395,8 +399,8 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
 
     // Cars and layouts are read and judged on a few threads, in the order found; their rows
     // are taken here in that order, cars first.
-    const TrackTaskContext track_context{&donor_data, request.content_rules, request.default_session_minutes,
-                                         overrides, &auto_excluded};
+    const TrackTaskContext track_context{&donor_data, request.content_rules, request.default_session_minutes, overrides,
+                                         &auto_excluded};
     const auto car_task = [&](const CarWork& car) {
         const content::CarUiMetadata meta = content::read_car_ui_file(car.ui_path);
         const ordered_json& donor = donor_row_for("car_" + car.id + "_");
@@ -415,8 +419,8 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
         in.car_data = &car_data;
         ItemOutcome outcome;
         outcome.row = make_whitelist_row(in);
-        outcome.auto_verdict = content::row_text_trimmed(donor, "verdict").empty() &&
-                               !content::row_text(outcome.row, "verdict").empty();
+        outcome.auto_verdict =
+            content::row_text_trimmed(donor, "verdict").empty() && !content::row_text(outcome.row, "verdict").empty();
         return outcome;
     };
     const auto track_task = [&](const TrackWork& work) -> std::optional<ItemOutcome> {
