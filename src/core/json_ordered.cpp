@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -77,34 +76,17 @@ private:
         bool object = false;
         ordered_json array;           // for an array
         std::vector<Member> members;  // for an object, in the order of their first appearance
-        // Key hash -> member position, made once an object is wide enough for a scan to cost:
-        // filling a wide object by scanning would cost the square of its member count.
-        std::unique_ptr<std::unordered_multimap<std::size_t, std::size_t>> index;
+        KeyPositions positions;
         std::size_t pending = 0;  // the member the next value goes to
 
         // The position of the member under `key`, added last (as null) when there is none; a
         // repeated key keeps its first place and takes the later value.
         std::size_t slot(std::string&& key) {
-            constexpr std::size_t kScanned = 16;
-            if (!index) {
-                for (std::size_t i = 0; i < members.size(); ++i) {
-                    if (members[i].first == key) return i;
-                }
-                if (members.size() >= kScanned) {
-                    index = std::make_unique<std::unordered_multimap<std::size_t, std::size_t>>();
-                    for (std::size_t i = 0; i < members.size(); ++i) index->emplace(hash(members[i].first), i);
-                }
-            } else {
-                const auto [first, last] = index->equal_range(hash(key));
-                for (auto it = first; it != last; ++it) {
-                    if (members[it->second].first == key) return it->second;
-                }
-            }
-            if (index) index->emplace(hash(key), members.size());
+            if (const std::size_t found = positions.find(members, key); found != KeyPositions::npos) return found;
+            positions.added(key, members.size());
             members.emplace_back(std::move(key), nullptr);
             return members.size() - 1;
         }
-        static std::size_t hash(const std::string& key) { return std::hash<std::string>{}(key); }
 
         ordered_json take() {
             if (!object) return std::move(array);
@@ -504,32 +486,21 @@ std::optional<ordered_json> scan_top_members(std::string_view text, std::span<co
 
 namespace quelvar::values {
 
-namespace {
-
-std::size_t key_hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
-
-}  // namespace
-
 MemberIndex::MemberIndex(ordered_json& object) {
     if (!object.is_object()) object = ordered_json::object();
     // The members as the plain sequence they are stored in, to append without the object's own
     // search for the key.
     members_ = object.get_ptr<ordered_json::object_t*>();
-    index_.reserve(members_->size());
-    for (std::size_t i = 0; i < members_->size(); ++i) index_.emplace(key_hash((*members_)[i].first), i);
 }
 
 ordered_json* MemberIndex::find(std::string_view key) {
-    const auto [first, last] = index_.equal_range(key_hash(key));
-    for (auto it = first; it != last; ++it) {
-        if ((*members_)[it->second].first == key) return &(*members_)[it->second].second;
-    }
-    return nullptr;
+    const std::size_t found = positions_.find(*members_, key);
+    return found == json_detail::KeyPositions::npos ? nullptr : &(*members_)[found].second;
 }
 
 ordered_json& MemberIndex::operator[](std::string key) {
     if (ordered_json* found = find(key)) return *found;
-    index_.emplace(key_hash(key), members_->size());
+    positions_.added(key, members_->size());
     members_->emplace_back(std::move(key), nullptr);
     return members_->back().second;
 }
