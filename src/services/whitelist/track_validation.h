@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace quelvar::whitelist {
 
 struct [[nodiscard]] TrackVerdict {
@@ -29,7 +31,7 @@ struct TrackValidationInput {
     // The document of `track_ui_path` as read already (as content::read_track_ui_file reads it,
     // when its strict reading gave an object), so that the file is not read twice; a discarded
     // value for a file read already that gave none. nullptr: the file is read here.
-    const ordered_json* track_ui_document = nullptr;
+    const nlohmann::ordered_json* track_ui_document = nullptr;
 };
 
 // Stock tracks come back with three empty texts without a file being read. Reads files only;
