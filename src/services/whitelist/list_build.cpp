@@ -308,21 +308,42 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
 
     // Each car and track folder is listed once: its presence check, its UI file and, for a
     // track, the paths its task reads all come from that listing.
-    for (const auto& entry : list_folder(folder_of("cars"))) {
-        const std::string id = entry_name(entry);
+    const auto add_car = [&](const std::string& id, bool is_folder, const std::string& car_path, auto&& open_car) {
         if (id.find(',') != std::string::npos) {
             result.ignored.push_back(id);
-            continue;
+            return;
         }
-        if (!entry_is_folder(entry)) continue;
+        if (!is_folder) return;
         std::string ui_file;
-        const content::PresenceCheck check = content::validate_car(platform::OpenFolder(entry.path()), &ui_file);
+        const content::PresenceCheck check = content::validate_car(open_car(), &ui_file);
         if (!check.is_valid) {
             result.ignored.push_back(id);
             result.filter_logs.push_back("[" + id + "] " + check.reason);
-            continue;
+            return;
         }
-        cars.push_back({id, entry.path().string() + "/" + ui_file});
+        cars.push_back({id, car_path + "/" + ui_file});
+    };
+    // The cars folder is held open and each car folder opened below it by name, its type taken
+    // from the listing: thousands of cars, and no path walked from the root for each. A cars
+    // folder that cannot be opened and read is listed as it always was, which says why.
+    const fs::path cars_folder = folder_of("cars");
+    const platform::OpenFolder cars_root =
+        cars_folder.empty() ? platform::OpenFolder() : platform::OpenFolder(cars_folder);
+    if (cars_root.listed()) {
+        std::string prefix = cars_folder.string();
+        if (!prefix.ends_with('/')) prefix.push_back('/');
+        for (const auto& entry : cars_root.entries()) {
+            add_car(entry.name, cars_root.kind(&entry) == platform::OpenFolder::Kind::Folder, prefix + entry.name, [&] {
+                // A name the handle cannot take as one plain name (a colon, a backslash) goes by path.
+                return platform::is_plain_component(entry.name) ? cars_root.open_child(entry.name)
+                                                                : platform::OpenFolder(cars_folder / entry.name);
+            });
+        }
+    } else {
+        for (const auto& entry : list_folder(cars_folder)) {
+            add_car(entry_name(entry), entry_is_folder(entry), entry.path().string(),
+                    [&] { return platform::OpenFolder(entry.path()); });
+        }
     }
 
     for (const auto& entry : list_folder(folder_of("tracks"))) {

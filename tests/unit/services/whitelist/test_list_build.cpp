@@ -11,6 +11,7 @@
 
 #include "core/atomic_file_seam.h"
 #include "core/csv.h"
+#include "core/values.h"
 #include "fixtures/game_folder.h"
 #include "fixtures/log_capture.h"
 #include "fixtures/temp_dir.h"
@@ -534,4 +535,21 @@ TEST(ListBuildFault, TheValidationJudgesTheUiFileAsItsOwnStrictReadingWould) {
             EXPECT_EQ(done.row.at("Name"), cases[i].name);
         }
     }
+}
+
+// Car folders are opened by name below the open cars folder: a name that cannot go that way (a
+// colon, a backslash), a link to a car and a link to nothing are taken as the listing names them.
+TEST(ListBuildFault, EveryCarTheCarsFolderListsIsOpenedAsItsNameSays) {
+    TempDir dir;
+    GameFolder game(dir / "ac");
+    for (const char* id : {"plain", "with:colon", "back\\slash"})
+        game.add_car(CarFixture(id, quelvar::testing::ui_car_json(id, "1", "A")));
+    fs::create_directory_symlink(game.cars() / "plain", game.cars() / "linked");
+    fs::create_directory_symlink(game.cars() / "nowhere", game.cars() / "dangling");
+    const auto result = whitelist::scan_and_merge_whitelist(request_for(game, dir / "out" / "custom_whitelist.csv"));
+    EXPECT_EQ(result.count, 5u);  // and the virtual weather
+    EXPECT_TRUE(result.ignored.empty()) << quelvar::values::quoted_list(result.ignored);
+    const std::string list = read_file(dir / "out" / "custom_whitelist.csv");
+    for (const char* id : {"plain", "with:colon", "back\\slash", "linked"})
+        EXPECT_NE(list.find(std::string("car,") + id + ","), std::string::npos) << id;
 }
