@@ -24,7 +24,7 @@ ReadOutcome read_regular_file(const std::filesystem::path& path, std::uintmax_t 
     if (testing::consume_read_failure(path)) {
         return {std::nullopt, system_error_text("cannot read " + path.string(), EIO), EIO};
     }
-    const OpenedFile opened = open_regular_file(path);
+    const OpenedFile opened = open_regular_file_to_read(path);
     const auto& st = opened.info;
     switch (opened.failure) {
         case OpenedFile::Failure::None: break;

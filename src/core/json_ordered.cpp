@@ -1,15 +1,21 @@
 #include "core/json_ordered.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "core/values.h"
 
 namespace quelvar::values::json_detail {
 
@@ -70,34 +76,17 @@ private:
         bool object = false;
         ordered_json array;           // for an array
         std::vector<Member> members;  // for an object, in the order of their first appearance
-        // Key hash -> member position, made once an object is wide enough for a scan to cost:
-        // filling a wide object by scanning would cost the square of its member count.
-        std::unique_ptr<std::unordered_multimap<std::size_t, std::size_t>> index;
+        KeyPositions positions;
         std::size_t pending = 0;  // the member the next value goes to
 
         // The position of the member under `key`, added last (as null) when there is none; a
         // repeated key keeps its first place and takes the later value.
         std::size_t slot(std::string&& key) {
-            constexpr std::size_t kScanned = 16;
-            if (!index) {
-                for (std::size_t i = 0; i < members.size(); ++i) {
-                    if (members[i].first == key) return i;
-                }
-                if (members.size() >= kScanned) {
-                    index = std::make_unique<std::unordered_multimap<std::size_t, std::size_t>>();
-                    for (std::size_t i = 0; i < members.size(); ++i) index->emplace(hash(members[i].first), i);
-                }
-            } else {
-                const auto [first, last] = index->equal_range(hash(key));
-                for (auto it = first; it != last; ++it) {
-                    if (members[it->second].first == key) return it->second;
-                }
-            }
-            if (index) index->emplace(hash(key), members.size());
+            if (const std::size_t found = positions.find(members, key); found != KeyPositions::npos) return found;
+            positions.added(key, members.size());
             members.emplace_back(std::move(key), nullptr);
             return members.size() - 1;
         }
-        static std::size_t hash(const std::string& key) { return std::hash<std::string>{}(key); }
 
         ordered_json take() {
             if (!object) return std::move(array);
@@ -168,20 +157,243 @@ private:
     bool too_deep_ = false;
 };
 
+// The JSON nearly every file holds, read in one pass and handed to the builder as the full
+// parser would hand it: plain texts (simple escapes, \uXXXX outside the surrogates, UTF-8 checked
+// as the full parser checks it), whole numbers of up to 18 digits, decimals without an exponent.
+// Answers false at the first thing outside that (or wrong in it): the caller then parses the
+// text with the full parser, which accepts or refuses it and says why, so what is accepted and
+// the value built never depend on which of the two read it. The full parser spends most of its
+// time per character, keeping positions and a copy of each token for messages no one reads.
+class QuickReader {
+public:
+    explicit QuickReader(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+    template <class Sax>
+    bool read(Sax& sax) {
+        std::vector<bool> open;  // true for an object
+        for (;;) {
+            // A value.
+            blanks();
+            if (at_ == end_) return false;
+            switch (*at_) {
+                case '{':
+                    ++at_;
+                    if (!sax.start_object(std::size_t(-1))) return false;
+                    blanks();
+                    if (at_ != end_ && *at_ == '}') {
+                        ++at_;
+                        if (!sax.end_object()) return false;
+                        break;
+                    }
+                    open.push_back(true);
+                    if (!member_name(sax)) return false;
+                    continue;
+                case '[':
+                    ++at_;
+                    if (!sax.start_array(std::size_t(-1))) return false;
+                    blanks();
+                    if (at_ != end_ && *at_ == ']') {
+                        ++at_;
+                        if (!sax.end_array()) return false;
+                        break;
+                    }
+                    open.push_back(false);
+                    continue;
+                case '"':
+                    if (!text() || !sax.string(scratch_)) return false;
+                    break;
+                case 't':
+                    if (!word("true") || !sax.boolean(true)) return false;
+                    break;
+                case 'f':
+                    if (!word("false") || !sax.boolean(false)) return false;
+                    break;
+                case 'n':
+                    if (!word("null") || !sax.null()) return false;
+                    break;
+                default:
+                    if (!number(sax)) return false;
+            }
+            // After a value: the next member or item, or the ends of the containers it closes.
+            for (;;) {
+                blanks();
+                if (open.empty()) return at_ == end_;
+                if (at_ == end_) return false;
+                if (*at_ == ',') {
+                    ++at_;
+                    if (open.back() && !member_name(sax)) return false;
+                    break;
+                }
+                if (*at_ != (open.back() ? '}' : ']')) return false;
+                ++at_;
+                if (!(open.back() ? sax.end_object() : sax.end_array())) return false;
+                open.pop_back();
+            }
+        }
+    }
+
+private:
+    void blanks() {
+        while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
+    }
+
+    bool word(std::string_view expected) {
+        if (static_cast<std::size_t>(end_ - at_) < expected.size() ||
+            std::string_view(at_, expected.size()) != expected)
+            return false;
+        at_ += expected.size();
+        return true;
+    }
+
+    template <class Sax>
+    bool member_name(Sax& sax) {
+        blanks();
+        if (at_ == end_ || *at_ != '"' || !text() || !sax.key(scratch_)) return false;
+        blanks();
+        if (at_ == end_ || *at_ != ':') return false;
+        ++at_;
+        return true;
+    }
+
+    static int hex_digit(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    // The text that starts at the opening quote, its escapes read, into scratch_.
+    bool text() {
+        scratch_.clear();
+        const char* const start = ++at_;
+        const char* run = at_;
+        bool beyond_ascii = false;
+        while (at_ != end_) {
+            const auto c = static_cast<unsigned char>(*at_);
+            if (c == '"') {
+                scratch_.append(run, at_);
+                ++at_;
+                return !beyond_ascii ||
+                       is_valid_utf8(std::string_view(start, static_cast<std::size_t>(at_ - 1 - start)));
+            }
+            if (c < 0x20) return false;
+            if (c >= 0x80) beyond_ascii = true;
+            if (c != '\\') {
+                ++at_;
+                continue;
+            }
+            scratch_.append(run, at_);
+            if (++at_ == end_) return false;
+            switch (*at_) {
+                case '"': scratch_.push_back('"'); break;
+                case '\\': scratch_.push_back('\\'); break;
+                case '/': scratch_.push_back('/'); break;
+                case 'b': scratch_.push_back('\b'); break;
+                case 'f': scratch_.push_back('\f'); break;
+                case 'n': scratch_.push_back('\n'); break;
+                case 'r': scratch_.push_back('\r'); break;
+                case 't': scratch_.push_back('\t'); break;
+                case 'u': {
+                    if (end_ - at_ < 5) return false;
+                    unsigned code = 0;
+                    for (int i = 1; i <= 4; ++i) {
+                        const int digit = hex_digit(at_[i]);
+                        if (digit < 0) return false;
+                        code = code * 16 + static_cast<unsigned>(digit);
+                    }
+                    // Surrogate pairs are left to the full parser.
+                    if (code >= 0xD800 && code <= 0xDFFF) return false;
+                    if (code < 0x80) {
+                        scratch_.push_back(static_cast<char>(code));
+                    } else if (code < 0x800) {
+                        scratch_.push_back(static_cast<char>(0xC0 | (code >> 6)));
+                        scratch_.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+                    } else {
+                        scratch_.push_back(static_cast<char>(0xE0 | (code >> 12)));
+                        scratch_.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+                        scratch_.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+                    }
+                    at_ += 4;
+                    break;
+                }
+                default: return false;
+            }
+            run = ++at_;
+        }
+        return false;
+    }
+
+    static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+    // A whole number as the full parser types it (unsigned unless negative), or a decimal without
+    // an exponent short enough that it can neither overflow nor underflow.
+    template <class Sax>
+    bool number(Sax& sax) {
+        const char* const start = at_;
+        const bool negative = *at_ == '-';
+        if (negative) ++at_;
+        if (at_ == end_ || !is_digit(*at_)) return false;
+        if (*at_ == '0') {
+            ++at_;
+        } else {
+            while (at_ != end_ && is_digit(*at_)) ++at_;
+        }
+        const std::size_t digits = static_cast<std::size_t>(at_ - start) - (negative ? 1 : 0);
+        bool decimal = false;
+        if (at_ != end_ && *at_ == '.') {
+            ++at_;
+            if (at_ == end_ || !is_digit(*at_)) return false;
+            while (at_ != end_ && is_digit(*at_)) ++at_;
+            decimal = true;
+        }
+        if (at_ != end_ && (*at_ == 'e' || *at_ == 'E')) return false;
+        if (decimal) {
+            constexpr std::ptrdiff_t kLongestDecimal = 64;
+            if (at_ - start > kLongestDecimal) return false;
+            double value = 0;
+            const auto parsed = std::from_chars(start, at_, value);
+            if (parsed.ec != std::errc{} || parsed.ptr != at_ || !std::isfinite(value)) return false;
+            static std::string no_token;
+            return sax.number_float(value, no_token);
+        }
+        if (digits > 18) return false;
+        std::uint64_t value = 0;
+        for (const char* c = start + (negative ? 1 : 0); c != at_; ++c)
+            value = value * 10 + static_cast<unsigned>(*c - '0');
+        if (negative) return sax.number_integer(-static_cast<std::int64_t>(value));
+        return sax.number_unsigned(value);
+    }
+
+    const char* at_;
+    const char* end_;
+    std::string scratch_;
+};
+
 }  // namespace
 
-OrderedParse parse_ordered(std::string_view text, int max_depth) {
+std::optional<ordered_json> read_quickly(std::string_view text, int max_depth, std::span<const std::string_view> kept,
+                                         bool only_kept) {
     ordered_json root;
-    OrderedBuilder builder(root, max_depth);
+    OrderedBuilder builder(root, max_depth, kept, only_kept);
+    if (QuickReader(text).read(builder)) return root;
+    return std::nullopt;
+}
+
+OrderedParse parse_fully(std::string_view text, int max_depth, std::span<const std::string_view> kept, bool only_kept) {
+    ordered_json root;
+    OrderedBuilder builder(root, max_depth, kept, only_kept);
     if (ordered_json::sax_parse(text, &builder)) return {std::move(root), {}, false};
     return {std::nullopt, builder.error(), builder.too_deep()};
 }
 
+OrderedParse parse_ordered(std::string_view text, int max_depth) {
+    if (auto quick = read_quickly(text, max_depth)) return {std::move(quick), {}, false};
+    return parse_fully(text, max_depth);
+}
+
 OrderedParse parse_ordered_members(std::string_view text, std::span<const std::string_view> kept, int max_depth) {
-    ordered_json root;
-    OrderedBuilder builder(root, max_depth, kept, true);
-    if (ordered_json::sax_parse(text, &builder)) return {std::move(root), {}, false};
-    return {std::nullopt, builder.error(), builder.too_deep()};
+    if (auto quick = read_quickly(text, max_depth, kept, true)) return {std::move(quick), {}, false};
+    return parse_fully(text, max_depth, kept, true);
 }
 
 namespace {
@@ -274,32 +486,21 @@ std::optional<ordered_json> scan_top_members(std::string_view text, std::span<co
 
 namespace quelvar::values {
 
-namespace {
-
-std::size_t key_hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
-
-}  // namespace
-
 MemberIndex::MemberIndex(ordered_json& object) {
     if (!object.is_object()) object = ordered_json::object();
     // The members as the plain sequence they are stored in, to append without the object's own
     // search for the key.
     members_ = object.get_ptr<ordered_json::object_t*>();
-    index_.reserve(members_->size());
-    for (std::size_t i = 0; i < members_->size(); ++i) index_.emplace(key_hash((*members_)[i].first), i);
 }
 
 ordered_json* MemberIndex::find(std::string_view key) {
-    const auto [first, last] = index_.equal_range(key_hash(key));
-    for (auto it = first; it != last; ++it) {
-        if ((*members_)[it->second].first == key) return &(*members_)[it->second].second;
-    }
-    return nullptr;
+    const std::size_t found = positions_.find(*members_, key);
+    return found == json_detail::KeyPositions::npos ? nullptr : &(*members_)[found].second;
 }
 
 ordered_json& MemberIndex::operator[](std::string key) {
     if (ordered_json* found = find(key)) return *found;
-    index_.emplace(key_hash(key), members_->size());
+    positions_.added(key, members_->size());
     members_->emplace_back(std::move(key), nullptr);
     return members_->back().second;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The JSON parse every reader shares, its cost near linear in an object's member count.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,6 +24,16 @@ struct OrderedParse {
     bool too_deep = false;
 };
 OrderedParse parse_ordered(std::string_view text, int max_depth = 0);
+// The two readings parse_ordered and parse_ordered_members are made of (with `only_kept`, the
+// members of a top-level object other than those in `kept` are dropped). The quick one takes
+// the JSON nearly every file holds in one pass, and gives a value only for a text it reads
+// through, nested no deeper than `max_depth` (0: no limit); for any other text it gives nothing
+// and the text is left to the full parser, which accepts or refuses it and says why. Both build
+// the same value from any text the quick one reads.
+std::optional<ordered_json> read_quickly(std::string_view text, int max_depth,
+                                         std::span<const std::string_view> kept = {}, bool only_kept = false);
+OrderedParse parse_fully(std::string_view text, int max_depth = 0, std::span<const std::string_view> kept = {},
+                         bool only_kept = false);
 // The same parse keeping of a top-level object only the members named in `kept`: what is
 // accepted or refused does not change, only what is built. For a reader that needs a few
 // members of a large document.
@@ -36,6 +47,48 @@ std::optional<ordered_json> scan_top_members(std::string_view text, std::span<co
 // Whether parse_ordered accepts the text, found in one pass that builds nothing: for a reader
 // that must refuse a broken document whole but builds only part of a sound one.
 bool parses(std::string_view text);
+
+}  // namespace quelvar::values::json_detail
+
+namespace quelvar::values::json_detail {
+
+// Where each key stands in a sequence of members (pairs of key and value), for finding members
+// by key without scanning them all: filling a wide object key by key by scanning would cost the
+// square of its size. A short sequence is scanned all the same; the hash index is made once the
+// sequence is long enough for a scan to cost. The one index behind the parse and MemberIndex.
+class KeyPositions {
+public:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    // The first position of `key` in `members`, or npos.
+    template <class Members>
+    std::size_t find(const Members& members, std::string_view key) {
+        if (index_.empty()) {
+            if (members.size() < kScanned) {
+                for (std::size_t i = 0; i < members.size(); ++i) {
+                    if (members[i].first == key) return i;
+                }
+                return npos;
+            }
+            index_.reserve(members.size());
+            for (std::size_t i = 0; i < members.size(); ++i) index_.emplace(hash(members[i].first), i);
+        }
+        const auto [first, last] = index_.equal_range(hash(key));
+        for (auto it = first; it != last; ++it) {
+            if (members[it->second].first == key) return it->second;
+        }
+        return npos;
+    }
+    // Records that the member under `key` now stands at `position` (the end of the sequence).
+    void added(std::string_view key, std::size_t position) {
+        if (!index_.empty()) index_.emplace(hash(key), position);
+    }
+
+private:
+    static constexpr std::size_t kScanned = 16;
+    static std::size_t hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+    std::unordered_multimap<std::size_t, std::size_t> index_;  // key hash -> position
+};
 
 }  // namespace quelvar::values::json_detail
 
@@ -59,7 +112,7 @@ public:
 private:
     using Members = std::vector<std::pair<const std::string, nlohmann::ordered_json>>;
     Members* members_;
-    std::unordered_multimap<std::size_t, std::size_t> index_;  // key hash -> member position
+    json_detail::KeyPositions positions_;
 };
 
 // The members of a record by key, for reading many of them: find() gives nullptr where the

@@ -34,7 +34,9 @@ std::string OpenedFile::reason() const {
     return {};
 }
 
-OpenedFile open_regular_file(const std::filesystem::path& path) {
+namespace {
+
+OpenedFile open_regular(const std::filesystem::path& path, bool restore_blocking) {
     OpenedFile opened;
     // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer.
     opened.fd = Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -50,8 +52,8 @@ OpenedFile open_regular_file(const std::filesystem::path& path) {
         opened.failure = OpenedFile::Failure::Folder;
     } else if (!S_ISREG(opened.info.st_mode)) {
         opened.failure = OpenedFile::Failure::NotRegular;
-    } else if (const int flags = ::fcntl(opened.fd.get(), F_GETFL);
-               flags < 0 || ::fcntl(opened.fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    } else if (const int flags = restore_blocking ? ::fcntl(opened.fd.get(), F_GETFL) : 0;
+               restore_blocking && (flags < 0 || ::fcntl(opened.fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)) {
         // A regular file ignores the flag; it is cleared only so that no reader has to know.
         opened.failure = OpenedFile::Failure::Inspect;
         opened.error_number = errno;
@@ -59,6 +61,12 @@ OpenedFile open_regular_file(const std::filesystem::path& path) {
     if (!opened) opened.fd = Descriptor();
     return opened;
 }
+
+}  // namespace
+
+OpenedFile open_regular_file(const std::filesystem::path& path) { return open_regular(path, true); }
+
+OpenedFile open_regular_file_to_read(const std::filesystem::path& path) { return open_regular(path, false); }
 
 std::optional<std::size_t> read_at_most(int fd, char* into, std::size_t count, std::uint64_t offset) {
     std::size_t done = 0;

@@ -34,7 +34,7 @@ private:
 
 struct [[nodiscard]] OpenedFile {
     enum class Failure { None, Open, Inspect, Folder, NotRegular };
-    Descriptor fd;        // open and blocking again when `failure` is None
+    Descriptor fd;        // open (and blocking again, but from open_regular_file_to_read) when `failure` is None
     struct stat info {};  // the opened file's, from the descriptor itself
     Failure failure = Failure::None;
     int error_number = 0;  // the system's, for Open and Inspect
@@ -48,6 +48,9 @@ struct [[nodiscard]] OpenedFile {
 // Links are followed, as every caller expects of a game folder: a link to a regular file reads
 // as that file. What it names is judged by the descriptor, not by an earlier look at the path.
 OpenedFile open_regular_file(const std::filesystem::path& path);
+// The same, the descriptor left non-blocking: for a reader that reads the file at once and hands
+// no descriptor on, since a regular file ignores the flag. Two system calls fewer a file.
+OpenedFile open_regular_file_to_read(const std::filesystem::path& path);
 
 // Up to `count` bytes from `offset` on, fewer only at the end of the file: how many were read,
 // or nothing on a read error.

@@ -104,7 +104,7 @@ struct Admitted {
     std::optional<std::string> refusal;
 };
 
-Admitted admit_json_text(std::string_view text, Bom bom) {
+Admitted admit_marked_text(std::string_view text, Bom bom) {
     if (text.starts_with(UTF8_BOM)) {
         if (bom == Bom::Reject) return {text, "parse error: the text starts with a byte-order mark"};
         text.remove_prefix(UTF8_BOM.size());
@@ -112,6 +112,13 @@ Admitted admit_json_text(std::string_view text, Bom bom) {
         // anything we accept data from.
         if (text.starts_with(UTF8_BOM)) return {text, "parse error: the text starts with two byte-order marks"};
     }
+    return {text, std::nullopt};
+}
+
+Admitted admit_json_text(std::string_view text, Bom bom) {
+    const Admitted marked = admit_marked_text(text, bom);
+    if (marked.refusal) return marked;
+    text = marked.text;
     if (!nesting_within(text, MAX_JSON_NESTING)) {
         return {text,
                 "parse error: arrays and objects nested deeper than " + std::to_string(MAX_JSON_NESTING) + " levels"};
@@ -501,11 +508,25 @@ std::optional<std::string> read_sound_json_text(const std::filesystem::path& pat
     return std::string(admitted.text);
 }
 
-std::optional<ordered_json> parse_json_text(std::string_view text, Bom bom) {
+namespace {
+
+// The quick reading first, held to the nesting limit as it goes: a text it reads through needs
+// no count of its brackets first. Any other text is counted and left to the full parse.
+std::optional<ordered_json> parse_admitted(std::string_view text, Bom bom, std::span<const std::string_view> kept,
+                                           bool only_kept) {
+    const Admitted marked = admit_marked_text(text, bom);
+    if (marked.refusal) return std::nullopt;
+    if (auto quick = json_detail::read_quickly(marked.text, MAX_JSON_NESTING, kept, only_kept)) return quick;
     const Admitted admitted = admit_json_text(text, bom);
     if (admitted.refusal) return std::nullopt;
+    return json_detail::parse_fully(admitted.text, 0, kept, only_kept).value;
+}
+
+}  // namespace
+
+std::optional<ordered_json> parse_json_text(std::string_view text, Bom bom) {
     try {
-        return json_detail::parse_ordered(admitted.text).value;
+        return parse_admitted(text, bom, {}, false);
     } catch (const std::exception&) {
         // Parse errors come back as no value; this only catches running out of memory on a
         // hostile file, which a reader should treat like any other unusable file.
@@ -513,12 +534,9 @@ std::optional<ordered_json> parse_json_text(std::string_view text, Bom bom) {
     }
 }
 
-std::optional<ordered_json> parse_json_members(std::string_view text, Bom bom,
-                                               std::span<const std::string_view> kept) {
-    const Admitted admitted = admit_json_text(text, bom);
-    if (admitted.refusal) return std::nullopt;
+std::optional<ordered_json> parse_json_members(std::string_view text, Bom bom, std::span<const std::string_view> kept) {
     try {
-        return json_detail::parse_ordered_members(admitted.text, kept).value;
+        return parse_admitted(text, bom, kept, true);
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_ordered.h"
 #include "core/values.h"
 
 namespace values = quelvar::values;
@@ -18,5 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Whatever the strict reading accepts, the lenient one accepts as the same value.
     if (strict && (!lenient || *strict != *lenient)) __builtin_trap();
     if (lenient) std::ignore = values::dump_json(*lenient, 4);
+    // Whatever the quick reading takes, the full parser takes as the same value, of the same
+    // dump (which tells 1 from 1.0).
+    if (const auto quick = values::json_detail::read_quickly(text, values::MAX_JSON_NESTING)) {
+        const auto full = values::json_detail::parse_fully(text).value;
+        if (!full || *full != *quick || full->dump() != quick->dump()) __builtin_trap();
+    }
     return 0;
 }

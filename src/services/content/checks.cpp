@@ -147,7 +147,9 @@ namespace {
 class ContentRoot {
 public:
     explicit ContentRoot(const std::optional<fs::path>& path) {
-        if (path) root_ = OpenFolder(*path);
+        if (!path) return;
+        root_ = OpenFolder(*path);
+        root_text_ = path->string();
     }
 
     // The folder named `id`, when it is one.
@@ -157,7 +159,19 @@ public:
     }
 
     OpenFolder open(const OpenFolder::Entry& entry) const { return root_.open_child(entry.name); }
-    fs::path path() const { return root_.path(); }
+
+    // The folder of `file` (a path below the entry's folder, as a presence check gives it), joined
+    // as text: a path object splits every component again, for every row.
+    fs::path folder_of(const OpenFolder::Entry& entry, std::string_view file) const {
+        std::string joined = root_text_;
+        if (!joined.ends_with('/')) joined.push_back('/');
+        joined += entry.name;
+        if (const auto cut = file.rfind('/'); cut != std::string_view::npos) {
+            joined.push_back('/');
+            joined += file.substr(0, cut);
+        }
+        return fs::path(std::move(joined));
+    }
 
     TrackFolder& track(const OpenFolder::Entry& entry) {
         auto [it, added] = tracks_.try_emplace(&entry);
@@ -169,6 +183,7 @@ public:
 
 private:
     OpenFolder root_;
+    std::string root_text_;
     std::unordered_map<const OpenFolder::Entry*, TrackFolder> tracks_;
     TrackFolder* current_ = nullptr;
 };
@@ -183,7 +198,7 @@ void check_car(const ContentRoot& cars, const WhitelistRow& row, DlcLabels dlc_l
     }
     const std::string expected = row_text_trimmed(row, "version");
     if (expected.empty() || !is_mod_author(get_content_author(row), dlc_labels)) return;
-    const fs::path ui_dir = (cars.path() / entry->name / ui_file).parent_path();
+    const fs::path ui_dir = cars.folder_of(*entry, ui_file);
     const std::string installed = get_ui_version(ui_dir, "ui_car.json", "");
     if (is_version_older(installed, expected)) {
         issues.push_back(build_content_issue_record("car", row, "version_mismatch", dlc_labels, expected, installed));
@@ -202,7 +217,7 @@ void check_track(ContentRoot& tracks, const WhitelistRow& row, DlcLabels dlc_lab
     }
     const std::string expected = row_text_trimmed(row, "version");
     if (expected.empty() || !is_mod_author(get_content_author(row), dlc_labels)) return;
-    const fs::path ui_dir = (tracks.path() / entry->name / ui_file).parent_path();
+    const fs::path ui_dir = tracks.folder_of(*entry, ui_file);
     const std::string installed = get_ui_version(ui_dir, "ui_track.json", "");
     if (is_version_older(installed, expected)) {
         issues.push_back(build_content_issue_record("track", row, "version_mismatch", dlc_labels, expected, installed));

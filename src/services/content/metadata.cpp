@@ -69,9 +69,10 @@ ordered_json parse_strict(const std::string& text) {
 
 // Hand-written files put tabs and line breaks inside names; the lenient reading accepts them
 // by escaping raw control characters inside strings before parsing.
-ordered_json parse_lenient(const std::string& text) {
+ordered_json parse_lenient(const std::string& text, bool* strict_out = nullptr) {
     // What parses strictly parses the same leniently: escape only when that fails.
     auto strict = parse_strict(text);
+    if (strict_out != nullptr) *strict_out = !strict.is_discarded();
     if (!strict.is_discarded()) return strict;
     std::string escaped;
     escaped.reserve(text.size());
@@ -148,7 +149,8 @@ std::string length_source_text(const ordered_json& raw) {
 // when the file is a JSON object, else the raw text for the patterns.
 struct OpenedUiFile {
     ordered_json document;
-    QString raw;  // only without a document
+    QString raw;          // only without a document
+    bool strict = false;  // the document parsed without escaping
 };
 
 // The opening both UI readers share: the file read as the game's UI files are, parsed leniently,
@@ -158,7 +160,8 @@ template <typename Record>
 std::optional<OpenedUiFile> open_ui_file(const fs::path& file, Record& record) {
     const auto text = read_ui_text(file);
     if (!text) return std::nullopt;
-    OpenedUiFile opened{parse_lenient(*text), {}};
+    OpenedUiFile opened;
+    opened.document = parse_lenient(*text, &opened.strict);
     if (opened.document.is_object()) {
         record.name = present_text(opened.document, "name");
         record.version = present_text(opened.document, "version");
@@ -324,6 +327,7 @@ TrackUiMetadata read_track_ui_file(const fs::path& ui_track_json) {
                             ? normalize_track_length_m(*length)
                             : std::string();
         record.raw = std::move(opened->document);
+        record.raw_is_strict = opened->strict;
         return record;
     }
     record.pitboxes = values::trim(first_capture(opened->raw, pattern(kPitboxes)).value_or(""));

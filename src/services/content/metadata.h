@@ -29,6 +29,9 @@ struct TrackUiMetadata {
     std::string pitboxes;
     std::string length;  // whole metres, see normalize_track_length_m
     ordered_json raw = ordered_json::object();
+    // `raw` is the file's document as the strict reading gives it (no control characters had to
+    // be escaped first), for a caller that would otherwise read the same file strictly again.
+    bool raw_is_strict = false;
 };
 
 // Whole metres as decimal digits from any length value ("5,8 km" -> "5800", 5.793 -> "5793");

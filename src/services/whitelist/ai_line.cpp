@@ -190,9 +190,12 @@ AiLineOutcome analyze(const AiLineInput& input) {
 
     AiLineOutcome outcome;
     if (!input.skip_limits_heuristic) {
-        std::sort(widths.begin(), widths.end());
-        const double min_w = widths.front();
-        const double w05 = widths[static_cast<std::size_t>(double(widths.size()) * 0.05)];
+        // Only the smallest width and the one a twentieth of the way up are wanted: the widths
+        // are finite, so picking them gives what a full sort would.
+        const auto w05_at = widths.begin() + static_cast<std::ptrdiff_t>(double(widths.size()) * 0.05);
+        std::nth_element(widths.begin(), w05_at, widths.end());
+        const double w05 = *w05_at;
+        const double min_w = *std::min_element(widths.begin(), w05_at + 1);
         const double delta_pinch = avg_width - min_w;
         const bool is_systemic = w05 < kSystemicW05;
         const bool is_pinch = min_w < kPinchMinWidth && delta_pinch >= kPinchDelta;

@@ -171,6 +171,9 @@ TrackTaskResult process_track_task(const TrackTaskContext& context, const TrackW
     const std::string author = is_stock_track(work.tid) ? "Kunos" : !meta.author.empty() ? meta.author : "Mod";
 
     const fs::path fast_lane = fast_lane_file(work);
+    // The validation reads the same file strictly: it takes what was read here instead.
+    static const ordered_json kNoDocument(ordered_json::value_t::discarded);
+    const ordered_json* read_strictly = meta.raw_is_strict ? &meta.raw : &kNoDocument;
 
     std::string donor_mode = values::to_upper(content::row_text_trimmed(donor_row, "limits_mode"));
     if (donor_mode != "SURFACE" && donor_mode != "SPLINE" && donor_mode != "DISABLED") donor_mode.clear();
@@ -188,7 +191,8 @@ TrackTaskResult process_track_task(const TrackTaskContext& context, const TrackW
                         .layout_id = work.layout,
                         .default_session_minutes = static_cast<double>(context.default_session_minutes),
                         .skip_limits_heuristic = !donor_mode.empty() || !override_mode.empty(),
-                        .paths_on_disk = found});
+                        .paths_on_disk = found,
+                        .track_ui_document = found ? read_strictly : nullptr});
 
     TrackTaskResult result;
     std::string exclude_val;
@@ -304,21 +308,42 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
 
     // Each car and track folder is listed once: its presence check, its UI file and, for a
     // track, the paths its task reads all come from that listing.
-    for (const auto& entry : list_folder(folder_of("cars"))) {
-        const std::string id = entry_name(entry);
+    const auto add_car = [&](const std::string& id, bool is_folder, const std::string& car_path, auto&& open_car) {
         if (id.find(',') != std::string::npos) {
             result.ignored.push_back(id);
-            continue;
+            return;
         }
-        if (!entry_is_folder(entry)) continue;
+        if (!is_folder) return;
         std::string ui_file;
-        const content::PresenceCheck check = content::validate_car(platform::OpenFolder(entry.path()), &ui_file);
+        const content::PresenceCheck check = content::validate_car(open_car(), &ui_file);
         if (!check.is_valid) {
             result.ignored.push_back(id);
             result.filter_logs.push_back("[" + id + "] " + check.reason);
-            continue;
+            return;
         }
-        cars.push_back({id, entry.path().string() + "/" + ui_file});
+        cars.push_back({id, car_path + "/" + ui_file});
+    };
+    // The cars folder is held open and each car folder opened below it by name, its type taken
+    // from the listing: thousands of cars, and no path walked from the root for each. A cars
+    // folder that cannot be opened and read is listed as it always was, which says why.
+    const fs::path cars_folder = folder_of("cars");
+    const platform::OpenFolder cars_root =
+        cars_folder.empty() ? platform::OpenFolder() : platform::OpenFolder(cars_folder);
+    if (cars_root.listed()) {
+        std::string prefix = cars_folder.string();
+        if (!prefix.ends_with('/')) prefix.push_back('/');
+        for (const auto& entry : cars_root.entries()) {
+            add_car(entry.name, cars_root.kind(&entry) == platform::OpenFolder::Kind::Folder, prefix + entry.name, [&] {
+                // A name the handle cannot take as one plain name (a colon, a backslash) goes by path.
+                return platform::is_plain_component(entry.name) ? cars_root.open_child(entry.name)
+                                                                : platform::OpenFolder(cars_folder / entry.name);
+            });
+        }
+    } else {
+        for (const auto& entry : list_folder(cars_folder)) {
+            add_car(entry_name(entry), entry_is_folder(entry), entry.path().string(),
+                    [&] { return platform::OpenFolder(entry.path()); });
+        }
     }
 
     for (const auto& entry : list_folder(folder_of("tracks"))) {
@@ -395,8 +420,8 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
 
     // Cars and layouts are read and judged on a few threads, in the order found; their rows
     // are taken here in that order, cars first.
-    const TrackTaskContext track_context{&donor_data, request.content_rules, request.default_session_minutes,
-                                         overrides, &auto_excluded};
+    const TrackTaskContext track_context{&donor_data, request.content_rules, request.default_session_minutes, overrides,
+                                         &auto_excluded};
     const auto car_task = [&](const CarWork& car) {
         const content::CarUiMetadata meta = content::read_car_ui_file(car.ui_path);
         const ordered_json& donor = donor_row_for("car_" + car.id + "_");
@@ -415,8 +440,8 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
         in.car_data = &car_data;
         ItemOutcome outcome;
         outcome.row = make_whitelist_row(in);
-        outcome.auto_verdict = content::row_text_trimmed(donor, "verdict").empty() &&
-                               !content::row_text(outcome.row, "verdict").empty();
+        outcome.auto_verdict =
+            content::row_text_trimmed(donor, "verdict").empty() && !content::row_text(outcome.row, "verdict").empty();
         return outcome;
     };
     const auto track_task = [&](const TrackWork& work) -> std::optional<ItemOutcome> {

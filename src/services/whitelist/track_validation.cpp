@@ -153,12 +153,18 @@ struct Metadata {
 // The tag and word tests over "ui_track.json". Whatever cannot be read or is not shaped as
 // expected ends the step quietly with what was found so far: a layout is never failed for a
 // metadata file it cannot read.
-void read_metadata(const fs::path& track_ui_path, const std::string& layout_id, const std::string& track_id,
-                   Metadata& meta) {
-    const auto bytes = content::read_file_bytes(track_ui_path);
-    if (!bytes) return;
-    const auto document = values::parse_json_text(content::decode_lenient_text(*bytes), values::Bom::Allow);
-    if (!document || !document->is_object()) return;
+void read_metadata(const fs::path& track_ui_path, const ordered_json* given, const std::string& layout_id,
+                   const std::string& track_id, Metadata& meta) {
+    std::optional<ordered_json> read;
+    if (given == nullptr) {
+        const auto bytes = content::read_file_bytes(track_ui_path);
+        if (!bytes) return;
+        read = values::parse_json_text(content::decode_lenient_text(*bytes), values::Bom::Allow);
+        if (!read) return;
+        given = &*read;
+    }
+    const ordered_json* document = given;
+    if (!document->is_object()) return;
 
     auto tags = read_tags(*document);
     if (!tags) return;
@@ -196,19 +202,29 @@ bool is_substantial_fast_lane(const fs::path& path) {
            static_cast<std::uintmax_t>(st.st_size) >= kMinFastLaneBytes;
 }
 
+// A regular file (links followed) holding at least one byte.
+bool is_filled_file(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
 bool has_surface_definition(const fs::path& track_dir, const std::string& layout_id) {
-    std::vector<std::optional<fs::path>> candidates;
-    if (!layout_id.empty())
-        candidates.push_back(platform::resolve_path(track_dir, {layout_id, "data", "surfaces.ini"}));
-    candidates.push_back(platform::resolve_path(track_dir, {"data", "surfaces.ini"}));
-    for (const auto& candidate : candidates) {
-        if (!candidate) continue;
+    const auto holds_surfaces = [&](std::initializer_list<std::string_view> components) {
+        // The spelling asked for first, with one status call: when something stands there,
+        // every name on the way exists as written, and that is what each lookup would pick.
+        // Only a path that is not there is looked up without regard to case.
+        fs::path exact = track_dir;
+        for (const std::string_view component : components) {
+            if (!platform::is_plain_component(component)) return false;
+            exact /= std::string(component);
+        }
         std::error_code ec;
-        if (!fs::is_regular_file(*candidate, ec)) continue;
-        const std::uintmax_t size = fs::file_size(*candidate, ec);
-        if (!ec && size > 0) return true;
-    }
-    return false;
+        if (fs::exists(fs::status(exact, ec))) return is_filled_file(exact);
+        const auto found = platform::resolve_path(track_dir, components);
+        return found && is_filled_file(*found);
+    };
+    if (!layout_id.empty() && holds_surfaces({layout_id, "data", "surfaces.ini"})) return true;
+    return holds_surfaces({"data", "surfaces.ini"});
 }
 
 double distance(const GridPosition& a, const GridPosition& b) {
@@ -255,7 +271,7 @@ TrackVerdict validate_track(const TrackValidationInput& input) {
     Metadata meta;
     try {
         read_metadata(input.paths_on_disk ? input.track_ui_path : on_disk(input.track_ui_path, input.track_dir),
-                      input.layout_id, track_id, meta);
+                      input.track_ui_document, input.layout_id, track_id, meta);
     } catch (const std::exception&) {
         // A metadata file that cannot be read fails nothing; what was found before stays.
     }
@@ -288,7 +304,8 @@ TrackVerdict validate_track(const TrackValidationInput& input) {
             }
         }
         if (min_dist < kMinGridSlotDistanceM) {
-            return failure("Starting grid slots too close (min dist " + values::fixed_decimals(min_dist, 2) + "m < 4.3m)");
+            return failure("Starting grid slots too close (min dist " + values::fixed_decimals(min_dist, 2) +
+                           "m < 4.3m)");
         }
     }
 

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace quelvar::whitelist {
 
 struct [[nodiscard]] TrackVerdict {
@@ -26,6 +28,10 @@ struct TrackValidationInput {
     // Both paths are spelled as on disk already (found below `track_dir` without regard to
     // case): they are not looked up again.
     bool paths_on_disk = false;
+    // The document of `track_ui_path` as read already (as content::read_track_ui_file reads it,
+    // when its strict reading gave an object), so that the file is not read twice; a discarded
+    // value for a file read already that gave none. nullptr: the file is read here.
+    const nlohmann::ordered_json* track_ui_document = nullptr;
 };
 
 // Stock tracks come back with three empty texts without a file being read. Reads files only;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -127,6 +128,118 @@ TEST(JsonFault, TheCheckRefusesWhatTheParseRefuses) {
     }
     EXPECT_EQ(disagreements, 0);
     EXPECT_GT(sound, 200) << "too few sound texts among the changed ones to tell anything";
+}
+
+// Equal values of the same types throughout: == alone takes 1, 1u and 1.0 for one another.
+bool same_value(const ordered_json& a, const ordered_json& b) {
+    if (a.type() != b.type()) return false;
+    if (a.is_object()) {
+        if (a.size() != b.size()) return false;
+        auto other = b.items().begin();
+        for (const auto& [key, value] : a.items()) {
+            if (key != other.key() || !same_value(value, other.value())) return false;
+            ++other;
+        }
+        return true;
+    }
+    if (a.is_array()) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (!same_value(a[i], b[i])) return false;
+        }
+        return true;
+    }
+    if (a.is_number_float()) return std::signbit(a.get<double>()) == std::signbit(b.get<double>()) && a == b;
+    return a == b;
+}
+
+TEST(JsonFault, TheQuickReadingAgreesWithTheFullParser) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool quick;  // the quick reading takes it itself rather than leaving it to the full parser
+    };
+    std::string wide = "{";
+    for (int i = 0; i < 40; ++i) wide += "\"k" + std::to_string(i % 25) + "\":" + std::to_string(i) + ",";
+    wide += "\"save_seq\":1}";
+    const std::vector<Case> cases = {
+        {"a UI file's shape",
+         "{\n  \"name\": \"Car\",\n  \"tags\": [\"#GT\", \"rwd\"],\n  \"specs\": {\"bhp\": \"500\"},\n"
+         "  \"save_seq\": 3,\n  \"version\": \"1.2\"\n}\n",
+         true},
+        {"every simple escape", R"({"save_seq":"\" \\ \/ \b \f \n \r \t"})", true},
+        {"escapes of one, two and three bytes", R"(["\u0041", "\u00e9", "\u20ac", "\u0000"])", true},
+        {"an escaped surrogate pair", R"(["\ud83d\ude00"])", false},
+        {"a lone escaped surrogate", R"(["\ud800"])", false},
+        {"a bad escape", R"(["\x41"])", false},
+        {"a short escape", R"(["\u00e"])", false},
+        {"text beyond ASCII", "[\"Škoda \xE2\x82\xAC \xF0\x9F\x98\x80\"]", true},
+        {"bytes that are no UTF-8", "[\"\xC3\x28\"]", false},
+        {"an overlong form", "[\"\xC0\xAF\"]", false},
+        {"an encoded surrogate", "[\"\xED\xA0\x80\"]", false},
+        {"a raw line break in a text", "[\"a\nb\"]", false},
+        {"a delete character in a text", "[\"a\x7F\"]", true},
+        {"a text cut short", "[\"abc", false},
+        {"whole numbers", "[0, -0, 7, -7, 123456789012345678, -123456789012345678]", true},
+        {"nineteen digits", "[1234567890123456789]", false},
+        {"the smallest whole number", "[-9223372036854775808]", false},
+        {"past the largest unsigned", "[18446744073709551616]", false},
+        {"decimals", "[1.5, -0.25, 0.0, -0.0, 3.14159265358979323846]", true},
+        {"an exponent", "[1e5, -2.5E-3]", false},
+        {"a number too large", "[1e400]", false},
+        {"a long decimal", "[0." + std::string(80, '0') + "1]", false},
+        {"a leading zero", "[01]", false},
+        {"a point without digits", "[1.]", false},
+        {"a bare minus", "[-]", false},
+        {"a point first", "[.5]", false},
+        {"literals", "[true, false, null]", true},
+        {"a literal cut short", "[tru]", false},
+        {"a literal run on", "[nullx]", false},
+        {"scalars at the top", "42", true},
+        {"a text at the top", "\"x\"", true},
+        {"blanks all round", " \t\r\n{ \"a\" : [ 1 , 2 ] } \n", true},
+        {"empty containers", R"({"a":{},"b":[],"c":[{}, []]})", true},
+        {"a trailing comma in an array", "[1,]", false},
+        {"a trailing comma in an object", R"({"a":1,})", false},
+        {"a missing colon", R"({"a" 1})", false},
+        {"a name that is no text", "{1:2}", false},
+        {"a missing comma", "[1 2]", false},
+        {"a bracket closed by a brace", "[1}", false},
+        {"nothing", "", false},
+        {"only blanks", " \n", false},
+        {"a second document after the first", "{} {}", false},
+        {"a NUL after the document", std::string("{\"save_seq\":1}\0junk", 19), false},
+        {"a NUL inside", std::string("[1,\0 2]", 7), false},
+        {"a repeated name", R"({"save_seq":1,"x":0,"save_seq":8})", true},
+        {"a wide object with repeated names", wide, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool only_kept : {false, true}) {
+            const auto quick = values::json_detail::read_quickly(c.text, 0, kKept, only_kept);
+            const auto full = values::json_detail::parse_fully(c.text, 0, kKept, only_kept).value;
+            EXPECT_EQ(quick.has_value(), c.quick);
+            if (quick) {
+                ASSERT_TRUE(full.has_value());
+                EXPECT_TRUE(same_value(*quick, *full)) << quick->dump() << " against " << full->dump();
+            }
+            // Whichever reading takes it, the parse gives the full parser's value or its refusal.
+            const auto parsed = only_kept ? values::json_detail::parse_ordered_members(c.text, kKept)
+                                          : values::json_detail::parse_ordered(c.text);
+            ASSERT_EQ(parsed.value.has_value(), full.has_value());
+            if (full) EXPECT_TRUE(same_value(*parsed.value, *full)) << parsed.value->dump();
+        }
+    }
+}
+
+TEST(JsonFault, TheQuickReadingKeepsTheNestingLimit) {
+    const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    EXPECT_TRUE(values::parse_json_text(nested(values::MAX_JSON_NESTING), Bom::Reject).has_value());
+    EXPECT_FALSE(values::parse_json_text(nested(values::MAX_JSON_NESTING + 1), Bom::Reject).has_value());
+    const std::string deep_member = "{\"save_seq\":" + nested(values::MAX_JSON_NESTING) + "}";
+    EXPECT_FALSE(values::parse_json_members(deep_member, Bom::Reject, kKept).has_value());
+    EXPECT_FALSE(values::json_detail::read_quickly(nested(5), 4).has_value());
+    EXPECT_TRUE(values::json_detail::parse_ordered(nested(5), 4).too_deep);
 }
 
 }  // namespace

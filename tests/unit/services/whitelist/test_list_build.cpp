@@ -11,6 +11,7 @@
 
 #include "core/atomic_file_seam.h"
 #include "core/csv.h"
+#include "core/values.h"
 #include "fixtures/game_folder.h"
 #include "fixtures/log_capture.h"
 #include "fixtures/temp_dir.h"
@@ -498,4 +499,57 @@ TEST(TrackTask, NamesPathsAndKeysOfRootAndNamedLayouts) {
 
     const fs::path stock = game.tracks() / "ks_custom";
     EXPECT_EQ(whitelist::process_track_task(context, {"ks_custom", stock, stock / "ui", ""}).row.at("Author"), "Kunos");
+}
+
+// The task hands the validation the UI file it read, not the path to read again: a file only the
+// lenient reading takes (a raw tab in its name) still says nothing to the tag test, as when the
+// validation read it strictly itself; one the strict reading takes is judged by its tags.
+TEST(ListBuildFault, TheValidationJudgesTheUiFileAsItsOwnStrictReadingWould) {
+    TempDir dir;
+    GameFolder game(dir / "ac");
+    const std::string street = quelvar::testing::ui_track_json("Street", "1", "A", "24", "5000", R"(["street"])");
+    std::string tabbed = street;
+    tabbed.replace(tabbed.find("Street"), 6, "Str\teet");
+    struct Case {
+        const char* what;
+        std::string ui_track_json;
+        std::string exclude;
+        std::string name;
+    };
+    const std::vector<Case> cases = {
+        {"read strictly: its tags count", street, "TRUE", "Street"},
+        {"read only leniently: its tags say nothing", tabbed, "", "Str\teet"},
+    };
+    const whitelist::TrackTaskContext context{nullptr, nullptr, 15, &kNoOverrides, nullptr};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const std::string id = "street_" + std::to_string(i);
+        TrackFixture track = quelvar::testing::raceable_track(id, "");
+        track.ui_track_json = cases[i].ui_track_json;
+        game.add_track(track);
+        const fs::path tp = game.tracks() / id;
+        // As the build finds it (the file named), and as a caller that names only the folder.
+        for (const fs::path& found : {tp / "ui" / "ui_track.json", fs::path()}) {
+            const auto done = whitelist::process_track_task(context, {id, tp, tp / "ui", "", found});
+            EXPECT_EQ(done.row.at("Exclude"), cases[i].exclude);
+            EXPECT_EQ(done.row.at("Name"), cases[i].name);
+        }
+    }
+}
+
+// Car folders are opened by name below the open cars folder: a name that cannot go that way (a
+// colon, a backslash), a link to a car and a link to nothing are taken as the listing names them.
+TEST(ListBuildFault, EveryCarTheCarsFolderListsIsOpenedAsItsNameSays) {
+    TempDir dir;
+    GameFolder game(dir / "ac");
+    for (const char* id : {"plain", "with:colon", "back\\slash"})
+        game.add_car(CarFixture(id, quelvar::testing::ui_car_json(id, "1", "A")));
+    fs::create_directory_symlink(game.cars() / "plain", game.cars() / "linked");
+    fs::create_directory_symlink(game.cars() / "nowhere", game.cars() / "dangling");
+    const auto result = whitelist::scan_and_merge_whitelist(request_for(game, dir / "out" / "custom_whitelist.csv"));
+    EXPECT_EQ(result.count, 5u);  // and the virtual weather
+    EXPECT_TRUE(result.ignored.empty()) << quelvar::values::quoted_list(result.ignored);
+    const std::string list = read_file(dir / "out" / "custom_whitelist.csv");
+    for (const char* id : {"plain", "with:colon", "back\\slash", "linked"})
+        EXPECT_NE(list.find(std::string("car,") + id + ","), std::string::npos) << id;
 }
