@@ -57,8 +57,11 @@ RenderedPicture render_example_picture(const fs::path& path, QSize pixels, int c
         return {{}, why.isEmpty() ? std::string("the picture cannot be read") : why.toStdString()};
     }
     // Converted in its own buffer and let go once reduced: the full-size picture is the render's
-    // largest buffer, and a converted copy beside it would double the start's peak.
-    source.convertTo(QImage::Format_RGBA8888);
+    // largest buffer, and a copy beside it would double the first start's peak. An opaque one
+    // goes straight to the format Qt's smooth scaling works in, which would otherwise make that
+    // copy; one with transparency keeps its route through RGBA, whose premultiplying rounds
+    // differently from a direct one.
+    source.convertTo(source.hasAlphaChannel() ? QImage::Format_RGBA8888 : QImage::Format_ARGB32_Premultiplied);
     QImage shown = source.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     source = QImage();
     QImage canvas(pixels, QImage::Format_RGBA8888);
