@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QBuffer>
@@ -143,7 +144,7 @@ DecodedImage read_bounded(QImageReader& reader, const QByteArray& bytes, Picture
         return {std::nullopt, refusal};
     }
     if (std::string refusal = png_data_refusal(bytes); !refusal.empty()) return {std::nullopt, refusal};
-    const QImage image = reader.read();
+    QImage image = reader.read();
     if (image.isNull()) {
         const QString reason = reader.errorString();
         return {std::nullopt, reason.isEmpty() ? std::string("cannot identify image file") : reason.toStdString()};
@@ -151,7 +152,10 @@ DecodedImage read_bounded(QImageReader& reader, const QByteArray& bytes, Picture
     if (use == PictureUse::icon && (image.width() > MAX_ICON_SIDE || image.height() > MAX_ICON_SIDE)) {
         return {std::nullopt, "image too large for an icon: " + size_text(image.size())};
     }
-    return {image.convertToFormat(QImage::Format_RGBA8888), {}};
+    // Converted in its own buffer: a second copy of a full-size picture would be the decoding's
+    // largest allocation, alive only until this returns.
+    image.convertTo(QImage::Format_RGBA8888);
+    return {std::move(image), {}};
 }
 
 DecodedImage decode_held(const QByteArray& bytes, PictureUse use, const char* format) {
@@ -185,7 +189,11 @@ DecodedImage decode_rgba(const QString& path, PictureUse use) {
     QFile file;
     if (!file.open(opened.fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return {std::nullopt, file.errorString().toStdString()};
-    const QByteArray held = file.read(static_cast<qint64>(pi::MAX_IMAGE_FILE_BYTES) + 1);
+    // The size it has, and the rest up to the cap only when it grew meanwhile: asking for the cap
+    // at once would reserve its 32 MiB for every small picture.
+    QByteArray held = file.read(static_cast<qint64>(bytes) + 1);
+    if (static_cast<std::uintmax_t>(held.size()) > bytes)
+        held += file.read(static_cast<qint64>(pi::MAX_IMAGE_FILE_BYTES) + 1 - held.size());
     if (static_cast<std::uintmax_t>(held.size()) > pi::MAX_IMAGE_FILE_BYTES) {
         return {std::nullopt, "image file too large: " + std::to_string(held.size()) + " bytes"};
     }
@@ -265,9 +273,11 @@ QImage round_corners_in_pixels(const QImage& source, int radius, int factor) {
     // Outside the four corner squares the shape covers every pixel whole: only the corners are
     // drawn large, not a mask of up to sixteen times the picture (a large picture's biggest
     // buffer by far, and a smooth reduction spread over Qt's worker threads).
+    // Qt reduces a drawing of twice the size by another route, whose corners differ by a shade
+    // from the whole mask's: a picture that large keeps the whole mask, bounded as it is.
     const int side = radius + 1;
     std::vector<QRect> areas;
-    if (2 * side > w || 2 * side > h) {
+    if (2 * side > w || 2 * side > h || factor < 3) {
         areas.push_back(QRect(0, 0, w, h));
     } else {
         for (const QPoint corner : {QPoint(0, 0), QPoint(w - side, 0), QPoint(0, h - side), QPoint(w - side, h - side)})

@@ -3,6 +3,7 @@
 #include "app/hub/quelvar_app.h"
 #include "app/screens/main_window/main_window_presenter.h"
 #include "config/competition_gate.h"
+#include "platform/freed_heap.h"
 
 namespace quelvar::app {
 
@@ -21,7 +22,12 @@ QWidget* UIMixin::show_startup_cover() {
 }
 
 void UIMixin::hide_startup_cover() {
-    if (auto* presenter = self().main_window.presenter.get()) presenter->hide_startup_cover();
+    auto* presenter = self().main_window.presenter.get();
+    if (!presenter || !presenter->startup_cover()) return;
+    presenter->hide_startup_cover();
+    // The start's work is done: what it allocated and freed on the way goes back to the system
+    // once the uncovered window is drawn, not kept resident for the session.
+    presenter->after(0, [] { platform::release_freed_heap(); });
 }
 
 void UIMixin::_show_initial_mode_under_startup_cover() {

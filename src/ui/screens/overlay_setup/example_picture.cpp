@@ -51,18 +51,25 @@ QImage round_image_corners(const QImage& image, double radius) {
 RenderedPicture render_example_picture(const fs::path& path, QSize pixels, int corner_radius) {
     if (pixels.isEmpty()) return {{}, "empty render size"};
     const std::unique_ptr<QImageReader> reader = picture_reader(path);
-    const QImage source = reader->read();
+    QImage source = reader->read();
     if (source.isNull()) {
         const QString why = reader->errorString();
         return {{}, why.isEmpty() ? std::string("the picture cannot be read") : why.toStdString()};
     }
+    // Converted in its own buffer and let go once reduced: the full-size picture is the render's
+    // largest buffer, and a copy beside it would double the first start's peak. An opaque one
+    // goes straight to the format Qt's smooth scaling works in, which would otherwise make that
+    // copy; one with transparency keeps its route through RGBA, whose premultiplying rounds
+    // differently from a direct one.
+    source.convertTo(source.hasAlphaChannel() ? QImage::Format_RGBA8888 : QImage::Format_ARGB32_Premultiplied);
+    QImage shown = source.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    source = QImage();
     QImage canvas(pixels, QImage::Format_RGBA8888);
     canvas.fill(Qt::transparent);
     {
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QPoint(0, 0), source.convertToFormat(QImage::Format_RGBA8888)
-                                            .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        painter.drawImage(QPoint(0, 0), shown);
     }
     return {round_image_corners(canvas, corner_radius), {}};
 }

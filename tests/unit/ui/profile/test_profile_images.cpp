@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -12,10 +13,12 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 
 #include "fixtures/qt_app.h"
 #include "fixtures/temp_dir.h"
+#include "fixtures/test_paths.h"
 #include "ui/profile/profile_images.h"
 
 namespace {
@@ -133,7 +136,8 @@ QImage rounded_by_whole_mask(const QImage& source, int radius, int factor) {
 
 // Rounding only the corners gives, pixel for pixel, what the whole mask gave: the shown lesson
 // picture and avatars at their sizes, a circle, odd sizes, corners that nearly meet, and a
-// picture large enough to be super-sampled three times instead of four.
+// picture large enough to be super-sampled three times instead of four, and one twice (which
+// keeps the whole mask).
 TEST(PictureFault, RoundedCornersDrawnAloneEqualTheWholeMask) {
     quelvar::testing::ensure_qapplication();
     struct Case {
@@ -145,7 +149,7 @@ TEST(PictureFault, RoundedCornersDrawnAloneEqualTheWholeMask) {
     const Case cases[] = {
         {1050, 450, {1050, 450}, 14, 4}, {256, 256, {42, 42}, 6, 4}, {256, 256, {84, 84}, 6, 4},
         {96, 96, {96, 96}, 48, 4},       {333, 101, {333, 101}, 7, 4}, {41, 17, {41, 17}, 8, 4},
-        {13, 40, {13, 40}, 6, 4},        {1500, 1000, {1500, 1000}, 20, 3},
+        {13, 40, {13, 40}, 6, 4},        {1500, 1000, {1500, 1000}, 20, 3}, {1500, 1500, {1500, 1500}, 10, 2},
     };
     for (const Case& c : cases) {
         QImage source(c.w, c.h, QImage::Format_RGBA8888);
@@ -161,6 +165,46 @@ TEST(PictureFault, RoundedCornersDrawnAloneEqualTheWholeMask) {
         const int radius = images::native_corner_radius(c.radius, c.w, c.logical.width());
         EXPECT_EQ(images::round_corners(source, c.logical, c.radius), rounded_by_whole_mask(source, radius, c.factor))
             << c.w << " x " << c.h << ", radius " << radius;
+    }
+}
+
+// A picture whose every pixel differs from its neighbours, alpha included.
+QImage patterned(int w, int h) {
+    QImage image(w, h, QImage::Format_RGBA8888);
+    for (int y = 0; y < h; ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            line[4 * x] = uchar(x * 7);
+            line[4 * x + 1] = uchar(y * 5);
+            line[4 * x + 2] = uchar(x + y);
+            line[4 * x + 3] = uchar(128 + (x * y) % 128);
+        }
+    }
+    return image;
+}
+
+// Decoding converts the reader's picture to RGBA in its own buffer: the same pixels as a
+// converted copy, for every kind of PNG the reader hands out and for the shipped pictures.
+TEST(PictureFault, ADecodedPictureIsTheReadersPixelsInRgba) {
+    quelvar::testing::ensure_qapplication();
+    quelvar::testing::TempDir dir;
+    std::vector<fs::path> files;
+    const QImage source = patterned(37, 23);
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_Indexed8,
+                                        QImage::Format_Grayscale8, QImage::Format_RGBA64, QImage::Format_Mono}) {
+        files.push_back(dir.path() / ("kind_" + std::to_string(int(format)) + ".png"));
+        ASSERT_TRUE(source.convertToFormat(format).save(QString::fromStdString(files.back().string()), "PNG"));
+    }
+    const fs::path assets = fs::path(quelvar::test_paths::app_source_dir()).parent_path().parent_path() / "assets";
+    files.push_back(assets / "check_overlay_example.png");
+    files.push_back(assets / "academy_images" / "academy_05.png");
+    for (const fs::path& file : files) {
+        const QString path = QString::fromStdString(file.string());
+        const images::DecodedImage decoded = images::decode_rgba(path);
+        ASSERT_TRUE(decoded.image) << file << ": " << decoded.error;
+        QImageReader reader(path);
+        EXPECT_EQ(*decoded.image, reader.read().convertToFormat(QImage::Format_RGBA8888)) << file;
+        EXPECT_EQ(decoded.image->format(), QImage::Format_RGBA8888) << file;
     }
 }
 

@@ -4,8 +4,13 @@
 #include <QLabel>
 #include <QMainWindow>
 
+#include <cstring>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "config/competition_gate.h"
 #include "fixtures/log_capture.h"
@@ -61,6 +66,52 @@ TEST_F(MainWindowScreens, StartupCoverGoes200msAfterTheInitialModeIsShownUnderIt
     EXPECT_FALSE(presenter().startup_cover());
     scheduler.advance(3000);  // the fallback finds nothing to take down
     EXPECT_FALSE(presenter().startup_cover());
+}
+
+// This process's resident anonymous memory (its heaps and buffers), in MiB.
+double resident_anonymous_mib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("RssAnon:", 0) == 0) return std::stod(line.substr(8)) / 1024.0;
+    }
+    return 0;
+}
+
+// What the start allocated and freed goes back to the system once its cover is gone, not kept
+// resident beside a window that waits for the player; the window then works as before.
+class MemoryFault : public MainWindowScreens {};
+
+TEST_F(MemoryFault, WhatTheStartFreedGoesBackOnceTheCoverIsGone) {
+    sandbox.start_hub();
+    pump_events(30);  // the initial mode under the cover
+    ASSERT_TRUE(presenter().startup_cover());
+    // Freed as a start frees it: 32 MiB of small pieces, written, and all but every 64th freed,
+    // so the allocator cannot hand them back by shrinking its heap's top.
+    std::vector<std::unique_ptr<char[]>> stay;
+    {
+        std::vector<std::unique_ptr<char[]>> pieces;
+        for (int i = 0; i < 32 * 1024; ++i) {
+            pieces.push_back(std::make_unique<char[]>(1000));
+            std::memset(pieces.back().get(), i & 0xff, 1000);
+        }
+        volatile char sink = 0;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            sink = static_cast<char>(sink + pieces[i][999]);
+            if (i % 64 == 63) stay.push_back(std::move(pieces[i]));
+        }
+    }
+    const double covered_mib = resident_anonymous_mib();
+    scheduler.advance(quelvar::app::STARTUP_COVER_HIDE_DELAY_MS - 1);
+    EXPECT_GT(resident_anonymous_mib(), covered_mib - 8) << "given back before the cover went";
+    scheduler.advance(1);
+    ASSERT_FALSE(presenter().startup_cover());
+    pump_events(20);
+    EXPECT_LT(resident_anonymous_mib(), covered_mib - 16) << "from " << covered_mib << " MiB";
+    app().select_main_menu_mode("tournament");
+    idle_then(mw::MODE_TRANSITION_COVER_DELAY_MS);
+    EXPECT_TRUE(content().is_raised("tournament"));
+    EXPECT_EQ(tournament.redraws, 1);
 }
 
 TEST_F(MainWindowScreens, StartupCoverFallbackAt3000msWhenTheFirstDisplayIsLate) {

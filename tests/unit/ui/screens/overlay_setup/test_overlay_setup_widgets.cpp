@@ -19,6 +19,7 @@
 
 #include "fixtures/qt_app.h"
 #include "fixtures/temp_dir.h"
+#include "fixtures/test_paths.h"
 #include "ui/foundation/set_if_changed.h"
 #include "ui/foundation/theme.h"
 #include "ui/screens/overlay_setup/example_picture.h"
@@ -138,6 +139,40 @@ TEST(OverlayExamplePicture, TheRenderFillsTheSizeExactlyOrSaysWhyNot) {
     const uio::RenderedPicture failed = uio::render_example_picture(picture, QSize(300, 169), 9);
     EXPECT_TRUE(failed.image.isNull());
     EXPECT_FALSE(failed.error.empty());
+}
+
+// The picture shown is the one the render first gave, pixel for pixel, now that it reduces the
+// picture without a converted full-size copy: the shipped picture and one with transparency,
+// reduced, enlarged, and squeezed one way while stretched the other.
+TEST(PictureFault, TheExamplePictureRendersAsBeforeWithoutAFullSizeCopy) {
+    quelvar::testing::ensure_qapplication();
+    TempDir dir;
+    const fs::path shipped = fs::path(quelvar::test_paths::app_source_dir()).parent_path().parent_path() / "assets" / "check_overlay_example.png";
+    QImage see_through(320, 144, QImage::Format_ARGB32);
+    for (int y = 0; y < see_through.height(); ++y)
+        for (int x = 0; x < see_through.width(); ++x)
+            see_through.setPixelColor(x, y, QColor((x * 7) % 256, (y * 5) % 256, (x + y) % 256, (x * y) % 256));
+    const fs::path translucent = dir.path() / "check_overlay_example.png";
+    write_png(translucent, see_through);
+    const auto as_first_written = [](const fs::path& path, QSize pixels, int radius) {
+        QImage canvas(pixels, QImage::Format_RGBA8888);
+        canvas.fill(Qt::transparent);
+        {
+            QPainter painter(&canvas);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QPoint(0, 0), QImage(QString::fromStdString(path.string()))
+                                                .convertToFormat(QImage::Format_RGBA8888)
+                                                .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        }
+        return uio::round_image_corners(canvas, radius);
+    };
+    for (const fs::path& path : {shipped, translucent}) {
+        for (const QSize size : {QSize(780, 351), QSize(301, 135), QSize(2000, 900), QSize(900, 200)}) {
+            const uio::RenderedPicture rendered = uio::render_example_picture(path, size, 9);
+            ASSERT_FALSE(rendered.image.isNull()) << rendered.error;
+            EXPECT_EQ(rendered.image, as_first_written(path, size, 9)) << path << " at " << size.width() << " x " << size.height();
+        }
+    }
 }
 
 class OverlaySetupWidget : public ::testing::Test {
