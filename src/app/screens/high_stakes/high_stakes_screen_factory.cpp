@@ -41,12 +41,6 @@ HighStakesScreenParts find_high_stakes_screen(const QWidget* root) {
     return find_held_screen(high_stakes_kind(), root);
 }
 
-main_window::ScreenFactory high_stakes_screen_factory() {
-    main_window::ScreenFactory factory = held_screen_factory(high_stakes_kind());
-    // Sized first at its full width, as a screen built later is, its side column lands a pixel
-    // lower than in the window players know: it is built with the window.
-    factory.build_with_window = true;
-    return factory;
-}
+main_window::ScreenFactory high_stakes_screen_factory() { return held_screen_factory(high_stakes_kind()); }
 
 }  // namespace quelvar::app::high_stakes

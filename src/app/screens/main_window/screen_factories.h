@@ -32,8 +32,6 @@ struct ScreenFactory {
     // Whether the toolkit offers what the screen needs; empty: it does.
     std::function<bool()> is_available;
     std::function<ModeScreenParts(QWidget* parent, QuelvarApp& app)> build;
-    // Built with the window instead of when first needed.
-    bool build_with_window = false;
 };
 
 using ScreenFactories = std::map<std::string, ScreenFactory, std::less<>>;

@@ -95,8 +95,6 @@ void UIMixin::initialize_custom_tk_frame(std::string_view screen_id) {
             app.log_event(mw::screen_log_subject(id) + ": unavailable (Qt initialization failed: " + error.what() + ")");
         }
     };
-    // A failed build says so in its own line, in place of this one.
-    if (found->second.build_with_window && !ensure_custom_tk_frame(id)) return;
     app.log_event(subject + ": qt");
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ui/foundation/set_if_changed.h"
+#include "ui/screens/high_stakes/object_names.h"
 #include "unit/app/screens/high_stakes/high_stakes_window_fixture.h"
 
 namespace test_high_stakes_clicks {
@@ -15,6 +16,7 @@ namespace test_high_stakes_clicks {
 namespace fs = std::filesystem;
 using namespace quelvar::testing::high_stakes_window;
 using HighStakesClicks = HighStakesWindow;
+using HighStakesScreenFault = HighStakesWindow;
 
 TEST_F(HighStakesClicks, StepsMaxTargetsAndClearChangeTheBetOnceARaceIsDrawn) {
     open_high_stakes();
@@ -233,6 +235,20 @@ TEST_F(HighStakesClicks, TheDevelopersResetStartsHighStakesAfresh) {
     EXPECT_FALSE(saved["silver"]["club_invite_seen"].get<bool>());
     EXPECT_EQ(text(hn::BALANCE_LABEL), first_day_balance);
     EXPECT_FALSE(enabled(hn::GOLD_BUTTON)) << "the gold club is shut again";
+}
+
+// The two top rows line up: the gold club's panel is as tall as the progress panel beside it,
+// measured with the texts as the player sees them (a screen measured before it was ever shown
+// came out a pixel short).
+TEST_F(HighStakesScreenFault, TheGoldClubPanelIsAsTallAsTheProgressPanelBesideIt) {
+    const auto parts = open_high_stakes();
+    ASSERT_NE(parts.screen, nullptr);
+    pump_events(30);
+    auto* progress = find_in<QWidget>(*parts.screen, quelvar::ui::high_stakes::names::PROGRESS_PANEL);
+    auto* transfer = find_in<QWidget>(*parts.screen, quelvar::ui::high_stakes::names::TRANSFER_PANEL);
+    ASSERT_TRUE(progress && transfer);
+    EXPECT_EQ(transfer->height(), progress->height());
+    EXPECT_EQ(transfer->mapTo(parts.screen, QPoint(0, 0)).y(), progress->mapTo(parts.screen, QPoint(0, 0)).y());
 }
 
 }  // namespace test_high_stakes_clicks
