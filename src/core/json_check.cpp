@@ -40,7 +40,8 @@ public:
             // Past a value: a separator, the end of its container, or the end of the text.
             for (;;) {
                 blanks();
-                if (open.empty()) return at_ == text_.size();
+                // The parser ends the text at a NUL where a token would start, and so does this.
+                if (open.empty()) return at_ == text_.size() || text_[at_] == '\0';
                 if (at_ >= text_.size()) return false;
                 const char next = text_[at_++];
                 if (next == open.back()) {

@@ -25,5 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto full = values::json_detail::parse_fully(text).value;
         if (!full || *full != *quick || full->dump() != quick->dump()) __builtin_trap();
     }
+    // The one-pass check refuses exactly what the parser refuses (a mark is refused before either).
+    if (!text.starts_with("\xEF\xBB\xBF") &&
+        values::json_detail::parses(text) != values::json_detail::parse_ordered(text).value.has_value())
+        __builtin_trap();
     return 0;
 }

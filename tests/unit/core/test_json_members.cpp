@@ -95,6 +95,9 @@ TEST(JsonFault, TheCheckRefusesWhatTheParseRefuses) {
         "1e400", "-1e400", "1e-400", "0.0e99999999999999999999", std::string(400, '7'), "18446744073709551615",
         "18446744073709551616", "-9223372036854775808", "-9223372036854775809", "1.7976931348623157e308",
         "1.8e308", "0.00001e309", std::string("[\0]", 3), std::string("\"a\0\"", 4),
+        // The parser takes a NUL where the next token would start as the end of the text.
+        std::string("12\0,,]", 6), std::string("{}\0x", 4), std::string(" true \0", 7), std::string("\0", 1),
+        std::string("[1\0]", 5), std::string("{\"a\":1\0}", 9), std::string("tru\0", 4),
     };
     const std::string seeds[] = {
         R"({"a":[1,-2.5e3,true,false,null,{"b":"x\u00e9\ud83d\ude00"}],"c":"","d":{}})",
