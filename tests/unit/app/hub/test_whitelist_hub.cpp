@@ -24,7 +24,7 @@
 #include "ui/foundation/messagebox_dialog.h"
 #include "core/build_paths.h"
 
-namespace {
+namespace test_whitelist_hub {
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
@@ -370,4 +370,4 @@ TEST_F(WhitelistHub, RowLookupsAndCoopEligibilityFollowTheLoadedLists) {
     EXPECT_TRUE(app.get_whitelist_row("car", "abarth500", {}, &app.content.default_pool).has_value());
 }
 
-}  // namespace
+}  // namespace test_whitelist_hub

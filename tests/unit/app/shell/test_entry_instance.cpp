@@ -25,7 +25,7 @@ using quelvar::testing::ConfigSandbox;
 using quelvar::testing::TempDir;
 using quelvar::testing::write_file;
 
-namespace {
+namespace test_entry_instance {
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -180,4 +180,4 @@ TEST(AppEntryInstance, NoticeIsAWarningBoxWithOneOkButton) {
     EXPECT_EQ(buttons, 1);
 }
 
-}  // namespace
+}  // namespace test_entry_instance

@@ -19,7 +19,7 @@ using quelvar::testing::TempDir;
 using quelvar::testing::WeatherFixture;
 using quelvar::testing::write_file;
 
-namespace {
+namespace test_weather {
 
 const ordered_json kVirtual = {
     {"base_rain", {{"Name", "Rain"}, {"Weather_Type", "7"}, {"Race_Weather_Name", "6_mid_clouds"}}},
@@ -252,4 +252,4 @@ TEST(ContentWeatherResolve, NamesTheWeatherFolderARaceUses) {
     EXPECT_EQ(content::find_sol_weather_id_for_virtual_weather({{"Weather_Type", "15"}}, &pool), "sol_01_clear");
 }
 
-}  // namespace
+}  // namespace test_weather

@@ -18,7 +18,7 @@
 #include "fixtures/write_failures.h"
 #include "services/results/leaderboard_file.h"
 
-namespace {
+namespace test_leaderboard_file {
 
 namespace fs = std::filesystem;
 namespace results = quelvar::results;
@@ -441,4 +441,4 @@ TEST_F(LeaderboardFile, CoopCallsWithoutAKnownPresetOrRowsTouchNothing) {
     EXPECT_FALSE(fs::exists(file().string() + ".invalid"));
 }
 
-}  // namespace
+}  // namespace test_leaderboard_file

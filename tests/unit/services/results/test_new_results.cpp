@@ -30,7 +30,7 @@ using quelvar::testing::read_file;
 using quelvar::testing::TempDir;
 using quelvar::testing::write_file;
 
-namespace {
+namespace test_new_results {
 
 const std::string kSep(progress::RESULT_SIG_SEP);
 
@@ -399,4 +399,4 @@ TEST(ResultsVerification, LinesFromTheSigningDouble) {
     }
 }
 
-}  // namespace
+}  // namespace test_new_results
