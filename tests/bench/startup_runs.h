@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "alternated_runs.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/test_paths.h"
 
@@ -153,18 +154,7 @@ inline fs::path program_from(int argc, char** argv) {
     return quelvar::test_paths::executable();
 }
 
-inline double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-inline int runs_from(int argc, char** argv, int fallback) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::string(argv[i]) == "--runs") return std::max(1, std::atoi(argv[i + 1]));
-    }
-    return fallback;
-}
+using quelvar::bench::median;
+using quelvar::bench::runs_from;
 
 }  // namespace quelvar::bench::startup

@@ -135,7 +135,7 @@ fs::path fast_lane_file(const TrackWork& work) {
 // What one car's or layout's task gives the build: its row, and what the build counts and
 // logs of it.
 struct ItemOutcome {
-    WhitelistRow row;
+    WrittenRow row;
     bool auto_verdict = false;  // worked out now, not carried over from a donor
     bool auto_surface = false;
     std::optional<std::string> filter_log;
@@ -296,6 +296,14 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
         std::string id;
         std::string ui_path;  // its ui_car.json, as the presence check found it
     };
+    // What one car or track folder gave the discovery: what it left out (with the filter log's
+    // entries) and what it holds to read.
+    struct Found {
+        std::vector<std::string> ignored;
+        std::vector<std::string> filter_logs;
+        std::optional<CarWork> car;
+        std::vector<TrackWork> layouts;
+    };
     std::vector<CarWork> cars;
     std::vector<TrackWork> tracks;
     std::vector<std::string> weathers;
@@ -305,60 +313,46 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
         const auto found = platform::find_child(*content_folder, kind);
         return found ? *found : fs::path{};
     };
+    const auto take_found = [&](Found found) {
+        for (auto& id : found.ignored) result.ignored.push_back(std::move(id));
+        for (auto& entry : found.filter_logs) result.filter_logs.push_back(std::move(entry));
+        if (found.car) cars.push_back(std::move(*found.car));
+        for (auto& layout : found.layouts) tracks.push_back(std::move(layout));
+    };
 
     // Each car and track folder is listed once: its presence check, its UI file and, for a
     // track, the paths its task reads all come from that listing.
-    const auto add_car = [&](const std::string& id, bool is_folder, const std::string& car_path, auto&& open_car) {
+    const auto find_car = [](const std::string& id, bool is_folder, const std::string& car_path, auto&& open_car) {
+        Found found;
         if (id.find(',') != std::string::npos) {
-            result.ignored.push_back(id);
-            return;
+            found.ignored.push_back(id);
+            return found;
         }
-        if (!is_folder) return;
+        if (!is_folder) return found;
         std::string ui_file;
         const content::PresenceCheck check = content::validate_car(open_car(), &ui_file);
         if (!check.is_valid) {
-            result.ignored.push_back(id);
-            result.filter_logs.push_back("[" + id + "] " + check.reason);
-            return;
+            found.ignored.push_back(id);
+            found.filter_logs.push_back("[" + id + "] " + check.reason);
+            return found;
         }
-        cars.push_back({id, car_path + "/" + ui_file});
+        found.car = CarWork{id, car_path + "/" + ui_file};
+        return found;
     };
-    // The cars folder is held open and each car folder opened below it by name, its type taken
-    // from the listing: thousands of cars, and no path walked from the root for each. A cars
-    // folder that cannot be opened and read is listed as it always was, which says why.
-    const fs::path cars_folder = folder_of("cars");
-    const platform::OpenFolder cars_root =
-        cars_folder.empty() ? platform::OpenFolder() : platform::OpenFolder(cars_folder);
-    if (cars_root.listed()) {
-        std::string prefix = cars_folder.string();
-        if (!prefix.ends_with('/')) prefix.push_back('/');
-        for (const auto& entry : cars_root.entries()) {
-            add_car(entry.name, cars_root.kind(&entry) == platform::OpenFolder::Kind::Folder, prefix + entry.name, [&] {
-                // A name the handle cannot take as one plain name (a colon, a backslash) goes by path.
-                return platform::is_plain_component(entry.name) ? cars_root.open_child(entry.name)
-                                                                : platform::OpenFolder(cars_folder / entry.name);
-            });
-        }
-    } else {
-        for (const auto& entry : list_folder(cars_folder)) {
-            add_car(entry_name(entry), entry_is_folder(entry), entry.path().string(),
-                    [&] { return platform::OpenFolder(entry.path()); });
-        }
-    }
-
-    for (const auto& entry : list_folder(folder_of("tracks"))) {
+    const auto find_track = [](const fs::directory_entry& entry) {
+        Found found;
         const std::string tid = entry_name(entry);
         if (tid.find(',') != std::string::npos) {
-            result.ignored.push_back(tid);
-            continue;
+            found.ignored.push_back(tid);
+            return found;
         }
-        if (!entry_is_folder(entry)) continue;
+        if (!entry_is_folder(entry)) return found;
         const fs::path tp = entry.path();
         const auto ui = platform::find_child(tp, "ui");
         if (!ui || !platform::is_directory(*ui)) {
-            result.ignored.push_back(tid);
-            result.filter_logs.push_back("[" + tid + "] Missing ui/ directory");
-            continue;
+            found.ignored.push_back(tid);
+            found.filter_logs.push_back("[" + tid + "] Missing ui/ directory");
+            return found;
         }
         const std::vector<fs::directory_entry> ui_entries = list_folder(*ui);
         std::vector<std::string> layouts;
@@ -370,21 +364,57 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
             std::string ui_file;
             const content::PresenceCheck check = content::validate_track_presence(track, layout, &ui_file);
             if (!check.is_valid) {
-                result.ignored.push_back(shown);
-                result.filter_logs.push_back("[" + shown + "] " + check.reason);
+                found.ignored.push_back(shown);
+                found.filter_logs.push_back("[" + shown + "] " + check.reason);
                 return;
             }
-            tracks.push_back({tid, tp, *ui, layout, tp / ui_file});
+            found.layouts.push_back({tid, tp, *ui, layout, tp / ui_file});
         };
         if (platform::is_regular_file(platform::find_entry(ui_entries, "ui_track.json")) || layouts.empty())
             add_layout("");
         for (const auto& layout : layouts) {
             if (layout.find(',') != std::string::npos) {
-                result.ignored.push_back(tid + "/" + layout);
+                found.ignored.push_back(tid + "/" + layout);
                 continue;
             }
             add_layout(layout);
         }
+        return found;
+    };
+
+    // The cars folder is held open and each car folder opened below it by name, its type taken
+    // from the listing: thousands of cars, and no path walked from the root for each. A cars
+    // folder that cannot be opened and read is listed as it always was, which says why. The
+    // folders are looked at on a few threads and taken here in the listings' order, cars first.
+    const fs::path cars_folder = folder_of("cars");
+    const platform::OpenFolder cars_root =
+        cars_folder.empty() ? platform::OpenFolder() : platform::OpenFolder(cars_folder);
+    std::vector<Found> listed_cars;
+    if (!cars_root.listed()) {
+        for (const auto& entry : list_folder(cars_folder)) {
+            listed_cars.push_back(find_car(entry_name(entry), entry_is_folder(entry), entry.path().string(),
+                                           [&] { return platform::OpenFolder(entry.path()); }));
+        }
+    }
+    std::string car_prefix = cars_folder.string();
+    if (!car_prefix.ends_with('/')) car_prefix.push_back('/');
+    const std::vector<platform::OpenFolder::Entry>& car_entries = cars_root.entries();
+    const std::vector<fs::directory_entry> track_entries = list_folder(folder_of("tracks"));
+    {
+        TaskPool<Found> finding(car_entries.size() + track_entries.size(), [&](std::size_t i) {
+            if (i >= car_entries.size()) return find_track(track_entries[i - car_entries.size()]);
+            const auto& entry = car_entries[i];
+            return find_car(entry.name, cars_root.kind(&entry) == platform::OpenFolder::Kind::Folder,
+                            car_prefix + entry.name, [&] {
+                                // A name the handle cannot take as one plain name (a colon, a
+                                // backslash) goes by path.
+                                return platform::is_plain_component(entry.name)
+                                           ? cars_root.open_child(entry.name)
+                                           : platform::OpenFolder(cars_folder / entry.name);
+                            });
+        });
+        for (auto& found : listed_cars) take_found(std::move(found));
+        for (std::size_t i = 0; i < car_entries.size() + track_entries.size(); ++i) take_found(finding.take(i));
     }
 
     for (const auto& entry : list_folder(folder_of("weather"))) {
@@ -412,7 +442,9 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
         return it == donor_data.end() ? empty_object : it->second.row;
     };
 
-    std::vector<WhitelistRow> rows;
+    // Each row as the list will hold it, made where the row is made.
+    const std::vector<std::string> columns(WHITELIST_COLUMNS.begin(), WHITELIST_COLUMNS.end());
+    std::vector<WrittenRow> rows;
     rows.reserve(total_items);
     std::size_t auto_car_count = 0;
     std::size_t auto_track_count = 0;
@@ -438,20 +470,22 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
         in.old_row = donor;
         in.content_rules = request.content_rules;
         in.car_data = &car_data;
+        const WhitelistRow row = make_whitelist_row(in);
         ItemOutcome outcome;
-        outcome.row = make_whitelist_row(in);
         outcome.auto_verdict =
-            content::row_text_trimmed(donor, "verdict").empty() && !content::row_text(outcome.row, "verdict").empty();
+            content::row_text_trimmed(donor, "verdict").empty() && !content::row_text(row, "verdict").empty();
+        outcome.row = written_row(columns, row);
         return outcome;
     };
     const auto track_task = [&](const TrackWork& work) -> std::optional<ItemOutcome> {
+        std::optional<TrackTaskResult> done;
         try {
-            TrackTaskResult done = process_track_task(track_context, work);
-            return ItemOutcome{std::move(done.row), done.was_auto_track, done.was_auto_surface,
-                               std::move(done.loc_filter_log)};
+            done = process_track_task(track_context, work);
         } catch (...) {
             return std::nullopt;  // the layout is dropped without a trace; the build goes on
         }
+        return ItemOutcome{written_row(columns, done->row), done->was_auto_track, done->was_auto_surface,
+                           std::move(done->loc_filter_log)};
     };
     TaskPool<std::optional<ItemOutcome>> pool(cars.size() + tracks.size(),
                                               [&](std::size_t i) -> std::optional<ItemOutcome> {
@@ -488,7 +522,7 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
         in.weather_type = type_code;
         in.old_row = donor_row_for("weather_" + id + "_");
         in.content_rules = request.content_rules;
-        rows.push_back(make_whitelist_row(in));
+        rows.push_back(written_row(columns, make_whitelist_row(in)));
         report();
     }
 
@@ -503,11 +537,10 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
         in.weather_type = values::to_text(entry.at("Weather_Type"));
         in.old_row = donor_row_for("weather_" + id + "_");
         in.content_rules = request.content_rules;
-        rows.push_back(make_whitelist_row(in));
+        rows.push_back(written_row(columns, make_whitelist_row(in)));
         report();
     }
 
-    sort_whitelist_rows(rows);
     {
         std::vector<std::pair<std::string, std::string>> keyed;
         keyed.reserve(result.filter_logs.size());
@@ -520,9 +553,9 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
     // The list is replaced in one step, so a failure part way leaves the previous list whole:
     // the next update takes it as its first donor, and a cut file would lose the player's edits.
     if (!target_folder.empty()) fs::create_directories(target_folder);
-    const std::vector<std::string> columns(WHITELIST_COLUMNS.begin(), WHITELIST_COLUMNS.end());
+    result.count = rows.size();
     const files::WriteOutcome written =
-        files::write_file_atomic(request.target_csv_path, write_whitelist_csv(columns, rows));
+        files::write_file_atomic(request.target_csv_path, write_whitelist_csv(columns, std::move(rows)));
     if (!written) throw std::runtime_error("cannot write " + request.target_csv_path.string() + ": " + written.error);
 
     std::string log_text;
@@ -532,7 +565,6 @@ ListBuildResult scan_and_merge_whitelist(const ListBuildRequest& request) {
     content::_write_log("scan_and_merge_whitelist: auto-calculated " + std::to_string(auto_car_count) +
                         " car verdicts, " + std::to_string(auto_track_count) + " track verdicts, " +
                         std::to_string(auto_surface_count) + " auto surface limits");
-    result.count = rows.size();
     content::_write_log("scan_and_merge_whitelist complete: written " + std::to_string(result.count) + " rows to " +
                         request.target_csv_path.string() + ", ignored=" + std::to_string(result.ignored.size()) +
                         ", filter_logs=" + std::to_string(result.filter_logs.size()));

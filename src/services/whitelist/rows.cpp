@@ -151,20 +151,60 @@ RowIdentity row_identity(const WhitelistRow& row) {
             values::trim_lower(content::row_text(row, "ID_layout"))};
 }
 
-void sort_whitelist_rows(std::vector<WhitelistRow>& rows) {
-    // Keys are worked out once per row: lower-casing is Unicode-aware and not cheap, and a
-    // list build sorts thousands of rows.
-    using Key = std::tuple<int, std::string, std::string>;
-    std::vector<std::pair<Key, std::size_t>> keyed;
-    keyed.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const auto& r = rows[i];
-        keyed.emplace_back(
-            Key{type_order(values::to_lower(content::row_text(r, "Type"))),
-                values::to_lower(content::row_text(r, "ID")), values::to_lower(content::row_text(r, "ID_layout"))},
-            i);
-    }
+namespace {
+
+std::tuple<int, std::string, std::string> row_order(const WhitelistRow& r) {
+    // Worked out once per row: lower-casing is Unicode-aware and not cheap, and a list build
+    // sorts thousands of rows.
+    return {type_order(values::to_lower(content::row_text(r, "Type"))), values::to_lower(content::row_text(r, "ID")),
+            values::to_lower(content::row_text(r, "ID_layout"))};
+}
+
+// Stable: equal keys keep their order.
+template <typename Keyed>
+void sort_by_order(std::vector<Keyed>& keyed) {
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+void append_header(std::string& out, const std::vector<std::string>& columns) {
+    out += "\xEF\xBB\xBF";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i) out += ',';
+        append_field(out, columns[i]);
+    }
+    out += "\r\n";
+}
+
+void append_row(std::string& out, const std::vector<std::string>& columns, const WhitelistRow& row) {
+    if (holds_exactly(row, columns)) {
+        // The usual row: its values stand in the columns' order, and none needs looking up.
+        bool first = true;
+        for (const auto& [name, value] : row.items()) {
+            if (!first) out += ',';
+            first = false;
+            append_value(out, value);
+        }
+        out += "\r\n";
+        return;
+    }
+    if (row.is_object())
+        for (const auto& [name, value] : row.items())
+            if (std::find(columns.begin(), columns.end(), name) == columns.end())
+                throw std::invalid_argument("a row holds the column \"" + name + "\" that the header lacks");
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i) out += ',';
+        append_field(out, content::row_text(row, columns[i]));
+    }
+    out += "\r\n";
+}
+
+}  // namespace
+
+void sort_whitelist_rows(std::vector<WhitelistRow>& rows) {
+    std::vector<std::pair<std::tuple<int, std::string, std::string>, std::size_t>> keyed;
+    keyed.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) keyed.emplace_back(row_order(rows[i]), i);
+    sort_by_order(keyed);
     std::vector<WhitelistRow> sorted;
     sorted.reserve(rows.size());
     for (const auto& [key, index] : keyed) sorted.push_back(std::move(rows[index]));
@@ -172,34 +212,31 @@ void sort_whitelist_rows(std::vector<WhitelistRow>& rows) {
 }
 
 std::string write_whitelist_csv(const std::vector<std::string>& columns, const std::vector<WhitelistRow>& rows) {
-    std::string out = "\xEF\xBB\xBF";
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (i) out += ',';
-        append_field(out, columns[i]);
+    std::string out;
+    append_header(out, columns);
+    for (const auto& row : rows) append_row(out, columns, row);
+    return out;
+}
+
+WrittenRow written_row(const std::vector<std::string>& columns, const WhitelistRow& row) {
+    WrittenRow written{row_order(row), {}};
+    append_row(written.line, columns, row);
+    return written;
+}
+
+std::string write_whitelist_csv(const std::vector<std::string>& columns, std::vector<WrittenRow> rows) {
+    std::vector<std::pair<std::tuple<int, std::string, std::string>, std::size_t>> keyed;
+    keyed.reserve(rows.size());
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        keyed.emplace_back(std::move(rows[i].order), i);
+        size += rows[i].line.size();
     }
-    out += "\r\n";
-    for (const auto& row : rows) {
-        if (holds_exactly(row, columns)) {
-            // The usual row: its values stand in the columns' order, and none needs looking up.
-            bool first = true;
-            for (const auto& [name, value] : row.items()) {
-                if (!first) out += ',';
-                first = false;
-                append_value(out, value);
-            }
-            out += "\r\n";
-            continue;
-        }
-        if (row.is_object())
-            for (const auto& [name, value] : row.items())
-                if (std::find(columns.begin(), columns.end(), name) == columns.end())
-                    throw std::invalid_argument("a row holds the column \"" + name + "\" that the header lacks");
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            if (i) out += ',';
-            append_field(out, content::row_text(row, columns[i]));
-        }
-        out += "\r\n";
-    }
+    sort_by_order(keyed);
+    std::string out;
+    append_header(out, columns);
+    out.reserve(out.size() + size);
+    for (const auto& [key, index] : keyed) out += rows[index].line;
     return out;
 }
 

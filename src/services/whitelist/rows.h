@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -63,6 +64,18 @@ void sort_whitelist_rows(std::vector<WhitelistRow>& rows);
 // A row value missing from a row is an empty field. Throws std::invalid_argument when a row
 // holds a column the header lacks (such a row cannot be written back).
 std::string write_whitelist_csv(const std::vector<std::string>& columns, const std::vector<WhitelistRow>& rows);
+
+// A row as the file will hold it: its place in the order sort_whitelist_rows gives and its line
+// as write_whitelist_csv writes it. Made where the row is made, so that a build's workers do it
+// while the row is at hand and the calling thread only orders and joins the lines. Throws as
+// write_whitelist_csv throws.
+struct WrittenRow {
+    std::tuple<int, std::string, std::string> order;
+    std::string line;
+};
+WrittenRow written_row(const std::vector<std::string>& columns, const WhitelistRow& row);
+// Ordered as sort_whitelist_rows orders their rows, then written as write_whitelist_csv writes them.
+std::string write_whitelist_csv(const std::vector<std::string>& columns, std::vector<WrittenRow> rows);
 
 // A pool as the hub keeps it: {"car": [...], "track": [...], "weather": [...]}.
 ordered_json pool_to_json(const WhitelistPool& pool);

@@ -35,7 +35,9 @@ public:
     // Waits for task `index` and gives its result, once; what the task threw is thrown here.
     Result take(std::size_t index) {
         std::unique_lock lock(mutex_);
+        awaited_ = index;
         finished_.wait(lock, [&] { return slots_[index].done; });
+        awaited_ = kNone;
         Slot& slot = slots_[index];
         if (slot.error) std::rethrow_exception(slot.error);
         return std::move(*slot.result);
@@ -51,6 +53,7 @@ public:
 
 private:
     static constexpr std::size_t kMaxThreads = 8;
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
     struct Slot {
         std::optional<Result> result;
@@ -70,13 +73,17 @@ private:
             } catch (...) {
                 error = std::current_exception();
             }
+            bool awaited = false;
             {
                 std::lock_guard lock(mutex_);
                 slots_[index].result = std::move(result);
                 slots_[index].error = error;
                 slots_[index].done = true;
+                awaited = awaited_ == index;
             }
-            finished_.notify_all();
+            // Only the result being waited for wakes the taker: thousands of short tasks, and
+            // a wake-up for each would cost more than most of them.
+            if (awaited) finished_.notify_one();
         }
     }
 
@@ -86,6 +93,7 @@ private:
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::condition_variable finished_;
+    std::size_t awaited_ = kNone;  // the index take() waits for, under mutex_
     std::vector<std::thread> threads_;
 };
 

@@ -553,3 +553,37 @@ TEST(ListBuildFault, EveryCarTheCarsFolderListsIsOpenedAsItsNameSays) {
     for (const char* id : {"plain", "with:colon", "back\\slash", "linked"})
         EXPECT_NE(list.find(std::string("car,") + id + ","), std::string::npos) << id;
 }
+
+// Car and track folders are looked at on several threads: what the build leaves out still comes
+// back in the order the folders list their entries, the cars' before the tracks', each with its
+// filter-log entry.
+TEST(ListBuildFault, ItemsLeftOutKeepTheListingsOrder) {
+    TempDir dir;
+    GameFolder game(dir / "ac");
+    for (int i = 0; i < 40; ++i) {
+        const std::string id = "car_" + std::to_string(i);
+        CarFixture car(id, quelvar::testing::ui_car_json(id, "1", "A"));
+        if (i % 3 == 0) car.ui_car_json.reset();  // no UI file
+        if (i % 3 == 1) car.model.clear();        // no model
+        game.add_car(car);
+    }
+    game.add_car(CarFixture("bad,car", quelvar::testing::ui_car_json("Bad", "1", "x")));
+    for (int i = 0; i < 12; ++i) {
+        const std::string id = "track_" + std::to_string(i);
+        if (i % 2 == 0) game.add_track(TrackFixture(id));  // no ui folder
+        else game.add_track(quelvar::testing::raceable_track(id, id));
+    }
+    std::vector<std::string> expected;
+    for (const fs::path& folder : {game.cars(), game.tracks()}) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string id = entry.path().filename().string();
+            const bool kept = id.starts_with("car_") ? std::stoi(id.substr(4)) % 3 == 2
+                                                     : id.starts_with("track_") && std::stoi(id.substr(6)) % 2 == 1;
+            if (!kept) expected.push_back(id);
+        }
+    }
+    const auto result = whitelist::scan_and_merge_whitelist(request_for(game, dir / "out" / "custom_whitelist.csv"));
+    EXPECT_EQ(result.ignored, expected);
+    EXPECT_EQ(result.filter_logs.size(), expected.size() - 1);  // the comma in a name is left out silently
+    EXPECT_EQ(result.count, 13u + 6u + 1u);
+}

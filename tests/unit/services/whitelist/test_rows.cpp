@@ -150,6 +150,32 @@ TEST(WhitelistFileForm, BomQuotesCrlfAndOrderRoundTripThroughTheReader) {
                  std::invalid_argument);
 }
 
+// The list build writes the lines its tasks made as they made each row: the file must be the one
+// the rows themselves give once sorted, equal keys in the order the rows came, whatever the rows
+// hold (fields to quote, numbers, missing columns, the columns in another order).
+TEST(WhitelistFault, LinesMadeWithEachRowWriteTheFileTheSortedRowsWrite) {
+    const std::vector<std::string> columns = {"Type", "ID", "Name", "ID_layout"};
+    const std::vector<content::WhitelistRow> rows = {
+        {{"Type", "weather"}, {"ID", "b"}, {"Name", "Rain"}, {"ID_layout", ""}},
+        {{"Type", "track"}, {"ID", "Spa"}, {"Name", "Spa, \"GP\""}, {"ID_layout", "gp"}},
+        {{"Type", "other"}, {"ID", "a"}},
+        {{"Type", "car"}, {"ID", "z"}, {"Name", "two\r\nlines"}, {"ID_layout", ""}},
+        {{"ID", "spa"}, {"Type", "track"}, {"ID_layout", "A"}},
+        {{"Type", "Car"}, {"ID", "a"}, {"Name", 7}, {"ID_layout", ""}},
+        {{"Type", "car"}, {"ID", "A"}, {"Name", "first of two equal"}, {"ID_layout", ""}},
+        {{"Type", "CAR"}, {"ID", "a"}, {"Name", "second of two equal"}, {"ID_layout", ""}},
+        {{"Type", "car"}, {"ID", "\xC3\x89t\xC3\xA9"}, {"Name", false}, {"ID_layout", ""}},
+    };
+    std::vector<content::WhitelistRow> sorted = rows;
+    whitelist::sort_whitelist_rows(sorted);
+    std::vector<whitelist::WrittenRow> lines;
+    for (const auto& row : rows) lines.push_back(whitelist::written_row(columns, row));
+    EXPECT_EQ(whitelist::write_whitelist_csv(columns, std::move(lines)), whitelist::write_whitelist_csv(columns, sorted));
+    EXPECT_EQ(whitelist::write_whitelist_csv(columns, std::vector<whitelist::WrittenRow>{}),
+              whitelist::write_whitelist_csv(columns, std::vector<content::WhitelistRow>{}));
+    EXPECT_THROW(std::ignore = whitelist::written_row({"Type"}, {{"Type", "car"}, {"ID", "x"}}), std::invalid_argument);
+}
+
 TEST(WhitelistRowLookup, MatchesExactlyAndReturnsACopy) {
     ordered_json pool = {{"car", {{{"ID", " Abarth "}, {"Name", "first"}}, {{"ID", "abarth"}, {"Name", "second"}}}},
                          {"track",
