@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/regular_file.h"
 #include "core/values.h"
 
 namespace quelvar::platform {
@@ -289,6 +290,24 @@ OpenFolder::Kind OpenFolder::kind(const Entry* entry) const {
 OpenFolder::Kind OpenFolder::kind_at(const std::string& relative) const {
     if (relative.empty() || (fd_ < 0 && path_.empty())) return Kind::Absent;
     return stat_kind(relative);
+}
+
+OpenFolder::FileRead OpenFolder::read_file_at(const std::string& relative) const {
+    if (relative.empty() || (fd_ < 0 && path_.empty())) return {};
+    const files::OpenedFile opened =
+        fd_ >= 0 ? files::open_regular_file_to_read_at(fd_, relative.c_str())
+                 : files::open_regular_file_to_read(path_ + (path_.ends_with('/') ? "" : "/") + relative);
+    switch (opened.failure) {
+        case files::OpenedFile::Failure::None: return {Kind::File, files::read_opened(opened)};
+        case files::OpenedFile::Failure::Folder: return {Kind::Folder, std::nullopt};
+        case files::OpenedFile::Failure::NotRegular: return {Kind::Other, std::nullopt};
+        case files::OpenedFile::Failure::Open:
+            if (opened.missing()) return {};
+            break;
+        case files::OpenedFile::Failure::Inspect: break;
+    }
+    // A file that is there but will not open (no permission, say) is still there.
+    return {stat_kind(relative), std::nullopt};
 }
 
 bool is_regular_file(const std::filesystem::directory_entry* entry) {

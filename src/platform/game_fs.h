@@ -97,6 +97,14 @@ public:
     // What `relative` (names joined by "/") below the folder is, links followed.
     Kind kind_at(const std::string& relative) const;
 
+    struct FileRead {
+        Kind kind = Kind::Absent;
+        std::optional<std::string> bytes;  // the whole file when it is one and it could be read
+    };
+    // kind_at and a read of the file in one open: a scan that reads what it finds asks once.
+    // A FIFO or a device there is opened without waiting and never read.
+    FileRead read_file_at(const std::string& relative) const;
+
 private:
     void read_entries();
     Kind stat_kind(const std::string& relative) const;
