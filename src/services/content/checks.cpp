@@ -24,10 +24,34 @@ bool is_folder(const OpenFolder& folder, const OpenFolder::Entry* entry) { retur
 bool is_file(const OpenFolder& folder, const OpenFolder::Entry* entry) { return folder.kind(entry) == Kind::File; }
 
 // The path below `folder` of the regular file named by `components`, each one found as
-// find_child finds it, spelled as on disk; nothing when there is none. The spelling asked for
-// is tried first with one status call: when it names a file, find_child would have picked
-// every component as written. Only otherwise are the folders on the way listed. With `bytes`
-// the file found is read into it, the first look being its open.
+// find_child finds it in the listings of the folders on the way, spelled as on disk; nothing
+// when there is none. With `bytes` the file found is read into it.
+std::optional<std::string> find_listed_file(const OpenFolder& folder,
+                                            std::initializer_list<std::string_view> components,
+                                            std::optional<std::string>* bytes = nullptr) {
+    if (components.size() == 0) return std::nullopt;
+    std::string relative;
+    const OpenFolder* current = &folder;
+    OpenFolder below;
+    const OpenFolder::Entry* entry = nullptr;
+    for (auto it = components.begin(); it != components.end(); ++it) {
+        if (it != components.begin()) {
+            below = current->open_child(entry->name);
+            current = &below;
+        }
+        entry = current->find(*it);
+        if (entry == nullptr) return std::nullopt;
+        if (!relative.empty()) relative.push_back('/');
+        relative += entry->name;
+    }
+    if (!is_file(*current, entry)) return std::nullopt;
+    if (bytes != nullptr) *bytes = folder.read_file_at(relative).bytes;
+    return relative;
+}
+
+// find_listed_file, the spelling asked for tried first with one look: when it names a file,
+// find_child would have picked every component as written. Only otherwise are the folders on
+// the way listed. With `bytes` that look is the file's open.
 std::optional<std::string> find_file(const OpenFolder& folder, std::initializer_list<std::string_view> components,
                                      std::optional<std::string>* bytes = nullptr) {
     std::string relative;
@@ -45,24 +69,7 @@ std::optional<std::string> find_file(const OpenFolder& folder, std::initializer_
     } else if (folder.kind_at(relative) == Kind::File) {
         return relative;
     }
-
-    relative.clear();
-    const OpenFolder* current = &folder;
-    OpenFolder below;
-    const OpenFolder::Entry* entry = nullptr;
-    for (auto it = components.begin(); it != components.end(); ++it) {
-        if (it != components.begin()) {
-            below = current->open_child(entry->name);
-            current = &below;
-        }
-        entry = current->find(*it);
-        if (entry == nullptr) return std::nullopt;
-        if (!relative.empty()) relative.push_back('/');
-        relative += entry->name;
-    }
-    if (!is_file(*current, entry)) return std::nullopt;
-    if (bytes != nullptr) *bytes = folder.read_file_at(relative).bytes;
-    return relative;
+    return find_listed_file(folder, components, bytes);
 }
 
 // A file named exactly "surfaces.ini" anywhere below the folder; unreadable folders are
@@ -126,7 +133,8 @@ PresenceCheck validate_track_presence(TrackFolder& track, std::string_view layou
             relative.push_back('/');
             relative += component;
         }
-        return folder.kind_at(relative) == Kind::File || find_file(layout_listing(), below).has_value();
+        // The spelling asked for has just been looked at: the layout's listing answers the rest.
+        return folder.kind_at(relative) == Kind::File || find_listed_file(layout_listing(), below).has_value();
     };
     bool model = folder.has_suffix(".kn5");
     if (!model && layout_is_folder) model = layout_listing().has_suffix(".kn5");
