@@ -41,25 +41,12 @@ ReadOutcome read_regular_file(const std::filesystem::path& path, std::uintmax_t 
     if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
         return {std::nullopt, "cannot read " + path.string() + ": file too large", 0};
     }
-    const int fd = opened.fd.get();
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char chunk[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            return {std::nullopt, system_error_text("cannot read " + path.string(), err), err};
-        }
-        if (got == 0) break;
-        // The file may be growing under us; the bound holds for what we take in as well.
-        if (bytes.size() + static_cast<std::size_t>(got) > max_bytes) {
-            return {std::nullopt, "cannot read " + path.string() + ": file too large", 0};
-        }
-        bytes.append(chunk, static_cast<std::size_t>(got));
+    ReadToEnd read = read_to_end(opened.fd.get(), static_cast<std::uintmax_t>(st.st_size), max_bytes);
+    if (read.bytes) return {std::move(read.bytes), {}, 0};
+    if (read.error_number != 0) {
+        return {std::nullopt, system_error_text("cannot read " + path.string(), read.error_number), read.error_number};
     }
-    return {std::move(bytes), {}, 0};
+    return {std::nullopt, "cannot read " + path.string() + ": file too large", 0};
 }
 
 ReadOutcome read_file(const std::filesystem::path& path) {

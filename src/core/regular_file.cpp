@@ -1,7 +1,9 @@
 #include "core/regular_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include <fcntl.h>
@@ -36,10 +38,10 @@ std::string OpenedFile::reason() const {
 
 namespace {
 
-OpenedFile open_regular(const std::filesystem::path& path, bool restore_blocking) {
+OpenedFile open_regular(int folder_fd, const char* path, bool restore_blocking) {
     OpenedFile opened;
     // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer.
-    opened.fd = Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    opened.fd = Descriptor(::openat(folder_fd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!opened.fd) {
         opened.failure = OpenedFile::Failure::Open;
         opened.error_number = errno;
@@ -64,9 +66,40 @@ OpenedFile open_regular(const std::filesystem::path& path, bool restore_blocking
 
 }  // namespace
 
-OpenedFile open_regular_file(const std::filesystem::path& path) { return open_regular(path, true); }
+OpenedFile open_regular_file(const std::filesystem::path& path) { return open_regular(AT_FDCWD, path.c_str(), true); }
 
-OpenedFile open_regular_file_to_read(const std::filesystem::path& path) { return open_regular(path, false); }
+OpenedFile open_regular_file_to_read(const std::filesystem::path& path) {
+    return open_regular(AT_FDCWD, path.c_str(), false);
+}
+
+OpenedFile open_regular_file_to_read_at(int folder_fd, const char* relative) {
+    return open_regular(folder_fd, relative, false);
+}
+
+ReadToEnd read_to_end(int fd, std::uintmax_t size_hint, std::uintmax_t max_bytes) {
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(std::min(size_hint, max_bytes)));
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return {std::nullopt, errno};
+        }
+        if (got == 0) break;
+        // The file may be growing under us; the bound holds for what we take in as well.
+        if (bytes.size() + static_cast<std::size_t>(got) > max_bytes) return {std::nullopt, 0};
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    return {std::move(bytes), 0};
+}
+
+std::optional<std::string> read_opened(const OpenedFile& opened) {
+    if (!opened) return std::nullopt;
+    return read_to_end(opened.fd.get(), static_cast<std::uintmax_t>(opened.info.st_size),
+                       std::numeric_limits<std::uintmax_t>::max())
+        .bytes;
+}
 
 std::optional<std::size_t> read_at_most(int fd, char* into, std::size_t count, std::uint64_t offset) {
     std::size_t done = 0;

@@ -51,6 +51,20 @@ OpenedFile open_regular_file(const std::filesystem::path& path);
 // The same, the descriptor left non-blocking: for a reader that reads the file at once and hands
 // no descriptor on, since a regular file ignores the flag. Two system calls fewer a file.
 OpenedFile open_regular_file_to_read(const std::filesystem::path& path);
+// The same for `relative` below the open folder `folder_fd`: a scan that holds the folder open
+// names the file by its place in it, and the system walks no path from the root again.
+OpenedFile open_regular_file_to_read_at(int folder_fd, const char* relative);
+
+// What is left of an opened file read to its end, no more than `max_bytes` in all (`size_hint`:
+// what the file's status said, to size the buffer once). `error_number` is the system's when a
+// read failed, and 0 when the file is larger than allowed.
+struct [[nodiscard]] ReadToEnd {
+    std::optional<std::string> bytes;
+    int error_number = 0;
+};
+ReadToEnd read_to_end(int fd, std::uintmax_t size_hint, std::uintmax_t max_bytes);
+// The whole of a file opened by one of the above, with no bound on its size.
+std::optional<std::string> read_opened(const OpenedFile& opened);
 
 // Up to `count` bytes from `offset` on, fewer only at the end of the file: how many were read,
 // or nothing on a read error.

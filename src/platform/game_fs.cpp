@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/regular_file.h"
 #include "core/values.h"
 
 namespace quelvar::platform {
@@ -163,7 +164,8 @@ OpenFolder::OpenFolder(OpenFolder&& other) noexcept
       entries_(std::move(other.entries_)),
       exact_index_(std::move(other.exact_index_)),
       folded_index_(std::move(other.folded_index_)),
-      indexed_(other.indexed_) {}
+      indexed_(other.indexed_),
+      folded_indexed_(other.folded_indexed_) {}
 
 OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
     if (this != &other) {
@@ -175,6 +177,7 @@ OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
         exact_index_ = std::move(other.exact_index_);
         folded_index_ = std::move(other.folded_index_);
         indexed_ = other.indexed_;
+        folded_indexed_ = other.folded_indexed_;
     }
     return *this;
 }
@@ -234,15 +237,17 @@ const OpenFolder::Entry* OpenFolder::find(std::string_view name) const {
     if (!is_plain_component(name)) return nullptr;
     if (entries_.size() >= kIndexedListing) {
         if (!indexed_) {
-            for (std::size_t i = 0; i < entries_.size(); ++i) {
-                exact_index_.emplace(entries_[i].name, i);
-                // The first spelling in listing order wins, as in a search from the start.
-                folded_index_.emplace(folded_name(entries_[i].name), i);
-            }
+            exact_index_.reserve(entries_.size());
+            for (std::size_t i = 0; i < entries_.size(); ++i) exact_index_.emplace(entries_[i].name, i);
             indexed_ = true;
         }
-        const std::string wanted(name);
-        if (const auto it = exact_index_.find(wanted); it != exact_index_.end()) return &entries_[it->second];
+        if (const auto it = exact_index_.find(name); it != exact_index_.end()) return &entries_[it->second];
+        if (!folded_indexed_) {
+            folded_index_.reserve(entries_.size());
+            // The first spelling in listing order wins, as in a search from the start.
+            for (std::size_t i = 0; i < entries_.size(); ++i) folded_index_.emplace(folded_name(entries_[i].name), i);
+            folded_indexed_ = true;
+        }
         const auto it = folded_index_.find(folded_name(name));
         return it == folded_index_.end() ? nullptr : &entries_[it->second];
     }
@@ -289,6 +294,24 @@ OpenFolder::Kind OpenFolder::kind(const Entry* entry) const {
 OpenFolder::Kind OpenFolder::kind_at(const std::string& relative) const {
     if (relative.empty() || (fd_ < 0 && path_.empty())) return Kind::Absent;
     return stat_kind(relative);
+}
+
+OpenFolder::FileRead OpenFolder::read_file_at(const std::string& relative) const {
+    if (relative.empty() || (fd_ < 0 && path_.empty())) return {};
+    const files::OpenedFile opened =
+        fd_ >= 0 ? files::open_regular_file_to_read_at(fd_, relative.c_str())
+                 : files::open_regular_file_to_read(path_ + (path_.ends_with('/') ? "" : "/") + relative);
+    switch (opened.failure) {
+        case files::OpenedFile::Failure::None: return {Kind::File, files::read_opened(opened)};
+        case files::OpenedFile::Failure::Folder: return {Kind::Folder, std::nullopt};
+        case files::OpenedFile::Failure::NotRegular: return {Kind::Other, std::nullopt};
+        case files::OpenedFile::Failure::Open:
+            if (opened.missing()) return {};
+            break;
+        case files::OpenedFile::Failure::Inspect: break;
+    }
+    // A file that is there but will not open (no permission, say) is still there.
+    return {stat_kind(relative), std::nullopt};
 }
 
 bool is_regular_file(const std::filesystem::directory_entry* entry) {

@@ -97,6 +97,14 @@ public:
     // What `relative` (names joined by "/") below the folder is, links followed.
     Kind kind_at(const std::string& relative) const;
 
+    struct FileRead {
+        Kind kind = Kind::Absent;
+        std::optional<std::string> bytes;  // the whole file when it is one and it could be read
+    };
+    // kind_at and a read of the file in one open: a scan that reads what it finds asks once.
+    // A FIFO or a device there is opened without waiting and never read.
+    FileRead read_file_at(const std::string& relative) const;
+
 private:
     void read_entries();
     Kind stat_kind(const std::string& relative) const;
@@ -106,10 +114,13 @@ private:
     std::string path_;  // as opened, children joined to it
     std::vector<Entry> entries_;
     // Built on the first lookup in a long listing (a cars folder holds thousands), so that a
-    // scan stays linear in the number of rows.
-    mutable std::unordered_map<std::string, std::size_t> exact_index_;
+    // scan stays linear in the number of rows; the exact names are the listing's own (the
+    // entries never change once listed), and the folded ones are made only once a name is
+    // not found as written.
+    mutable std::unordered_map<std::string_view, std::size_t> exact_index_;
     mutable std::unordered_map<std::string, std::size_t> folded_index_;
     mutable bool indexed_ = false;
+    mutable bool folded_indexed_ = false;
 };
 
 // Entry tests that never throw, using what the listing already knows where it can.

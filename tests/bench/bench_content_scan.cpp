@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -115,9 +116,8 @@ BENCHMARK(BM_PlainReadOfTheSameFiles)->Unit(benchmark::kMillisecond);
 
 void BM_RequiredContentScan(benchmark::State& state) {
     const auto& in = install();
-    const content::UiVersionReader read_version = [](const fs::path& path, std::string_view file,
-                                                     std::string_view fallback) {
-        return content::get_ui_version(path, file, fallback);
+    const content::UiVersionReader read_version = [](std::optional<std::string> ui_bytes, std::string_view fallback) {
+        return content::get_ui_version_of_bytes(std::move(ui_bytes), fallback);
     };
     const ordered_json no_virtual_weather = ordered_json::object();
     for (auto _ : state) {
@@ -131,12 +131,12 @@ void BM_RequiredContentScan(benchmark::State& state) {
 }
 BENCHMARK(BM_RequiredContentScan)->Unit(benchmark::kMillisecond);
 
-// The same scan with a reader that reads each UI file whole but parses nothing: what is left
+// The same scan with a reader that parses nothing of the UI files the scan reads: what is left
 // of the scan over its floor once the JSON parse is taken out.
 void BM_RequiredContentScanUnparsed(benchmark::State& state) {
     const auto& in = install();
-    const content::UiVersionReader read_bytes = [](const fs::path& path, std::string_view file, std::string_view) {
-        return std::string(content::read_file_bytes(path / std::string(file)) ? "999" : "");
+    const content::UiVersionReader read_bytes = [](std::optional<std::string> ui_bytes, std::string_view) {
+        return std::string(ui_bytes ? "999" : "");
     };
     const ordered_json no_virtual_weather = ordered_json::object();
     for (auto _ : state) {

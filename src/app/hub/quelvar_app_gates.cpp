@@ -197,8 +197,8 @@ bool QuelvarApp::scan_required_local_content(std::string_view trigger) {
     const content::ContentScanTargets targets = get_content_scan_targets();
     const content::ContentScanResult result = content::scan_required_local_content(
         cfg().AC_PATH, targets.cars, targets.tracks, targets.weather, config::DLC_LABELS, cfg().VIRTUAL_BASE_WEATHER,
-        [this](const std::filesystem::path& path, std::string_view file_name, std::string_view fallback) {
-            return get_ui_version(path, file_name, fallback);
+        [](std::optional<std::string> ui_bytes, std::string_view fallback) {
+            return content::get_ui_version_of_bytes(std::move(ui_bytes), fallback);
         });
     content.content_scan_issues = result.issues;
     content.content_scan_missing = {
@@ -256,8 +256,8 @@ std::vector<ContentIssueRecord> QuelvarApp::get_selection_content_issues(const o
     return content._selection_content_issues_cache.get(selection, force, [this](const ordered_json& sel) {
         return content::validate_selection_content(
             cfg().AC_PATH, sel, config::DLC_LABELS, cfg().VIRTUAL_BASE_WEATHER,
-            [this](const std::filesystem::path& path, std::string_view file_name, std::string_view fallback) {
-                return get_ui_version(path, file_name, fallback);
+            [](std::optional<std::string> ui_bytes, std::string_view fallback) {
+                return content::get_ui_version_of_bytes(std::move(ui_bytes), fallback);
             });
     });
 }

@@ -24,20 +24,13 @@ bool is_folder(const OpenFolder& folder, const OpenFolder::Entry* entry) { retur
 bool is_file(const OpenFolder& folder, const OpenFolder::Entry* entry) { return folder.kind(entry) == Kind::File; }
 
 // The path below `folder` of the regular file named by `components`, each one found as
-// find_child finds it, spelled as on disk; nothing when there is none. The spelling asked for
-// is tried first with one status call: when it names a file, find_child would have picked
-// every component as written. Only otherwise are the folders on the way listed.
-std::optional<std::string> find_file(const OpenFolder& folder, std::initializer_list<std::string_view> components) {
+// find_child finds it in the listings of the folders on the way, spelled as on disk; nothing
+// when there is none. With `bytes` the file found is read into it.
+std::optional<std::string> find_listed_file(const OpenFolder& folder,
+                                            std::initializer_list<std::string_view> components,
+                                            std::optional<std::string>* bytes = nullptr) {
+    if (components.size() == 0) return std::nullopt;
     std::string relative;
-    for (const std::string_view component : components) {
-        if (!platform::is_plain_component(component)) return std::nullopt;
-        if (!relative.empty()) relative.push_back('/');
-        relative += component;
-    }
-    if (relative.empty()) return std::nullopt;
-    if (folder.kind_at(relative) == Kind::File) return relative;
-
-    relative.clear();
     const OpenFolder* current = &folder;
     OpenFolder below;
     const OpenFolder::Entry* entry = nullptr;
@@ -52,7 +45,31 @@ std::optional<std::string> find_file(const OpenFolder& folder, std::initializer_
         relative += entry->name;
     }
     if (!is_file(*current, entry)) return std::nullopt;
+    if (bytes != nullptr) *bytes = folder.read_file_at(relative).bytes;
     return relative;
+}
+
+// find_listed_file, the spelling asked for tried first with one look: when it names a file,
+// find_child would have picked every component as written. Only otherwise are the folders on
+// the way listed. With `bytes` that look is the file's open.
+std::optional<std::string> find_file(const OpenFolder& folder, std::initializer_list<std::string_view> components,
+                                     std::optional<std::string>* bytes = nullptr) {
+    std::string relative;
+    for (const std::string_view component : components) {
+        if (!platform::is_plain_component(component)) return std::nullopt;
+        if (!relative.empty()) relative.push_back('/');
+        relative += component;
+    }
+    if (relative.empty()) return std::nullopt;
+    if (bytes != nullptr) {
+        if (auto read = folder.read_file_at(relative); read.kind == Kind::File) {
+            *bytes = std::move(read.bytes);
+            return relative;
+        }
+    } else if (folder.kind_at(relative) == Kind::File) {
+        return relative;
+    }
+    return find_listed_file(folder, components, bytes);
 }
 
 // A file named exactly "surfaces.ini" anywhere below the folder; unreadable folders are
@@ -74,10 +91,10 @@ std::string ui_track_label(std::string_view layout_id) {
 
 }  // namespace
 
-PresenceCheck validate_car(const OpenFolder& car, std::string* ui_file_out) {
+PresenceCheck validate_car(const OpenFolder& car, std::string* ui_file_out, std::optional<std::string>* ui_bytes) {
     const auto* ui = car.find("ui");
     std::optional<std::string> ui_file;
-    if (is_folder(car, ui)) ui_file = find_file(car, {ui->name, "ui_car.json"});
+    if (is_folder(car, ui)) ui_file = find_file(car, {ui->name, "ui_car.json"}, ui_bytes);
     if (!ui_file) return {false, "Missing ui/ui_car.json metadata file"};
     if (!is_file(car, car.find("data.acd")) && !is_folder(car, car.find("data"))) {
         return {false, "Missing physics (data.acd or data/ directory)"};
@@ -88,7 +105,8 @@ PresenceCheck validate_car(const OpenFolder& car, std::string* ui_file_out) {
     return {true, ""};
 }
 
-PresenceCheck validate_track_presence(TrackFolder& track, std::string_view layout_id, std::string* ui_file_out) {
+PresenceCheck validate_track_presence(TrackFolder& track, std::string_view layout_id, std::string* ui_file_out,
+                                      std::optional<std::string>* ui_bytes) {
     const OpenFolder& folder = track.folder;
     const bool has_layout = !layout_id.empty();
     // A layout never falls back to the track's own UI file; a layout id that is no plain
@@ -96,8 +114,8 @@ PresenceCheck validate_track_presence(TrackFolder& track, std::string_view layou
     const auto* ui = folder.find("ui");
     std::optional<std::string> ui_file;
     if (is_folder(folder, ui)) {
-        ui_file = has_layout ? find_file(folder, {ui->name, layout_id, "ui_track.json"})
-                             : find_file(folder, {ui->name, "ui_track.json"});
+        ui_file = has_layout ? find_file(folder, {ui->name, layout_id, "ui_track.json"}, ui_bytes)
+                             : find_file(folder, {ui->name, "ui_track.json"}, ui_bytes);
     }
     if (!ui_file) return {false, "Missing " + ui_track_label(layout_id) + " metadata file"};
 
@@ -115,7 +133,8 @@ PresenceCheck validate_track_presence(TrackFolder& track, std::string_view layou
             relative.push_back('/');
             relative += component;
         }
-        return folder.kind_at(relative) == Kind::File || find_file(layout_listing(), below).has_value();
+        // The spelling asked for has just been looked at: the layout's listing answers the rest.
+        return folder.kind_at(relative) == Kind::File || find_listed_file(layout_listing(), below).has_value();
     };
     bool model = folder.has_suffix(".kn5");
     if (!model && layout_is_folder) model = layout_listing().has_suffix(".kn5");
@@ -149,7 +168,6 @@ public:
     explicit ContentRoot(const std::optional<fs::path>& path) {
         if (!path) return;
         root_ = OpenFolder(*path);
-        root_text_ = path->string();
     }
 
     // The folder named `id`, when it is one.
@@ -159,19 +177,6 @@ public:
     }
 
     OpenFolder open(const OpenFolder::Entry& entry) const { return root_.open_child(entry.name); }
-
-    // The folder of `file` (a path below the entry's folder, as a presence check gives it), joined
-    // as text: a path object splits every component again, for every row.
-    fs::path folder_of(const OpenFolder::Entry& entry, std::string_view file) const {
-        std::string joined = root_text_;
-        if (!joined.ends_with('/')) joined.push_back('/');
-        joined += entry.name;
-        if (const auto cut = file.rfind('/'); cut != std::string_view::npos) {
-            joined.push_back('/');
-            joined += file.substr(0, cut);
-        }
-        return fs::path(std::move(joined));
-    }
 
     TrackFolder& track(const OpenFolder::Entry& entry) {
         auto [it, added] = tracks_.try_emplace(&entry);
@@ -183,23 +188,31 @@ public:
 
 private:
     OpenFolder root_;
-    std::string root_text_;
     std::unordered_map<const OpenFolder::Entry*, TrackFolder> tracks_;
     TrackFolder* current_ = nullptr;
 };
 
+// The version a row asks for, when its item is version-tested at all: stock content never is.
+std::optional<std::string> version_to_test(const WhitelistRow& row, DlcLabels dlc_labels) {
+    std::string expected = row_text_trimmed(row, "version");
+    if (expected.empty() || !is_mod_author(get_content_author(row), dlc_labels)) return std::nullopt;
+    return expected;
+}
+
 void check_car(const ContentRoot& cars, const WhitelistRow& row, DlcLabels dlc_labels,
                const UiVersionReader& get_ui_version, std::vector<ContentIssueRecord>& issues) {
     const auto* entry = cars.folder_entry(row_text_trimmed(row, "ID"));
-    std::string ui_file;
-    if (entry == nullptr || !validate_car(cars.open(*entry), &ui_file).is_valid) {
+    const std::optional<std::string> expected_version = version_to_test(row, dlc_labels);
+    // The UI file is read by the check that finds it, and only for a row that tests its version.
+    std::optional<std::string> ui_bytes;
+    if (entry == nullptr ||
+        !validate_car(cars.open(*entry), nullptr, expected_version ? &ui_bytes : nullptr).is_valid) {
         issues.push_back(build_content_issue_record("car", row, "missing", dlc_labels));
         return;
     }
-    const std::string expected = row_text_trimmed(row, "version");
-    if (expected.empty() || !is_mod_author(get_content_author(row), dlc_labels)) return;
-    const fs::path ui_dir = cars.folder_of(*entry, ui_file);
-    const std::string installed = get_ui_version(ui_dir, "ui_car.json", "");
+    if (!expected_version) return;
+    const std::string& expected = *expected_version;
+    const std::string installed = get_ui_version(std::move(ui_bytes), "");
     if (is_version_older(installed, expected)) {
         issues.push_back(build_content_issue_record("car", row, "version_mismatch", dlc_labels, expected, installed));
     }
@@ -209,16 +222,18 @@ void check_track(ContentRoot& tracks, const WhitelistRow& row, DlcLabels dlc_lab
                  const UiVersionReader& get_ui_version, std::vector<ContentIssueRecord>& issues) {
     const auto* entry = tracks.folder_entry(row_text_trimmed(row, "ID"));
     const std::string layout = row_text_trimmed(row, "ID_layout");
-    std::string ui_file;
-    if (entry == nullptr || !validate_track_presence(tracks.track(*entry), layout, &ui_file).is_valid) {
+    const std::optional<std::string> expected_version = version_to_test(row, dlc_labels);
+    std::optional<std::string> ui_bytes;
+    if (entry == nullptr ||
+        !validate_track_presence(tracks.track(*entry), layout, nullptr, expected_version ? &ui_bytes : nullptr)
+             .is_valid) {
         issues.push_back(
             build_content_issue_record("track", row, "missing", dlc_labels, {}, {}, get_generic_track_issue_name(row)));
         return;
     }
-    const std::string expected = row_text_trimmed(row, "version");
-    if (expected.empty() || !is_mod_author(get_content_author(row), dlc_labels)) return;
-    const fs::path ui_dir = tracks.folder_of(*entry, ui_file);
-    const std::string installed = get_ui_version(ui_dir, "ui_track.json", "");
+    if (!expected_version) return;
+    const std::string& expected = *expected_version;
+    const std::string installed = get_ui_version(std::move(ui_bytes), "");
     if (is_version_older(installed, expected)) {
         issues.push_back(build_content_issue_record("track", row, "version_mismatch", dlc_labels, expected, installed));
     }

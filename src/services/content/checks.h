@@ -31,8 +31,10 @@ PresenceCheck validate_track_presence(const std::filesystem::path& track_dir, st
 // The same checks over folders listed already, for a scan that looks at each folder once and
 // then reads what the check found: `ui_file` receives the path below the folder of the UI file
 // the check found (ui_car.json, or the layout's ui_track.json), spelled as on disk, when the
-// item is present.
-PresenceCheck validate_car(const platform::OpenFolder& car, std::string* ui_file = nullptr);
+// item is present; `ui_bytes`, when given, receives that file's bytes (nothing when it could
+// not be read), read as the check finds it.
+PresenceCheck validate_car(const platform::OpenFolder& car, std::string* ui_file = nullptr,
+                           std::optional<std::string>* ui_bytes = nullptr);
 // A track folder listed once for all its layouts, with what they share: where surfaces.ini lies
 // for the whole track.
 struct TrackFolder {
@@ -40,7 +42,8 @@ struct TrackFolder {
     std::optional<bool> surfaces_in_track = std::nullopt;  // the track folder or its data folder
     std::optional<bool> surfaces_in_tree = std::nullopt;   // anywhere below
 };
-PresenceCheck validate_track_presence(TrackFolder& track, std::string_view layout_id, std::string* ui_file = nullptr);
+PresenceCheck validate_track_presence(TrackFolder& track, std::string_view layout_id, std::string* ui_file = nullptr,
+                                      std::optional<std::string>* ui_bytes = nullptr);
 
 // A virtual weather (a key of `virtual_base_weather`) is always present.
 PresenceCheck validate_weather_presence(const std::filesystem::path& ac_path, std::string_view weather_id,
@@ -64,8 +67,10 @@ struct [[nodiscard]] ContentScanResult {
     Counts target_counts;                    // rows passed in, not distinct ids
 };
 
-// (folder, file name, default) -> the version in that UI file, or the default.
-using UiVersionReader = std::function<std::string(const std::filesystem::path&, std::string_view, std::string_view)>;
+// (the bytes of the UI file the presence check found, nothing when it could not be read;
+// default) -> the version that file gives, or the default. The scan reads each file it needs
+// once, through the folder it holds open, and hands the bytes over.
+using UiVersionReader = std::function<std::string(std::optional<std::string> ui_bytes, std::string_view)>;
 
 // Every row checked on disk: absent content is "missing"; a present mod whose UI file says an
 // older version than its row is "version_mismatch". Stock content is never version-tested.

@@ -249,9 +249,11 @@ ordered_json get_real_name(const fs::path& path, std::string_view file_name, con
     return capture ? ordered_json(*capture) : default_value;
 }
 
-std::string get_ui_json_value(const fs::path& path, std::string_view file_name, std::string_view key,
-                              std::string_view default_value) {
-    const auto text = read_ui_file(path, file_name);
+namespace {
+
+// The value of `key` in a UI file's text, as get_ui_json_value gives it.
+std::string ui_json_value(const std::optional<std::string>& text, std::string_view key,
+                          std::string_view default_value) {
     if (!text) return std::string(default_value);
     const auto document = parse_strict_member(*text, key);
     if (is_document(document)) {
@@ -267,6 +269,13 @@ std::string get_ui_json_value(const fs::path& path, std::string_view file_name, 
     return capture ? values::trim(*capture) : std::string(default_value);
 }
 
+}  // namespace
+
+std::string get_ui_json_value(const fs::path& path, std::string_view file_name, std::string_view key,
+                              std::string_view default_value) {
+    return ui_json_value(read_ui_file(path, file_name), key, default_value);
+}
+
 std::string get_ui_author(const fs::path& path, std::string_view file_name, std::string_view default_value) {
     std::string author = get_ui_json_value(path, file_name, "author", default_value);
     return author.empty() ? std::string(default_value) : author;
@@ -274,6 +283,11 @@ std::string get_ui_author(const fs::path& path, std::string_view file_name, std:
 
 std::string get_ui_version(const fs::path& path, std::string_view file_name, std::string_view default_value) {
     return get_ui_json_value(path, file_name, "version", default_value);
+}
+
+std::string get_ui_version_of_bytes(std::optional<std::string> bytes, std::string_view default_value) {
+    if (!bytes) return std::string(default_value);
+    return ui_json_value(decode_lenient_text(std::move(*bytes)), "version", default_value);
 }
 
 CarUiMetadata read_car_ui_metadata(const fs::path& ui_path_or_dir) {

@@ -5,6 +5,7 @@
 // logs or caches. Paths into the game folder should come from platform::resolve_path;
 // file names inside a folder are matched here without regard to case.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,8 @@ std::string get_ui_author(const std::filesystem::path& path, std::string_view fi
                           std::string_view default_value = "Mod");
 std::string get_ui_version(const std::filesystem::path& path, std::string_view file_name,
                            std::string_view default_value = "");
+// The same from a UI file's bytes, read already (nothing: the file could not be read).
+std::string get_ui_version_of_bytes(std::optional<std::string> bytes, std::string_view default_value = "");
 
 // Every field of a car from one read: `ui_path_or_dir` is a "ui_car.json" file, a car's "ui"
 // folder or a car folder.

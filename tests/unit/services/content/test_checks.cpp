@@ -2,12 +2,15 @@
 // fixture's install and the check of one drawn selection; UI files nested past any sane depth.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <functional>
 
 #include "config/constants.h"
 #include "fixtures/game_folder.h"
 #include "fixtures/temp_dir.h"
+#include "services/content/text.h"
 #include "services/content/checks.h"
 #include "services/content/metadata.h"
 #include "services/content/verdicts.h"
@@ -24,9 +27,8 @@ const ordered_json kVirtual = {
     {"base_rain", {{"Name", "Rain"}, {"Weather_Type", "7"}, {"Race_Weather_Name", "6_mid_clouds"}}},
 };
 
-const content::UiVersionReader kReadVersion = [](const fs::path& path, std::string_view file,
-                                                 std::string_view fallback) {
-    return content::get_ui_version(path, file, fallback);
+const content::UiVersionReader kReadVersion = [](std::optional<std::string> ui_bytes, std::string_view fallback) {
+    return content::get_ui_version_of_bytes(std::move(ui_bytes), fallback);
 };
 
 CarFixture complete_car() { return CarFixture("car", ui_car_json("Car", "1.0", "Maker")); }
@@ -525,6 +527,118 @@ TEST(ContentSelectionCheck, ChecksOnlyTheFilledSlots) {
         std::vector<std::string> types;
         for (const auto& i : issues) types.push_back(i.type);
         EXPECT_EQ(types, c.types);
+    }
+}
+
+// The scan reads the UI file its presence check found, once, from the folder it holds open:
+// what it makes of the file must be what the version reader makes of it by path, for every
+// kind of file mods ship, and a name that is no regular file must still count as missing.
+TEST(ContentScanFault, ReadsTheUiFileItFoundAsTheReaderDoesByPath) {
+    struct Case {
+        const char* label;
+        std::function<void(const GameFolder&, const fs::path& dir)> build;  // car "mod" and track "ring"/"gp"
+        std::vector<std::string> issues;  // every row asks for version 1.5
+    };
+    const auto car_file = [](const GameFolder& g, std::string_view bytes, const char* folder = "ui",
+                             const char* file = "ui_car.json") {
+        CarFixture car("mod", std::string(bytes));
+        car.ui_folder = folder;
+        car.ui_file = file;
+        g.add_car(car);
+    };
+    const auto track_file = [](const GameFolder& g, std::string_view bytes) {
+        TrackFixture ring("ring");
+        ring.ui_folder = "UI";
+        ring.layouts = {{"gp", std::string(bytes), "GP"}};
+        g.add_track(ring);
+    };
+    const auto standard = [&](const GameFolder& g) { track_file(g, ui_track_json("Ring", "1.5", "Maker")); };
+    const std::string older = ui_car_json("Mod", "1.2", "Maker");
+    const std::string mismatch = "car:mod::Mod:version_mismatch:1.2<1.5";
+    const std::string missing = "car:mod::Mod:missing:<1.5";
+    const std::vector<Case> cases = {
+        {"plain", [&](const GameFolder& g, const fs::path&) { car_file(g, older), standard(g); }, {mismatch}},
+        {"byte-order mark and CR LF line ends",
+         [&](const GameFolder& g, const fs::path&) {
+             car_file(g, std::string(content::UTF8_BOM) + "{\r\n  \"name\": \"Mod\",\r\n  \"version\": \"1.2\"\r\n}\r\n");
+             standard(g);
+         },
+         {mismatch}},
+        {"a name in code page 1251",
+         [&](const GameFolder& g, const fs::path&) {
+             car_file(g, "{\"name\": \"" + to_cp1251("Жигули") + "\", \"version\": \"1.2\"}");
+             standard(g);
+         },
+         {mismatch}},
+        {"no JSON: the patterns find the version",
+         [&](const GameFolder& g, const fs::path&) {
+             car_file(g, "{\"name\": \"Mod\",\n\"VERSION\": \"1.2\",\n\"specs\": {");
+             standard(g);
+         },
+         {mismatch}},
+        {"written on Windows",
+         [&](const GameFolder& g, const fs::path&) { car_file(g, older, "UI", "UI_CAR.JSON"), standard(g); },
+         {mismatch}},
+        {"the UI file a link to a file elsewhere",
+         [&](const GameFolder& g, const fs::path& dir) {
+             car_file(g, ui_car_json("Mod", "1.9", "Maker"));
+             write_file(dir / "kept" / "ui_car.json", older);
+             fs::remove(g.cars() / "mod" / "ui" / "ui_car.json");
+             fs::create_symlink(dir / "kept" / "ui_car.json", g.cars() / "mod" / "ui" / "ui_car.json");
+             standard(g);
+         },
+         {mismatch}},
+        {"a large file, its version last",
+         [&](const GameFolder& g, const fs::path&) {
+             car_file(g, "{\"name\": \"Mod\", \"notes\": \"" + std::string(3 << 20, 'x') + "\", \"version\": \"1.2\"}");
+             standard(g);
+         },
+         {mismatch}},
+        {"an empty file says no version, which is never older",
+         [&](const GameFolder& g, const fs::path&) { car_file(g, ""), standard(g); },
+         {}},
+        {"a FIFO where the UI file should be",
+         [&](const GameFolder& g, const fs::path&) {
+             car_file(g, older);
+             const fs::path file = g.cars() / "mod" / "ui" / "ui_car.json";
+             fs::remove(file);
+             ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+             standard(g);
+         },
+         {missing}},
+        {"a folder under the exact name, a file under another spelling",
+         [&](const GameFolder& g, const fs::path&) {
+             car_file(g, older, "ui", "UI_car.json");
+             fs::create_directory(g.cars() / "mod" / "ui" / "ui_car.json");
+             standard(g);
+         },
+         {missing}},
+        {"a dangling link as the UI file",
+         [&](const GameFolder& g, const fs::path& dir) {
+             car_file(g, older);
+             fs::remove(g.cars() / "mod" / "ui" / "ui_car.json");
+             fs::create_symlink(dir / "gone.json", g.cars() / "mod" / "ui" / "ui_car.json");
+             standard(g);
+         },
+         {missing}},
+        {"a layout's file with a byte-order mark and CR LF, in folders written on Windows",
+         [&](const GameFolder& g, const fs::path&) {
+             car_file(g, ui_car_json("Mod", "1.5", "Maker"));
+             track_file(g, std::string(content::UTF8_BOM) + "{\r\n\"name\": \"Ring GP\",\r\n\"version\": \"1.4\"\r\n}");
+         },
+         {"track:ring:gp:Ring GP:version_mismatch:1.4<1.5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        GameFolder game(dir / "ac");
+        c.build(game, dir.path());
+        const std::vector<ordered_json> cars = {{{"ID", "mod"}, {"Name", "Mod"}, {"Author", "Maker"}, {"version", "1.5"}}};
+        const std::vector<ordered_json> tracks = {
+            {{"ID", "ring"}, {"ID_layout", "gp"}, {"Name", "Ring GP"}, {"Author", "Maker"}, {"version", "1.5"}}};
+        const auto result =
+            content::scan_required_local_content(game.root(), cars, tracks, {}, DLC_LABELS, kVirtual, kReadVersion);
+        EXPECT_EQ(describe(result.issues), c.issues);
     }
 }
 
