@@ -83,6 +83,9 @@ double resident_anonymous_mib() {
 class MemoryFault : public MainWindowScreens {};
 
 TEST_F(MemoryFault, WhatTheStartFreedGoesBackOnceTheCoverIsGone) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator holds freed memory in its quarantine and gives back none";
+#endif
     sandbox.start_hub();
     pump_events(30);  // the initial mode under the cover
     ASSERT_TRUE(presenter().startup_cover());
