@@ -8,6 +8,7 @@
 #include "app/shell/entry_handover.h"
 #include "app/shell/entry_instance.h"
 #include "app/shell/startup.h"
+#include "ui/foundation/fonts.h"
 #include "platform/system_locale.h"
 
 namespace quelvar::app {
@@ -38,6 +39,9 @@ int run_entry(std::vector<std::string> args, const MainFunction& main_fn) {
         wait_for_process_exit(*wait_pid, wait);
     }
     remember_process_arguments(args);
+    // Read while the configuration and the application object are made; the window's fonts are
+    // registered once they are.
+    ui::begin_reading_font_configuration();
 
     StartupContext context;
     try {
