@@ -1,6 +1,8 @@
 #include "config/localization.h"
 
 #include <algorithm>
+#include <future>
+#include <mutex>
 #include <set>
 #include <system_error>
 
@@ -12,10 +14,14 @@
 namespace quelvar::config {
 namespace {
 
+void warn_missing(const fs::path& path, const char* what) {
+    logging::logger()->warn("The {} file {} is missing; continuing without it", what, path.string());
+}
+
 bool missing(const fs::path& path, const char* what) {
     std::error_code ec;
     if (fs::exists(path, ec)) return false;
-    logging::logger()->warn("The {} file {} is missing; continuing without it", what, path.string());
+    warn_missing(path, what);
     return true;
 }
 
@@ -54,6 +60,44 @@ bool supported(std::string_view code) {
     return false;
 }
 
+// What reading the texts' file found; logged by whoever takes it.
+struct TextReading {
+    bool missing = false;
+    std::optional<std::string> text;  // nothing when the file is unusable
+};
+
+TextReading read_text(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return {true, std::nullopt};
+    return {false, values::read_sound_json_text(path, values::Bom::Reject)};
+}
+
+struct ReadAhead {
+    std::mutex mutex;
+    fs::path path;
+    std::future<TextReading> reading;
+};
+
+ReadAhead& read_ahead_slot() {
+    static ReadAhead slot;
+    return slot;
+}
+
+// The reading begun for `path`, once; any other begun reading is dropped.
+std::optional<TextReading> take_read_ahead(const fs::path& path) {
+    ReadAhead& slot = read_ahead_slot();
+    std::future<TextReading> reading;
+    fs::path begun_for;
+    {
+        std::lock_guard lock(slot.mutex);
+        if (!slot.reading.valid()) return std::nullopt;
+        reading = std::move(slot.reading);
+        begun_for = std::move(slot.path);
+    }
+    if (begun_for != path) return std::nullopt;
+    return reading.get();
+}
+
 }  // namespace
 
 ordered_json Config::load_localization_data() const { return load_document(get_localization_path(), "localization"); }
@@ -75,12 +119,22 @@ std::vector<std::pair<std::string, std::string>> get_available_locales(const ord
     return result;
 }
 
+void LocalizationFile::read_ahead(const fs::path& path) {
+    ReadAhead& slot = read_ahead_slot();
+    std::lock_guard lock(slot.mutex);
+    slot.path = path;
+    slot.reading = std::async(std::launch::async, [path] { return read_text(path); });
+}
+
 LocalizationFile LocalizationFile::read(const fs::path& path) {
     LocalizationFile file;
-    if (missing(path, "localization")) {
+    std::optional<TextReading> reading = take_read_ahead(path);
+    if (!reading) reading = read_text(path);
+    if (reading->missing) {
+        warn_missing(path, "localization");
         file.whole_ = ordered_json::object();
-    } else if (auto text = values::read_sound_json_text(path, values::Bom::Reject)) {
-        file.text_ = std::move(*text);
+    } else if (reading->text) {
+        file.text_ = std::move(*reading->text);
     } else {
         warn_unusable(path, "localization");
         file.whole_ = ordered_json::object();

@@ -27,6 +27,10 @@ public:
     LocalizationFile() = default;
     // Logs as Config::load_localization_data does when the file is missing or unusable.
     static LocalizationFile read(const std::filesystem::path& path);
+    // Begins reading and checking `path` on a thread of its own; the next read of the same path
+    // takes that reading (and logs what it would have logged) instead of reading the file again.
+    // For the start, whose window waits on its texts while the steps before them run.
+    static void read_ahead(const std::filesystem::path& path);
 
     // The document's members under `codes`, in the document's order. Should none of them be
     // there, the whole document, so that whether the file holds any texts at all reads the same.

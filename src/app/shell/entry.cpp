@@ -8,6 +8,9 @@
 #include "app/shell/entry_handover.h"
 #include "app/shell/entry_instance.h"
 #include "app/shell/startup.h"
+#include "config/config.h"
+#include "config/localization.h"
+#include "ui/foundation/fonts.h"
 #include "platform/system_locale.h"
 
 namespace quelvar::app {
@@ -38,6 +41,9 @@ int run_entry(std::vector<std::string> args, const MainFunction& main_fn) {
         wait_for_process_exit(*wait_pid, wait);
     }
     remember_process_arguments(args);
+    // Read while the configuration and the application object are made; the window's fonts are
+    // registered once they are.
+    ui::begin_reading_font_configuration();
 
     StartupContext context;
     try {
@@ -54,6 +60,8 @@ int run_entry(std::vector<std::string> args, const MainFunction& main_fn) {
         show_duplicate_instance_box(duplicate_instance_message(context.config));
         return 0;
     }
+    // The window waits on its texts: they are read while the steps before them run.
+    config::LocalizationFile::read_ahead(context.config->get_localization_path());
 
     try {
         if (run_module_setup(args, context) == SetupOutcome::finished) return 0;

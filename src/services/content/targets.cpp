@@ -1,11 +1,14 @@
 #include "services/content/targets.h"
 
-#include <openssl/evp.h>
+// The digest alone, without OpenSSL's provider machinery: fetching a digest through EVP
+// initialises the library's default context (its configuration file, every algorithm's tables),
+// megabytes of pages touched and kept for the one hash the start needs. The same code computes it.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <set>
 #include <system_error>
 
@@ -69,8 +72,8 @@ DigestResult calculate_file_sha256(const std::filesystem::path& path) {
         result.error = "cannot read " + path.string() + ": " + opened.reason();
         return result;
     }
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) {
+    SHA256_CTX ctx;
+    if (SHA256_Init(&ctx) != 1) {
         result.error = "SHA-256 is not available";
         return result;
     }
@@ -84,12 +87,11 @@ DigestResult calculate_file_sha256(const std::filesystem::path& path) {
             result.error = "cannot read " + path.string() + ": " + std::strerror(errno);
             return result;
         }
-        EVP_DigestUpdate(ctx.get(), chunk.data(), static_cast<std::size_t>(got));
+        SHA256_Update(&ctx, chunk.data(), static_cast<std::size_t>(got));
     }
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(ctx.get(), digest.data(), &length);
-    result.digest = progress::to_hex(std::string_view(reinterpret_cast<const char*>(digest.data()), length));
+    std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
+    SHA256_Final(digest.data(), &ctx);
+    result.digest = progress::to_hex(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
     return result;
 }
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <system_error>
+#include <thread>
+
+#include <fontconfig/fontconfig.h>
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -65,7 +68,30 @@ std::vector<fs::path> font_files_below(const fs::path& dir) {
 
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
+// Joined before the fonts are registered, or when the process ends without registering them.
+struct ConfigurationReader {
+    std::thread thread;
+    void await() {
+        if (thread.joinable()) thread.join();
+    }
+    ~ConfigurationReader() { await(); }
+};
+
+ConfigurationReader& configuration_reader() {
+    static ConfigurationReader reader;
+    return reader;
+}
+
 }  // namespace
+
+void begin_reading_font_configuration() {
+    static bool begun = false;
+    if (begun) return;
+    begun = true;
+    // fontconfig builds its current configuration once, atomically: the font database's own
+    // initialisation finds it made.
+    configuration_reader().thread = std::thread([] { FcInit(); });
+}
 
 FontFolderRegistration register_font_folder(const fs::path& dir, std::string_view stem_prefix) {
     FontFolderRegistration result;
@@ -97,6 +123,7 @@ std::vector<fs::path> bundled_font_folders(const fs::path& assets_dir) {
 }
 
 FontSetupResult register_app_fonts(const FontSetupInputs& inputs) {
+    configuration_reader().await();
     auto log = logging::logger();
     const bool family_forced = is_set(inputs.font_family_env);
 

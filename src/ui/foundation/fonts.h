@@ -50,6 +50,11 @@ struct FontSetupResult {
     std::filesystem::path folder;  // where the faces came from; empty for the fallback
 };
 
+// Reads the system's font configuration (its files and the font caches they name) on a thread of
+// its own, once per process: the first font look-up reads it otherwise, on the way to the first
+// paint. The fonts' registration below waits for it; nothing else changes.
+void begin_reading_font_configuration();
+
 // Registers the UI family and tells the theme its files and, when nothing usable was found,
 // the system UI family (unless QUELVAR_FONT_FAMILY names one). Never fails; logs what it did.
 FontSetupResult register_app_fonts(const FontSetupInputs& inputs);

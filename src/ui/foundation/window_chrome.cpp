@@ -1,10 +1,14 @@
 #include "ui/foundation/window_chrome.h"
 
+#include <optional>
 #include <system_error>
 
 #include <QApplication>
+#include <QIconEngine>
 #include <QImage>
 #include <QImageReader>
+#include <QPaintDevice>
+#include <QPainter>
 #include <QPixmap>
 #include <QString>
 
@@ -21,6 +25,45 @@ namespace {
 constexpr int ICON_SIZES[] = {16, 20, 24, 32, 40, 48, 64, 96, 128, 256};
 
 bool g_chrome_installed = false;
+
+// The application icon as the desktop asks for it: its sizes are rendered from the file when a
+// size is first wanted, the whole set at once, exactly as load_app_icon renders it. A platform
+// that shows window icons asks as the window is made; one that takes its icon from the desktop
+// entry, or shows none, never does, and the start is spared the decoding and the scaling.
+class DeferredIconEngine final : public QIconEngine {
+public:
+    explicit DeferredIconEngine(fs::path path) : path_(std::move(path)) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        // At a ratio of 1 the icon hands the request to its engine as it stands.
+        return built().pixmap(size, 1.0, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return pixmap(size, mode, state).size();
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const QPaintDevice* device = painter->device();
+        const qreal ratio = device ? device->devicePixelRatio() : qApp->devicePixelRatio();
+        painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return built().availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("quelvar.deferred_app_icon"); }
+    QIconEngine* clone() const override { return new DeferredIconEngine(*this); }
+
+private:
+    DeferredIconEngine(const DeferredIconEngine&) = default;
+
+    const QIcon& built() {
+        if (!built_) built_ = load_app_icon(path_);
+        return *built_;
+    }
+
+    fs::path path_;
+    std::optional<QIcon> built_;
+};
 
 }  // namespace
 
@@ -40,6 +83,16 @@ QIcon load_app_icon(const fs::path& icon_path) {
         icon.addPixmap(QPixmap::fromImage(source.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
     return icon;
+}
+
+QIcon deferred_app_icon(const fs::path& icon_path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(icon_path, ec)) return {};
+    // Only the header: whether there is a picture to render the sizes from.
+    QImageReader reader(QString::fromStdString(icon_path.string()), "png");
+    reader.setAutoDetectImageFormat(false);
+    if (!reader.canRead() || !reader.size().isValid()) return {};
+    return QIcon(new DeferredIconEngine(icon_path));
 }
 
 bool apply_window_icon(QWidget& window, const fs::path& icon_path) {
@@ -66,7 +119,7 @@ bool install_window_chrome(const fs::path& icon_path) {
         logging::get_logger("ui")->warn("Window icon file does not exist: {}", icon_path.string());
         return true;
     }
-    const QIcon icon = load_app_icon(icon_path);
+    const QIcon icon = deferred_app_icon(icon_path);
     if (!icon.isNull()) QApplication::setWindowIcon(icon);
     return true;
 }

@@ -25,6 +25,10 @@ std::filesystem::path default_app_icon_path();
 // a null icon when the file is missing or not a picture.
 QIcon load_app_icon(const std::filesystem::path& icon_path);
 
+// The same icon, its sizes rendered only once one is first asked for (by the platform as it
+// makes a window, say); a null icon when the file is missing or its header is not a picture's.
+QIcon deferred_app_icon(const std::filesystem::path& icon_path);
+
 // Gives one window the icon. A missing file logs "Window icon file does not exist: <path>"
 // and leaves the window as it was; an unreadable one is logged too. Returns whether it was set.
 bool apply_window_icon(QWidget& window, const std::filesystem::path& icon_path);

@@ -22,6 +22,7 @@
 #include "config/localization.h"
 #include "core/build_paths.h"
 #include "fixtures/config_fixture.h"
+#include "fixtures/log_capture.h"
 #include "fixtures/temp_dir.h"
 
 namespace {
@@ -183,6 +184,46 @@ TEST(LocalizationFault, ALanguageReadAloneIsTheWholeParsesLanguage) {
                                                              .languages(asked.front())
                                                              .dump())
             << "the same after the whole document was built";
+    }
+}
+
+// The start reads its texts ahead, on a thread of their own: what the step that takes that
+// reading finds and logs must be what reading the file there would have, and a reading begun
+// for another file must not stand in for this one.
+TEST(LocalizationFault, AReadingMadeAheadIsTheReadingMadeInPlace) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> document;  // nothing: no file
+        bool ahead_for_another_file;
+    };
+    const std::vector<Case> cases = {
+        {"texts", R"({"de":{"a":"Hallo"},"en":{"a":"Hi"}})", false},
+        {"no file", std::nullopt, false},
+        {"a byte-order mark", "\xEF\xBB\xBF" + std::string(R"({"en":{"a":"Hi"}})"), false},
+        {"not JSON", "{\"en\":", false},
+        {"begun for another file", R"({"en":{"a":"Hi"}})", true},
+    };
+    const std::vector<std::string_view> asked = {"de", "en"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigSandbox sandbox;
+        const fs::path path = sandbox.install / "assets" / "localization.json";
+        if (c.document) write_file(path, *c.document);
+        const auto read = [&](bool ahead) {
+            quelvar::testing::LogCapture log;
+            if (ahead) {
+                quelvar::config::LocalizationFile::read_ahead(c.ahead_for_another_file ? sandbox.install / "other.json"
+                                                                                      : path);
+                // Changed after the reading began: only a reading taken in place sees the change.
+                if (c.ahead_for_another_file) write_file(path, R"({"en":{"a":"Changed"}})");
+            }
+            const auto file = quelvar::config::LocalizationFile::read(path);
+            return std::make_pair(file.languages(asked).dump() + " / " + file.whole().dump(), log.text());
+        };
+        const auto ahead = read(true);
+        const auto in_place = read(false);
+        EXPECT_EQ(ahead.first, in_place.first);
+        EXPECT_EQ(ahead.second, in_place.second);
     }
 }
 

@@ -129,6 +129,32 @@ TEST(ContentDigest, DigestsFilesInChunksAndCompositesInOrder) {
     EXPECT_NE(sha256_hex(a + ":" + b), sha256_hex(b + ":" + a));
 }
 
+// The file digest is taken without OpenSSL's providers: it must still be the standard SHA-256,
+// chunk boundaries and all (the published test vectors).
+TEST(ContentDigestFault, TheFileDigestIsTheStandardSha256) {
+    TempDir dir;
+    struct Case {
+        const char* label;
+        std::string bytes;
+        const char* digest;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"two blocks", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {"a million a's, over fifteen chunks", std::string(1000000, 'a'),
+         "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        write_file(dir / "file.bin", c.bytes);
+        const auto got = content::calculate_file_sha256(dir / "file.bin");
+        EXPECT_TRUE(got.ok());
+        EXPECT_EQ(got.digest, c.digest);
+    }
+}
+
 TEST(ContentDigest, FailsOnAPathThatExistsButCannotBeRead) {
     TempDir dir;
     quelvar::testing::make_dir(dir / "folder.csv");

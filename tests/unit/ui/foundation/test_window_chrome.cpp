@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -186,6 +187,57 @@ TEST_F(UiChrome, MissingOrBrokenIconLeavesTheWindowAlone) {
         EXPECT_FALSE(ui::apply_window_icon(window, path));
         EXPECT_EQ(window.windowIcon().cacheKey(), before);
         EXPECT_TRUE(ui::load_app_icon(path).isNull());
+    }
+}
+
+// The icon whose sizes are rendered when first asked for must give every size, mode and ratio
+// exactly the pixels of the icon rendered up front, drawn or handed out.
+class ChromeFault : public UiChrome {};
+
+TEST_F(ChromeFault, TheDeferredIconIsTheRenderedOnesPixels) {
+    const QIcon rendered = ui::load_app_icon(kIcon);
+    const QIcon deferred = ui::deferred_app_icon(kIcon);
+    ASSERT_FALSE(deferred.isNull());
+    EXPECT_EQ(deferred.availableSizes(), rendered.availableSizes());
+
+    struct Request {
+        QSize size;
+        qreal ratio;
+    };
+    const std::vector<Request> requests = {{{16, 16}, 1.0}, {{22, 22}, 1.0}, {{48, 48}, 1.0}, {{300, 300}, 1.0},
+                                           {{40, 24}, 1.0}, {{24, 24}, 2.0}, {{100, 100}, 1.5}};
+    for (const auto mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+        for (const auto state : {QIcon::Off, QIcon::On}) {
+            for (const auto& request : requests) {
+                SCOPED_TRACE(::testing::Message() << "mode " << mode << " state " << state << " size "
+                                                  << request.size.width() << "x" << request.size.height()
+                                                  << " ratio " << request.ratio);
+                const QPixmap want = rendered.pixmap(request.size, request.ratio, mode, state);
+                const QPixmap got = deferred.pixmap(request.size, request.ratio, mode, state);
+                EXPECT_EQ(got.devicePixelRatio(), want.devicePixelRatio());
+                EXPECT_EQ(got.toImage(), want.toImage());
+                EXPECT_EQ(deferred.actualSize(request.size, mode, state), rendered.actualSize(request.size, mode, state));
+
+                // Drawn into a cell of the requested size, as a button or a title bar draws it.
+                const auto drawn = [&](const QIcon& icon) {
+                    QImage canvas((QSizeF(request.size) * request.ratio).toSize() + QSize(8, 8),
+                                  QImage::Format_ARGB32_Premultiplied);
+                    canvas.setDevicePixelRatio(request.ratio);
+                    canvas.fill(Qt::transparent);
+                    QPainter painter(&canvas);
+                    icon.paint(&painter, QRect(QPoint(2, 2), request.size), Qt::AlignCenter, mode, state);
+                    return canvas;
+                };
+                EXPECT_EQ(drawn(deferred), drawn(rendered));
+            }
+        }
+    }
+
+    quelvar::testing::TempDir dir;
+    quelvar::testing::write_file(dir / "broken.png", "not a picture");
+    for (const fs::path& path : {dir / "missing.png", dir / "broken.png"}) {
+        SCOPED_TRACE(path.string());
+        EXPECT_TRUE(ui::deferred_app_icon(path).isNull());
     }
 }
 
