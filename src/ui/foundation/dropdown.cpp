@@ -8,8 +8,6 @@
 namespace quelvar::ui {
 
 Dropdown::Dropdown(QWidget* parent) : QComboBox(parent) {
-    popup_ = new DropdownPopup(this);
-    popup_->on_choose = [this](int index) { choose(index); };
     // Many menus get their values only after they are built: every change of the items reaches
     // the list. A closed list compares only when it next opens, so a screen that refills a menu
     // with the same values (clear, then add) does not throw its rows away.
@@ -24,6 +22,18 @@ Dropdown::Dropdown(QWidget* parent) : QComboBox(parent) {
 
 Dropdown::~Dropdown() = default;
 
+DropdownPopup* Dropdown::list_popup() const {
+    if (popup_ == nullptr) {
+        auto* self = const_cast<Dropdown*>(this);
+        popup_ = new DropdownPopup(self);
+        popup_->on_choose = [self](int index) { self->choose(index); };
+        if (row_tooltips_) popup_->set_row_tooltips(*row_tooltips_);
+        // A new list holds no rows yet: it takes the items when it opens.
+        values_changed_ = true;
+    }
+    return popup_;
+}
+
 QStringList Dropdown::values() const {
     QStringList texts;
     texts.reserve(count());
@@ -32,18 +42,25 @@ QStringList Dropdown::values() const {
 }
 
 void Dropdown::showPopup() {
+    DropdownPopup* list = list_popup();
     if (values_changed_) push_values();
-    popup_->open();
+    list->open();
 }
 
-void Dropdown::hidePopup() { popup_->hide(); }
+void Dropdown::hidePopup() {
+    if (popup_ != nullptr) popup_->hide();
+}
 
 void Dropdown::set_row_tooltips(std::map<QString, QString> tooltip_by_label) {
-    popup_->set_row_tooltips(std::move(tooltip_by_label));
+    if (popup_ != nullptr) {
+        popup_->set_row_tooltips(std::move(tooltip_by_label));
+    } else {
+        row_tooltips_ = std::move(tooltip_by_label);
+    }
 }
 
 void Dropdown::on_items_changed() {
-    if (popup_->isVisible())
+    if (popup_ != nullptr && popup_->isVisible())
         push_values();
     else
         values_changed_ = true;
@@ -52,7 +69,8 @@ void Dropdown::on_items_changed() {
 void Dropdown::push_values() {
     values_changed_ = false;
     const QStringList current = values();
-    if (current != popup_->values()) popup_->set_values(current);
+    DropdownPopup* list = list_popup();
+    if (current != list->values()) list->set_values(current);
 }
 
 void Dropdown::choose(int index) {

@@ -4,6 +4,7 @@
 // combo box; choosing a row sets the current item and then emits activated/textActivated,
 // the menu's command, once. Main thread only.
 #include <map>
+#include <optional>
 
 #include <QComboBox>
 #include <QString>
@@ -23,7 +24,8 @@ public:
 
     // The item texts, in order.
     QStringList values() const;
-    DropdownPopup* list_popup() const { return popup_; }
+    // Built on first need: most menus are never opened in a session.
+    DropdownPopup* list_popup() const;
 
     // A hover tooltip on each row whose text is a key of the map. Rows built later (first
     // opening, new values) get theirs too; calling again replaces the map.
@@ -34,8 +36,10 @@ private:
     void push_values();
     void choose(int index);
 
-    DropdownPopup* popup_ = nullptr;
-    bool values_changed_ = false;
+    mutable DropdownPopup* popup_ = nullptr;
+    // What a list built later starts from.
+    std::optional<std::map<QString, QString>> row_tooltips_;
+    mutable bool values_changed_ = true;
 };
 
 }  // namespace quelvar::ui

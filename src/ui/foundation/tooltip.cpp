@@ -48,6 +48,8 @@ QPoint tooltip_position(QPoint pointer, int screen_right, int text_width, int x_
 Tooltip::Tooltip(QWidget* owner, const QString& message, const TooltipOptions& options)
     : QObject(owner),
       owner_(owner),
+      message_(message),
+      options_(options),
       delay_(options.delay),
       follow_(options.follow),
       x_offset_(options.x_offset),
@@ -56,37 +58,12 @@ Tooltip::Tooltip(QWidget* owner, const QString& message, const TooltipOptions& o
       border_width_(options.border_width),
       border_color_(options.border_color),
       text_colour_(options.text_color.value_or(colour(theme::TEXT))) {
-    // A window of its own, not a child of the owner: it floats over everything and is never
-    // clipped by the owner's parent.
-    Qt::WindowFlags flags = Qt::ToolTip | Qt::FramelessWindowHint;
-    if (options.always_on_top) flags |= Qt::WindowStaysOnTopHint;
-    window_ = new QWidget(nullptr, flags);
-    window_->setAttribute(Qt::WA_TranslucentBackground);
-    window_->setAttribute(Qt::WA_ShowWithoutActivating);
-    window_->setWindowOpacity(options.alpha);
-
-    auto* outer = new QVBoxLayout(window_);
-    outer->setContentsMargins(0, 0, 0, 0);
-    panel_ = new QFrame(window_);
-    panel_->setObjectName(QStringLiteral("tooltipPanel"));
-    outer->addWidget(panel_);
-    auto* inner = new QVBoxLayout(panel_);
-    const int border = border_width_ > 0 ? theme::scale(border_width_) : 0;
-    inner->setContentsMargins(theme::scale(options.padding_x) + border, theme::scale(options.padding_y) + border,
-                              theme::scale(options.padding_x) + border, theme::scale(options.padding_y) + border);
-    label_ = new QLabel(message, panel_);
-    QFont font(QString::fromStdString(theme::font_family()));
-    font.setPixelSize(theme::scale(theme::FONT_SM));
-    label_->setFont(font);
-    inner->addWidget(label_);
-    apply_label_options({options.text_color, options.font, options.justify});
-
     // A tooltip over a panel-coloured surface would vanish into it: it takes the alternate panel
     // colour there, unless the caller chose a colour.
     QColor panel = options.bg_color.value_or(colour(theme::PANEL));
     if (!options.bg_color && owner != nullptr && owner->palette().color(owner->backgroundRole()) == panel)
         panel = colour(theme::PANEL_ALT);
-    set_panel_colour(panel);
+    panel_colour_ = panel;
 
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
@@ -105,6 +82,46 @@ Tooltip::~Tooltip() {
     delete window_;
 }
 
+void Tooltip::build_window() const {
+    if (window_ != nullptr) return;
+    // A window of its own, not a child of the owner: it floats over everything and is never
+    // clipped by the owner's parent.
+    Qt::WindowFlags flags = Qt::ToolTip | Qt::FramelessWindowHint;
+    if (options_.always_on_top) flags |= Qt::WindowStaysOnTopHint;
+    window_ = new QWidget(nullptr, flags);
+    window_->setAttribute(Qt::WA_TranslucentBackground);
+    window_->setAttribute(Qt::WA_ShowWithoutActivating);
+    window_->setWindowOpacity(options_.alpha);
+
+    auto* outer = new QVBoxLayout(window_);
+    outer->setContentsMargins(0, 0, 0, 0);
+    panel_ = new QFrame(window_);
+    panel_->setObjectName(QStringLiteral("tooltipPanel"));
+    outer->addWidget(panel_);
+    auto* inner = new QVBoxLayout(panel_);
+    const int border = border_width_ > 0 ? theme::scale(border_width_) : 0;
+    inner->setContentsMargins(theme::scale(options_.padding_x) + border, theme::scale(options_.padding_y) + border,
+                              theme::scale(options_.padding_x) + border, theme::scale(options_.padding_y) + border);
+    label_ = new QLabel(message_, panel_);
+    QFont font(QString::fromStdString(theme::font_family()));
+    font.setPixelSize(theme::scale(theme::FONT_SM));
+    label_->setFont(options_.font.value_or(font));
+    if (options_.justify) label_->setAlignment(*options_.justify);
+    inner->addWidget(label_);
+    apply_label_sheet();
+    apply_panel_sheet();
+}
+
+QWidget* Tooltip::window() const {
+    build_window();
+    return window_;
+}
+
+QFrame* Tooltip::panel() const {
+    build_window();
+    return panel_;
+}
+
 void Tooltip::show() { disabled_ = false; }
 
 void Tooltip::hide() {
@@ -117,29 +134,43 @@ void Tooltip::hide() {
 void Tooltip::dismiss() {
     timer_->stop();
     status_ = Status::outside;
-    window_->hide();
+    if (window_ != nullptr) window_->hide();
 }
 
-QString Tooltip::get() const { return label_->text(); }
+QString Tooltip::get() const { return message_; }
 
 void Tooltip::configure(const QString& message, double delay, std::optional<QColor> bg_color,
                         const TooltipLabelOptions& label) {
     if (delay != 0) delay_ = delay;
     if (bg_color && bg_color->isValid()) set_panel_colour(*bg_color);
-    label_->setText(message);
+    message_ = message;
     apply_label_options(label);
+    if (window_ == nullptr) return;
+    label_->setText(message);
     window_->adjustSize();
 }
 
 void Tooltip::apply_label_options(const TooltipLabelOptions& label) {
     if (label.text_color) text_colour_ = *label.text_color;
+    // Kept for a window built later, which starts from them.
+    if (label.font) options_.font = label.font;
+    if (label.justify) options_.justify = label.justify;
+    if (window_ == nullptr) return;
     if (label.font) label_->setFont(*label.font);
     if (label.justify) label_->setAlignment(*label.justify);
+    apply_label_sheet();
+}
+
+void Tooltip::apply_label_sheet() const {
     label_->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(text_colour_.name()));
 }
 
 void Tooltip::set_panel_colour(const QColor& colour_value) {
     panel_colour_ = colour_value;
+    if (window_ != nullptr) apply_panel_sheet();
+}
+
+void Tooltip::apply_panel_sheet() const {
     const QColor border = border_color_.value_or(panel_colour_);
     const int border_px = border_width_ > 0 ? theme::scale(border_width_) : 0;
     panel_->setStyleSheet(
@@ -170,6 +201,7 @@ void Tooltip::on_enter(QPoint global_pointer) {
         status_ = Status::inside;
     }
 
+    build_window();
     window_->adjustSize();
     QScreen* screen = QGuiApplication::screenAt(global_pointer);
     if (screen == nullptr) screen = owner_ != nullptr ? owner_->screen() : QGuiApplication::primaryScreen();
@@ -190,6 +222,7 @@ void Tooltip::attempt_show() {
     if (disabled_ || owner_.isNull()) return;
     if (status_ != Status::inside) return;
     status_ = Status::visible;
+    build_window();
     window_->show();
 }
 

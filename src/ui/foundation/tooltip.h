@@ -80,9 +80,9 @@ public:
     Status status() const { return status_; }
     double delay() const { return delay_; }
     QWidget* owner() const { return owner_.data(); }
-    // The tooltip's own window and its panel (for drawing and tests).
-    QWidget* window() const { return window_; }
-    QFrame* panel() const { return panel_; }
+    // The tooltip's own window and its panel (for drawing and tests); built on first need.
+    QWidget* window() const;
+    QFrame* panel() const;
     QColor panel_colour() const { return panel_colour_; }
 
 protected:
@@ -94,11 +94,17 @@ private:
     void attempt_show();
     void set_panel_colour(const QColor& colour);
     void apply_label_options(const TooltipLabelOptions& label);
+    void build_window() const;
+    void apply_panel_sheet() const;
+    void apply_label_sheet() const;
 
     QPointer<QWidget> owner_;
-    QWidget* window_ = nullptr;
-    QFrame* panel_ = nullptr;
-    QLabel* label_ = nullptr;
+    // Most tooltips are never hovered: their window waits for the first hover or question.
+    mutable QWidget* window_ = nullptr;
+    mutable QFrame* panel_ = nullptr;
+    mutable QLabel* label_ = nullptr;
+    QString message_;
+    TooltipOptions options_;
     QTimer* timer_ = nullptr;
     double delay_;
     bool follow_;

@@ -12,14 +12,27 @@
 namespace quelvar::ui::academy_screen {
 
 std::optional<QImage> load_lesson_picture(const QString& path, QSize box, int corner_radius) {
-    const profile::DecodedImage decoded = profile::decode_rgba(path);
+    profile::DecodedImage decoded = profile::decode_rgba(path);
     if (!decoded.image || decoded.image->isNull()) {
         logging::logger()->info("Failed to load Academy image {}: {}", path.toStdString(),
                                 decoded.error.empty() ? std::string("empty picture") : decoded.error);
         return std::nullopt;
     }
-    const QSize size = fit_truncated(decoded.image->size(), box);
-    const QImage fitted = decoded.image->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage source = std::move(*decoded.image);
+    decoded.image.reset();
+    const QSize size = fit_truncated(source.size(), box);
+    QImage fitted;
+    if (size.width() * 2 <= source.width() && size.height() * 2 <= source.height()) {
+        // Shrunk to half or less, the picture is averaged over areas of premultiplied pixels:
+        // premultiplied in its own buffer here, the scaling makes no full-size copy to do it.
+        // A milder fit is filtered from the pixels as stored and takes the plain way.
+        source.convertTo(QImage::Format_RGBA8888_Premultiplied);
+        fitted = source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        source = QImage();
+        fitted.convertTo(QImage::Format_RGBA8888);
+    } else {
+        fitted = source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     return profile::round_corners(fitted, fitted.size(), corner_radius);
 }
 

@@ -201,6 +201,7 @@ void OverlaySetupScreen::set_description_font(int pixel_size) {
     const int size = std::max(1, pixel_size);
     if (size == description_font_pixels_) return;
     description_font_pixels_ = size;
+    description_widths_.clear();
     const QFont font = to_qfont({theme::font_family(), -size, false});
     description_->setFont(font);
     description_->document()->setDefaultFont(font);
@@ -213,7 +214,13 @@ void OverlaySetupScreen::set_description_font(int pixel_size) {
 }
 
 int OverlaySetupScreen::measure_description(const QString& text) const {
-    return device_px(QFontMetrics(description_->font()).horizontalAdvance(text));
+    // Kept in the font's own pixels: the device's ratio is the screen's, which the window may change.
+    auto known = description_widths_.constFind(text);
+    if (known == description_widths_.cend()) {
+        ++description_measurements_;
+        known = description_widths_.insert(text, QFontMetrics(description_->font()).horizontalAdvance(text));
+    }
+    return device_px(*known);
 }
 
 int OverlaySetupScreen::description_device_width() const {

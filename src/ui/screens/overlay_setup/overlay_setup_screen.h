@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include <QFrame>
+#include <QHash>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
@@ -66,8 +67,12 @@ public:
     // The instructions' regular font, `pixel_size` device-independent pixels high.
     void set_description_font(int pixel_size);
     int description_font_pixels() const { return description_font_pixels_; }
-    // Width of `text` in the instructions' regular font, device pixels.
+    // Width of `text` in the instructions' regular font, device pixels. A text measured before
+    // in the same font is answered from memory: a fit at a width next to the last one asks for
+    // nearly the same lines again.
     int measure_description(const QString& text) const;
+    // How many texts were measured for real.
+    int description_measurements() const { return description_measurements_; }
     // The instructions' own width in device pixels; 0 before they were laid out.
     int description_device_width() const;
     // The instructions' height in lines of their font.
@@ -132,6 +137,8 @@ private:
     QString description_source_;
     bool description_set_ = false;
     int description_font_pixels_ = 0;
+    mutable QHash<QString, int> description_widths_;
+    mutable int description_measurements_ = 0;
     int description_lines_ = 0;
     bool description_laid_out_ = false;
     bool picture_shown_ = false;

@@ -16,6 +16,7 @@
 #include <QEnterEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include "core/log/logger.h"
 #include "fixtures/log_capture.h"
@@ -306,6 +307,63 @@ TEST_F(UiDropdown, RowTooltips) {
     ASSERT_EQ(list().row_tooltips().size(), 5u);
     EXPECT_FALSE(list().row_tooltips()[4].isNull());
     EXPECT_FALSE(list().row_tooltips()[2].isNull());
+}
+
+class DropdownFault : public UiDropdown {
+protected:
+    int windows_of_menu() const {
+        int count = 0;
+        for (QWidget* child : menu->findChildren<QWidget*>())
+            if (child->isWindow()) ++count;
+        return count;
+    }
+};
+
+TEST_F(DropdownFault, AMenuNeverOpenedHoldsNoListAndItsFirstOpeningShowsEveryRowAndTooltip) {
+    struct Case {
+        const char* name;
+        std::function<void()> before_opening;
+    };
+    const std::vector<Case> cases = {
+        {"filled, then tooltips", [this] {
+             menu->addItems({"Monza", "Spa", "Imola"});
+             menu->set_row_tooltips({{"Spa", "Ardennes"}});
+         }},
+        {"tooltips, then filled", [this] {
+             menu->set_row_tooltips({{"Spa", "Ardennes"}});
+             menu->addItems({"Monza", "Spa", "Imola"});
+         }},
+        {"refilled and given new tooltips", [this] {
+             menu->addItems({"Suzuka"});
+             menu->set_row_tooltips({{"Monza", "no"}});
+             menu->clear();
+             menu->addItems({"Monza", "Spa", "Imola"});
+             menu->set_row_tooltips({{"Spa", "Ardennes"}});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete menu.data();
+        menu = new ui::Dropdown(host.get());
+        menu->setGeometry(20, 20, 140, 28);
+        menu->show();
+        c.before_opening();
+        menu->hidePopup();
+        EXPECT_EQ(windows_of_menu(), 0) << "a list built before anyone opened the menu";
+        menu->showPopup();
+        EXPECT_EQ(windows_of_menu(), 1);
+        ASSERT_TRUE(list().isVisible());
+        EXPECT_EQ(texts(list().rows()), QStringList({"Monza", "Spa", "Imola"}));
+        const auto& tips = list().row_tooltips();
+        ASSERT_EQ(tips.size(), 3u);
+        EXPECT_TRUE(tips[0].isNull());
+        ASSERT_FALSE(tips[1].isNull());
+        EXPECT_EQ(tips[1]->get(), QStringLiteral("Ardennes"));
+        EXPECT_TRUE(tips[2].isNull());
+        QTest::mouseClick(list().rows().at(2), Qt::LeftButton);
+        EXPECT_EQ(menu->currentText(), QStringLiteral("Imola"));
+        menu->hidePopup();
+    }
 }
 
 }  // namespace

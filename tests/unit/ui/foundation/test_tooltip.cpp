@@ -346,3 +346,47 @@ TEST_F(UiTooltip, PanelStandsOutFromAPanelColouredOwner) {
 }
 
 }  // namespace
+
+namespace {
+
+class TooltipFault : public UiTooltip {};
+
+TEST_F(TooltipFault, AWindowBuiltAtTheFirstHoverLooksAsOneBuiltAtOnce) {
+    struct Case {
+        const char* name;
+        ui::TooltipOptions options;
+        ui::TooltipLabelOptions label;
+        std::optional<QColor> bg;
+    };
+    QFont big(QStringLiteral("DejaVu Sans"));
+    big.setPixelSize(22);
+    ui::TooltipOptions framed = ui::framed_tooltip_options(0.05);
+    framed.justify = Qt::AlignRight;
+    const std::vector<Case> cases = {
+        {"as constructed", with_delay(0.05), {}, std::nullopt},
+        {"framed, right-aligned", framed, {}, std::nullopt},
+        {"restyled before any hover", with_delay(0.05), {QColor("#ff8800"), big, Qt::AlignCenter}, QColor("#203040")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto windows_before = QApplication::topLevelWidgets().size();
+        auto* lazy = new ui::Tooltip(owner, QStringLiteral("first words"), c.options);
+        lazy->configure(QStringLiteral("Two words\nand a line"), 0, c.bg, c.label);
+        EXPECT_EQ(QApplication::topLevelWidgets().size(), windows_before) << "a window before any hover";
+
+        auto* eager = new ui::Tooltip(owner, QStringLiteral("first words"), c.options);
+        eager->window();
+        eager->configure(QStringLiteral("Two words\nand a line"), 0, c.bg, c.label);
+
+        enter({10, 10});
+        ASSERT_TRUE(pump_until([&] { return lazy->window()->isVisible() && eager->window()->isVisible(); }));
+        EXPECT_EQ(lazy->get(), eager->get());
+        EXPECT_EQ(lazy->window()->size(), eager->window()->size());
+        EXPECT_EQ(lazy->panel()->grab().toImage(), eager->panel()->grab().toImage());
+        leave();
+        delete lazy;
+        delete eager;
+    }
+}
+
+}  // namespace

@@ -1,19 +1,23 @@
 // The overlay set-up screen in the running window while the gate holds: what it shows from the
 // hub's overlay state, its buttons clicked as a player clicks them, the example picture with its
 // cache and its notice, and the instructions' height.
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTextEdit>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/screens/overlay_setup/overlay_setup_presenter.h"
+#include "app/screens/overlay_setup/overlay_setup_rules.h"
 #include "core/build_paths.h"
 #include "fixtures/log_capture.h"
 #include "services/rules/generated.h"
+#include "ui/foundation/messagebox_markup.h"
 #include "ui/foundation/theme.h"
 #include "ui/main_window/covers.h"
 #include "ui/screens/overlay_setup/example_picture.h"
@@ -333,6 +337,44 @@ TEST_F(OverlaySetupFault, AnUnseenScreenFitsNoInstructionsAndFitsThemAsAtOnceWhe
     EXPECT_EQ(screen().description_font_pixels(), font);
     EXPECT_EQ(screen().description_lines(), lines);
     EXPECT_EQ(screen().description_text()->height(), height);
+}
+
+// A fit at a neighbouring width (the layout settling) measures only the lines it has not
+// measured, and counts the lines a fresh measuring counts, at each width and font.
+TEST_F(OverlaySetupFault, AFitNextToTheLastMeasuresOnlyNewLinesAndCountsAsAFreshOne) {
+    start();
+    app().overlay.check_overlay_gate_active = true;
+    app().show_custom_tk_frame("check_overlay");
+    pump_events(20);
+    ASSERT_TRUE(content().is_raised("check_overlay"));
+    const QString plain = quelvar::ui::markup::plain_rules_text(screen().description_source());
+    ASSERT_FALSE(plain.isEmpty());
+    const auto fresh_lines = [&](int wrap) {
+        const QFontMetrics metrics(screen().description_text()->font());
+        const double ratio = screen().devicePixelRatioF();
+        return osp::estimate_wrapped_line_count(plain, wrap, [&](const QString& text) {
+            return static_cast<int>(std::lround(metrics.horizontalAdvance(text) * ratio));
+        });
+    };
+    struct Case {
+        int wrap;
+        int font;
+    };
+    const Case cases[] = {{572, 16}, {571, 16}, {300, 16}, {572, 20}, {571, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wrap);
+        screen().set_description_font(c.font);
+        const int before = screen().description_measurements();
+        const int lines = osp::estimate_wrapped_line_count(
+            plain, c.wrap, [&](const QString& text) { return screen().measure_description(text); });
+        EXPECT_EQ(lines, fresh_lines(c.wrap)) << "font " << c.font;
+        const int measured = screen().description_measurements() - before;
+        // Measured again, nothing is new.
+        osp::estimate_wrapped_line_count(plain, c.wrap,
+                                         [&](const QString& text) { return screen().measure_description(text); });
+        EXPECT_EQ(screen().description_measurements() - before, measured) << "font " << c.font;
+        if (c.wrap == 571) EXPECT_LT(measured, 10) << "a neighbouring width measured its lines anew";
+    }
 }
 
 // The window at one and a half: the picture rendered at that scale, shown one to one.

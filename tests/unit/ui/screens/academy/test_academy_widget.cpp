@@ -15,8 +15,11 @@
 
 #include "fixtures/qt_app.h"
 #include "fixtures/temp_dir.h"
+#include "fixtures/test_paths.h"
+#include "ui/profile/profile_images.h"
 #include "ui/foundation/sound.h"
 #include "ui/foundation/theme.h"
+#include "ui/screens/academy/academy_geometry.h"
 #include "ui/screens/academy/academy_pictures.h"
 #include "ui/screens/academy/academy_screen.h"
 #include "unit/ui/screens/academy/academy_views.h"
@@ -326,6 +329,33 @@ TEST_F(AcademyScreenFault, TheMortarboardIsReadOnceForItsBoxAndDrawnTheSame) {
     // from Qt's glyph cache the second time).
     const QRect track(first.width() / 2, 0, first.width() / 2, first.height() / 5);
     EXPECT_EQ(canvas->grab().toImage().copy(track), first.copy(track));
+}
+
+TEST(AcademyPictureFault, AShippedLessonPictureFittedToAnyBoxIsThePixelsOfAPlainSmoothScale) {
+    quelvar::testing::ensure_qapplication();
+    const fs::path pictures =
+        fs::path(quelvar::test_paths::app_source_dir()).parent_path().parent_path() / "assets" / "academy_images";
+    struct Case {
+        const char* file;
+        QSize box;
+    };
+    // Boxes on both sides of a halving, where Qt filters differently, and one wider than tall.
+    const Case cases[] = {
+        {"academy_01.png", {461, 198}}, {"academy_01.png", {550, 236}}, {"academy_01.png", {611, 262}},
+        {"academy_05.png", {300, 200}}, {"diploma_1.png", {1100, 471}}, {"diploma_1.png", {551, 240}},
+    };
+    for (const Case& c : cases) {
+        const QString path = QString::fromStdString((pictures / c.file).string());
+        const auto decoded = quelvar::ui::profile::decode_rgba(path);
+        ASSERT_TRUE(decoded.image) << c.file;
+        const QImage plain = decoded.image->scaled(as::fit_truncated(decoded.image->size(), c.box),
+                                                   Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage expected = quelvar::ui::profile::round_corners(plain, plain.size(), 12);
+        const auto loaded = as::load_lesson_picture(path, c.box, 12);
+        ASSERT_TRUE(loaded) << c.file;
+        EXPECT_EQ(loaded->format(), expected.format()) << c.file << " " << c.box.width();
+        EXPECT_TRUE(*loaded == expected) << c.file << " into " << c.box.width() << "x" << c.box.height();
+    }
 }
 
 TEST_F(AcademyWidget, TheDescriptionShowsItsRunsReadOnly) {
