@@ -56,14 +56,14 @@ TEST(AppEntryProgram, WithoutADisplayTheNoticeGoesToTheConsoleAndTheStatusStaysZ
     TempDir home;
     auto held = platform::try_lock_file(app::instance_lock_path(program_config(home.path())));
     ASSERT_EQ(held.state, platform::LockState::acquired);
-    Child second = start(program(), {"HOME=" + home.path().string(), "PATH=/usr/bin:/bin"}, home / "second.txt");
+    Child second = start(program(), bare_program_env(home.path()), home / "second.txt");
     EXPECT_EQ(second.wait(20s), 0);
     EXPECT_NE(second.output().find("App is already running.\n"), std::string::npos) << second.output();
 }
 
 TEST(AppEntryProgram, WithoutADisplayACrashIsLoggedAndEndsWithOne) {
     TempDir home;
-    Child run = start(program({"--debug-crash-main"}), {"HOME=" + home.path().string(), "PATH=/usr/bin:/bin"},
+    Child run = start(program({"--debug-crash-main"}), bare_program_env(home.path()),
                       home / "out.txt");
     EXPECT_EQ(run.wait(20s), 1) << run.output();
     EXPECT_NE(slurp(program_log(home.path())).find("UNHANDLED EXCEPTION\nstd::runtime_error: Test Main Thread Crash"),
