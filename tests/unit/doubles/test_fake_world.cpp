@@ -36,7 +36,7 @@ using quelvar::testing::write_file;
 
 namespace {
 
-std::string sha256_hex(std::string_view bytes) {
+std::string independent_sha256_hex(std::string_view bytes) {
     const auto digest = progress::sha256(bytes);
     return progress::to_hex(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
 }
@@ -97,7 +97,7 @@ TEST(FakeGame, JournalsWhatTheLaunchPrepared) {
     EXPECT_TRUE(start["env"]["SteamGameId"].is_null());
 
     const json race = only(world.events("game", "race_ini"), "race_ini");
-    EXPECT_EQ(race["sha256"], sha256_hex(read_file(world.documents().race_ini())));
+    EXPECT_EQ(race["sha256"], independent_sha256_hex(read_file(world.documents().race_ini())));
     EXPECT_EQ(race["valid"], true);
     EXPECT_EQ(race["MODEL"], "abarth500");
     EXPECT_EQ(race["TRACK"], "ks_nordschleife");
@@ -153,7 +153,7 @@ TEST(FakeGame, ReadsRaceIniStrictly) {
         ASSERT_EQ(run_to_end(world), 0);
         const auto errors = world.events("game", "race_ini_error");
         const json race = only(world.events("game", "race_ini"), "race_ini");
-        EXPECT_EQ(race["sha256"], sha256_hex(c.text));
+        EXPECT_EQ(race["sha256"], independent_sha256_hex(c.text));
         if (!c.bad_line) {
             EXPECT_TRUE(errors.empty());
             EXPECT_EQ(race["MODEL"], "ks_a");
