@@ -83,7 +83,10 @@ std::string png_data_refusal(const QByteArray& bytes) {
     const int depth = static_cast<unsigned char>(all[at + 16]);
     const int colour = static_cast<unsigned char>(all[at + 17]);
     const int channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
-    if (width <= 0 || height <= 0 || width * height > MAX_IMAGE_PIXELS) return {};
+    // Each side alone first: two sides of up to 2^32 - 1 would overflow their product.
+    if (width <= 0 || height <= 0 || width > MAX_IMAGE_PIXELS || height > MAX_IMAGE_PIXELS ||
+        width * height > MAX_IMAGE_PIXELS)
+        return {};
     const qint64 row_bytes = (width * channels * std::max(depth, 1) + 7) / 8;
     const qint64 rows = height * (row_bytes + 1) + 7 * (height + 8) * 2;
     const qint64 allowed = rows + rows / 8 + 1024;

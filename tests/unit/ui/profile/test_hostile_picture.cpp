@@ -68,6 +68,9 @@ TEST_F(HostilePicture, EachIsRefusedFromItsHeaderOrDecodedWithinItsUse) {
     };
     const QByteArray avatar = encoded(noise(88, 88, QImage::Format_RGB32), "JPEG", 90);
     const QByteArray inflating = png_inflating_to(32 * 1024 * 1024);
+    // A header whose two sides, each near 2^32, overflow their product.
+    QByteArray vast = encoded(plain(2, 2), "PNG");
+    vast.replace(16, 8, QByteArray("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x06", 8));
     const Case cases[] = {
         // 32 MiB of zeros behind 64 rows: about 32 KB of data for rows that take 16 KB unpacked.
         {"data inflating past its rows", inflating, PictureUse::any, {}, "image data too large"},
@@ -88,6 +91,7 @@ TEST_F(HostilePicture, EachIsRefusedFromItsHeaderOrDecodedWithinItsUse) {
         {"512 square icon", encoded(noise(512, 512, QImage::Format_RGB32), "JPEG", 80), PictureUse::icon,
          QSize(512, 512), ""},
         {"a channel's avatar", avatar, PictureUse::icon, QSize(88, 88), ""},
+        {"sides of 2^32 - 1 and 2^32 - 250", vast, PictureUse::any, {}, ""},
     };
     ASSERT_EQ(gif_of_a_huge_screen().size(), 43);
     quelvar::testing::TempDir dir;
