@@ -17,6 +17,7 @@
 #include "services/profile/channel_icon.h"
 #include "services/profile/local_profile.h"
 #include "ui/foundation/theme.h"
+#include "ui/profile/kept_pictures.h"
 
 namespace quelvar::app {
 
@@ -93,7 +94,13 @@ images::DecodedImage decode_avatar(const state::ProfileView& view, const QString
         last.modified_ns == modified && last.inode == std::uint64_t(info.st_ino))
         return {last.image, {}};
     ++view.avatar_decodes;
-    images::DecodedImage decoded = images::decode_rgba(path);
+    images::DecodedImage decoded;
+    // Each avatar file keeps its own: the editor shows them all, one after the other.
+    const std::string slot = "avatar_" + values::to_lower(fs::path(name).stem().string());
+    decoded.image = images::kept_or_made(slot, path, "decoded v1", [&] {
+        decoded = images::decode_rgba(path);
+        return decoded.image;
+    });
     if (decoded.image && known) {
         last = {name, std::int64_t(info.st_size), modified, std::uint64_t(info.st_ino), *decoded.image};
     } else {
@@ -209,7 +216,11 @@ ui::profile::ThemedImage QuelvarApp::load_insignia_ctk_image(std::string_view in
                                           theme_colour(ui::theme::BADGE_OUTLINE)),
                 size};
     }
-    images::DecodedImage decoded = images::decode_rgba(qt_path(path));
+    images::DecodedImage decoded;
+    decoded.image = images::kept_or_made("insignia_" + key, qt_path(path), "decoded v1", [&] {
+        decoded = images::decode_rgba(qt_path(path));
+        return decoded.image;
+    });
     if (!decoded.image) {
         log_event("Failed to load CTk insignia image " + key + ": " + decoded.error);
         return {images::transparent_image(size), size};

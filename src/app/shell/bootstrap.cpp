@@ -27,6 +27,7 @@
 #include "ui/foundation/sound.h"
 #include "ui/foundation/theme.h"
 #include "ui/foundation/window_chrome.h"
+#include "ui/profile/kept_pictures.h"
 
 namespace quelvar::app {
 namespace {
@@ -155,6 +156,7 @@ MainWindow build_main_window(const config::Config& cfg, const std::vector<std::s
     ui::install_window_chrome(cfg.get_assets_path(ui::APP_ICON_FILE));
     if (!ui::app_sound()) ui::install_app_sound(ui::make_app_sound(cfg));
     apply_ui_scale(cfg.get_user_data_path(config::APP_SETTINGS_FILE), QGuiApplication::primaryScreen());
+    ui::profile::set_kept_picture_folder(cfg.get_cache_path({"kept_pictures"}));
 
     MainWindow window;
     window.root = new QMainWindow();

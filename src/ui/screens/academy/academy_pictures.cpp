@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 
 #include <QPainter>
 
 #include "core/log/logger.h"
+#include "ui/profile/kept_pictures.h"
 #include "ui/profile/profile_images.h"
 #include "ui/screens/academy/academy_geometry.h"
 
 namespace quelvar::ui::academy_screen {
 
-std::optional<QImage> load_lesson_picture(const QString& path, QSize box, int corner_radius) {
+namespace {
+
+std::optional<QImage> fit_lesson_picture(const QString& path, QSize box, int corner_radius) {
     profile::DecodedImage decoded = profile::decode_rgba(path);
     if (!decoded.image || decoded.image->isNull()) {
         logging::logger()->info("Failed to load Academy image {}: {}", path.toStdString(),
@@ -36,22 +40,35 @@ std::optional<QImage> load_lesson_picture(const QString& path, QSize box, int co
     return profile::round_corners(fitted, fitted.size(), corner_radius);
 }
 
+}  // namespace
+
+std::optional<QImage> load_lesson_picture(const QString& path, QSize box, int corner_radius) {
+    // The version ends the recipe: a change to the fit above must change it too.
+    const std::string recipe = "fit " + std::to_string(box.width()) + "x" + std::to_string(box.height()) + " corners " +
+                               std::to_string(corner_radius) + " v1";
+    return profile::kept_or_made("lesson_picture", path, recipe,
+                                 [&] { return fit_lesson_picture(path, box, corner_radius); });
+}
+
 std::optional<QImage> load_mortarboard_picture(const QString& path, QSize box) {
     std::error_code ec;
     if (path.isEmpty() || !std::filesystem::is_regular_file(std::filesystem::path(path.toStdString()), ec))
         return std::nullopt;
-    const profile::DecodedImage decoded = profile::decode_rgba(path);
-    if (!decoded.image || decoded.image->isNull()) {
-        logging::logger()->info("Failed to load mortarboard image: {}",
-                                decoded.error.empty() ? std::string("empty picture") : decoded.error);
-        return std::nullopt;
-    }
-    return decoded.image->scaled(fit_rounded(decoded.image->size(), box), Qt::IgnoreAspectRatio,
-                                 Qt::SmoothTransformation);
+    const std::string recipe = "fit " + std::to_string(box.width()) + "x" + std::to_string(box.height()) + " v1";
+    return profile::kept_or_made("mortarboard", path, recipe, [&]() -> std::optional<QImage> {
+        const profile::DecodedImage decoded = profile::decode_rgba(path);
+        if (!decoded.image || decoded.image->isNull()) {
+            logging::logger()->info("Failed to load mortarboard image: {}",
+                                    decoded.error.empty() ? std::string("empty picture") : decoded.error);
+            return std::nullopt;
+        }
+        return decoded.image->scaled(fit_rounded(decoded.image->size(), box), Qt::IgnoreAspectRatio,
+                                     Qt::SmoothTransformation);
+    });
 }
 
-AvatarMarker make_avatar_marker(const QImage& avatar, int avatar_size, int pad, const QColor& disc,
-                                const QColor& ring, int border_px) {
+AvatarMarker make_avatar_marker(const QImage& avatar, int avatar_size, int pad, const QColor& disc, const QColor& ring,
+                                int border_px) {
     const int total = std::max(1, avatar_size + 2 * pad);
     AvatarMarker marker;
     marker.image = profile::transparent_image(QSize(total, total));

@@ -3,7 +3,10 @@
 // the placeholder badge's shape and colours, shrinking by a factor, and decoding failures.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "fixtures/qt_app.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/test_paths.h"
+#include "ui/profile/kept_pictures.h"
 #include "ui/profile/profile_images.h"
 
 namespace {
@@ -346,3 +350,201 @@ TEST_F(ProfileImages, ThemedPixmapIsTheLogicalSizeAtTheScale) {
 }
 
 }  // namespace
+
+namespace test_kept_pictures {
+
+namespace fs = std::filesystem;
+namespace images = quelvar::ui::profile;
+
+// The store's folder for one test, put back as it was when the test ends.
+class KeptFolder {
+public:
+    explicit KeptFolder(fs::path folder) : before_(images::kept_picture_folder()) {
+        images::set_kept_picture_folder(std::move(folder));
+    }
+    ~KeptFolder() { images::set_kept_picture_folder(before_); }
+    KeptFolder(const KeptFolder&) = delete;
+    KeptFolder& operator=(const KeptFolder&) = delete;
+
+private:
+    fs::path before_;
+};
+
+QImage painted(QColor colour) {
+    QImage image(37, 23, QImage::Format_RGBA8888);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.fillRect(3, 2, 30, 17, colour);
+    return image;
+}
+
+void save_png(const fs::path& path, const QImage& image) { ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "PNG")); }
+
+// Makes the picture as a loader would (decoded, perhaps shrunk), counting how often.
+std::function<std::optional<QImage>()> counted_maker(const QString& path, int& made, QSize shrunk = {}) {
+    return [path, &made, shrunk]() -> std::optional<QImage> {
+        ++made;
+        const QImage decoded(path);
+        if (decoded.isNull()) return std::nullopt;
+        const QImage rgba = decoded.convertToFormat(QImage::Format_RGBA8888);
+        return shrunk.isEmpty() ? rgba : rgba.scaled(shrunk, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+}
+
+// Each spoils what a first run kept, or changes its source, and says whether the second run
+// may still take the kept picture.
+struct Spoiler {
+    const char* name;
+    std::function<void(const fs::path& kept, const fs::path& source)> spoil;
+    bool kept_still_counts;
+};
+
+TEST(KeptPictureFault, AKeptPictureComesBackAsMadeAndASpoiledOrStaleOneIsMadeAgain) {
+    quelvar::testing::ensure_qapplication();
+    const auto resize = [](const fs::path& file, std::intmax_t by) {
+        fs::resize_file(file, static_cast<std::uintmax_t>(static_cast<std::intmax_t>(fs::file_size(file)) + by));
+    };
+    const auto poke = [](const fs::path& file, std::size_t at, char value) {
+        std::string bytes = quelvar::testing::read_file(file);
+        ASSERT_LT(at, bytes.size());
+        bytes[at] = value;
+        quelvar::testing::write_file(file, bytes);
+    };
+    const Spoiler spoilers[] = {
+        {"nothing", [](const fs::path&, const fs::path&) {}, true},
+        {"one byte cut off", [&](const fs::path& kept, const fs::path&) { resize(kept, -1); }, false},
+        {"one byte more", [&](const fs::path& kept, const fs::path&) { resize(kept, 1); }, false},
+        {"empty", [](const fs::path& kept, const fs::path&) { fs::resize_file(kept, 0); }, false},
+        {"another magic", [&](const fs::path& kept, const fs::path&) { poke(kept, 0, 'X'); }, false},
+        {"a wider picture in the header", [&](const fs::path& kept, const fs::path&) { poke(kept, 12, 38); }, false},
+        {"an indexed format in the header", [&](const fs::path& kept, const fs::path&) { poke(kept, 20, 3); }, false},
+        // The key holds the source's path after the slot and recipe lines.
+        {"another key", [&](const fs::path& kept, const fs::path&) { poke(kept, 32, 'Q'); }, false},
+        {"a pixel changed",
+         [&](const fs::path& kept, const fs::path&) {
+             poke(kept, static_cast<std::size_t>(fs::file_size(kept)) - 1, '\x7f');
+         },
+         false},
+        {"a FIFO in its place",
+         [](const fs::path& kept, const fs::path&) {
+             fs::remove(kept);
+             ASSERT_EQ(::mkfifo(kept.c_str(), 0600), 0);
+         },
+         false},
+        {"a folder in its place",
+         [](const fs::path& kept, const fs::path&) {
+             fs::remove(kept);
+             fs::create_directory(kept);
+         },
+         false},
+        {"the source redrawn",
+         [](const fs::path&, const fs::path& source) { save_png(source, painted(QColor(20, 200, 90))); }, false},
+        {"the source only touched",
+         [](const fs::path&, const fs::path& source) {
+             fs::last_write_time(source, fs::last_write_time(source) + std::chrono::seconds(5));
+         },
+         false},
+    };
+    for (const Spoiler& spoiler : spoilers) {
+        SCOPED_TRACE(spoiler.name);
+        quelvar::testing::TempDir dir;
+        const KeptFolder folder(dir / "kept");
+        const fs::path source = dir / "picture.png";
+        save_png(source, painted(QColor(200, 40, 40)));
+        const QString path = QString::fromStdString(source.string());
+        int made = 0;
+        const auto make = counted_maker(path, made, QSize(19, 12));
+
+        const auto first = images::kept_or_made("lesson_picture", path, "fit 19x12 v1", make);
+        ASSERT_TRUE(first);
+        ASSERT_EQ(made, 1);
+        const fs::path kept = images::kept_picture_file("lesson_picture");
+        ASSERT_TRUE(fs::is_regular_file(kept));
+        spoiler.spoil(kept, source);
+
+        const auto second = images::kept_or_made("lesson_picture", path, "fit 19x12 v1", make);
+        ASSERT_TRUE(second);
+        EXPECT_EQ(made, spoiler.kept_still_counts ? 1 : 2);
+        const std::optional<QImage> fresh = make();
+        ASSERT_TRUE(fresh);
+        EXPECT_EQ(second->format(), fresh->format());
+        EXPECT_TRUE(*second == *fresh) << "a stale or spoiled picture was shown";
+        // What was made again is kept in its place (where a file can stand there).
+        if (!fs::is_directory(kept)) {
+            made = 0;
+            const auto third = images::kept_or_made("lesson_picture", path, "fit 19x12 v1", make);
+            EXPECT_EQ(made, 0);
+            ASSERT_TRUE(third);
+            EXPECT_TRUE(*third == *fresh);
+        }
+    }
+}
+
+TEST(KeptPictureFault, NothingIsKeptOrTakenWhereItCannotBeTold) {
+    quelvar::testing::ensure_qapplication();
+    quelvar::testing::TempDir dir;
+    const fs::path source = dir / "picture.png";
+    save_png(source, painted(QColor(200, 40, 40)));
+    const QString path = QString::fromStdString(source.string());
+    int made = 0;
+    const auto make = counted_maker(path, made);
+    {
+        SCOPED_TRACE("no folder set");
+        const KeptFolder folder{fs::path()};
+        ASSERT_TRUE(images::kept_or_made("lesson_picture", path, "v1", make));
+        ASSERT_TRUE(images::kept_or_made("lesson_picture", path, "v1", make));
+        EXPECT_EQ(made, 2);
+    }
+    {
+        SCOPED_TRACE("a file where the folder would be");
+        made = 0;
+        quelvar::testing::write_file(dir / "blocked", "x");
+        const KeptFolder folder(dir / "blocked");
+        ASSERT_TRUE(images::kept_or_made("lesson_picture", path, "v1", make));
+        ASSERT_TRUE(images::kept_or_made("lesson_picture", path, "v1", make));
+        EXPECT_EQ(made, 2);
+        EXPECT_EQ(quelvar::testing::read_file(dir / "blocked"), "x");
+    }
+    {
+        SCOPED_TRACE("a slot that would name another folder");
+        made = 0;
+        const KeptFolder folder(dir / "kept" / "inner");
+        ASSERT_TRUE(images::kept_or_made("../outside", path, "v1", make));
+        ASSERT_TRUE(images::kept_or_made("../outside", path, "v1", make));
+        EXPECT_EQ(made, 2);
+        EXPECT_FALSE(fs::exists(dir / "kept"));
+    }
+    {
+        SCOPED_TRACE("the source gone after it was kept");
+        made = 0;
+        const KeptFolder folder(dir / "kept");
+        ASSERT_TRUE(images::kept_or_made("lesson_picture", path, "v1", make));
+        ASSERT_TRUE(fs::exists(images::kept_picture_file("lesson_picture")));
+        fs::remove(source);
+        EXPECT_FALSE(images::kept_or_made("lesson_picture", path, "v1", make)) << "the kept picture of a missing file";
+        EXPECT_EQ(made, 2);
+    }
+    {
+        SCOPED_TRACE("another picture in the same slot, then the first again");
+        made = 0;
+        const KeptFolder folder(dir / "kept2");
+        save_png(dir / "a.png", painted(QColor(10, 10, 250)));
+        save_png(dir / "b.png", painted(QColor(250, 250, 10)));
+        const auto load = [&](const char* name) {
+            const QString file = QString::fromStdString((dir / name).string());
+            return images::kept_or_made("lesson_picture", file, "v1", [&]() -> std::optional<QImage> {
+                ++made;
+                return QImage(file).convertToFormat(QImage::Format_RGBA8888);
+            });
+        };
+        const auto a = load("a.png");
+        const auto b = load("b.png");
+        const auto a_again = load("a.png");
+        ASSERT_TRUE(a && b && a_again);
+        EXPECT_EQ(made, 3);
+        EXPECT_FALSE(*a == *b);
+        EXPECT_TRUE(*a_again == *a);
+    }
+}
+
+}  // namespace test_kept_pictures

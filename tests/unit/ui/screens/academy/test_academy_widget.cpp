@@ -16,6 +16,7 @@
 #include "fixtures/qt_app.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/test_paths.h"
+#include "ui/profile/kept_pictures.h"
 #include "ui/profile/profile_images.h"
 #include "ui/foundation/sound.h"
 #include "ui/foundation/theme.h"
@@ -356,6 +357,42 @@ TEST(AcademyPictureFault, AShippedLessonPictureFittedToAnyBoxIsThePixelsOfAPlain
         EXPECT_EQ(loaded->format(), expected.format()) << c.file << " " << c.box.width();
         EXPECT_TRUE(*loaded == expected) << c.file << " into " << c.box.width() << "x" << c.box.height();
     }
+}
+
+TEST(AcademyPictureFault, ALessonPictureKeptByAnEarlierRunIsThePixelsOfOneMadeNow) {
+    quelvar::testing::ensure_qapplication();
+    const fs::path pictures =
+        fs::path(quelvar::test_paths::app_source_dir()).parent_path().parent_path() / "assets" / "academy_images";
+    quelvar::testing::TempDir dir;
+    const fs::path before = quelvar::ui::profile::kept_picture_folder();
+    quelvar::ui::profile::set_kept_picture_folder(dir / "kept");
+    struct Case {
+        const char* file;
+        QSize box;
+        int radius;
+    };
+    // The box a start shows at scale 1 and at a larger scale, and one that is not a halving.
+    const Case cases[] = {
+        {"academy_01.png", {550, 236}, 12}, {"academy_05.png", {550, 236}, 12}, {"academy_01.png", {825, 354}, 18},
+        {"diploma_2.png", {611, 262}, 12},  {"academy_01.png", {550, 236}, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " into " + std::to_string(c.box.width()));
+        const QString path = QString::fromStdString((pictures / c.file).string());
+        const auto decoded = quelvar::ui::profile::decode_rgba(path);
+        ASSERT_TRUE(decoded.image);
+        const QImage plain = decoded.image->scaled(as::fit_truncated(decoded.image->size(), c.box),
+                                                   Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage expected = quelvar::ui::profile::round_corners(plain, plain.size(), c.radius);
+        const auto made = as::load_lesson_picture(path, c.box, c.radius);
+        const auto kept = as::load_lesson_picture(path, c.box, c.radius);
+        ASSERT_TRUE(made && kept);
+        EXPECT_TRUE(fs::is_regular_file(quelvar::ui::profile::kept_picture_file("lesson_picture")));
+        EXPECT_EQ(kept->format(), expected.format());
+        EXPECT_TRUE(*made == expected);
+        EXPECT_TRUE(*kept == expected);
+    }
+    quelvar::ui::profile::set_kept_picture_folder(before);
 }
 
 TEST_F(AcademyWidget, TheDescriptionShowsItsRunsReadOnly) {

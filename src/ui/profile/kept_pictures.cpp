@@ -1,0 +1,220 @@
+#include "ui/profile/kept_pictures.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <system_error>
+
+#include <QtGlobal>
+
+#include "core/atomic_file.h"
+#include "core/log/logger.h"
+#include "core/regular_file.h"
+
+namespace quelvar::ui::profile {
+namespace {
+namespace fs = std::filesystem;
+
+// A kept file: this header, the key it was kept under, then the rows as QImage holds them. The
+// file is never carried to another machine, so the numbers are in the machine's own order. It is
+// written without forcing it to disk: a file a crash left short or garbled fails its size or its
+// checksum and is made again.
+constexpr std::array<char, 8> MAGIC = {'Q', 'V', 'K', 'E', 'P', 'T', '1', '\n'};
+struct Header {
+    std::array<char, 8> magic{};
+    std::uint32_t key_bytes = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t format = 0;
+    std::uint32_t bytes_per_line = 0;
+    std::uint32_t checksum = 0;  // of the key and the rows
+};
+static_assert(sizeof(Header) == 32);
+
+// Kept pictures are screen-sized; a larger one is no picture of ours.
+constexpr std::uint64_t MAX_PIXEL_BYTES = 64ULL << 20;
+constexpr std::uint32_t MAX_SIDE = 16384;
+constexpr std::uint32_t MAX_KEY_BYTES = 16384;
+
+// The formats the pictures are made in; an indexed one would need its colour table kept too.
+bool keepable(QImage::Format format) {
+    switch (format) {
+        case QImage::Format_RGBA8888:
+        case QImage::Format_RGBA8888_Premultiplied:
+        case QImage::Format_ARGB32:
+        case QImage::Format_ARGB32_Premultiplied:
+        case QImage::Format_RGB32: return true;
+        default: return false;
+    }
+}
+
+// Not against tampering (the player owns the folder), only against a torn or garbled file.
+std::uint32_t checksum_of(std::string_view key, const uchar* rows, std::size_t row_bytes) {
+    std::uint64_t hash = 0x9E3779B97F4A7C15ULL;
+    const auto mix = [&hash](std::uint64_t word) {
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
+        hash ^= hash >> 29;
+    };
+    for (const char c : key) mix(static_cast<unsigned char>(c));
+    std::size_t at = 0;
+    for (; at + 8 <= row_bytes; at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, rows + at, 8);
+        mix(word);
+    }
+    for (; at < row_bytes; ++at) mix(rows[at]);
+    mix(row_bytes);
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+
+std::mutex& folder_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+fs::path& folder_slot() {
+    static fs::path folder;
+    return folder;
+}
+
+// What tells one version of a file from another without reading it.
+std::string file_identity(const char* path) {
+    struct stat st {};
+    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' + std::to_string(st.st_size) + ':' +
+           std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec) + ':' +
+           std::to_string(st.st_ctim.tv_sec) + '.' + std::to_string(st.st_ctim.tv_nsec);
+}
+
+// Another build may fit a picture otherwise, and another Qt scale it otherwise.
+const std::string& program_identity() {
+    static const std::string identity = file_identity("/proc/self/exe") + " Qt " + qVersion();
+    return identity;
+}
+
+std::optional<QImage> read_kept(const fs::path& file, const std::string& key) {
+    const files::OpenedFile opened = files::open_regular_file_to_read(file);
+    if (!opened) return std::nullopt;
+    Header header;
+    const int fd = opened.fd.get();
+    if (files::read_at_most(fd, reinterpret_cast<char*>(&header), sizeof header, 0) != sizeof header)
+        return std::nullopt;
+    if (header.magic != MAGIC || header.key_bytes != key.size() || header.key_bytes > MAX_KEY_BYTES)
+        return std::nullopt;
+    if (header.width == 0 || header.height == 0 || header.width > MAX_SIDE || header.height > MAX_SIDE)
+        return std::nullopt;
+    const auto format = static_cast<QImage::Format>(header.format);
+    if (header.format >= QImage::NImageFormats || !keepable(format)) return std::nullopt;
+    const std::uint64_t pixel_bytes = std::uint64_t{header.bytes_per_line} * header.height;
+    if (pixel_bytes > MAX_PIXEL_BYTES) return std::nullopt;
+    // Cut short or grown: not what was written.
+    if (static_cast<std::uint64_t>(opened.info.st_size) != sizeof header + header.key_bytes + pixel_bytes)
+        return std::nullopt;
+
+    std::string kept_key(header.key_bytes, '\0');
+    if (files::read_at_most(fd, kept_key.data(), kept_key.size(), sizeof header) != kept_key.size() || kept_key != key)
+        return std::nullopt;
+    QImage image(static_cast<int>(header.width), static_cast<int>(header.height), format);
+    if (image.isNull() || static_cast<std::uint64_t>(image.bytesPerLine()) != header.bytes_per_line)
+        return std::nullopt;
+    if (files::read_at_most(fd, reinterpret_cast<char*>(image.bits()), pixel_bytes, sizeof header + key.size()) !=
+        pixel_bytes)
+        return std::nullopt;
+    if (checksum_of(key, image.constBits(), pixel_bytes) != header.checksum) return std::nullopt;
+    return image;
+}
+
+void keep(const fs::path& folder, const fs::path& file, const std::string& key, const QImage& image) {
+    if (!keepable(image.format()) || key.size() > MAX_KEY_BYTES) return;
+    const std::uint64_t pixel_bytes = static_cast<std::uint64_t>(image.bytesPerLine()) * image.height();
+    if (pixel_bytes > MAX_PIXEL_BYTES || image.width() > static_cast<int>(MAX_SIDE) ||
+        image.height() > static_cast<int>(MAX_SIDE))
+        return;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    Header header;
+    header.magic = MAGIC;
+    header.key_bytes = static_cast<std::uint32_t>(key.size());
+    header.width = static_cast<std::uint32_t>(image.width());
+    header.height = static_cast<std::uint32_t>(image.height());
+    header.format = static_cast<std::uint32_t>(image.format());
+    header.bytes_per_line = static_cast<std::uint32_t>(image.bytesPerLine());
+    header.checksum = checksum_of(key, image.constBits(), pixel_bytes);
+    std::string bytes;
+    bytes.reserve(sizeof header + key.size() + pixel_bytes);
+    bytes.append(reinterpret_cast<const char*>(&header), sizeof header);
+    bytes.append(key);
+    bytes.append(reinterpret_cast<const char*>(image.constBits()), pixel_bytes);
+
+    // Written beside and renamed over, so a reader never meets half a file; not synced, since a
+    // lost picture is only made again. A picture not kept is only made again next time.
+    const fs::path temp = files::temp_path_for(file);
+    ::unlink(temp.c_str());
+    const files::Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
+    bool written = static_cast<bool>(fd);
+    for (std::size_t at = 0; written && at < bytes.size();) {
+        const ssize_t put = ::write(fd.get(), bytes.data() + at, bytes.size() - at);
+        if (put < 0 && errno == EINTR) continue;
+        written = put > 0;
+        if (written) at += static_cast<std::size_t>(put);
+    }
+    const int error = written ? files::rename_replacing(temp, file) : (errno != 0 ? errno : EIO);
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        logging::logger()->debug("Picture not kept in {}: {}", file.string(),
+                                 std::error_code(error, std::generic_category()).message());
+    }
+}
+
+}  // namespace
+
+void set_kept_picture_folder(fs::path folder) {
+    std::lock_guard lock(folder_mutex());
+    folder_slot() = std::move(folder);
+}
+
+fs::path kept_picture_folder() {
+    std::lock_guard lock(folder_mutex());
+    return folder_slot();
+}
+
+fs::path kept_picture_file(std::string_view slot) {
+    const fs::path folder = kept_picture_folder();
+    return folder.empty() ? fs::path() : folder / (std::string(slot) + ".picture");
+}
+
+std::optional<QImage> kept_or_made(std::string_view slot, const QString& source, std::string_view recipe,
+                                   const std::function<std::optional<QImage>()>& make) {
+    const fs::path folder = kept_picture_folder();
+    // The slot names the kept file: letters, digits and underscores only, so no slot reaches
+    // outside the folder.
+    const bool plain_slot = !slot.empty() && std::all_of(slot.begin(), slot.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    });
+    if (!plain_slot) return make();
+    const QByteArray source_path = source.toUtf8();
+    const std::string source_identity = file_identity(source_path.constData());
+    if (folder.empty() || source_identity.empty()) return make();
+
+    std::string key;
+    key.append(slot).append("\n").append(recipe).append("\n");
+    key.append(source_path.constData(), static_cast<std::size_t>(source_path.size())).append("\n");
+    key.append(source_identity).append("\n").append(program_identity()).append("\n");
+    const fs::path file = folder / (std::string(slot) + ".picture");
+    if (auto kept = read_kept(file, key)) return kept;
+
+    std::optional<QImage> made = make();
+    if (made && !made->isNull()) keep(folder, file, key, *made);
+    return made;
+}
+
+}  // namespace quelvar::ui::profile
