@@ -175,15 +175,24 @@ std::string QuelvarApp::get_profile_avatar_cache_id(const ordered_json& profile,
 
 ui::profile::ThemedImage QuelvarApp::load_avatar_ctk_image(std::string_view avatar_id, QSize size,
                                                            double corner_radius) const {
-    images::DecodedImage decoded = decode_avatar(profile, qt_path(avatar_file(cfg(), avatar_id)));
-    QImage source;
-    if (decoded.image) {
-        source = *decoded.image;
-    } else {
-        log_event("Failed to load CTk avatar image " + std::string(avatar_id) + ": " + decoded.error);
-        source = images::transparent_image(size);
-    }
-    return {_round_ctk_source(source, size, corner_radius), size};
+    const fs::path file = avatar_file(cfg(), avatar_id);
+    const QString path = qt_path(file);
+    // Rounded for each size it is shown at: the panel's, and the editor's options.
+    const std::string slot = "avatar_round_" + values::to_lower(file.stem().string()) + "_" +
+                             std::to_string(size.width()) + "x" + std::to_string(size.height());
+    std::string error;
+    const std::optional<QImage> rounded = images::kept_or_made(
+        slot, path, "corners " + std::to_string(corner_radius) + " v1", [&]() -> std::optional<QImage> {
+            images::DecodedImage decoded = decode_avatar(profile, path);
+            if (!decoded.image) {
+                error = decoded.error;
+                return std::nullopt;
+            }
+            return _round_ctk_source(*decoded.image, size, corner_radius);
+        });
+    if (rounded) return {*rounded, size};
+    log_event("Failed to load CTk avatar image " + std::string(avatar_id) + ": " + error);
+    return {_round_ctk_source(images::transparent_image(size), size, corner_radius), size};
 }
 
 ui::profile::ThemedImage QuelvarApp::load_ctk_image_file(std::string_view path, std::string_view fallback_avatar_id,

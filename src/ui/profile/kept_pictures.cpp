@@ -57,8 +57,9 @@ bool keepable(QImage::Format format) {
     }
 }
 
-// Not against tampering (the player owns the folder), only against a torn or garbled file.
-std::uint32_t checksum_of(std::string_view key, const uchar* rows, std::size_t row_bytes) {
+// Not against tampering (the player owns the folder), only against a torn or garbled file and
+// against taking one picture for another.
+std::uint64_t digest_of(std::string_view key, const uchar* rows, std::size_t row_bytes) {
     std::uint64_t hash = 0x9E3779B97F4A7C15ULL;
     const auto mix = [&hash](std::uint64_t word) {
         hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
@@ -73,6 +74,11 @@ std::uint32_t checksum_of(std::string_view key, const uchar* rows, std::size_t r
     }
     for (; at < row_bytes; ++at) mix(rows[at]);
     mix(row_bytes);
+    return hash;
+}
+
+std::uint32_t checksum_of(std::string_view key, const uchar* rows, std::size_t row_bytes) {
+    const std::uint64_t hash = digest_of(key, rows, row_bytes);
     return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
@@ -192,29 +198,49 @@ fs::path kept_picture_file(std::string_view slot) {
     return folder.empty() ? fs::path() : folder / (std::string(slot) + ".picture");
 }
 
-std::optional<QImage> kept_or_made(std::string_view slot, const QString& source, std::string_view recipe,
-                                   const std::function<std::optional<QImage>()>& make) {
+namespace {
+
+// `identity` tells this version of what the picture is made from; empty when it cannot be told.
+std::optional<QImage> kept_or_made_as(std::string_view slot, std::string_view source, const std::string& identity,
+                                      std::string_view recipe, const std::function<std::optional<QImage>()>& make) {
     const fs::path folder = kept_picture_folder();
     // The slot names the kept file: letters, digits and underscores only, so no slot reaches
     // outside the folder.
     const bool plain_slot = !slot.empty() && std::all_of(slot.begin(), slot.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
     });
-    if (!plain_slot) return make();
-    const QByteArray source_path = source.toUtf8();
-    const std::string source_identity = file_identity(source_path.constData());
-    if (folder.empty() || source_identity.empty()) return make();
+    if (folder.empty() || !plain_slot || identity.empty()) return make();
 
     std::string key;
-    key.append(slot).append("\n").append(recipe).append("\n");
-    key.append(source_path.constData(), static_cast<std::size_t>(source_path.size())).append("\n");
-    key.append(source_identity).append("\n").append(program_identity()).append("\n");
+    key.append(slot).append("\n").append(recipe).append("\n").append(source).append("\n");
+    key.append(identity).append("\n").append(program_identity()).append("\n");
     const fs::path file = folder / (std::string(slot) + ".picture");
     if (auto kept = read_kept(file, key)) return kept;
 
     std::optional<QImage> made = make();
     if (made && !made->isNull()) keep(folder, file, key, *made);
     return made;
+}
+
+}  // namespace
+
+std::optional<QImage> kept_or_made(std::string_view slot, const QString& source, std::string_view recipe,
+                                   const std::function<std::optional<QImage>()>& make) {
+    const QByteArray path = source.toUtf8();
+    const std::string_view source_path(path.constData(), static_cast<std::size_t>(path.size()));
+    return kept_or_made_as(slot, source_path, file_identity(path.constData()), recipe, make);
+}
+
+std::optional<QImage> kept_or_made_from_pixels(std::string_view slot, const QImage& input, std::string_view recipe,
+                                               const std::function<std::optional<QImage>()>& make) {
+    std::string identity;
+    if (!input.isNull()) {
+        const auto rows = static_cast<std::size_t>(input.sizeInBytes());
+        identity = "pixels " + std::to_string(input.width()) + "x" + std::to_string(input.height()) + " format " +
+                   std::to_string(static_cast<int>(input.format())) + " line " + std::to_string(input.bytesPerLine()) +
+                   " digest " + std::to_string(digest_of("", input.constBits(), rows));
+    }
+    return kept_or_made_as(slot, "(in memory)", identity, recipe, make);
 }
 
 }  // namespace quelvar::ui::profile

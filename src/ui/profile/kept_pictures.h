@@ -29,6 +29,11 @@ std::filesystem::path kept_picture_folder();
 std::optional<QImage> kept_or_made(std::string_view slot, const QString& source, std::string_view recipe,
                                    const std::function<std::optional<QImage>()>& make);
 
+// The same for a picture made from another in memory: kept for as long as `input` holds the same
+// pixels (told by their size, format and a checksum).
+std::optional<QImage> kept_or_made_from_pixels(std::string_view slot, const QImage& input, std::string_view recipe,
+                                               const std::function<std::optional<QImage>()>& make);
+
 // The file a slot's picture is kept in (for the tests that spoil it).
 std::filesystem::path kept_picture_file(std::string_view slot);
 

@@ -40,6 +40,37 @@ std::optional<QImage> fit_lesson_picture(const QString& path, QSize box, int cor
     return profile::round_corners(fitted, fitted.size(), corner_radius);
 }
 
+QImage draw_avatar_marker(const QImage& avatar, bool has_photo, int avatar_size, int pad, const QColor& disc,
+                          const QColor& ring, int border_px) {
+    const int total = std::max(1, avatar_size + 2 * pad);
+    QImage image = profile::transparent_image(QSize(total, total));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ring);
+    painter.drawEllipse(QRectF(0, 0, total, total));
+    painter.setBrush(disc);
+    painter.drawEllipse(QRectF(border_px, border_px, total - 2.0 * border_px, total - 2.0 * border_px));
+
+    if (has_photo && avatar_size > 0) {
+        // Scaled until its longer side fills the circle, never cropped to cover it: the disc
+        // shows beside the shorter sides.
+        const QSize size = fit_rounded(avatar.size(), QSize(avatar_size, avatar_size));
+        QImage square = profile::transparent_image(QSize(avatar_size, avatar_size));
+        {
+            QPainter sq(&square);
+            sq.setRenderHint(QPainter::SmoothPixmapTransform);
+            sq.drawImage(QPoint((avatar_size - size.width()) / 2, (avatar_size - size.height()) / 2),
+                         avatar.convertToFormat(QImage::Format_RGBA8888)
+                             .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        }
+        const QImage round = profile::round_corners(square, square.size(), avatar_size / 2.0);
+        painter.drawImage(QPoint(pad, pad), round);
+    }
+    painter.end();
+    return image;
+}
+
 }  // namespace
 
 std::optional<QImage> load_lesson_picture(const QString& path, QSize box, int corner_radius) {
@@ -69,33 +100,16 @@ std::optional<QImage> load_mortarboard_picture(const QString& path, QSize box) {
 
 AvatarMarker make_avatar_marker(const QImage& avatar, int avatar_size, int pad, const QColor& disc, const QColor& ring,
                                 int border_px) {
-    const int total = std::max(1, avatar_size + 2 * pad);
     AvatarMarker marker;
-    marker.image = profile::transparent_image(QSize(total, total));
-    QPainter painter(&marker.image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(ring);
-    painter.drawEllipse(QRectF(0, 0, total, total));
-    painter.setBrush(disc);
-    painter.drawEllipse(QRectF(border_px, border_px, total - 2.0 * border_px, total - 2.0 * border_px));
-
     marker.has_photo = !avatar.isNull() && avatar.width() > 1 && avatar.height() > 1;
-    if (marker.has_photo && avatar_size > 0) {
-        // Scaled until its longer side fills the circle, never cropped to cover it: the disc
-        // shows beside the shorter sides.
-        const QSize size = fit_rounded(avatar.size(), QSize(avatar_size, avatar_size));
-        QImage square = profile::transparent_image(QSize(avatar_size, avatar_size));
-        {
-            QPainter sq(&square);
-            sq.setRenderHint(QPainter::SmoothPixmapTransform);
-            sq.drawImage(QPoint((avatar_size - size.width()) / 2, (avatar_size - size.height()) / 2),
-                         avatar.convertToFormat(QImage::Format_RGBA8888)
-                             .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        }
-        const QImage round = profile::round_corners(square, square.size(), avatar_size / 2.0);
-        painter.drawImage(QPoint(pad, pad), round);
-    }
+    // The same avatar in the same ring on every start: kept for its pixels and its drawing.
+    const std::string recipe = "marker " + std::to_string(avatar_size) + " pad " + std::to_string(pad) + " disc " +
+                               disc.name(QColor::HexArgb).toStdString() + " ring " +
+                               ring.name(QColor::HexArgb).toStdString() + " border " + std::to_string(border_px) +
+                               (marker.has_photo ? " photo" : " no photo") + " v1";
+    marker.image = *profile::kept_or_made_from_pixels("avatar_marker", avatar, recipe, [&]() -> std::optional<QImage> {
+        return draw_avatar_marker(avatar, marker.has_photo, avatar_size, pad, disc, ring, border_px);
+    });
     return marker;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -392,6 +393,52 @@ TEST(AcademyPictureFault, ALessonPictureKeptByAnEarlierRunIsThePixelsOfOneMadeNo
         EXPECT_TRUE(*made == expected);
         EXPECT_TRUE(*kept == expected);
     }
+    quelvar::ui::profile::set_kept_picture_folder(before);
+}
+
+TEST(AcademyPictureFault, AKeptAvatarMarkerIsTheOneDrawnForItsAvatarAndColours) {
+    quelvar::testing::ensure_qapplication();
+    const QColor disc(40, 40, 40);
+    const QColor ring(245, 166, 35);
+    const auto avatar_of = [](QColor colour) {
+        QImage image(64, 48, QImage::Format_RGBA8888);
+        image.fill(colour);
+        return image;
+    };
+    struct Case {
+        const char* name;
+        QImage avatar;
+        QColor ring;
+        int size;
+    };
+    QImage one_pixel_changed = avatar_of(QColor(10, 120, 200));
+    one_pixel_changed.setPixelColor(32, 24, QColor(250, 20, 20));
+    // In this order, each after the one before in the same slot.
+    const Case cases[] = {
+        {"an avatar", avatar_of(QColor(10, 120, 200)), ring, 104},
+        {"the same again", avatar_of(QColor(10, 120, 200)), ring, 104},
+        {"one pixel changed", one_pixel_changed, ring, 104},
+        {"another ring", avatar_of(QColor(10, 120, 200)), QColor(90, 200, 90), 104},
+        {"another size", avatar_of(QColor(10, 120, 200)), ring, 80},
+        {"no photo", QImage(1, 1, QImage::Format_RGBA8888), ring, 104},
+        {"the first again", avatar_of(QColor(10, 120, 200)), ring, 104},
+    };
+    const fs::path before = quelvar::ui::profile::kept_picture_folder();
+    std::vector<QImage> drawn;
+    for (const Case& c : cases) {
+        quelvar::ui::profile::set_kept_picture_folder({});
+        drawn.push_back(as::make_avatar_marker(c.avatar, c.size, 5, disc, c.ring, 6).image);
+    }
+    quelvar::testing::TempDir dir;
+    quelvar::ui::profile::set_kept_picture_folder(dir / "kept");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const as::AvatarMarker marker = as::make_avatar_marker(cases[i].avatar, cases[i].size, 5, disc, cases[i].ring, 6);
+        EXPECT_TRUE(marker.image == drawn[i]);
+        EXPECT_EQ(marker.has_photo, cases[i].avatar.width() > 1);
+    }
+    EXPECT_TRUE(fs::is_regular_file(quelvar::ui::profile::kept_picture_file("avatar_marker")));
+    EXPECT_FALSE(drawn[0] == drawn[2]) << "the changed pixel must show";
     quelvar::ui::profile::set_kept_picture_folder(before);
 }
 
