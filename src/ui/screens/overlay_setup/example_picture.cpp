@@ -1,12 +1,15 @@
 #include "ui/screens/overlay_setup/example_picture.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include <QImageReader>
 #include <QPainter>
 
 #include "core/values.h"
+#include "ui/profile/kept_pictures.h"
 #include "ui/profile/profile_images.h"
 
 namespace quelvar::ui::overlay_setup {
@@ -21,8 +24,8 @@ QString qpath(const fs::path& path) { return QString::fromStdString(path.string(
 // the screen is built at start.
 std::unique_ptr<QImageReader> picture_reader(const fs::path& path) {
     const std::string suffix = path.extension().string();
-    auto reader = std::make_unique<QImageReader>(qpath(path), suffix == ".png" ? QByteArrayLiteral("png")
-                                                                                : QByteArrayLiteral("jpeg"));
+    auto reader = std::make_unique<QImageReader>(
+        qpath(path), suffix == ".png" ? QByteArrayLiteral("png") : QByteArrayLiteral("jpeg"));
     reader->setAutoDetectImageFormat(false);
     return reader;
 }
@@ -48,8 +51,9 @@ QImage round_image_corners(const QImage& image, double radius) {
     return profile::round_corners_in_pixels(image, static_cast<int>(values::round_half_even(radius)), 4);
 }
 
-RenderedPicture render_example_picture(const fs::path& path, QSize pixels, int corner_radius) {
-    if (pixels.isEmpty()) return {{}, "empty render size"};
+namespace {
+
+RenderedPicture render_anew(const fs::path& path, QSize pixels, int corner_radius) {
     const std::unique_ptr<QImageReader> reader = picture_reader(path);
     QImage source = reader->read();
     if (source.isNull()) {
@@ -72,6 +76,24 @@ RenderedPicture render_example_picture(const fs::path& path, QSize pixels, int c
         painter.drawImage(QPoint(0, 0), shown);
     }
     return {round_image_corners(canvas, corner_radius), {}};
+}
+
+}  // namespace
+
+RenderedPicture render_example_picture(const fs::path& path, QSize pixels, int corner_radius) {
+    if (pixels.isEmpty()) return {{}, "empty render size"};
+    // The set-up screen shows again on every start until the overlay is set up.
+    RenderedPicture rendered;
+    const std::string recipe = "stretch " + std::to_string(pixels.width()) + "x" + std::to_string(pixels.height()) +
+                               " corners " + std::to_string(corner_radius) + " v1";
+    const auto image = profile::kept_or_made("overlay_example", QString::fromStdString(path.string()), recipe,
+                                             [&]() -> std::optional<QImage> {
+                                                 rendered = render_anew(path, pixels, corner_radius);
+                                                 if (rendered.image.isNull()) return std::nullopt;
+                                                 return rendered.image;
+                                             });
+    if (image) rendered.image = *image;
+    return rendered;
 }
 
 }  // namespace quelvar::ui::overlay_setup

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "fixtures/test_paths.h"
 #include "ui/foundation/set_if_changed.h"
 #include "ui/foundation/theme.h"
+#include "ui/profile/kept_pictures.h"
 #include "ui/screens/overlay_setup/example_picture.h"
 #include "ui/screens/overlay_setup/overlay_setup_screen.h"
 
@@ -173,6 +175,35 @@ TEST(PictureFault, TheExamplePictureRendersAsBeforeWithoutAFullSizeCopy) {
             EXPECT_EQ(rendered.image, as_first_written(path, size, 9)) << path << " at " << size.width() << " x " << size.height();
         }
     }
+}
+
+// The set-up screen shows on every start until the overlay is set up: its picture, kept from the
+// start before, is the one rendered now, and a picture file spoiled since is not hidden by it.
+TEST(PictureFault, AKeptExamplePictureIsTheRenderedOneAndASpoiledFileShowsAsSpoiled) {
+    quelvar::testing::ensure_qapplication();
+    TempDir dir;
+    const fs::path shipped = fs::path(quelvar::test_paths::app_source_dir()).parent_path().parent_path() / "assets" / "check_overlay_example.png";
+    const fs::path picture = dir.path() / "check_overlay_example.png";
+    fs::copy_file(shipped, picture);
+    const fs::path before = quelvar::ui::profile::kept_picture_folder();
+    std::vector<QImage> rendered_alone;
+    const QSize sizes[] = {QSize(780, 351), QSize(301, 135), QSize(780, 351)};
+    quelvar::ui::profile::set_kept_picture_folder({});
+    for (const QSize size : sizes) rendered_alone.push_back(uio::render_example_picture(picture, size, 9).image);
+    quelvar::ui::profile::set_kept_picture_folder(dir.path() / "kept");
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        for (const char* run : {"made", "kept"}) {
+            const uio::RenderedPicture rendered = uio::render_example_picture(picture, sizes[i], 9);
+            ASSERT_FALSE(rendered.image.isNull()) << rendered.error;
+            EXPECT_EQ(rendered.image, rendered_alone[i]) << run << " at " << sizes[i].width();
+        }
+    }
+    EXPECT_TRUE(fs::is_regular_file(quelvar::ui::profile::kept_picture_file("overlay_example")));
+    quelvar::testing::write_file(picture, "not a picture at all");
+    const uio::RenderedPicture spoiled = uio::render_example_picture(picture, sizes[0], 9);
+    EXPECT_TRUE(spoiled.image.isNull());
+    EXPECT_FALSE(spoiled.error.empty());
+    quelvar::ui::profile::set_kept_picture_folder(before);
 }
 
 class OverlaySetupWidget : public ::testing::Test {
