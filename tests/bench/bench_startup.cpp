@@ -1,7 +1,8 @@
 // The program's start-up against a bare Qt Widgets window of the same size whose start-up
 // cover is hidden 200 ms after it shows: started in turn (after one unmeasured run each), each
 // run ending by itself once the cover is gone and the event loop idle; the program as a
-// returning player starts it and as it starts while the overlay is not set up yet. Prints the
+// returning player starts it, as it starts while the overlay is not set up yet, and as it first
+// starts with a new data folder (nothing kept from a run before). Prints the
 // medians of wall and CPU time at the window's first paint, the first idle and the idle with
 // the cover gone, and the program's ratio to the bare window; run by hand (`--runs N`, 15 by
 // default).
@@ -77,19 +78,23 @@ int main(int argc, char** argv) {
     run_once(bare, bare_home.path(), nullptr);
     Series first;
     Series returning;
+    Series fresh;
     Series yardstick;
     for (int i = 0; i < runs; ++i) {
         run_once(program, returning_home.path(), &returning);
         run_once(bare, bare_home.path(), &yardstick);
         run_once(program, first_home.path(), &first);
+        const quelvar::testing::TempDir new_home;
+        run_once(program, new_home.path(), &fresh);
     }
-    if (returning.failed || first.failed || yardstick.failed) {
-        std::printf("failed runs: returning %d, first start %d, bare window %d\n", returning.failed, first.failed,
-                    yardstick.failed);
+    if (returning.failed || first.failed || fresh.failed || yardstick.failed) {
+        std::printf("failed runs: returning %d, overlay not set up %d, first start %d, bare window %d\n",
+                    returning.failed, first.failed, fresh.failed, yardstick.failed);
         return 1;
     }
     std::printf("%d runs each, alternated; medians in ms\n", runs);
     print_table("a returning player's start (the overlay set up):", returning, yardstick);
-    print_table("the first start (the overlay set-up screen holds the window):", first, yardstick);
+    print_table("the overlay not set up yet (the set-up screen holds the window):", first, yardstick);
+    print_table("a first start (a new data folder each run):", fresh, yardstick);
     return 0;
 }
