@@ -64,12 +64,15 @@ bool supported(std::string_view code) {
 struct TextReading {
     bool missing = false;
     std::optional<std::string> text;  // nothing when the file is unusable
+    std::optional<std::vector<values::json_detail::TopMember>> top_members;
 };
 
 TextReading read_text(const fs::path& path) {
     std::error_code ec;
-    if (!fs::exists(path, ec)) return {true, std::nullopt};
-    return {false, values::read_sound_json_text(path, values::Bom::Reject)};
+    if (!fs::exists(path, ec)) return {true, std::nullopt, std::nullopt};
+    TextReading reading;
+    reading.text = values::read_sound_json_text(path, values::Bom::Reject, &reading.top_members);
+    return reading;
 }
 
 struct ReadAhead {
@@ -135,6 +138,7 @@ LocalizationFile LocalizationFile::read(const fs::path& path) {
         file.whole_ = ordered_json::object();
     } else if (reading->text) {
         file.text_ = std::move(*reading->text);
+        file.top_members_ = std::move(reading->top_members);
     } else {
         warn_unusable(path, "localization");
         file.whole_ = ordered_json::object();
@@ -148,6 +152,7 @@ const ordered_json& LocalizationFile::whole() const {
         auto parsed = values::json_detail::parse_ordered(text_).value;
         whole_ = parsed ? std::move(*parsed) : ordered_json::object();
         std::string().swap(text_);
+        top_members_.reset();
     }
     return *whole_;
 }
@@ -155,7 +160,9 @@ const ordered_json& LocalizationFile::whole() const {
 std::optional<ordered_json> LocalizationFile::members(std::span<const std::string_view> codes) const {
     if (!whole_) {
         // Nothing when the document is no object or a name needs unescaping: the parse answers.
-        if (auto found = values::json_detail::scan_top_members(text_, codes)) return found;
+        auto found = top_members_ ? values::json_detail::top_members_at(text_, *top_members_, codes)
+                                  : values::json_detail::scan_top_members(text_, codes);
+        if (found) return found;
     }
     if (!whole().is_object()) return std::nullopt;
     ordered_json found = ordered_json::object();

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_ordered.h"
+
 namespace quelvar::config {
 
 // (code, native name) pairs in the order of SUPPORTED_LOCALES: those with at least one
@@ -45,6 +47,8 @@ private:
     std::optional<nlohmann::ordered_json> members(std::span<const std::string_view> codes) const;
 
     mutable std::string text_;  // the sound file's text, while the whole document is not built
+    // Where the members of that text stand, as its check noted them; nothing when it is no object.
+    mutable std::optional<std::vector<values::json_detail::TopMember>> top_members_;
     mutable std::optional<nlohmann::ordered_json> whole_;
 };
 

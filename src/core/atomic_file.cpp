@@ -142,4 +142,11 @@ WriteOutcome write_file_atomic(const std::filesystem::path& path, std::string_vi
     return {true, {}};
 }
 
+WriteOutcome write_file_atomic_if_changed(const std::filesystem::path& path, std::string_view bytes) {
+    // A longer file is refused unread; a shorter one differs all the same.
+    const ReadOutcome held = read_regular_file(path, bytes.size());
+    if (held.bytes && *held.bytes == bytes) return {true, {}};
+    return write_file_atomic(path, bytes);
+}
+
 }  // namespace quelvar::files

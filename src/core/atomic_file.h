@@ -38,6 +38,9 @@ WriteOutcome write_file_synced(const std::filesystem::path& path, std::string_vi
 
 // Writes `bytes` to `path` atomically. Never throws. The folder must exist.
 WriteOutcome write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+// The same, leaving a regular file that already holds exactly `bytes` as it is: a record saved
+// again unchanged (as each start does) costs no new file and no forced flushes to disk.
+WriteOutcome write_file_atomic_if_changed(const std::filesystem::path& path, std::string_view bytes);
 
 // Renames `from` over `to` in one step: 0, or the system's error number. Every writer that puts a
 // written file in place renames through here, so that a test can refuse it like the system would.

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -15,10 +16,9 @@ namespace {
 // surrogate pairs, its UTF-8 and control bytes inside texts, and numbers it cannot hold.
 class Checker {
 public:
-    explicit Checker(std::string_view text) : text_(text) {}
+    explicit Checker(std::string_view text, std::vector<TopMember>* top = nullptr) : text_(text), top_(top) {}
 
     bool sound() {
-        std::vector<char> open;  // the closing bracket each open container waits for
         blanks();
         for (;;) {
             if (at_ >= text_.size()) return false;
@@ -30,7 +30,7 @@ public:
                 if (at_ < text_.size() && text_[at_] == close) {
                     ++at_;
                 } else {
-                    open.push_back(close);
+                    open_.push_back(close);
                     if (close == '}' && !member_name()) return false;
                     continue;
                 }
@@ -39,18 +39,20 @@ public:
             }
             // Past a value: a separator, the end of its container, or the end of the text.
             for (;;) {
+                // A value of the top-level object ends here.
+                if (noting_top() && open_.size() == 1) top_->back().value_end = at_;
                 blanks();
                 // The parser ends the text at a NUL where a token would start, and so does this.
-                if (open.empty()) return at_ == text_.size() || text_[at_] == '\0';
+                if (open_.empty()) return at_ == text_.size() || text_[at_] == '\0';
                 if (at_ >= text_.size()) return false;
                 const char next = text_[at_++];
-                if (next == open.back()) {
-                    open.pop_back();
+                if (next == open_.back()) {
+                    open_.pop_back();
                     continue;
                 }
                 if (next != ',') return false;
                 blanks();
-                if (open.back() == '}' && !member_name()) return false;
+                if (open_.back() == '}' && !member_name()) return false;
                 break;
             }
         }
@@ -68,13 +70,19 @@ private:
     }
 
     bool member_name() {
+        const std::size_t name_begin = at_ + 1;
         if (at_ >= text_.size() || text_[at_] != '"' || !string()) return false;
+        const std::size_t name_end = at_ - 1;
         blanks();
         if (at_ >= text_.size() || text_[at_] != ':') return false;
         ++at_;
         blanks();
+        if (noting_top() && open_.size() == 1) top_->push_back({name_begin, name_end, at_, at_});
         return true;
     }
+
+    // Only the members of an object that is the whole document are noted.
+    bool noting_top() const { return top_ && !open_.empty() && open_.front() == '}'; }
 
     bool scalar() {
         switch (text_[at_]) {
@@ -248,11 +256,27 @@ private:
     }
 
     std::string_view text_;
+    std::vector<TopMember>* top_;
+    std::vector<char> open_;  // the closing bracket each open container waits for
     std::size_t at_ = 0;
 };
 
 }  // namespace
 
-bool parses(std::string_view text) { return Checker(text).sound(); }
+bool parses(std::string_view text, std::optional<std::vector<TopMember>>* top_members) {
+    if (!top_members) return Checker(text).sound();
+    std::vector<TopMember> noted;
+    const bool sound = Checker(text, &noted).sound();
+    // Of an object only: the members of any other document are not noted, and it has none.
+    std::size_t first = 0;
+    while (first < text.size() && (text[first] == ' ' || text[first] == '\t' || text[first] == '\n' || text[first] == '\r'))
+        ++first;
+    if (sound && first < text.size() && text[first] == '{') {
+        *top_members = std::move(noted);
+    } else {
+        top_members->reset();
+    }
+    return sound;
+}
 
 }  // namespace quelvar::values::json_detail

@@ -482,6 +482,22 @@ std::optional<ordered_json> scan_top_members(std::string_view text, std::span<co
     return std::nullopt;
 }
 
+std::optional<ordered_json> top_members_at(std::string_view text, std::span<const TopMember> members,
+                                           std::span<const std::string_view> kept) {
+    ordered_json found = ordered_json::object();
+    for (const TopMember& member : members) {
+        const std::string_view name = text.substr(member.name_begin, member.name_end - member.name_begin);
+        // A name written with escapes is left to the parse, which reads them.
+        if (name.find('\\') != std::string_view::npos) return std::nullopt;
+        if (std::find(kept.begin(), kept.end(), name) == kept.end()) continue;
+        auto value = parse_ordered(text.substr(member.value_begin, member.value_end - member.value_begin)).value;
+        if (!value) return std::nullopt;
+        // As the parse keeps a repeated name: in its first place, with the last value.
+        found[std::string(name)] = std::move(*value);
+    }
+    return found;
+}
+
 }  // namespace quelvar::values::json_detail
 
 namespace quelvar::values {

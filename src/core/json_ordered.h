@@ -44,9 +44,24 @@ OrderedParse parse_ordered_members(std::string_view text, std::span<const std::s
 // or a name is written with escapes. What it answers for a text that is no sound JSON means
 // nothing: a caller that acts on such a text parses it first.
 std::optional<ordered_json> scan_top_members(std::string_view text, std::span<const std::string_view> kept);
+// Where a member of a top-level object stands in its text: its name as written between the
+// quotes, and its value.
+struct TopMember {
+    std::size_t name_begin = 0;
+    std::size_t name_end = 0;
+    std::size_t value_begin = 0;
+    std::size_t value_end = 0;
+};
 // Whether parse_ordered accepts the text, found in one pass that builds nothing: for a reader
-// that must refuse a broken document whole but builds only part of a sound one.
-bool parses(std::string_view text);
+// that must refuse a broken document whole but builds only part of a sound one. With
+// `top_members`, the same pass also notes where each member of a sound top-level object stands
+// (nothing is noted for any other text), so that the members a reader asks for later are found
+// without a second pass over the text.
+bool parses(std::string_view text, std::optional<std::vector<TopMember>>* top_members = nullptr);
+// What scan_top_members answers for a sound object, taken from where its members stand (as
+// parses noted them) instead of a pass over the text.
+std::optional<ordered_json> top_members_at(std::string_view text, std::span<const TopMember> members,
+                                           std::span<const std::string_view> kept);
 
 }  // namespace quelvar::values::json_detail
 

@@ -499,11 +499,12 @@ std::optional<ordered_json> read_json_file(const std::filesystem::path& path, Bo
     return parse_json_text(*read.bytes, bom);
 }
 
-std::optional<std::string> read_sound_json_text(const std::filesystem::path& path, Bom bom) {
+std::optional<std::string> read_sound_json_text(const std::filesystem::path& path, Bom bom,
+                                                std::optional<std::vector<json_detail::TopMember>>* top_members) {
     auto read = files::read_regular_file(path, MAX_JSON_FILE_BYTES);
     if (!read.bytes) return std::nullopt;
     const Admitted admitted = admit_json_text(*read.bytes, bom);
-    if (admitted.refusal || !json_detail::parses(admitted.text)) return std::nullopt;
+    if (admitted.refusal || !json_detail::parses(admitted.text, top_members)) return std::nullopt;
     if (admitted.text.size() == read.bytes->size()) return std::move(read.bytes);
     return std::string(admitted.text);
 }

@@ -113,10 +113,17 @@ inline constexpr std::uintmax_t MAX_JSON_FILE_BYTES = 16ull * 1024 * 1024;
 std::optional<ordered_json> read_json_file(const std::filesystem::path& path, Bom bom);
 // Same, from bytes already in memory.
 std::optional<ordered_json> parse_json_text(std::string_view text, Bom bom);
+namespace json_detail {
+struct TopMember;
+}
+
 // The text of such a file that read_json_file would accept, without its byte-order mark, for a
-// reader that builds only part of it later (with json_detail::scan_top_members); nothing where
-// read_json_file gives nothing.
-std::optional<std::string> read_sound_json_text(const std::filesystem::path& path, Bom bom);
+// reader that builds only part of it later (with json_detail::scan_top_members, or with
+// json_detail::top_members_at and where the members stand, noted in `top_members` by the
+// check); nothing where read_json_file gives nothing.
+std::optional<std::string> read_sound_json_text(
+    const std::filesystem::path& path, Bom bom,
+    std::optional<std::vector<json_detail::TopMember>>* top_members = nullptr);
 
 // parse_json_text_reporting, which says why a text was refused, is in core/json_parse.h.
 

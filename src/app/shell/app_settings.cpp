@@ -165,7 +165,7 @@ ordered_json normalize_app_settings(const ordered_json& raw, const NormalizeInpu
 std::string serialize_app_settings(const ordered_json& settings) { return values::dump_json(settings, 2); }
 
 files::WriteOutcome write_app_settings(const fs::path& path, const ordered_json& settings) {
-    return files::write_file_atomic(path, serialize_app_settings(settings));
+    return files::write_file_atomic_if_changed(path, serialize_app_settings(settings));
 }
 
 int slot_animation_duration(const ordered_json& settings, std::string_view slot) {

@@ -186,7 +186,8 @@ ordered_json load_local_profile(const fs::path& path, const FirstLaunchDriverNam
     if (may_write) {
         std::error_code ignored;
         if (path.has_parent_path()) fs::create_directories(path.parent_path(), ignored);
-        if (const auto written = progress::write_json_file(path, profile); !written)
+        // The profile a returning player starts with is the one on disk: it stays as it is.
+        if (const auto written = files::write_file_atomic_if_changed(path, values::dump_json(profile, 2)); !written)
             log("Failed to persist local profile defaults: " + written.error);
     }
     return profile;

@@ -81,6 +81,59 @@ TEST(JsonFault, AFewMembersReadAsTheWholeParseReadsThem) {
     }
 }
 
+// The check notes where each member of a top-level object stands, so that the texts file's
+// languages are built without a second pass over it: built from those places, the members read
+// as the scan and the whole parse read them.
+TEST(JsonFault, TheMembersTheCheckNotesReadAsTheParseReadsThem) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool object;  // the document is an object, whose members are noted
+        bool escaped = false;  // a name is written with an escape, which only the parse reads
+    };
+    const std::vector<Case> cases = {
+        {"a save's shape", R"({"name":"Ada","save_seq":12,"tombstone_seq":3,"p":{"save_seq":99}})", true},
+        {"blanks everywhere", " {\n \"save_seq\" :\t7 ,\r\n \"tombstone\" : true }\n", true},
+        {"brackets and quotes inside texts", R"({"a":"}]\"{[","b":[{"c":"\\"},"]"],"save_seq":5,"d":{"e":"\"}"}})",
+         true},
+        {"a repeated name", R"({"save_seq":1,"x":0,"tombstone_seq":2,"save_seq":[8, {"y": null}]})", true},
+        {"every kind of value last", R"({"a":-0.5e3,"b":"t","c":false,"d":null,"e":[],"save_seq":{}})", true},
+        {"nested members of the same names", R"({"p":{"save_seq":{"save_seq":2}},"tombstone_seq":[{"save_seq":3}]})",
+         true},
+        {"the empty object", " { } ", true},
+        {"a name written with an escape", R"({"save\u005fseq":4,"tombstone_seq":1})", true, true},
+        {"an object ended by a NUL", std::string("{\"save_seq\":1}\0{", 16), true},
+        {"not an object", R"([{"save_seq":1}])", false},
+        {"a text", R"("{\"save_seq\":1}")", false},
+        {"a scalar", "42", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<ordered_json> whole = values::json_detail::parse_ordered(c.text).value;
+        ASSERT_TRUE(whole);
+        std::optional<std::vector<values::json_detail::TopMember>> noted;
+        ASSERT_TRUE(values::json_detail::parses(c.text, &noted));
+        ASSERT_EQ(noted.has_value(), c.object);
+        if (!noted) continue;
+        EXPECT_EQ(values::json_detail::top_members_at(c.text, *noted, kKept),
+                  values::json_detail::scan_top_members(c.text, kKept));
+        // Asked for every name, the members rebuild the whole document.
+        std::vector<std::string> names;
+        for (const auto& [key, value] : whole->items()) names.push_back(key);
+        const std::vector<std::string_view> every(names.begin(), names.end());
+        const auto rebuilt = values::json_detail::top_members_at(c.text, *noted, every);
+        if (c.escaped) {
+            EXPECT_FALSE(rebuilt);
+        } else {
+            EXPECT_EQ(rebuilt, whole);
+        }
+    }
+    // A broken text notes nothing that could be taken for its members.
+    std::optional<std::vector<values::json_detail::TopMember>> noted = std::vector<values::json_detail::TopMember>{{}};
+    EXPECT_FALSE(values::json_detail::parses(R"({"save_seq":1,"a":[1,2)", &noted));
+    EXPECT_FALSE(noted);
+}
+
 // The check that lets a reader refuse a broken document before building a part of it: it must
 // refuse exactly what the parse refuses, over the grammar, escapes and surrogate pairs, UTF-8
 // and control bytes in texts, and numbers too large to hold; then over texts made by changing

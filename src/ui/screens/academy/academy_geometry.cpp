@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include <QRegularExpression>
 
@@ -135,13 +136,42 @@ std::vector<DescriptionRun> description_runs(const QString& text) {
     return runs;
 }
 
-QString description_measure_text(const QString& text) {
-    static const QRegularExpression style_tag(QStringLiteral("</?(b|accent|accent_bold)>"));
-    static const QRegularExpression bullet(QStringLiteral("<bullet/?>"));
-    QString out = text;
-    out.remove(style_tag);
-    out.replace(bullet, QStringLiteral("\u2022 "));
+namespace {
+
+// `text` with each of `tags` found from the left replaced by `with`, the search going on past
+// each replaced tag: no pattern to compile for the few fixed tags of a description.
+QString replace_tags(const QString& text, std::initializer_list<QLatin1StringView> tags, QStringView with) {
+    QString out;
+    out.reserve(text.size());
+    const QStringView rest(text);
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype taken = 0;
+        if (text[at] == u'<') {
+            for (const QLatin1StringView tag : tags) {
+                if (rest.sliced(at).startsWith(tag)) {
+                    taken = tag.size();
+                    break;
+                }
+            }
+        }
+        if (taken > 0) {
+            out += with;
+            at += taken;
+        } else {
+            out += text[at++];
+        }
+    }
     return out;
+}
+
+}  // namespace
+
+QString description_measure_text(const QString& text) {
+    // The style tags go first, then each bullet tag becomes its mark.
+    using namespace Qt::Literals::StringLiterals;
+    const QString unstyled =
+        replace_tags(text, {"<b>"_L1, "</b>"_L1, "<accent>"_L1, "</accent>"_L1, "<accent_bold>"_L1, "</accent_bold>"_L1}, {});
+    return replace_tags(unstyled, {"<bullet>"_L1, "<bullet/>"_L1}, u"\u2022 ");
 }
 
 namespace geometry_detail {

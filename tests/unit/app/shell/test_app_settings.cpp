@@ -194,6 +194,35 @@ TEST(AppSettingsFile, WritingReplacesTheFileWholeInsteadOfRewritingIt) {
     EXPECT_FALSE(fs::exists(dir / "app_settings.json.tmp"));
 }
 
+TEST(SettingsFault, ARecordSavedUnchangedLeavesItsFileAsItIs) {
+    const ordered_json record = settings::normalize_app_settings(ordered_json::parse(R"({"locale": "ru"})"), inputs());
+    const std::string bytes = settings::serialize_app_settings(record);
+    struct Case {
+        std::string name;
+        std::string on_disk;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"the same bytes", bytes, true},
+        {"the same record spaced otherwise", ordered_json(record).dump(), false},
+        {"the same bytes and more", bytes + "\n", false},
+        {"the bytes cut short", bytes.substr(0, bytes.size() - 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir / "app_settings.json";
+        write_file(file, c.on_disk);
+        // A second name for the file as it was: it stays the file only when nothing was written.
+        const fs::path old_name = dir / "old_settings.json";
+        ASSERT_EQ(::link(file.c_str(), old_name.c_str()), 0);
+        ASSERT_TRUE(settings::write_app_settings(file, record));
+        EXPECT_EQ(fs::equivalent(file, old_name), c.kept);
+        EXPECT_EQ(read_file(file), bytes);
+        EXPECT_FALSE(fs::exists(dir / "app_settings.json.tmp"));
+    }
+}
+
 TEST(AppSettingsFile, LoadingTable) {
     struct Case {
         const char* what;

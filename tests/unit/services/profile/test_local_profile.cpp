@@ -301,6 +301,30 @@ TEST(LocalProfileFile, AnUnreadableFileIsLeftAlone) {
     EXPECT_EQ(file.load()["local_nickname"], "Ada");
 }
 
+TEST(LocalProfileFault, AReturningPlayersProfileIsLeftAsItIs) {
+    ProfileFile file;
+    file.driver_name = "Ada";
+    ASSERT_EQ(file.load()["local_nickname"], "Ada");
+    const std::string first = read_file(file.path);
+    // A second name for the file as it was: it stays the file only when nothing was written.
+    const fs::path old_name = file.dir / "old_profile.json";
+    fs::create_hard_link(file.path, old_name);
+    EXPECT_EQ(file.load()["local_nickname"], "Ada");
+    EXPECT_TRUE(fs::equivalent(file.path, old_name));
+    EXPECT_EQ(read_file(file.path), first);
+
+    // A profile the load normalises is written in its normal form, as ever.
+    ordered_json edited = ordered_json::parse(first);
+    edited["local_nickname"] = " Grace ";
+    write_file(file.path, edited.dump(2));
+    fs::remove(old_name);
+    fs::create_hard_link(file.path, old_name);
+    EXPECT_EQ(file.load()["local_nickname"], "Grace");
+    EXPECT_FALSE(fs::equivalent(file.path, old_name));
+    EXPECT_EQ(file.on_disk()["local_nickname"], "Grace");
+    EXPECT_TRUE(file.log.lines.empty());
+}
+
 TEST(LocalProfileFile, WriteFailuresAreLoggedAndTheRecordKept) {
     ProfileFile file;
     write_file(file.path, R"({"local_nickname": "Ada"})");

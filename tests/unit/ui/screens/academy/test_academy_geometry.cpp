@@ -164,4 +164,26 @@ TEST(AcademyGeometry, DescriptionMarkup) {
     EXPECT_EQ(as::description_measure_text(QStringLiteral("<bullet/>go <b>fast</b>")), QStringLiteral("\u2022 go fast"));
 }
 
+// The text a description is measured by: its style tags dropped in one pass from the left, then
+// its bullet tags made marks, as two pattern replacements over the whole text leave it.
+TEST(AcademyTextFault, TheMeasuredDescriptionDropsItsTagsInOnePassFromTheLeft) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"", ""},
+        {"plain words", "plain words"},
+        {"<accent_bold>x</accent_bold> <accent>y</accent> <b>z</b>", "x y z"},
+        {"<b>a <accent>b</accent></b>", "a b"},
+        // What a dropped tag leaves joined is not looked at again.
+        {"<acc<b>ent>x", "<accent>x"},
+        {"<<b>b>", "<b>"},
+        {"<bul<b>let>", "\u2022 "},
+        {"<bullet>a<bullet/>b <bullet /> <bullet//>", "\u2022 a\u2022 b <bullet /> <bullet//>"},
+        {"<B>x</B> <i>y</i> <b x> <b", "<B>x</B> <i>y</i> <b x> <b"},
+        {"<accent_bol>x<accent_bold", "<accent_bol>x<accent_bold"},
+        {"\u00e9<b>\u4e2d</b>\U0001F600<", "\u00e9\u4e2d\U0001F600<"},
+    };
+    for (const auto& [text, measured] : cases) {
+        EXPECT_EQ(as::description_measure_text(QString::fromUtf8(text)), QString::fromUtf8(measured)) << text;
+    }
+}
+
 }  // namespace test_academy_geometry
