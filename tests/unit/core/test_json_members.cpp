@@ -77,7 +77,9 @@ TEST(JsonFault, AFewMembersReadAsTheWholeParseReadsThem) {
         const std::optional<ordered_json> scanned = values::json_detail::scan_top_members(c.text, kKept);
         EXPECT_EQ(scanned.has_value(), c.scanned);
         // Over a sound text the scan's answer is the parse's; over any other it means nothing.
-        if (scanned && expected) EXPECT_EQ(*scanned, *expected);
+        if (scanned && expected) {
+            EXPECT_EQ(*scanned, *expected);
+        }
     }
 }
 
@@ -283,7 +285,9 @@ TEST(JsonFault, TheQuickReadingAgreesWithTheFullParser) {
             const auto parsed = only_kept ? values::json_detail::parse_ordered_members(c.text, kKept)
                                           : values::json_detail::parse_ordered(c.text);
             ASSERT_EQ(parsed.value.has_value(), full.has_value());
-            if (full) EXPECT_TRUE(same_value(*parsed.value, *full)) << parsed.value->dump();
+            if (full) {
+                EXPECT_TRUE(same_value(*parsed.value, *full)) << parsed.value->dump();
+            }
         }
     }
 }

@@ -373,7 +373,9 @@ TEST_F(OverlaySetupFault, AFitNextToTheLastMeasuresOnlyNewLinesAndCountsAsAFresh
         osp::estimate_wrapped_line_count(plain, c.wrap,
                                          [&](const QString& text) { return screen().measure_description(text); });
         EXPECT_EQ(screen().description_measurements() - before, measured) << "font " << c.font;
-        if (c.wrap == 571) EXPECT_LT(measured, 10) << "a neighbouring width measured its lines anew";
+        if (c.wrap == 571) {
+            EXPECT_LT(measured, 10) << "a neighbouring width measured its lines anew";
+        }
     }
 }
 
