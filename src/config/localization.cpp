@@ -64,12 +64,15 @@ bool supported(std::string_view code) {
 struct TextReading {
     bool missing = false;
     std::optional<std::string> text;  // nothing when the file is unusable
+    // The fallback language's members, built by a reading made ahead (nothing otherwise, or
+    // where the parse must answer).
+    std::optional<ordered_json> fallback;
 };
 
 TextReading read_text(const fs::path& path) {
     std::error_code ec;
-    if (!fs::exists(path, ec)) return {true, std::nullopt};
-    return {false, values::read_sound_json_text(path, values::Bom::Reject)};
+    if (!fs::exists(path, ec)) return {true, std::nullopt, std::nullopt};
+    return {false, values::read_sound_json_text(path, values::Bom::Reject), std::nullopt};
 }
 
 struct ReadAhead {
@@ -123,7 +126,14 @@ void LocalizationFile::read_ahead(const fs::path& path) {
     ReadAhead& slot = read_ahead_slot();
     std::lock_guard lock(slot.mutex);
     slot.path = path;
-    slot.reading = std::async(std::launch::async, [path] { return read_text(path); });
+    slot.reading = std::async(std::launch::async, [path] {
+        TextReading reading = read_text(path);
+        // Every start shows the fallback's texts: its table is built here rather than on the way
+        // to the first paint.
+        const std::string_view fallback[] = {DEFAULT_LOCALE};
+        if (reading.text) reading.fallback = values::json_detail::scan_top_members(*reading.text, fallback);
+        return reading;
+    });
 }
 
 LocalizationFile LocalizationFile::read(const fs::path& path) {
@@ -135,6 +145,7 @@ LocalizationFile LocalizationFile::read(const fs::path& path) {
         file.whole_ = ordered_json::object();
     } else if (reading->text) {
         file.text_ = std::move(*reading->text);
+        file.fallback_ = std::move(reading->fallback);
     } else {
         warn_unusable(path, "localization");
         file.whole_ = ordered_json::object();
@@ -154,6 +165,11 @@ const ordered_json& LocalizationFile::whole() const {
 
 std::optional<ordered_json> LocalizationFile::members(std::span<const std::string_view> codes) const {
     if (!whole_) {
+        if (fallback_ && std::all_of(codes.begin(), codes.end(), [](std::string_view c) { return c == DEFAULT_LOCALE; })) {
+            std::optional<ordered_json> found = std::move(fallback_);
+            fallback_.reset();
+            return found;
+        }
         // Nothing when the document is no object or a name needs unescaping: the parse answers.
         if (auto found = values::json_detail::scan_top_members(text_, codes)) return found;
     }

@@ -46,6 +46,8 @@ private:
 
     mutable std::string text_;  // the sound file's text, while the whole document is not built
     mutable std::optional<nlohmann::ordered_json> whole_;
+    // The fallback language's members as a reading made ahead built them, until first asked for.
+    mutable std::optional<nlohmann::ordered_json> fallback_;
 };
 
 }  // namespace quelvar::config
