@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "config/config.h"
-#include "core/log/logger.h"
 #include "core/json_ordered.h"
+#include "core/log/logger.h"
 #include "core/values.h"
 
 namespace quelvar::config {
@@ -65,11 +65,14 @@ struct TextReading {
     bool missing = false;
     std::optional<std::string> text;  // nothing when the file is unusable
     std::optional<std::vector<values::json_detail::TopMember>> top_members;
+    // The fallback language's members, built by a reading made ahead (nothing otherwise, or
+    // where the parse must answer).
+    std::optional<ordered_json> fallback;
 };
 
 TextReading read_text(const fs::path& path) {
     std::error_code ec;
-    if (!fs::exists(path, ec)) return {true, std::nullopt, std::nullopt};
+    if (!fs::exists(path, ec)) return {true, std::nullopt, std::nullopt, std::nullopt};
     TextReading reading;
     reading.text = values::read_sound_json_text(path, values::Bom::Reject, &reading.top_members);
     return reading;
@@ -126,7 +129,18 @@ void LocalizationFile::read_ahead(const fs::path& path) {
     ReadAhead& slot = read_ahead_slot();
     std::lock_guard lock(slot.mutex);
     slot.path = path;
-    slot.reading = std::async(std::launch::async, [path] { return read_text(path); });
+    slot.reading = std::async(std::launch::async, [path] {
+        TextReading reading = read_text(path);
+        // Every start shows the fallback's texts: its table is built here rather than on the way
+        // to the first paint.
+        const std::string_view fallback[] = {DEFAULT_LOCALE};
+        if (reading.text) {
+            reading.fallback = reading.top_members
+                                   ? values::json_detail::top_members_at(*reading.text, *reading.top_members, fallback)
+                                   : values::json_detail::scan_top_members(*reading.text, fallback);
+        }
+        return reading;
+    });
 }
 
 LocalizationFile LocalizationFile::read(const fs::path& path) {
@@ -139,6 +153,7 @@ LocalizationFile LocalizationFile::read(const fs::path& path) {
     } else if (reading->text) {
         file.text_ = std::move(*reading->text);
         file.top_members_ = std::move(reading->top_members);
+        file.fallback_ = std::move(reading->fallback);
     } else {
         warn_unusable(path, "localization");
         file.whole_ = ordered_json::object();
@@ -159,6 +174,12 @@ const ordered_json& LocalizationFile::whole() const {
 
 std::optional<ordered_json> LocalizationFile::members(std::span<const std::string_view> codes) const {
     if (!whole_) {
+        if (fallback_ &&
+            std::all_of(codes.begin(), codes.end(), [](std::string_view c) { return c == DEFAULT_LOCALE; })) {
+            std::optional<ordered_json> found = std::move(fallback_);
+            fallback_.reset();
+            return found;
+        }
         // Nothing when the document is no object or a name needs unescaping: the parse answers.
         auto found = top_members_ ? values::json_detail::top_members_at(text_, *top_members_, codes)
                                   : values::json_detail::scan_top_members(text_, codes);

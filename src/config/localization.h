@@ -50,6 +50,8 @@ private:
     // Where the members of that text stand, as its check noted them; nothing when it is no object.
     mutable std::optional<std::vector<values::json_detail::TopMember>> top_members_;
     mutable std::optional<nlohmann::ordered_json> whole_;
+    // The fallback language's members as a reading made ahead built them, until first asked for.
+    mutable std::optional<nlohmann::ordered_json> fallback_;
 };
 
 }  // namespace quelvar::config

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstring>
 #include <csignal>
+#include <future>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -144,17 +146,17 @@ bool lies_inside(const fs::path& dir, const std::string& root) {
     return false;
 }
 
-}  // namespace
+using PidsByName = std::vector<std::vector<std::int64_t>>;
 
-std::vector<std::vector<std::int64_t>> find_pids_by_exe_names(std::span<const std::string_view> exe_names,
-                                                              const fs::path& proc_root) {
-    std::vector<std::vector<std::int64_t>> found(exe_names.size());
+// `narrowed_to` empty: every process counts.
+PidsByName scan_processes(std::span<const std::string> exe_names, const fs::path& proc_root,
+                          const std::string& narrowed_to) {
+    PidsByName found(exe_names.size());
     std::vector<std::string> targets;
     for (const std::string_view name : exe_names) targets.push_back(values::to_lower(name));
     if (std::all_of(targets.begin(), targets.end(), [](const std::string& t) { return t.empty(); })) return found;
-    const std::string narrowed_to = proc_root == "/proc" ? test_process_root().string() : std::string();
     const auto failed = [&](int error) {
-        for (const std::string_view name : exe_names) {
+        for (const std::string& name : exe_names) {
             logging::logger()->debug("[{} PID] process scan of {} failed: {}", name, proc_root.string(),
                                      std::error_code(error, std::generic_category()).message());
         }
@@ -190,6 +192,55 @@ std::vector<std::vector<std::int64_t>> find_pids_by_exe_names(std::span<const st
     }
     for (auto& pids : found) std::sort(pids.begin(), pids.end());
     return found;
+}
+
+struct ScanAhead {
+    std::mutex mutex;
+    std::vector<std::string> names;
+    std::string narrowed_to;
+    std::future<PidsByName> found;
+};
+
+ScanAhead& scan_ahead_slot() {
+    static ScanAhead slot;
+    return slot;
+}
+
+// The scan begun ahead, once, when it looked for the same names under the same narrowing; a
+// scan begun for other names is left for the question it was begun for.
+std::optional<PidsByName> take_scan_ahead(const std::vector<std::string>& names, const std::string& narrowed_to) {
+    ScanAhead& slot = scan_ahead_slot();
+    std::future<PidsByName> found;
+    {
+        std::lock_guard lock(slot.mutex);
+        if (!slot.found.valid() || slot.names != names || slot.narrowed_to != narrowed_to) return std::nullopt;
+        found = std::move(slot.found);
+    }
+    return found.get();
+}
+
+}  // namespace
+
+void scan_processes_ahead(std::span<const std::string_view> exe_names) {
+    std::vector<std::string> names(exe_names.begin(), exe_names.end());
+    std::string narrowed_to = test_process_root().string();
+    ScanAhead& slot = scan_ahead_slot();
+    std::lock_guard lock(slot.mutex);
+    slot.names = names;
+    slot.narrowed_to = narrowed_to;
+    slot.found = std::async(std::launch::async, [names = std::move(names), narrowed_to = std::move(narrowed_to)] {
+        return scan_processes(names, "/proc", narrowed_to);
+    });
+}
+
+std::vector<std::vector<std::int64_t>> find_pids_by_exe_names(std::span<const std::string_view> exe_names,
+                                                              const fs::path& proc_root) {
+    const std::vector<std::string> names(exe_names.begin(), exe_names.end());
+    const std::string narrowed_to = proc_root == "/proc" ? test_process_root().string() : std::string();
+    if (proc_root == "/proc") {
+        if (auto found = take_scan_ahead(names, narrowed_to)) return std::move(*found);
+    }
+    return scan_processes(names, proc_root, narrowed_to);
 }
 
 std::vector<std::int64_t> find_pids_by_exe_name(std::string_view exe_name, const fs::path& proc_root) {

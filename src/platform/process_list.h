@@ -22,6 +22,12 @@ std::vector<std::int64_t> find_pids_by_exe_name(std::string_view exe_name,
 std::vector<std::vector<std::int64_t>> find_pids_by_exe_names(std::span<const std::string_view> exe_names,
                                                               const std::filesystem::path& proc_root = "/proc");
 
+// Begins `find_pids_by_exe_names` over "/proc" on a thread of its own, for start-up work that
+// asks later: the first such question about the same names (under the same test narrowing)
+// takes its answer and any later one scans again. Begun again, the earlier scan's answer is
+// dropped.
+void scan_processes_ahead(std::span<const std::string_view> exe_names);
+
 // The enumeration as a seam: tests narrow it to the processes of their own sandbox, since
 // other tests may run programs of the same names at the same time. Empty = the /proc scan.
 using ProcessFinder = std::function<std::vector<std::int64_t>(std::string_view exe_name)>;

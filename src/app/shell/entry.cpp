@@ -12,6 +12,7 @@
 #include "config/localization.h"
 #include "ui/foundation/fonts.h"
 #include "platform/system_locale.h"
+#include "services/session/preflight.h"
 
 namespace quelvar::app {
 namespace {
@@ -60,8 +61,10 @@ int run_entry(std::vector<std::string> args, const MainFunction& main_fn) {
         show_duplicate_instance_box(duplicate_instance_message(context.config));
         return 0;
     }
-    // The window waits on its texts: they are read while the steps before them run.
+    // The window waits on its texts: they are read while the steps before them run. So is the
+    // crash repair's look at the running programs, which a turned-away instance never needs.
     config::LocalizationFile::read_ahead(context.config->get_localization_path());
+    session::scan_preflight_processes_ahead();
 
     try {
         if (run_module_setup(args, context) == SetupOutcome::finished) return 0;

@@ -16,7 +16,15 @@ namespace quelvar::session {
 
 namespace fs = std::filesystem;
 
-namespace {}  // namespace
+namespace {
+
+// Content Manager keeps its car data backups while it or its race runs; put back under it,
+// they would be lost or clash with the files it still has set aside.
+constexpr std::string_view kBackupKeepers[] = {CM_EXE_NAME, ACS_EXE_NAME};
+
+}  // namespace
+
+void scan_preflight_processes_ahead() { platform::scan_processes_ahead(kBackupKeepers); }
 
 void preflight_recovery(const fs::path& ac_path, const fs::path& cfg_dir, const LauncherDeps& deps) {
     const auto log = logging::logger();
@@ -53,10 +61,7 @@ void preflight_recovery(const fs::path& ac_path, const fs::path& cfg_dir, const 
     }
     if (game_folder.empty()) return;
 
-    // Content Manager keeps its car data backups while it or its race runs; put back under it,
-    // they would be lost or clash with the files it still has set aside.
-    const std::string_view keepers[] = {CM_EXE_NAME, ACS_EXE_NAME};
-    if (platform::none_running(deps.find_pids, keepers)) {
+    if (platform::none_running(deps.find_pids, kBackupKeepers)) {
         std::ignore = clean_orphaned_cm_backups(game_folder);
     } else {
         log->info("[DIRECT LAUNCHER] Content Manager or acs.exe is running; car data backups left alone.");

@@ -14,4 +14,8 @@ namespace quelvar::session {
 void preflight_recovery(const std::filesystem::path& ac_path, const std::filesystem::path& cfg_dir,
                         const LauncherDeps& deps);
 
+// Begins the look for the programs that keep Content Manager's backups on a thread of its own;
+// a repair without a process finder of its own then takes that look instead of making one.
+void scan_preflight_processes_ahead();
+
 }  // namespace quelvar::session

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QPalette>
 #include <QVBoxLayout>
 
 #include "ui/foundation/fonts.h"
@@ -45,7 +46,11 @@ StartupCover::StartupCover(QWidget* window, const std::string& loading_text) : P
         label_->setObjectName(qs(names::STARTUP_COVER_LABEL));
         label_->setAlignment(Qt::AlignCenter);
         label_->setFont(to_qfont(theme::font_lg()));
-        label_->setStyleSheet(QStringLiteral("color: %1;").arg(token_colour(theme::SUBTLE_TEXT).name()));
+        // Coloured through its palette, not a style sheet: the first sheet in the program sets up
+        // the sheets' style, which the window's first paint does not otherwise need.
+        QPalette palette = label_->palette();
+        palette.setColor(QPalette::WindowText, token_colour(theme::SUBTLE_TEXT));
+        label_->setPalette(palette);
         layout->addWidget(label_);
     }
     hide();

@@ -202,8 +202,13 @@ TEST(LocalizationFault, AReadingMadeAheadIsTheReadingMadeInPlace) {
         {"a byte-order mark", "\xEF\xBB\xBF" + std::string(R"({"en":{"a":"Hi"}})"), false},
         {"not JSON", "{\"en\":", false},
         {"begun for another file", R"({"en":{"a":"Hi"}})", true},
+        {"the fallback given twice", R"({"en":{"a":"Hi"},"de":{"a":"Hallo"},"en":{"b":"Bye"}})", false},
+        {"the fallback's name escaped", R"({"de":{"a":"Hallo"},"\u0065n":{"a":"Hi"}})", false},
+        {"no fallback", R"({"de":{"a":"Hallo"}})", false},
     };
     const std::vector<std::string_view> asked = {"de", "en"};
+    // What an English start asks for, and again on a later switch back.
+    const std::vector<std::string_view> english = {"en", "en"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ConfigSandbox sandbox;
@@ -218,7 +223,12 @@ TEST(LocalizationFault, AReadingMadeAheadIsTheReadingMadeInPlace) {
                 if (c.ahead_for_another_file) write_file(path, R"({"en":{"a":"Changed"}})");
             }
             const auto file = quelvar::config::LocalizationFile::read(path);
-            return std::make_pair(file.languages(asked).dump() + " / " + file.whole().dump(), log.text());
+            // One after the other: each answer may change what the next one is built from.
+            std::string answers = file.languages(asked).dump();
+            answers += " / " + file.languages(english).dump();
+            answers += " / " + file.languages(english).dump();
+            answers += " / " + file.whole().dump();
+            return std::make_pair(answers, log.text());
         };
         const auto ahead = read(true);
         const auto in_place = read(false);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fixtures/log_capture.h"
+#include "fixtures/scoped_env.h"
 #include "launch_support.h"
 #include "services/session/preflight.h"
 
@@ -32,6 +33,9 @@ struct PreflightCase {
     const char* name;
     Running running = Running::nothing;
     bool cfg_found = true;
+    // The program's own wiring: no finder of the caller's, the running programs looked for
+    // ahead (while the start's earlier steps run), the look narrowed to the sandbox.
+    bool looked_ahead = false;
     std::function<void(const LaunchBox&)> setup = {};
     bool assists_restored = true;
     bool car_data_restored = true;
@@ -43,6 +47,14 @@ void PrintTo(const PreflightCase& c, std::ostream* os) { *os << c.name; }
 
 class Preflight : public ::testing::TestWithParam<PreflightCase> {};
 
+// Content Manager's set-aside data of one car, as an interrupted race leaves it.
+fs::path leave_car_data_backup(const LaunchBox& box) {
+    const fs::path car = make_dir(box.world.game_folder() / "content/cars/ks_leftover");
+    write_file(car / "data.acd", "modified by Content Manager");
+    write_file(car / "data.acd~cm_bak_ep", "original data");
+    return car;
+}
+
 // What an interrupted race leaves: the assists backup beside the race's assists, a car whose
 // data Content Manager set aside, and an isolated AI app.
 TEST_P(Preflight, RepairsWhatAnInterruptedRaceLeft) {
@@ -52,9 +64,7 @@ TEST_P(Preflight, RepairsWhatAnInterruptedRaceLeft) {
     const fs::path cfg = box.world.cfg_dir();
     write_file(cfg / "assists.ini.qv_backup", kPlayerAssists);
     write_file(cfg / "assists.ini", kPreflightRaceAssists);
-    const fs::path car = make_dir(box.world.game_folder() / "content/cars/ks_leftover");
-    write_file(car / "data.acd", "modified by Content Manager");
-    write_file(car / "data.acd~cm_bak_ep", "original data");
+    const fs::path car = leave_car_data_backup(box);
     const auto isolation =
         quelvar::ai_guard::isolate_conflicting_ai_mods(box.world.game_folder(), cfg.string(), box.guard);
     ASSERT_FALSE(isolation.generation().empty());
@@ -71,6 +81,13 @@ TEST_P(Preflight, RepairsWhatAnInterruptedRaceLeft) {
     }
     auto deps = box.deps();
     if (!c.cfg_found) deps.find_cfg_dir = [] { return std::optional<fs::path>(); };
+    quelvar::testing::ScopedEnv narrowed;
+    if (c.looked_ahead) {
+        if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "only a test build narrows the look to its sandbox";
+        deps.find_pids = {};
+        narrowed.set("QUELVAR_TEST_PROCESS_ROOT", box.world.root().string());
+        session::scan_preflight_processes_ahead();
+    }
     const FileSnapshot before = box.world.snapshot_files();
 
     LogCapture log;
@@ -103,6 +120,18 @@ const PreflightCase kPreflightCases[] = {
      .running = Running::content_manager,
      .car_data_restored = false,
      .log_lines = {kLingering}},
+    {.name = "TheGameRunsAsTheProgramsAreLookedForAhead",
+     .running = Running::game,
+     .looked_ahead = true,
+     .assists_restored = false,
+     .car_data_restored = false,
+     .log_lines = {"[info] [DIRECT LAUNCHER] Content Manager or acs.exe is running; car data backups left alone."}},
+    {.name = "ContentManagerRunsAsTheProgramsAreLookedForAhead",
+     .running = Running::content_manager,
+     .looked_ahead = true,
+     .car_data_restored = false,
+     .log_lines = {kLingering}},
+    {.name = "NothingRunsAsTheProgramsAreLookedForAhead", .looked_ahead = true, .log_lines = {kLingering}},
     {.name = "NoConfigurationFolder",
      .cfg_found = false,
      .setup = [](const LaunchBox& box) { fs::remove(box.world.cfg_dir() / "extension" / "general.ini"); },
@@ -121,5 +150,51 @@ const PreflightCase kPreflightCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Session, Preflight, ::testing::ValuesIn(kPreflightCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The program's own wiring, narrowed to one sandbox whose game is scripted to keep running.
+struct AheadBox {
+    AheadBox() {
+        box.world.write_scenario({{"game", {{"runs", json::array({json::object()})}}}});
+        deps.find_pids = {};
+    }
+    LaunchBox box;
+    quelvar::session::LauncherDeps deps = box.deps();
+    quelvar::testing::ScopedEnv narrowed{{"QUELVAR_TEST_PROCESS_ROOT", box.world.root().string()}};
+};
+
+// A look taken ahead is as old as the start: a later repair (a second start of the window in
+// the same process) must look again and find the game that started since.
+TEST(PreflightFault, ALookAheadAnswersOneRepairOnly) {
+    if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "only a test build narrows the look to its sandbox";
+    AheadBox ahead;
+    const fs::path car = leave_car_data_backup(ahead.box);
+    session::scan_preflight_processes_ahead();
+    session::preflight_recovery({}, {}, ahead.deps);
+    ASSERT_EQ(read_file(car / "data.acd"), "original data");
+
+    leave_car_data_backup(ahead.box);
+    const auto game = ahead.box.world.start_game();
+    ASSERT_TRUE(ahead.box.world.wait_for_event("game", "lua_apps"));
+    session::preflight_recovery({}, {}, ahead.deps);
+    EXPECT_EQ(read_file(car / "data.acd"), "modified by Content Manager");
+    EXPECT_TRUE(fs::exists(car / "data.acd~cm_bak_ep"));
+}
+
+// A look narrowed to another folder (here one where nothing runs) is no answer for this one.
+TEST(PreflightFault, ALookAheadUnderAnotherNarrowingIsNotTaken) {
+    if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "only a test build narrows the look to its sandbox";
+    AheadBox ahead;
+    const fs::path car = leave_car_data_backup(ahead.box);
+    const auto game = ahead.box.world.start_game();
+    ASSERT_TRUE(ahead.box.world.wait_for_event("game", "lua_apps"));
+    {
+        const quelvar::testing::TempDir elsewhere;
+        quelvar::testing::ScopedEnv other{{"QUELVAR_TEST_PROCESS_ROOT", elsewhere.path().string()}};
+        session::scan_preflight_processes_ahead();
+    }
+    session::preflight_recovery({}, {}, ahead.deps);
+    EXPECT_EQ(read_file(car / "data.acd"), "modified by Content Manager");
+    EXPECT_TRUE(fs::exists(car / "data.acd~cm_bak_ep"));
+}
 
 }  // namespace

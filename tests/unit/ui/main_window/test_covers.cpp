@@ -4,9 +4,11 @@
 // usable.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -87,6 +89,38 @@ TEST_F(CoversTest, TheStartupCoverLiesOverTheWholeWindowAndGoesWhenTakenDown) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(cover);
     EXPECT_EQ(top_at(*window, 20, 20), later);
+}
+
+// The loading text stands out from the cover in the subdued text colour, whatever colour the
+// application gives text: its strongest pixel is that colour (or all but, where a glyph's edge
+// is blended with the cover).
+TEST(CoverFault, TheLoadingTextIsDrawnInTheSubtleTextColour) {
+    quelvar::testing::ensure_qapplication();
+    theme::reset_scale();
+    QWidget window;
+    window.resize(600, 300);
+    window.show();
+    auto* cover = new mw::StartupCover(&window, "Loading your career...");
+    cover->cover_up();
+    QApplication::processEvents();
+    const QImage picture = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    const QColor background = colour(theme::BG);
+    const auto distance = [&background](QColor pixel) {
+        return std::abs(pixel.red() - background.red()) + std::abs(pixel.green() - background.green()) +
+               std::abs(pixel.blue() - background.blue());
+    };
+    QColor strongest = background;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            if (distance(pixel) > distance(strongest)) strongest = pixel;
+        }
+    }
+    const QColor subtle = colour(theme::SUBTLE_TEXT);
+    EXPECT_LE(std::abs(strongest.red() - subtle.red()), 12) << strongest.name().toStdString();
+    EXPECT_LE(std::abs(strongest.green() - subtle.green()), 12) << strongest.name().toStdString();
+    EXPECT_LE(std::abs(strongest.blue() - subtle.blue()), 12) << strongest.name().toStdString();
 }
 
 TEST_F(CoversTest, AStartupCoverMadeWithoutTextIsBlank) {
