@@ -2,7 +2,9 @@
 // whatever it accepts.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <tuple>
+#include <vector>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -26,8 +28,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!full || *full != *quick || full->dump() != quick->dump()) __builtin_trap();
     }
     // The one-pass check refuses exactly what the parser refuses (a mark is refused before either).
-    if (!text.starts_with("\xEF\xBB\xBF") &&
-        values::json_detail::parses(text) != values::json_detail::parse_ordered(text).value.has_value())
+    std::optional<std::vector<values::json_detail::TopMember>> noted;
+    const bool sound = values::json_detail::parses(text, &noted);
+    if (!text.starts_with("\xEF\xBB\xBF") && sound != values::json_detail::parse_ordered(text).value.has_value())
         __builtin_trap();
+    // Where it noted the members of a sound object, those places give what a scan of the text
+    // gives, and what the scan gives is the parse's member.
+    if (sound && noted) {
+        std::vector<std::string_view> names;
+        for (const auto& member : *noted) {
+            if (member.name_end < member.name_begin || member.name_end > text.size()) __builtin_trap();
+            if (names.size() < 3) names.push_back(text.substr(member.name_begin, member.name_end - member.name_begin));
+        }
+        const auto at = values::json_detail::top_members_at(text, *noted, names);
+        const auto scanned = values::json_detail::scan_top_members(text, names);
+        if (at.has_value() != scanned.has_value() || (at && *at != *scanned)) __builtin_trap();
+        if (scanned) {
+            const auto whole = values::json_detail::parse_ordered(text).value;
+            for (const auto& [name, value] : scanned->items()) {
+                if (!whole || !whole->contains(name) || (*whole)[name] != value) __builtin_trap();
+            }
+        }
+    }
     return 0;
 }
