@@ -81,6 +81,17 @@ fs::path avatar_file(const config::Config& cfg, std::string_view avatar_id) {
     return cfg.get_avatar_asset_path(config::DEFAULT_AVATAR_ID);
 }
 
+// A shipped picture as kept decoded by an earlier run, else decoded now (and kept); the
+// decoder's error when it fails.
+images::DecodedImage kept_or_decoded(const std::string& slot, const QString& path) {
+    images::DecodedImage decoded;
+    decoded.image = images::kept_or_made(slot, path, "decoded v1", [&] {
+        decoded = images::decode_rgba(path);
+        return decoded.image;
+    });
+    return decoded;
+}
+
 // A shipped avatar decoded, or the last decoding again when it was of this very file unchanged
 // (the same path, size, modification time and inode): a profile refresh shows the one avatar in
 // the panel and on the academy's track. Failures are not kept: each caller logs its own.
@@ -94,13 +105,8 @@ images::DecodedImage decode_avatar(const state::ProfileView& view, const QString
         last.modified_ns == modified && last.inode == std::uint64_t(info.st_ino))
         return {last.image, {}};
     ++view.avatar_decodes;
-    images::DecodedImage decoded;
     // Each avatar file keeps its own: the editor shows them all, one after the other.
-    const std::string slot = "avatar_" + values::to_lower(fs::path(name).stem().string());
-    decoded.image = images::kept_or_made(slot, path, "decoded v1", [&] {
-        decoded = images::decode_rgba(path);
-        return decoded.image;
-    });
+    images::DecodedImage decoded = kept_or_decoded("avatar_" + values::to_lower(fs::path(name).stem().string()), path);
     if (decoded.image && known) {
         last = {name, std::int64_t(info.st_size), modified, std::uint64_t(info.st_ino), *decoded.image};
     } else {
@@ -225,11 +231,7 @@ ui::profile::ThemedImage QuelvarApp::load_insignia_ctk_image(std::string_view in
                                           theme_colour(ui::theme::BADGE_OUTLINE)),
                 size};
     }
-    images::DecodedImage decoded;
-    decoded.image = images::kept_or_made("insignia_" + key, qt_path(path), "decoded v1", [&] {
-        decoded = images::decode_rgba(qt_path(path));
-        return decoded.image;
-    });
+    images::DecodedImage decoded = kept_or_decoded("insignia_" + key, qt_path(path));
     if (!decoded.image) {
         log_event("Failed to load CTk insignia image " + key + ": " + decoded.error);
         return {images::transparent_image(size), size};
