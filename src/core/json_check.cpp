@@ -16,7 +16,8 @@ namespace {
 // surrogate pairs, its UTF-8 and control bytes inside texts, and numbers it cannot hold.
 class Checker {
 public:
-    explicit Checker(std::string_view text, std::vector<TopMember>* top = nullptr) : text_(text), top_(top) {}
+    Checker(std::string_view text, std::vector<TopMember>* top, std::size_t max_depth)
+        : text_(text), top_(top), max_depth_(max_depth) {}
 
     bool sound() {
         blanks();
@@ -24,6 +25,8 @@ public:
             if (at_ >= text_.size()) return false;
             const char c = text_[at_];
             if (c == '{' || c == '[') {
+                // An empty one is a level too, as the bracket count before the parse counts it.
+                if (open_.size() >= max_depth_) return false;
                 const char close = c == '{' ? '}' : ']';
                 ++at_;
                 blanks();
@@ -257,16 +260,17 @@ private:
 
     std::string_view text_;
     std::vector<TopMember>* top_;
+    std::size_t max_depth_;
     std::vector<char> open_;  // the closing bracket each open container waits for
     std::size_t at_ = 0;
 };
 
 }  // namespace
 
-bool parses(std::string_view text, std::optional<std::vector<TopMember>>* top_members) {
-    if (!top_members) return Checker(text).sound();
+bool parses(std::string_view text, std::optional<std::vector<TopMember>>* top_members, std::size_t max_depth) {
+    if (!top_members) return Checker(text, nullptr, max_depth).sound();
     std::vector<TopMember> noted;
-    const bool sound = Checker(text, &noted).sound();
+    const bool sound = Checker(text, &noted, max_depth).sound();
     // Of an object only: the members of any other document are not noted, and it has none.
     std::size_t first = 0;
     while (first < text.size() && (text[first] == ' ' || text[first] == '\t' || text[first] == '\n' || text[first] == '\r'))

@@ -2,6 +2,7 @@
 // The JSON parse every reader shares, its cost near linear in an object's member count.
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -56,8 +57,10 @@ struct TopMember {
 // that must refuse a broken document whole but builds only part of a sound one. With
 // `top_members`, the same pass also notes where each member of a sound top-level object stands
 // (nothing is noted for any other text), so that the members a reader asks for later are found
-// without a second pass over the text.
-bool parses(std::string_view text, std::optional<std::vector<TopMember>>* top_members = nullptr);
+// without a second pass over the text. A text nested deeper than `max_depth` counts as not
+// parsing, refused as soon as it goes one level too deep.
+bool parses(std::string_view text, std::optional<std::vector<TopMember>>* top_members = nullptr,
+            std::size_t max_depth = std::numeric_limits<std::size_t>::max());
 // What scan_top_members answers for a sound object, taken from where its members stand (as
 // parses noted them) instead of a pass over the text.
 std::optional<ordered_json> top_members_at(std::string_view text, std::span<const TopMember> members,

@@ -503,8 +503,9 @@ std::optional<std::string> read_sound_json_text(const std::filesystem::path& pat
                                                 std::optional<std::vector<json_detail::TopMember>>* top_members) {
     auto read = files::read_regular_file(path, MAX_JSON_FILE_BYTES);
     if (!read.bytes) return std::nullopt;
-    const Admitted admitted = admit_json_text(*read.bytes, bom);
-    if (admitted.refusal || !json_detail::parses(admitted.text, top_members)) return std::nullopt;
+    // The check holds the text to the nesting limit as it goes: no count of its brackets first.
+    const Admitted admitted = admit_marked_text(*read.bytes, bom);
+    if (admitted.refusal || !json_detail::parses(admitted.text, top_members, MAX_JSON_NESTING)) return std::nullopt;
     if (admitted.text.size() == read.bytes->size()) return std::move(read.bytes);
     return std::string(admitted.text);
 }

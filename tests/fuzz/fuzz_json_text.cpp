@@ -1,5 +1,6 @@
 // The program's JSON text reader, with and without a byte-order mark allowed, and the dump of
 // whatever it accepts.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -13,6 +14,18 @@
 #include "core/values.h"
 
 namespace values = quelvar::values;
+
+namespace {
+
+// Levels of arrays and objects, an empty one counting as one.
+std::size_t depth_of(const values::ordered_json& value) {
+    if (!value.is_structured()) return 0;
+    std::size_t deepest = 0;
+    for (const auto& item : value) deepest = std::max(deepest, depth_of(item));
+    return deepest + 1;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -30,7 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The one-pass check refuses exactly what the parser refuses (a mark is refused before either).
     std::optional<std::vector<values::json_detail::TopMember>> noted;
     const bool sound = values::json_detail::parses(text, &noted);
-    if (!text.starts_with("\xEF\xBB\xBF") && sound != values::json_detail::parse_ordered(text).value.has_value())
+    const auto parsed = values::json_detail::parse_ordered(text).value;
+    if (!text.starts_with("\xEF\xBB\xBF") && sound != parsed.has_value()) __builtin_trap();
+    // Held to a depth, it takes a sound text exactly when the text goes no deeper.
+    constexpr std::size_t kHeldTo = 3;
+    if (values::json_detail::parses(text, nullptr, kHeldTo) != (sound && parsed && depth_of(*parsed) <= kHeldTo))
         __builtin_trap();
     // Where it noted the members of a sound object, those places give what a scan of the text
     // gives, and what the scan gives is the parse's member.

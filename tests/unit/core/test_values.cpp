@@ -592,6 +592,15 @@ TEST(ValuesJsonFile, ReadsFilesLikeText) {
         if (parsed) {
             EXPECT_EQ(values::dump_json(*parsed, -1), *c.dump);
         }
+        // The reader that keeps the text for a later, partial build takes the same files, and
+        // gives back the text the parser read.
+        std::optional<std::vector<values::json_detail::TopMember>> noted;
+        const auto sound = values::read_sound_json_text(path, c.bom, &noted);
+        ASSERT_EQ(sound.has_value(), c.dump.has_value());
+        if (sound) {
+            EXPECT_EQ(values::dump_json(*values::parse_json_text(*sound, Bom::Reject), -1), *c.dump);
+            EXPECT_FALSE(sound->starts_with(kBom));
+        }
     }
 }
 
