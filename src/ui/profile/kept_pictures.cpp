@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 // file is never carried to another machine, so the numbers are in the machine's own order. It is
 // written without forcing it to disk: a file a crash left short or garbled fails its size or its
 // checksum and is made again.
-constexpr std::array<char, 8> MAGIC = {'Q', 'V', 'K', 'E', 'P', 'T', '1', '\n'};
+constexpr std::array<char, 8> MAGIC = {'Q', 'V', 'K', 'E', 'P', 'T', '2', '\n'};
 struct Header {
     std::array<char, 8> magic{};
     std::uint32_t key_bytes = 0;
@@ -60,20 +60,27 @@ bool keepable(QImage::Format format) {
 // Not against tampering (the player owns the folder), only against a torn or garbled file and
 // against taking one picture for another.
 std::uint64_t digest_of(std::string_view key, const uchar* rows, std::size_t row_bytes) {
-    std::uint64_t hash = 0x9E3779B97F4A7C15ULL;
-    const auto mix = [&hash](std::uint64_t word) {
+    // Four lanes, so that no word's multiply waits on the word before it: a screen-sized picture
+    // is read back and summed on every start.
+    std::array<std::uint64_t, 4> lanes = {0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL, 0x165667B19E3779F9ULL,
+                                          0x27D4EB2F165667C5ULL};
+    const auto mix = [](std::uint64_t& hash, std::uint64_t word) {
         hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
         hash ^= hash >> 29;
     };
-    for (const char c : key) mix(static_cast<unsigned char>(c));
+    for (const char c : key) mix(lanes[0], static_cast<unsigned char>(c));
     std::size_t at = 0;
-    for (; at + 8 <= row_bytes; at += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, rows + at, 8);
-        mix(word);
+    for (; at + 32 <= row_bytes; at += 32) {
+        for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, rows + at + 8 * lane, 8);
+            mix(lanes[lane], word);
+        }
     }
-    for (; at < row_bytes; ++at) mix(rows[at]);
-    mix(row_bytes);
+    for (; at < row_bytes; ++at) mix(lanes[1], rows[at]);
+    std::uint64_t hash = lanes[0];
+    for (std::size_t lane = 1; lane < lanes.size(); ++lane) mix(hash, lanes[lane]);
+    mix(hash, row_bytes);
     return hash;
 }
 
@@ -139,6 +146,16 @@ std::optional<QImage> read_kept(const fs::path& file, const std::string& key) {
     return image;
 }
 
+bool write_whole(int fd, const char* data, std::size_t size) {
+    for (std::size_t at = 0; at < size;) {
+        const ssize_t put = ::write(fd, data + at, size - at);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        at += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
 void keep(const fs::path& folder, const fs::path& file, const std::string& key, const QImage& image) {
     if (!keepable(image.format()) || key.size() > MAX_KEY_BYTES) return;
     const std::uint64_t pixel_bytes = static_cast<std::uint64_t>(image.bytesPerLine()) * image.height();
@@ -155,24 +172,19 @@ void keep(const fs::path& folder, const fs::path& file, const std::string& key, 
     header.format = static_cast<std::uint32_t>(image.format());
     header.bytes_per_line = static_cast<std::uint32_t>(image.bytesPerLine());
     header.checksum = checksum_of(key, image.constBits(), pixel_bytes);
-    std::string bytes;
-    bytes.reserve(sizeof header + key.size() + pixel_bytes);
-    bytes.append(reinterpret_cast<const char*>(&header), sizeof header);
-    bytes.append(key);
-    bytes.append(reinterpret_cast<const char*>(image.constBits()), pixel_bytes);
+    std::string head;
+    head.reserve(sizeof header + key.size());
+    head.append(reinterpret_cast<const char*>(&header), sizeof header);
+    head.append(key);
 
     // Written beside and renamed over, so a reader never meets half a file; not synced, since a
-    // lost picture is only made again. A picture not kept is only made again next time.
+    // lost picture is only made again. A picture not kept is only made again next time. The
+    // rows go out from the picture itself, not from a copy of them.
     const fs::path temp = files::temp_path_for(file);
     ::unlink(temp.c_str());
     const files::Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
-    bool written = static_cast<bool>(fd);
-    for (std::size_t at = 0; written && at < bytes.size();) {
-        const ssize_t put = ::write(fd.get(), bytes.data() + at, bytes.size() - at);
-        if (put < 0 && errno == EINTR) continue;
-        written = put > 0;
-        if (written) at += static_cast<std::size_t>(put);
-    }
+    const bool written = fd && write_whole(fd.get(), head.data(), head.size()) &&
+                         write_whole(fd.get(), reinterpret_cast<const char*>(image.constBits()), pixel_bytes);
     const int error = written ? files::rename_replacing(temp, file) : (errno != 0 ? errno : EIO);
     if (error != 0) {
         ::unlink(temp.c_str());
