@@ -65,17 +65,25 @@ RenderedPicture render_anew(const fs::path& path, QSize pixels, int corner_radiu
     // goes straight to the format Qt's smooth scaling works in, which would otherwise make that
     // copy; one with transparency keeps its route through RGBA, whose premultiplying rounds
     // differently from a direct one.
-    source.convertTo(source.hasAlphaChannel() ? QImage::Format_RGBA8888 : QImage::Format_ARGB32_Premultiplied);
+    const bool opaque = !source.hasAlphaChannel();
+    source.convertTo(opaque ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGBA8888);
     QImage shown = source.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     source = QImage();
-    QImage canvas(pixels, QImage::Format_RGBA8888);
-    canvas.fill(Qt::transparent);
-    {
-        QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QPoint(0, 0), shown);
+    if (opaque) {
+        // Over a transparent canvas of its own size an opaque picture covers every pixel: the
+        // canvas would be its own pixels, converted.
+        shown.convertTo(QImage::Format_RGBA8888);
+    } else {
+        QImage canvas(pixels, QImage::Format_RGBA8888);
+        canvas.fill(Qt::transparent);
+        {
+            QPainter painter(&canvas);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QPoint(0, 0), shown);
+        }
+        shown = canvas;
     }
-    return {round_image_corners(canvas, corner_radius), {}};
+    return {round_image_corners(shown, corner_radius), {}};
 }
 
 }  // namespace
