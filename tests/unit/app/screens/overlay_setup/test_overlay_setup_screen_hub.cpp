@@ -12,10 +12,14 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/screens/overlay_setup/overlay_setup_presenter.h"
 #include "app/screens/overlay_setup/overlay_setup_rules.h"
 #include "core/build_paths.h"
 #include "fixtures/log_capture.h"
+#include "fixtures/temp_dir.h"
+#include "fixtures/test_paths.h"
 #include "services/rules/generated.h"
 #include "ui/foundation/messagebox_markup.h"
 #include "ui/foundation/theme.h"
@@ -377,6 +381,76 @@ TEST_F(OverlaySetupFault, AFitNextToTheLastMeasuresOnlyNewLinesAndCountsAsAFresh
             EXPECT_LT(measured, 10) << "a neighbouring width measured its lines anew";
         }
     }
+}
+
+// The line count a measuring of each one-word-longer line gives, as the fit counted before it
+// searched: for the instructions in every shipped language, at the screen's font and a larger
+// one, at narrow and wide wraps; and it measures far fewer lines to find it.
+TEST_F(OverlaySetupFault, TheLineCountIsTheOneMeasuringEachLongerLineGives) {
+    start();
+    const auto by_each_longer_line = [](const QString& text, int wrap, const osp::MeasureWidth& measure) {
+        int lines = 0;
+        for (const QString& paragraph : quelvar::ui::markup::paragraphs(text)) {
+            QList<uint> line;
+            const auto width_of = [&](const QList<uint>& points) {
+                return measure(QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size()));
+            };
+            for (const QString& word : paragraph.split(u' ')) {
+                const QList<uint> word_points = word.toUcs4();
+                QList<uint> candidate = line;
+                if (!line.isEmpty()) candidate.append(u' ');
+                candidate.append(word_points);
+                if (!line.isEmpty() && width_of(candidate) > wrap) {
+                    ++lines;
+                    line = word_points;
+                    for (int width = width_of(line); width > wrap && line.size() > 1; width = width_of(line)) {
+                        ++lines;
+                        const auto cut = std::max<qsizetype>(
+                            1, static_cast<qsizetype>(static_cast<double>(line.size()) * wrap / std::max(width, 1)));
+                        line = line.mid(cut);
+                    }
+                } else {
+                    line = candidate;
+                }
+            }
+            ++lines;
+        }
+        return std::max(1, lines);
+    };
+    const fs::path texts = fs::path(quelvar::test_paths::app_source_dir()).parent_path().parent_path() / "assets" /
+                           "localization.json";
+    const auto shipped = nlohmann::json::parse(quelvar::testing::read_file(texts));
+    const std::string key(osp::overlay_setup_keys(false).description);
+    int languages = 0;
+    for (const auto& [language, table] : shipped.items()) {
+        if (!table.is_object() || !table.contains(key)) continue;
+        ++languages;
+        const QString plain =
+            quelvar::ui::markup::plain_rules_text(QString::fromStdString(table.at(key).get<std::string>()));
+        for (const int pixels : {16, 20}) {
+            QFont font = screen().description_text()->font();
+            font.setPixelSize(pixels);
+            const QFontMetrics metrics(font);
+            for (const int wrap : {120, 300, 571, 572, 900, 1400}) {
+                int searched = 0;
+                int each = 0;
+                const int lines = osp::estimate_wrapped_line_count(plain, wrap, [&](const QString& text) {
+                    ++searched;
+                    return metrics.horizontalAdvance(text);
+                });
+                const int expected = by_each_longer_line(plain, wrap, [&](const QString& text) {
+                    ++each;
+                    return metrics.horizontalAdvance(text);
+                });
+                EXPECT_EQ(lines, expected) << language << ", " << pixels << " px, wrap " << wrap;
+                if (wrap >= 571) {
+                    EXPECT_LT(wrap >= 900 ? searched * 2 : searched, each)
+                        << language << ", " << pixels << " px, wrap " << wrap;
+                }
+            }
+        }
+    }
+    EXPECT_GE(languages, 10);
 }
 
 // The window at one and a half: the picture rendered at that scale, shown one to one.
