@@ -83,11 +83,18 @@ std::string normalize_language_tag(std::string_view tag) {
 
 std::string detect_system_locale(const std::optional<std::set<std::string>>& available_locales,
                                  std::string_view default_locale, const EnvLookup& env) {
+    return detect_system_locale(
+        [&available_locales](const std::string& code) { return !available_locales || available_locales->count(code); },
+        default_locale, env);
+}
+
+std::string detect_system_locale(const std::function<bool(const std::string&)>& offered,
+                                 std::string_view default_locale, const EnvLookup& env) {
     try {
         for (const auto& language : preferred_ui_languages(env)) {
             const std::string code = normalize_language_tag(language);
             if (code.empty()) continue;
-            if (!available_locales || available_locales->count(code)) return code;
+            if (offered(code)) return code;
         }
     } catch (...) {
         // Detection never fails: an environment that cannot be read leaves the default.

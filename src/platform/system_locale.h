@@ -31,5 +31,9 @@ std::string normalize_language_tag(std::string_view tag);
 // none is given), else `default_locale`.
 std::string detect_system_locale(const std::optional<std::set<std::string>>& available_locales = std::nullopt,
                                  std::string_view default_locale = "en", const EnvLookup& env = &process_env);
+// The same, asking `offered` of each preferred language's code in turn: for a caller that can
+// tell one language cheaply but would have to read every one for the whole list.
+std::string detect_system_locale(const std::function<bool(const std::string&)>& offered,
+                                 std::string_view default_locale, const EnvLookup& env = &process_env);
 
 }  // namespace quelvar::platform

@@ -43,9 +43,9 @@ std::string QuelvarApp::normalize_locale(const ordered_json& locale_code) {
 bool QuelvarApp::init_startup_locale(ordered_json raw_settings) {
     const bool first = locale::is_first_start(raw_settings);
     if (first) {
-        get_available_locales();
-        const std::string detected =
-            platform::detect_system_locale(i18n._available_locale_codes_cache, config::DEFAULT_LOCALE);
+        // Each preferred language asked about alone: the whole list would build every language.
+        const std::string detected = platform::detect_system_locale(
+            [this](const std::string& code) { return i18n.localization_file.offers(code); }, config::DEFAULT_LOCALE);
         if (!raw_settings.is_object()) raw_settings = ordered_json::object();
         raw_settings["locale"] = detected;
     }

@@ -259,6 +259,14 @@ TEST_F(AppLocaleHub, AnUntranslatedDesktopLanguageGivesEnglish) {
     EXPECT_EQ(ordered_json::parse(read_file(sandbox.settings_file()))["locale"], "en");
 }
 
+// A desktop language whose texts are all blank is passed over for the next one it prefers.
+TEST_F(AppLocaleHub, AFirstStartPassesOverAnUntranslatedDesktopLanguage) {
+    sandbox.env.set("LANGUAGE", "de_DE:uk_UA:ru_RU");
+    HubHarness hub(sandbox.cfg);
+    EXPECT_EQ(hub.app().current_locale(), "uk");
+    EXPECT_EQ(ordered_json::parse(read_file(sandbox.settings_file()))["locale"], "uk");
+}
+
 TEST_F(AppLocaleHub, AStoredCodeWithoutTranslationIsNoFirstStart) {
     sandbox.env.set("LANGUAGE", "ru");
     write_file(sandbox.settings_file(), R"({"locale": "xx"})");
