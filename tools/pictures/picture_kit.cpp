@@ -1,11 +1,14 @@
 #include "picture_kit.h"
 
+#include "png_rows.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 #include <system_error>
 
+#include <QBuffer>
 #include <QFile>
 #include <QString>
 
@@ -31,18 +34,25 @@ void PictureSink::report(const std::string& relative_path, bool saved, QSize siz
 }
 
 void PictureSink::save(const std::string& relative_path, const QImage& image, int jpeg_quality) {
-    const fs::path target = prepared_target(relative_path);
-    const bool jpeg = fs::path(relative_path).extension() == ".jpg";
-    // Photographs in the game's own folders are JPEG; the weather pictures stand in for them.
-    const bool saved = !target.empty() && image.save(QString::fromStdString(target.string()), jpeg ? "JPG" : "PNG",
-                                                     jpeg ? jpeg_quality : -1);
-    report(relative_path, saved, image.size());
+    if (fs::path(relative_path).extension() == ".jpg") {
+        // Photographs in the game's own folders are JPEG; the weather pictures stand in for them.
+        const fs::path target = prepared_target(relative_path);
+        const bool saved = !target.empty() && image.save(QString::fromStdString(target.string()), "JPG", jpeg_quality);
+        report(relative_path, saved, image.size());
+        return;
+    }
+    // Qt chooses what the file holds (colour type, depth, resolution); its rows are then stored
+    // unfiltered, which the program decodes at every start in half the time for a file about as big.
+    QByteArray qt_png;
+    QBuffer buffer(&qt_png);
+    const bool encoded = buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG");
+    save_bytes(relative_path, encoded ? with_unfiltered_rows(qt_png) : QByteArray(), image.size());
 }
 
 void PictureSink::save_bytes(const std::string& relative_path, const QByteArray& bytes, QSize size) {
     const fs::path target = prepared_target(relative_path);
     QFile file(QString::fromStdString(target.string()));
-    const bool saved = !target.empty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+    const bool saved = !target.empty() && !bytes.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
                        file.write(bytes) == bytes.size() && file.flush();
     report(relative_path, saved, size);
 }

@@ -23,7 +23,8 @@ public:
     static constexpr int kJpegQuality = 92;
 
     explicit PictureSink(std::filesystem::path root) : root_(std::move(root)) {}
-    // PNG, or JPEG of `jpeg_quality` when the name ends in ".jpg".
+    // PNG as Qt writes it with its rows stored again unfiltered (png_rows.h), or JPEG of
+    // `jpeg_quality` when the name ends in ".jpg".
     void save(const std::string& relative_path, const QImage& image, int jpeg_quality = kJpegQuality);
     // A file the generator encoded itself.
     void save_bytes(const std::string& relative_path, const QByteArray& bytes, QSize size);

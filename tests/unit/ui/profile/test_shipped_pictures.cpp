@@ -1,13 +1,20 @@
 // The avatar and insignia pictures shipped in assets/: every avatar the profile offers and every
 // medal the strip names is there at its size, the profile panel and the editor show them
 // without a failed load, and a folder lacking a file still gets the default avatar and the
-// placeholder badge.
+// placeholder badge. Every picture shipped in assets/ that the program reads as it starts stores
+// its rows unfiltered, so that decoding it is little more than inflating it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
+
+#include <zlib.h>
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -20,6 +27,7 @@
 #include "fixtures/qt_app.h"
 #include "services/profile/insignia.h"
 #include "ui/foundation/theme.h"
+#include "ui/foundation/window_chrome.h"
 #include "ui/profile/profile_block.h"
 #include "ui/profile/profile_edit_dialog.h"
 
@@ -183,6 +191,84 @@ TEST_F(ShippedPicturesHub, AFolderWithoutTheFileStillFallsBack) {
     start();
     ASSERT_NE(block(), nullptr);
     EXPECT_TRUE(bare_log.contains("Failed to load CTk avatar image avatar_01")) << bare_log.text();
+}
+
+// The rows of a PNG file as a reader finds them once it has inflated the pixel data: how many
+// rows carry each filter type, or why the rows could not be told apart.
+struct StoredRows {
+    std::string fault;
+    std::uint32_t height = 0;
+    std::map<int, std::uint32_t> rows_per_filter;
+};
+
+StoredRows rows_not_told(std::string why) {
+    StoredRows stored;
+    stored.fault = std::move(why);
+    return stored;
+}
+
+StoredRows stored_rows(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return rows_not_told("no PNG signature");
+    const auto u32 = [](const std::string& bytes, std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    std::string header, data;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::uint32_t length = u32(png, at);
+        if (length > png.size() - at - 12) return rows_not_told("a chunk runs past the end of the file");
+        const std::string type = png.substr(at + 4, 4);
+        if (type == "IHDR") header = png.substr(at + 8, length);
+        if (type == "IDAT") data += png.substr(at + 8, length);
+        at += 12 + length;
+    }
+    if (header.size() != 13) return rows_not_told("no image header");
+    StoredRows stored;
+    const std::uint32_t width = u32(header, 0);
+    stored.height = u32(header, 4);
+    const int depth = static_cast<unsigned char>(header[8]);
+    const std::map<int, int> channels_of_colour_type = {{0, 1}, {2, 3}, {3, 1}, {4, 2}, {6, 4}};
+    const auto channels = channels_of_colour_type.find(static_cast<unsigned char>(header[9]));
+    if (channels == channels_of_colour_type.end()) return rows_not_told("an unknown colour type");
+    if (header[12] != 0) return rows_not_told("interlaced rows");
+    const std::size_t row_bytes = (std::size_t(width) * channels->second * depth + 7) / 8;
+    std::vector<Bytef> rows(stored.height * (row_bytes + 1));
+    uLongf inflated = rows.size();
+    if (uncompress(rows.data(), &inflated, reinterpret_cast<const Bytef*>(data.data()),
+                   static_cast<uLong>(data.size())) != Z_OK ||
+        inflated != rows.size())
+        return rows_not_told("pixel data that does not inflate to the rows");
+    for (std::uint32_t y = 0; y < stored.height; ++y) ++stored.rows_per_filter[rows[y * (row_bytes + 1)]];
+    return stored;
+}
+
+// libpng's adaptive row filters (mostly Paeth and average, as Qt's writer leaves them) doubled the
+// time of decoding the overlay set-up's example and the academy's pictures at every start, for a
+// file hardly smaller. A picture redrawn through Qt's writer alone has them again.
+TEST(ShippedPictureFault, EveryPictureReadAtStartUpStoresItsRowsUnfiltered) {
+    std::set<fs::path> pictures;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(shipped_assets())) {
+        // The window icon is no drawing of the picture generator.
+        if (entry.path().extension() != ".png" || entry.path().filename() == quelvar::ui::APP_ICON_FILE) continue;
+        pictures.insert(entry.path().lexically_relative(shipped_assets()));
+    }
+    // The pictures decoded as the program starts: the overlay set-up's example, the academy's
+    // lesson and diploma pictures and mortarboard, the medals and the avatars.
+    for (const fs::path read_at_start : {"check_overlay_example.png", "academy_images", "insignia", "avatars"}) {
+        std::size_t found = 0;
+        for (const fs::path& picture : pictures)
+            found += picture == read_at_start || *picture.begin() == read_at_start ? 1 : 0;
+        EXPECT_GT(found, 0u) << read_at_start;
+    }
+    for (const fs::path& picture : pictures) {
+        const StoredRows stored = stored_rows(shipped_assets() / picture);
+        EXPECT_EQ(stored.fault, "") << picture;
+        EXPECT_EQ(stored.rows_per_filter, (std::map<int, std::uint32_t>{{0, stored.height}}))
+            << picture << " (rows per filter type, 0 being none)";
+    }
 }
 
 }  // namespace
