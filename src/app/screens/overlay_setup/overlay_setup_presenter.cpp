@@ -92,7 +92,7 @@ void OverlaySetupPresenter::refresh_example_image(std::optional<int> target_widt
         return;
     }
     const ExampleRender render = example_render(*target, render_scale);
-    const uio::RenderedPicture rendered =
+    uio::RenderedPicture rendered =
         uio::render_example_picture(*path, QSize(render.pixels.width, render.pixels.height), render.corner_radius);
     ++example_renders_;
     if (rendered.image.isNull()) {
@@ -100,7 +100,9 @@ void OverlaySetupPresenter::refresh_example_image(std::optional<int> target_widt
         show_example_notice();
         return;
     }
-    QPixmap picture = QPixmap::fromImage(rendered.image);
+    // Handed over, not copied: the picture is the window's width, and in the pixmap's own format
+    // it becomes the pixmap as it is.
+    QPixmap picture = QPixmap::fromImage(std::move(rendered.image));
     // The bitmap's pixels land one to one on the device's at the picture's logical size.
     picture.setDevicePixelRatio(render_scale * ui::device_pixel_ratio() / ui::get_widget_scale());
     example_image_ = picture;

@@ -83,7 +83,9 @@ RenderedPicture render_anew(const fs::path& path, QSize pixels, int corner_radiu
         }
         shown = canvas;
     }
-    return {round_image_corners(shown, corner_radius), {}};
+    // Premultiplied once here and kept so: shown from the kept file, it needs no conversion on
+    // its way into the pixmap.
+    return {round_image_corners(shown, corner_radius).convertToFormat(QImage::Format_ARGB32_Premultiplied), {}};
 }
 
 }  // namespace
@@ -93,7 +95,7 @@ RenderedPicture render_example_picture(const fs::path& path, QSize pixels, int c
     // The set-up screen shows again on every start until the overlay is set up.
     RenderedPicture rendered;
     const std::string recipe = "stretch " + std::to_string(pixels.width()) + "x" + std::to_string(pixels.height()) +
-                               " corners " + std::to_string(corner_radius) + " v1";
+                               " corners " + std::to_string(corner_radius) + " v2";
     const auto image = profile::kept_or_made("overlay_example", QString::fromStdString(path.string()), recipe,
                                              [&]() -> std::optional<QImage> {
                                                  rendered = render_anew(path, pixels, corner_radius);

@@ -33,7 +33,7 @@ struct RenderedPicture {
     std::string error;  // why, on failure
 };
 // The picture at `path` stretched to exactly `pixels` over a transparent canvas, its corners
-// rounded by `corner_radius` pixels.
+// rounded by `corner_radius` pixels; premultiplied, as a pixmap holds it.
 RenderedPicture render_example_picture(const std::filesystem::path& path, QSize pixels, int corner_radius);
 
 }  // namespace quelvar::ui::overlay_setup

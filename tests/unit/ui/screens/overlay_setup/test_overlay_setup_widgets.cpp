@@ -166,7 +166,8 @@ TEST(PictureFault, TheExamplePictureRendersAsBeforeWithoutAFullSizeCopy) {
                                                 .convertToFormat(QImage::Format_RGBA8888)
                                                 .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         }
-        return uio::round_image_corners(canvas, radius);
+        // As the pixmap holds it.
+        return uio::round_image_corners(canvas, radius).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     };
     for (const fs::path& path : {shipped, translucent}) {
         for (const QSize size : {QSize(780, 351), QSize(301, 135), QSize(2000, 900), QSize(900, 200)}) {
