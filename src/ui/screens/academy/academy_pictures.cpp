@@ -37,7 +37,9 @@ std::optional<QImage> fit_lesson_picture(const QString& path, QSize box, int cor
     } else {
         fitted = source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    return profile::round_corners(fitted, fitted.size(), corner_radius);
+    // Premultiplied once, as the screen draws it on every paint.
+    return profile::round_corners(fitted, fitted.size(), corner_radius)
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QImage draw_avatar_marker(const QImage& avatar, bool has_photo, int avatar_size, int pad, const QColor& disc,
@@ -76,7 +78,7 @@ QImage draw_avatar_marker(const QImage& avatar, bool has_photo, int avatar_size,
 std::optional<QImage> load_lesson_picture(const QString& path, QSize box, int corner_radius) {
     // The version ends the recipe: a change to the fit above must change it too.
     const std::string recipe = "fit " + std::to_string(box.width()) + "x" + std::to_string(box.height()) + " corners " +
-                               std::to_string(corner_radius) + " v1";
+                               std::to_string(corner_radius) + " v2";
     return profile::kept_or_made("lesson_picture", path, recipe,
                                  [&] { return fit_lesson_picture(path, box, corner_radius); });
 }

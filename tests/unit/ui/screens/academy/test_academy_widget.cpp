@@ -352,7 +352,9 @@ TEST(AcademyPictureFault, AShippedLessonPictureFittedToAnyBoxIsThePixelsOfAPlain
         ASSERT_TRUE(decoded.image) << c.file;
         const QImage plain = decoded.image->scaled(as::fit_truncated(decoded.image->size(), c.box),
                                                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const QImage expected = quelvar::ui::profile::round_corners(plain, plain.size(), 12);
+        // Premultiplied, as the screen draws it.
+        const QImage expected = quelvar::ui::profile::round_corners(plain, plain.size(), 12)
+                                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         const auto loaded = as::load_lesson_picture(path, c.box, 12);
         ASSERT_TRUE(loaded) << c.file;
         EXPECT_EQ(loaded->format(), expected.format()) << c.file << " " << c.box.width();
@@ -384,7 +386,8 @@ TEST(AcademyPictureFault, ALessonPictureKeptByAnEarlierRunIsThePixelsOfOneMadeNo
         ASSERT_TRUE(decoded.image);
         const QImage plain = decoded.image->scaled(as::fit_truncated(decoded.image->size(), c.box),
                                                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const QImage expected = quelvar::ui::profile::round_corners(plain, plain.size(), c.radius);
+        const QImage expected = quelvar::ui::profile::round_corners(plain, plain.size(), c.radius)
+                                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         const auto made = as::load_lesson_picture(path, c.box, c.radius);
         const auto kept = as::load_lesson_picture(path, c.box, c.radius);
         ASSERT_TRUE(made && kept);
