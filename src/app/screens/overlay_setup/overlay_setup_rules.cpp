@@ -10,6 +10,7 @@
 #include "core/values.h"
 #include "ui/foundation/messagebox_markup.h"
 #include "ui/foundation/theme.h"
+#include "ui/foundation/wrapped_lines.h"
 #include "ui/screens/overlay_setup/overlay_setup_screen.h"
 
 namespace quelvar::app::overlay_setup {
@@ -76,86 +77,15 @@ int description_font_size(double asset_scale, double os_dpi_scale) {
 }
 
 int estimate_wrapped_line_count(const QString& text, int wrap_width, const MeasureWidth& measure) {
-    int lines = 0;
-    // How many words the last line took after its first: where the next line's search starts.
-    qsizetype guess = 4;
+    // In code points, so that a cut never splits a character.
+    std::vector<std::vector<QList<uint>>> paragraphs;
     for (const QString& paragraph : ui::markup::paragraphs(text)) {
-        // Code points, so that a cut never splits a character.
-        QList<uint> line;
-        const auto width_of = [&](const QList<uint>& points) {
-            return measure(QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size()));
-        };
-        const QStringList words = paragraph.split(u' ');
-        std::vector<QList<uint>> word_points;
-        word_points.reserve(static_cast<std::size_t>(words.size()));
-        for (const QString& word : words) word_points.push_back(word.toUcs4());
-        // The line with the next `count` words after it, each after a space.
-        std::size_t next = 0;
-        const auto with_words = [&](qsizetype count) {
-            QList<uint> candidate = line;
-            for (qsizetype i = 0; i < count; ++i) {
-                candidate.append(u' ');
-                candidate.append(word_points[next + static_cast<std::size_t>(i)]);
-            }
-            return candidate;
-        };
-        while (next < word_points.size()) {
-            if (line.isEmpty()) {
-                // A paragraph's first word starts its line whatever its width.
-                line = word_points[next++];
-                continue;
-            }
-            // The most words that still fit after the line, found by measuring a few candidate
-            // lines whole rather than each one word longer than the last: a line measured longer
-            // is never narrower.
-            const auto left = static_cast<qsizetype>(word_points.size() - next);
-            const auto fits = [&](qsizetype count) { return width_of(with_words(count)) <= wrap_width; };
-            qsizetype low = 0;          // fits (none: the line as it is)
-            qsizetype high = left + 1;  // does not fit, or past the last word
-            // From the last line's count, in growing steps until the answer is between two
-            // counts measured, then halving.
-            if (qsizetype probe = std::clamp<qsizetype>(guess, 1, left); fits(probe)) {
-                low = probe;
-                for (qsizetype step = 1; low < left; step *= 2) {
-                    probe = std::min(left, low + step);
-                    if (!fits(probe)) {
-                        high = probe;
-                        break;
-                    }
-                    low = probe;
-                }
-            } else {
-                high = probe;
-                for (qsizetype step = 1; high > 1; step *= 2) {
-                    probe = std::max<qsizetype>(1, high - step);
-                    if (fits(probe)) {
-                        low = probe;
-                        break;
-                    }
-                    high = probe;
-                }
-            }
-            while (high - low > 1) {
-                const qsizetype middle = low + (high - low) / 2;
-                (fits(middle) ? low : high) = middle;
-            }
-            line = with_words(low);
-            next += static_cast<std::size_t>(low);
-            guess = std::max<qsizetype>(1, low);
-            if (next == word_points.size()) break;
-            // The word that did not fit starts the next line, cut where it is too wide alone.
-            ++lines;
-            line = word_points[next++];
-            for (int width = width_of(line); width > wrap_width && line.size() > 1; width = width_of(line)) {
-                ++lines;
-                const auto cut = std::max<qsizetype>(
-                    1, static_cast<qsizetype>(static_cast<double>(line.size()) * wrap_width / std::max(width, 1)));
-                line = line.mid(cut);
-            }
-        }
-        ++lines;
+        std::vector<QList<uint>>& words = paragraphs.emplace_back();
+        for (const QString& word : paragraph.split(u' ')) words.push_back(word.toUcs4());
     }
-    return std::max(1, lines);
+    return ui::wrap::count_wrapped_lines(paragraphs, wrap_width, QList<uint>{u' '}, [&](const QList<uint>& points) {
+        return measure(QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size()));
+    });
 }
 
 int description_height_lines(int line_count) {

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 #include <QRegularExpression>
 
 #include "core/values.h"
 #include "ui/foundation/theme.h"
+#include "ui/foundation/wrapped_lines.h"
 
 namespace quelvar::ui::academy_screen {
 namespace geometry_detail {
@@ -186,7 +188,6 @@ bool is_line_boundary(QChar c) {
     }
 }
 
-// Paragraphs as line breaks cut them; a break at the very end opens none, and an empty text is one.
 std::vector<QString> paragraphs(const QString& text) {
     std::vector<QString> out;
     QString current;
@@ -208,29 +209,12 @@ std::vector<QString> paragraphs(const QString& text) {
 using namespace geometry_detail;
 
 int estimate_wrapped_lines(const QString& text, double wrap_width, const TextMeasure& measure) {
-    int lines = 0;
+    std::vector<std::vector<QString>> words;
     for (const QString& paragraph : paragraphs(text)) {
-        QString current;
-        for (const QString& word : paragraph.split(QLatin1Char(' '))) {
-            const QString candidate = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
-            if (!current.isEmpty() && measure(candidate) > wrap_width) {
-                ++lines;
-                current = word;
-                while (current.size() > 1) {
-                    const double w = measure(current);
-                    if (w <= wrap_width) break;
-                    ++lines;
-                    const auto k = std::max<qsizetype>(
-                        1, static_cast<qsizetype>(current.size() * wrap_width / std::max(w, 1.0)));
-                    current = current.mid(k);
-                }
-            } else {
-                current = candidate;
-            }
-        }
-        ++lines;
+        const QStringList split = paragraph.split(QLatin1Char(' '));
+        words.emplace_back(split.begin(), split.end());
     }
-    return std::max(1, lines);
+    return wrap::count_wrapped_lines(words, wrap_width, QString(QLatin1Char(' ')), measure);
 }
 
 int description_height_lines(int line_count) { return std::clamp(line_count, 4, 9); }

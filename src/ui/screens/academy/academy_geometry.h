@@ -118,6 +118,10 @@ QString description_measure_text(const QString& text);
 
 // The width in pixels of a text in one font.
 using TextMeasure = std::function<double(const QString&)>;
+namespace geometry_detail {
+// Paragraphs as line breaks cut them; a break at the very end opens none, and an empty text is one.
+std::vector<QString> paragraphs(const QString& text);
+}  // namespace geometry_detail
 // Lines `text` wraps to at `wrap_width`: words between single spaces, a word that must start a
 // new line cut into line-sized pieces, the first word of a paragraph taken whole. At least 1.
 int estimate_wrapped_lines(const QString& text, double wrap_width, const TextMeasure& measure);

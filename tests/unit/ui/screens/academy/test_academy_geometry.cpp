@@ -1,9 +1,19 @@
 // The academy screen's sizes and text fitting, by tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <tuple>
 
+#include <QFont>
+#include <QFontMetricsF>
+
+#include <nlohmann/json.hpp>
+
+#include "fixtures/qt_app.h"
+#include "fixtures/temp_dir.h"
+#include "fixtures/test_paths.h"
 #include "ui/foundation/canvas.h"
 #include "ui/foundation/stars.h"
 #include "ui/screens/academy/academy_geometry.h"
@@ -130,6 +140,60 @@ TEST(AcademyGeometry, LineEstimates) {
                          Case{"one\r\ntwo\rthree", 100, 3}}) {
         EXPECT_EQ(as::estimate_wrapped_lines(QString::fromUtf8(c.text), c.wrap, tens), c.lines) << c.text;
     }
+}
+
+// The line count the search finds is the one measuring every line a word longer than the last
+// gives: for the academy's lesson texts in every shipped language, at two fonts and from a
+// narrow star-condition column to a wide description.
+TEST(AcademyGeometryFault, TheLineCountIsTheOneMeasuringEachLongerLineGives) {
+    quelvar::testing::ensure_qapplication();
+    const auto by_each_longer_line = [](const QString& text, double wrap, const as::TextMeasure& measure) {
+        int lines = 0;
+        for (const QString& paragraph : as::geometry_detail::paragraphs(text)) {
+            QString current;
+            for (const QString& word : paragraph.split(QLatin1Char(' '))) {
+                const QString candidate = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+                if (!current.isEmpty() && measure(candidate) > wrap) {
+                    ++lines;
+                    current = word;
+                    while (current.size() > 1) {
+                        const double w = measure(current);
+                        if (w <= wrap) break;
+                        ++lines;
+                        current = current.mid(
+                            std::max<qsizetype>(1, static_cast<qsizetype>(current.size() * wrap / std::max(w, 1.0))));
+                    }
+                } else {
+                    current = candidate;
+                }
+            }
+            ++lines;
+        }
+        return std::max(1, lines);
+    };
+    const auto shipped = nlohmann::json::parse(quelvar::testing::read_file(
+        std::filesystem::path(quelvar::test_paths::app_source_dir()).parent_path().parent_path() / "assets" /
+        "localization.json"));
+    int texts = 0;
+    for (const auto& [language, table] : shipped.items()) {
+        if (!table.is_object()) continue;
+        for (const auto& [key, value] : table.items()) {
+            if (!key.starts_with("academy_lesson_") || !value.is_string()) continue;
+            const QString text = QString::fromStdString(value.get<std::string>());
+            ++texts;
+            for (const int pixels : {13, 18}) {
+                QFont font;
+                font.setPixelSize(pixels);
+                const QFontMetricsF metrics(font);
+                const as::TextMeasure measure = [&](const QString& line) { return metrics.horizontalAdvance(line); };
+                for (const double wrap : {96.0, 180.5, 420.0, 640.0}) {
+                    EXPECT_EQ(as::estimate_wrapped_lines(text, wrap, measure), by_each_longer_line(text, wrap, measure))
+                        << language << " " << key << ", " << pixels << " px, wrap " << wrap;
+                }
+            }
+        }
+    }
+    EXPECT_GT(texts, 100);
 }
 
 TEST(AcademyGeometry, HeightsOfTheDescriptionAndTheLabels) {
