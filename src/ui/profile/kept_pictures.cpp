@@ -36,7 +36,7 @@ struct Header {
     std::uint32_t height = 0;
     std::uint32_t format = 0;
     std::uint32_t bytes_per_line = 0;
-    std::uint32_t checksum = 0;  // of the key and the rows
+    std::uint32_t checksum = 0;  // of the picture's fields above, the key and the rows
 };
 static_assert(sizeof(Header) == 32);
 
@@ -84,8 +84,13 @@ std::uint64_t digest_of(std::string_view key, const uchar* rows, std::size_t row
     return hash;
 }
 
-std::uint32_t checksum_of(std::string_view key, const uchar* rows, std::size_t row_bytes) {
-    const std::uint64_t hash = digest_of(key, rows, row_bytes);
+// Of the header's picture fields too: the same rows read in another format of the same depth,
+// or at another width of the same row length, would be another picture.
+std::uint32_t checksum_of(const Header& header, std::string_view key, const uchar* rows, std::size_t row_bytes) {
+    std::string described(key);
+    for (const std::uint32_t field : {header.width, header.height, header.format, header.bytes_per_line})
+        described.append("\n").append(std::to_string(field));
+    const std::uint64_t hash = digest_of(described, rows, row_bytes);
     return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
@@ -142,7 +147,7 @@ std::optional<QImage> read_kept(const fs::path& file, const std::string& key) {
     if (files::read_at_most(fd, reinterpret_cast<char*>(image.bits()), pixel_bytes, sizeof header + key.size()) !=
         pixel_bytes)
         return std::nullopt;
-    if (checksum_of(key, image.constBits(), pixel_bytes) != header.checksum) return std::nullopt;
+    if (checksum_of(header, key, image.constBits(), pixel_bytes) != header.checksum) return std::nullopt;
     return image;
 }
 
@@ -171,7 +176,7 @@ void keep(const fs::path& folder, const fs::path& file, const std::string& key, 
     header.height = static_cast<std::uint32_t>(image.height());
     header.format = static_cast<std::uint32_t>(image.format());
     header.bytes_per_line = static_cast<std::uint32_t>(image.bytesPerLine());
-    header.checksum = checksum_of(key, image.constBits(), pixel_bytes);
+    header.checksum = checksum_of(header, key, image.constBits(), pixel_bytes);
     std::string head;
     head.reserve(sizeof header + key.size());
     head.append(reinterpret_cast<const char*>(&header), sizeof header);

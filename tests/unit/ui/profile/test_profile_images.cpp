@@ -418,6 +418,10 @@ TEST(KeptPictureFault, AKeptPictureComesBackAsMadeAndASpoiledOrStaleOneIsMadeAga
         {"another magic", [&](const fs::path& kept, const fs::path&) { poke(kept, 0, 'X'); }, false},
         {"a wider picture in the header", [&](const fs::path& kept, const fs::path&) { poke(kept, 12, 38); }, false},
         {"an indexed format in the header", [&](const fs::path& kept, const fs::path&) { poke(kept, 20, 3); }, false},
+        // The same rows read as another picture of four bytes a pixel.
+        {"an opaque format in the header", [&](const fs::path& kept, const fs::path&) { poke(kept, 20, 4); }, false},
+        {"a premultiplied format in the header", [&](const fs::path& kept, const fs::path&) { poke(kept, 20, 18); },
+         false},
         // The key holds the source's path after the slot and recipe lines.
         {"another key", [&](const fs::path& kept, const fs::path&) { poke(kept, 32, 'Q'); }, false},
         {"a pixel changed",
