@@ -202,11 +202,15 @@ ordered_json LocalizationFile::languages(std::span<const std::string_view> codes
 bool LocalizationFile::offers(std::string_view code) const {
     if (code == DEFAULT_LOCALE) return true;
     if (!supported(code)) return false;
+    if (const auto known = offered_.find(code); known != offered_.end()) return known->second;
     const std::string_view asked[] = {code};
-    const auto found = members(asked);
-    if (!found) return false;
-    const auto texts = found->find(std::string(code));
-    return texts != found->end() && has_texts(*texts);
+    bool offered = false;
+    if (const auto found = members(asked)) {
+        const auto texts = found->find(std::string(code));
+        offered = texts != found->end() && has_texts(*texts);
+    }
+    offered_.emplace(std::string(code), offered);
+    return offered;
 }
 
 }  // namespace quelvar::config

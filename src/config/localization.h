@@ -2,6 +2,7 @@
 // Which of the supported languages the shipped translations actually offer, and the
 // translations file read so that a start builds only the languages it shows.
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -52,6 +53,9 @@ private:
     mutable std::optional<nlohmann::ordered_json> whole_;
     // The fallback language's members as a reading made ahead built them, until first asked for.
     mutable std::optional<nlohmann::ordered_json> fallback_;
+    // What offers answered for each language asked about: the settings are checked against the
+    // offered languages each time they are read, and the file does not change under it.
+    mutable std::map<std::string, bool, std::less<>> offered_;
 };
 
 }  // namespace quelvar::config

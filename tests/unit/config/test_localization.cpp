@@ -179,6 +179,10 @@ TEST(LocalizationFault, ALanguageReadAloneIsTheWholeParsesLanguage) {
         }
         EXPECT_FALSE(file.offers("xx"));
         EXPECT_EQ(offered, codes_of(quelvar::config::get_available_locales(whole)));
+        // Asked again (the settings ask on every read), each language has the same answer.
+        for (const auto& [code, name] : quelvar::config::SUPPORTED_LOCALES) {
+            EXPECT_EQ(file.offers(code), std::find(offered.begin(), offered.end(), code) != offered.end()) << code;
+        }
         EXPECT_EQ(file.whole().dump(), whole.dump());
         EXPECT_EQ(file.languages(asked.front()).dump(), quelvar::config::LocalizationFile::read(cfg.get_localization_path())
                                                              .languages(asked.front())
