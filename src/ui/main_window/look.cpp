@@ -6,6 +6,7 @@
 
 #include "ui/foundation/fonts.h"
 #include "ui/foundation/qt_text.h"
+#include "ui/foundation/text_colour.h"
 #include "ui/foundation/theme.h"
 
 namespace quelvar::ui::main_window {
@@ -28,7 +29,7 @@ QLabel* message_label(QWidget* parent, std::string_view name, const QFont& font,
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(token_colour(text_token).name()));
+    set_text_colour(*label, token_colour(text_token));
     return label;
 }
 

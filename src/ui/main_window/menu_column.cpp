@@ -11,6 +11,7 @@
 #include "ui/foundation/option_menu_look.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/set_if_changed.h"
+#include "ui/foundation/text_colour.h"
 #include "ui/main_window/look.h"
 #include "ui/main_window/object_names.h"
 #include "ui/main_window/status_block.h"
@@ -63,7 +64,7 @@ MenuColumn::MenuColumn(bool with_sync_button, QWidget* parent) : QFrame(parent) 
     title_->setObjectName(qs(names::APP_TITLE));
     title_->setAlignment(Qt::AlignCenter);
     title_->setFont(pixel_font(TITLE_FONT_SIZE, true));
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg(token_colour(theme::TEXT).name()));
+    set_text_colour(*title_, token_colour(theme::TEXT));
     column->addSpacing(s(15));
     column->addWidget(title_);
     column->addSpacing(s(4));
@@ -136,7 +137,7 @@ void MenuColumn::build_difficulty_row(QVBoxLayout& buttons) {
     difficulty_caption_ = new QLabel(block);
     difficulty_caption_->setObjectName(qs(names::DIFFICULTY_CAPTION));
     difficulty_caption_->setFont(to_qfont(theme::font_sm()));
-    difficulty_caption_->setStyleSheet(QStringLiteral("color: %1;").arg(token_colour(theme::MUTED_TEXT).name()));
+    set_text_colour(*difficulty_caption_, token_colour(theme::MUTED_TEXT));
     difficulty_caption_->setTextFormat(Qt::PlainText);
     layout->addWidget(difficulty_caption_);
 

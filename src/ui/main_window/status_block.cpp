@@ -7,6 +7,7 @@
 
 #include "ui/foundation/fonts.h"
 #include "ui/foundation/qt_text.h"
+#include "ui/foundation/text_colour.h"
 #include "ui/foundation/theme.h"
 #include "ui/main_window/look.h"
 #include "ui/main_window/object_names.h"
@@ -18,7 +19,7 @@ QLabel* status_label(QWidget* parent, std::string_view name, std::string_view te
     auto* label = new QLabel(parent);
     label->setObjectName(qs(name));
     label->setFont(to_qfont(theme::font_xs(bold)));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(token_colour(text_colour).name()));
+    set_text_colour(*label, token_colour(text_colour));
     label->setAlignment(Qt::AlignHCenter);
     label->setTextFormat(Qt::PlainText);
     return label;

@@ -4,10 +4,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
 #include <QVBoxLayout>
 
 #include "ui/foundation/fonts.h"
 #include "ui/foundation/qt_text.h"
+#include "ui/foundation/text_colour.h"
 #include "ui/foundation/theme.h"
 #include "ui/foundation/tooltip.h"
 
@@ -16,10 +20,6 @@ namespace {
 
 QColor colour(std::string_view token) {
     return QColor(QString::fromUtf8(token.data(), static_cast<qsizetype>(token.size())));
-}
-
-QString text_colour_sheet(std::string_view token) {
-    return QStringLiteral("color: %1; background: transparent;").arg(colour(token).name());
 }
 
 TooltipOptions medal_tooltip_options() {
@@ -37,10 +37,11 @@ TooltipOptions medal_tooltip_options() {
 
 ProfileBlock::ProfileBlock(QWidget* parent) : QFrame(parent) {
     setObjectName(qs(PROFILE_BLOCK_NAME));
-    setStyleSheet(QStringLiteral("QFrame#%3 { background: %1; border-radius: %2px; }")
-                      .arg(colour(theme::PANEL).name())
-                      .arg(theme::scale(theme::PANEL_RADIUS))
-                      .arg(qs(PROFILE_BLOCK_NAME)));
+    // The panel's colour is also the block's window colour, as its sheet made it: shown on its own,
+    // the block fills its corners with it.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, colour(theme::PANEL));
+    setPalette(palette);
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(theme::scale(theme::PAD_MD), theme::scale(theme::PAD_MD), theme::scale(theme::PAD_MD),
                                 0);
@@ -55,7 +56,7 @@ ProfileBlock::ProfileBlock(QWidget* parent) : QFrame(parent) {
     nickname_ = new QLabel(this);
     nickname_->setObjectName(qs(PROFILE_NICKNAME_NAME));
     nickname_->setFont(to_qfont(theme::font_md(true)));
-    nickname_->setStyleSheet(text_colour_sheet(theme::TEXT));
+    set_text_colour(*nickname_, colour(theme::TEXT));
     nickname_->setAlignment(Qt::AlignCenter);
     nickname_->setTextFormat(Qt::PlainText);
     layout_->addSpacing(theme::scale(theme::PAD_SM));
@@ -64,7 +65,7 @@ ProfileBlock::ProfileBlock(QWidget* parent) : QFrame(parent) {
     channel_ = new QLabel(this);
     channel_->setObjectName(qs(PROFILE_CHANNEL_NAME));
     channel_->setFont(to_qfont(theme::font_xs()));
-    channel_->setStyleSheet(text_colour_sheet(theme::SUBTLE_TEXT));
+    set_text_colour(*channel_, colour(theme::SUBTLE_TEXT));
     channel_->setAlignment(Qt::AlignCenter);
     channel_->setTextFormat(Qt::PlainText);
     channel_->setContentsMargins(0, theme::scale(2), 0, 0);
@@ -152,6 +153,15 @@ bool ProfileBlock::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QFrame::eventFilter(watched, event);
+}
+
+void ProfileBlock::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal radius = theme::scale(theme::PANEL_RADIUS);
+    QPainterPath panel;
+    panel.addRoundedRect(QRectF(rect()), radius, radius);
+    painter.fillPath(panel, colour(theme::PANEL));
 }
 
 }  // namespace quelvar::ui::profile

@@ -66,6 +66,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The rounded panel behind the block, painted here rather than by a style sheet of its own,
+    // which would put every child through the sheets' slow path.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QVBoxLayout* layout_ = nullptr;

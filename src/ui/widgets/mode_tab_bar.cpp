@@ -6,6 +6,7 @@
 
 #include "ui/foundation/fonts.h"
 #include "ui/foundation/qt_text.h"
+#include "ui/foundation/text_colour.h"
 #include "ui/foundation/theme.h"
 #include "ui/foundation/tooltip.h"
 #include "ui/widgets/nickname_entry.h"
@@ -71,7 +72,6 @@ void retext_if_changed(QPushButton& button, const QString& text) {
 ModeTabBar::ModeTabBar(QWidget* parent, bool competition_built)
     : QFrame(parent), competition_built_(competition_built) {
     setObjectName(qs(MODE_TAB_BAR_NAME));
-    setStyleSheet(QStringLiteral("QFrame#mode_tab_bar { background: transparent; border: none; }"));
     // The bar keeps its height whatever its children ask for; its width comes from its placement.
     setFixedHeight(scale(BAR_H));
     auto* bar = new QHBoxLayout(this);
@@ -94,7 +94,7 @@ ModeTabBar::ModeTabBar(QWidget* parent, bool competition_built)
     name_label_ = new QLabel(holder);
     name_label_->setObjectName(qs(MODE_TAB_NICKNAME_LABEL_NAME));
     name_label_->setFont(to_qfont(theme::font_sm()));
-    name_label_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(token_name(theme::TEXT)));
+    set_text_colour(*name_label_, QColor(qs(theme::TEXT)));
     name_label_->setTextFormat(Qt::PlainText);
     tournament_zone_->addWidget(name_label_);
     name_entry_ = new NicknameEntry({}, holder);

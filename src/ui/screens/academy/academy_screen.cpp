@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTextCursor>
@@ -20,6 +21,7 @@
 #include "ui/foundation/panel.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/set_if_changed.h"
+#include "ui/foundation/text_colour.h"
 #include "ui/foundation/theme.h"
 #include "ui/screens/academy/object_names.h"
 #include "ui/widgets/themed_button.h"
@@ -33,8 +35,11 @@ constexpr int BUTTON_HEIGHT = 28;
 constexpr int GOAL_WRAP_START = 700;
 constexpr int STAR_WRAP_START = 226;
 
-QString label_sheet(std::string_view colour) {
-    return QStringLiteral("QLabel { color: %1; background: transparent; }").arg(look_colour_css(colour));
+// A colour the look does not name leaves the label's text as it was, as an unreadable colour in
+// a sheet would.
+void colour_label(QLabel& label, std::string_view colour) {
+    const QColor parsed(qs(colour));
+    if (parsed.isValid()) set_text_colour(label, parsed);
 }
 
 QLabel* make_label(QWidget* parent, std::string_view name, const theme::FontDescription& font, std::string_view colour,
@@ -42,7 +47,7 @@ QLabel* make_label(QWidget* parent, std::string_view name, const theme::FontDesc
     auto* label = new QLabel(parent);
     label->setObjectName(qs(name));
     label->setFont(to_qfont(font));
-    label->setStyleSheet(label_sheet(colour));
+    colour_label(*label, colour);
     label->setAlignment(align);
     return label;
 }
@@ -96,7 +101,10 @@ using namespace screen_detail;
 
 AcademyScreen::AcademyScreen(QWidget* parent, bool dev_tools) : QFrame(parent) {
     setObjectName(qs(names::SCREEN));
-    setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(qs(names::SCREEN), look_colour_css(theme::BG)));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(qs(theme::BG)));
+    setPalette(palette);
+    setAutoFillBackground(true);
     measure_ = [](const QString& text, const QFont& font) { return QFontMetricsF(font).horizontalAdvance(text); };
 
     auto* column = new QVBoxLayout(this);
@@ -164,7 +172,6 @@ void AcademyScreen::build_details() {
     add_gap(grid, 4, theme::scale(2));
 
     goal_body_ = new QFrame(details_);
-    goal_body_->setStyleSheet(QStringLiteral("QFrame { background: transparent; }"));
     auto* body = new QGridLayout(goal_body_);
     body->setContentsMargins(0, 0, 0, 0);
     body->setHorizontalSpacing(0);
@@ -299,7 +306,8 @@ bool AcademyScreen::set_view(const AcademyView& view) {
             changed |= set_text_if_changed(label, qs(row.text));
             if (row.colour != star_colours_[k]) {
                 star_colours_[k] = row.colour;
-                changed |= set_style_sheet_if_changed(label, label_sheet(row.colour));
+                const QColor parsed(qs(row.colour));
+                if (parsed.isValid()) changed |= set_text_colour_if_changed(label, parsed);
             }
             fit_label(label, star_wrap_width());
             changed |= set_visible_if_changed(label, true);
