@@ -12,11 +12,11 @@
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/set_if_changed.h"
 #include "ui/foundation/text_colour.h"
+#include "ui/main_window/flat_button.h"
 #include "ui/main_window/look.h"
 #include "ui/main_window/object_names.h"
 #include "ui/main_window/status_block.h"
 #include "ui/profile/profile_block.h"
-#include "ui/widgets/themed_button.h"
 
 namespace quelvar::ui::main_window {
 namespace {
@@ -32,13 +32,12 @@ QWidget* bare_frame(QWidget* parent, std::string_view name = {}) {
     return frame;
 }
 
-QPushButton* flat_button(QWidget* parent, std::string_view name, std::string_view fill, std::string_view hover,
-                         std::string_view text) {
-    auto* button = new ThemedButton(parent);
+FlatButton* flat_button(QWidget* parent, std::string_view name, std::string_view fill, std::string_view hover,
+                        std::string_view text) {
+    auto* button = new FlatButton(flat_look(fill, hover, text), s(theme::PAD_SM), parent);
     button->setObjectName(qs(name));
     button->setFont(to_qfont(theme::font_sm()));
     button->setMinimumSize(s(MENU_BUTTON_WIDTH), s(MENU_BUTTON_HEIGHT));
-    button->setStyleSheet(flat_button_sheet(fill, hover, text));
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
@@ -109,7 +108,7 @@ QVBoxLayout* MenuColumn::build_buttons(QVBoxLayout& column) {
     const MenuButtonLook initial;
     for (std::size_t index = 0; index < MENU_MODE_IDS.size(); ++index) {
         const std::string mode(MENU_MODE_IDS[index]);
-        QPushButton* button =
+        FlatButton* button =
             flat_button(frame, names::MODE_BUTTONS[index], initial.fg_token, initial.hover_token, initial.text_token);
         connect(button, &QPushButton::clicked, this, [this, mode] {
             if (on_mode_) on_mode_(mode);
@@ -155,12 +154,11 @@ void MenuColumn::build_difficulty_row(QVBoxLayout& buttons) {
     });
     row->addWidget(difficulty_menu_, 1);
 
-    info_ = new ThemedButton(qs(DIFFICULTY_INFO_TEXT), block);
+    info_ = new FlatButton(flat_look(theme::PANEL_ALT, theme::BTN_GRAY_HOVER, theme::MUTED_TEXT), 0, block);
+    info_->setText(qs(DIFFICULTY_INFO_TEXT));
     info_->setObjectName(qs(names::DIFFICULTY_INFO_BUTTON));
     info_->setFont(to_qfont(theme::font_sm(true)));
     info_->setFixedSize(s(INFO_BUTTON_SIDE), s(INFO_BUTTON_SIDE));
-    info_->setStyleSheet(flat_button_sheet(theme::PANEL_ALT, theme::BTN_GRAY_HOVER, theme::MUTED_TEXT) +
-                         QStringLiteral("QPushButton { padding: 0; }"));
     info_->setCursor(Qt::PointingHandCursor);
     info_->setFocusPolicy(Qt::NoFocus);
     connect(info_, &QPushButton::clicked, this, [this] {
@@ -180,10 +178,9 @@ void MenuColumn::set_profile_block(profile::ProfileBlock* block) {
 bool MenuColumn::set_mode_button(std::string_view mode, const MenuButtonLook& look) {
     const auto found = looks_.find(mode);
     if (found == looks_.end() || found->second == look) return false;
-    QPushButton* button = mode_buttons_.find(mode)->second;
+    FlatButton* button = mode_buttons_.find(mode)->second;
     set_text_if_changed(button, qs(look.text));
-    set_style_sheet_if_changed(
-        button, flat_button_sheet(look.fg_token, look.hover_token, look.text_token, look.disabled_text_token));
+    button->set_look(flat_look(look.fg_token, look.hover_token, look.text_token, look.disabled_text_token));
     set_enabled_if_changed(button, look.enabled);
     found->second = look;
     return true;

@@ -19,6 +19,10 @@
 
 class QLabel;
 class QPushButton;
+
+namespace quelvar::ui::main_window {
+class FlatButton;
+}
 class QVBoxLayout;
 
 
@@ -117,7 +121,7 @@ private:
     StatusBlock* status_ = nullptr;
     QVBoxLayout* profile_slot_ = nullptr;
     profile::ProfileBlock* profile_block_ = nullptr;
-    std::map<std::string, QPushButton*, std::less<>> mode_buttons_;
+    std::map<std::string, FlatButton*, std::less<>> mode_buttons_;
     std::map<std::string, MenuButtonLook, std::less<>> looks_;
     QPushButton* settings_ = nullptr;
     QPushButton* sync_ = nullptr;

@@ -18,6 +18,7 @@
 #include "ui/foundation/dropdown_popup.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/theme.h"
+#include "ui/main_window/flat_button.h"
 #include "ui/main_window/menu_column.h"
 #include "ui/main_window/object_names.h"
 #include "ui/main_window/status_block.h"
@@ -158,22 +159,23 @@ TEST_F(MenuColumnTest, TheSelectorReportsTheRowNotItsLabelAndRevertsWhenTold) {
 
 TEST_F(MenuColumnTest, SettingTheSameViewAgainTouchesNothing) {
     const auto column = filled(true, "academy");
-    QPushButton* academy = column->mode_button("academy");
-    const QString sheet = academy->styleSheet();
+    auto* academy = dynamic_cast<mw::FlatButton*>(column->mode_button("academy"));
+    ASSERT_NE(academy, nullptr);
+    const mw::FlatLook look = academy->look();
 
     EXPECT_FALSE(column->set_mode_button("academy", look_of("Academy", true)));
     EXPECT_FALSE(column->set_settings_button({"Settings", true}));
     EXPECT_FALSE(column->set_sync_button({"Sync content", true}));
     EXPECT_FALSE(column->set_difficulty(difficulty(1)));
     EXPECT_FALSE(column->set_mode_button("competition", look_of("x", true)));  // no such button
-    EXPECT_EQ(academy->styleSheet(), sheet);
+    EXPECT_EQ(academy->look(), look);
 
     // A change is applied whole: text, colours and state.
     EXPECT_TRUE(column->set_mode_button("academy", look_of("Académie", false, false)));
     EXPECT_EQ(academy->text().toStdString(), "Académie");
     EXPECT_FALSE(academy->isEnabled());
-    EXPECT_NE(academy->styleSheet(), sheet);
-    EXPECT_TRUE(academy->styleSheet().contains(quelvar::testing::colour(theme::BTN_GRAY).name()));
+    EXPECT_NE(academy->look(), look);
+    EXPECT_EQ(academy->look().fill, quelvar::testing::colour(theme::BTN_GRAY));
     EXPECT_EQ(column->mode_button_look("academy"), look_of("Académie", false, false));
     EXPECT_TRUE(column->set_settings_button({"Paramètres", true}));
     EXPECT_EQ(column->settings_button()->text().toStdString(), "Paramètres");
