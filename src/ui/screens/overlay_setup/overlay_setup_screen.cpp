@@ -19,6 +19,7 @@
 #include "ui/foundation/panel.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/set_if_changed.h"
+#include "ui/foundation/text_colour.h"
 #include "ui/foundation/theme.h"
 #include "ui/main_window/look.h"
 #include "ui/screens/overlay_setup/object_names.h"
@@ -37,7 +38,7 @@ QLabel* overlay_label(QWidget* parent, std::string_view name, int font_size, boo
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(pixel_font(font_size, bold));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(qs(colour)));
+    set_text_colour(*label, QColor(qs(colour)));
     return label;
 }
 
