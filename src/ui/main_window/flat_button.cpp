@@ -17,8 +17,11 @@ FlatLook flat_look(std::string_view fill, std::string_view hover, std::string_vi
     return {token_colour(fill), token_colour(hover), token_colour(text), token_colour(disabled_text)};
 }
 
-FlatButton::FlatButton(const FlatLook& look, int padding_x, QWidget* parent)
-    : ThemedButton(parent), look_(look), padding_x_(padding_x) {
+FlatButton::FlatButton(const FlatLook& look, int padding_x, QWidget* parent, int radius)
+    : ThemedButton(parent),
+      look_(look),
+      padding_x_(padding_x),
+      radius_(radius >= 0 ? radius : theme::scale(theme::PANEL_RADIUS)) {
     // The hover fill follows the pointer.
     setAttribute(Qt::WA_Hover);
 }
@@ -50,9 +53,8 @@ void FlatButton::paintEvent(QPaintEvent*) {
     {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
-        const qreal radius = theme::scale(theme::PANEL_RADIUS);
         QPainterPath box;
-        box.addRoundedRect(QRectF(rect()), radius, radius);
+        box.addRoundedRect(QRectF(rect()), radius_, radius_);
         painter.fillPath(box, fill);
         painter.restore();
     }

@@ -27,8 +27,9 @@ FlatLook flat_look(std::string_view fill, std::string_view hover, std::string_vi
 
 class FlatButton : public ThemedButton {
 public:
-    // `padding_x` (already scaled) either side of the text, as the sheet's padding.
-    FlatButton(const FlatLook& look, int padding_x, QWidget* parent = nullptr);
+    // `padding_x` (already scaled) either side of the text, as the sheet's padding; `radius` (scaled)
+    // the corners', the panels' unless told.
+    FlatButton(const FlatLook& look, int padding_x, QWidget* parent = nullptr, int radius = -1);
 
     const FlatLook& look() const { return look_; }
     // Only a different look is taken (and counted with the other compare-first writes).
@@ -43,6 +44,7 @@ protected:
 private:
     FlatLook look_;
     int padding_x_;
+    int radius_;
 };
 
 }  // namespace quelvar::ui::main_window

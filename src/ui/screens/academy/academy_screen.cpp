@@ -23,6 +23,7 @@
 #include "ui/foundation/set_if_changed.h"
 #include "ui/foundation/text_colour.h"
 #include "ui/foundation/theme.h"
+#include "ui/main_window/flat_button.h"
 #include "ui/screens/academy/object_names.h"
 #include "ui/widgets/themed_button.h"
 
@@ -52,14 +53,33 @@ QLabel* make_label(QWidget* parent, std::string_view name, const theme::FontDesc
     return label;
 }
 
-QPushButton* make_button(QWidget* parent, std::string_view name, int width) {
-    auto* button = new ThemedButton(parent);
+// A look's colour as its sheet would read it.
+QColor look_colour(std::string_view colour) {
+    return colour == "transparent" ? QColor(Qt::transparent) : QColor(qs(colour));
+}
+
+// The navigation buttons paint their look themselves: they change it on every refresh, and a
+// sheet re-polished them each time. The developer buttons, with their border, keep a sheet.
+QPushButton* make_button(QWidget* parent, std::string_view name, int width, bool painted) {
+    QPushButton* button = painted ? new main_window::FlatButton({}, 0, parent, theme::scale(BUTTON_RADIUS))
+                                  : new ThemedButton(parent);
     button->setObjectName(qs(name));
     button->setFont(to_qfont(theme::font_sm()));
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
     button->setFixedSize(theme::scale(width), theme::scale(BUTTON_HEIGHT));
     return button;
+}
+
+// As button_look_sheet shows a look: a disabled button keeps its fill and its text colour.
+bool show_flat_look(QPushButton* button, const ButtonLook& look) {
+    auto* flat = dynamic_cast<main_window::FlatButton*>(button);
+    if (!flat) return false;
+    bool changed = set_text_if_changed(flat, qs(look.text));
+    changed |= set_enabled_if_changed(flat, look.enabled);
+    const QColor text = look_colour(look.text_color);
+    changed |= flat->set_look({look_colour(look.fill), look_colour(look.hover), text, text});
+    return changed;
 }
 
 void add_gap(QGridLayout* grid, int row, int height, QSizePolicy::Policy policy = QSizePolicy::Fixed) {
@@ -214,8 +234,8 @@ void AcademyScreen::build_buttons(QGridLayout* details_grid, bool dev_tools) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    const auto add = [&](AcademyClick which, std::string_view name, int width) {
-        QPushButton* button = make_button(details_, name, width);
+    const auto add = [&](AcademyClick which, std::string_view name, int width, bool painted = true) {
+        QPushButton* button = make_button(details_, name, width, painted);
         buttons_[index_of(which)] = button;
         QObject::connect(button, &QPushButton::clicked, this, [this, which] {
             if (const auto& callback = on_click_[index_of(which)]) callback();
@@ -231,7 +251,7 @@ void AcademyScreen::build_buttons(QGridLayout* details_grid, bool dev_tools) {
                                    int gap_before, int gap_after) {
         if (!dev_tools) return;
         row->addSpacing(theme::scale(gap_before));
-        QPushButton* button = add(which, name, width);
+        QPushButton* button = add(which, name, width, false);
         ButtonLook look = developer;
         look.text = std::string(caption);
         apply_button_look(button, look, ButtonLook{}, theme::scale(BUTTON_RADIUS), 0, developer_border);
@@ -248,12 +268,9 @@ void AcademyScreen::build_buttons(QGridLayout* details_grid, bool dev_tools) {
     add_gap(details_grid, 11, theme::scale(14));
 
     const AcademyView blank;
-    prev_look_ = blank.prev;
-    start_look_ = blank.start;
-    next_look_ = blank.next;
-    apply_button_look(buttons_[index_of(AcademyClick::previous)], prev_look_, ButtonLook{}, theme::scale(BUTTON_RADIUS));
-    apply_button_look(buttons_[index_of(AcademyClick::start)], start_look_, ButtonLook{}, theme::scale(BUTTON_RADIUS));
-    apply_button_look(buttons_[index_of(AcademyClick::next)], next_look_, ButtonLook{}, theme::scale(BUTTON_RADIUS));
+    show_flat_look(buttons_[index_of(AcademyClick::previous)], blank.prev);
+    show_flat_look(buttons_[index_of(AcademyClick::start)], blank.start);
+    show_flat_look(buttons_[index_of(AcademyClick::next)], blank.next);
 }
 
 void AcademyScreen::set_on_click(AcademyClick which, std::function<void()> callback) {
@@ -316,13 +333,9 @@ bool AcademyScreen::set_view(const AcademyView& view) {
         }
     }
 
-    const int radius = theme::scale(BUTTON_RADIUS);
-    changed |= apply_button_look(button(AcademyClick::previous), view.prev, prev_look_, radius);
-    changed |= apply_button_look(button(AcademyClick::start), view.start, start_look_, radius);
-    changed |= apply_button_look(button(AcademyClick::next), view.next, next_look_, radius);
-    prev_look_ = view.prev;
-    start_look_ = view.start;
-    next_look_ = view.next;
+    changed |= show_flat_look(button(AcademyClick::previous), view.prev);
+    changed |= show_flat_look(button(AcademyClick::start), view.start);
+    changed |= show_flat_look(button(AcademyClick::next), view.next);
     changed |= set_visible_if_changed(button(AcademyClick::start), view.start_visible);
 
     illustration_->set_inputs(view.illustration);

@@ -103,7 +103,6 @@ private:
     StarStrip* stars_ = nullptr;
     std::array<QPushButton*, 5> buttons_{};
     std::array<std::function<void()>, 5> on_click_{};
-    ButtonLook prev_look_, start_look_, next_look_;
     QString description_value_;
     bool description_set_ = false;
     int description_lines_ = 0;

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "fixtures/qt_app.h"
+#include "ui/foundation/button_look.h"
 #include "ui/foundation/fonts.h"
 #include "ui/foundation/theme.h"
 #include "ui/main_window/flat_button.h"
@@ -95,6 +96,49 @@ TEST(FlatButton, LooksAndSizesAsTheSheetItStandsInFor) {
                     }
                 }
             }
+        }
+    }
+}
+
+// The academy's navigation buttons: a look's sheet (no padding, its own radius, a disabled button
+// keeping its text colour) at the buttons' fixed size.
+TEST(FlatButton, LooksAsTheNavigationButtonsSheet) {
+    ensure_qapplication();
+    using quelvar::ui::ButtonLook;
+    const ButtonLook looks[] = {
+        {"Next", true, std::string(theme::BTN_GRAY), std::string(theme::BTN_GRAY_HOVER), std::string(theme::TEXT)},
+        {"Start lesson", false, "#333333", std::string(theme::BTN_GRAY_HOVER), std::string(theme::DISABLED_TEXT)},
+        {"Previous", true, "transparent", std::string(theme::PANEL_ALT), std::string(theme::ACCENT)},
+    };
+    const int radius = theme::scale(6);
+    for (const ButtonLook& look : looks) {
+        for (const bool hovered : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << look.text << (hovered ? " under the pointer" : ""));
+            QFrame window;
+            mw::fill_background(window, theme::PANEL);
+            auto* layout = new QVBoxLayout(&window);
+            QPushButton by_sheet;
+            ButtonLook shown = look;
+            if (hovered && look.enabled) shown.fill = look.hover;  // as the hover rule fills it
+            by_sheet.setStyleSheet(quelvar::ui::button_look_sheet(shown, radius));
+            const auto colour = [](const std::string& c) {
+                return c == "transparent" ? QColor(Qt::transparent) : QColor(QString::fromStdString(c));
+            };
+            mw::FlatButton painted({colour(look.fill), colour(look.hover), colour(look.text_color),
+                                    colour(look.text_color)},
+                                   0, nullptr, radius);
+            for (QPushButton* button : {static_cast<QPushButton*>(&by_sheet), static_cast<QPushButton*>(&painted)}) {
+                button->setText(QString::fromStdString(look.text));
+                button->setFont(quelvar::ui::to_qfont(theme::font_sm()));
+                button->setFixedSize(theme::scale(150), theme::scale(28));
+                button->setFocusPolicy(Qt::NoFocus);
+                button->setEnabled(look.enabled);
+                layout->addWidget(button);
+            }
+            painted.setAttribute(Qt::WA_UnderMouse, hovered);
+            window.adjustSize();
+            const QImage seen = window.grab().toImage();
+            EXPECT_TRUE(seen.copy(by_sheet.geometry()) == seen.copy(painted.geometry()));
         }
     }
 }

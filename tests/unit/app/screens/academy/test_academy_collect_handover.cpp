@@ -8,6 +8,7 @@
 #include "app/screens/academy/academy_screen_rules.h"
 #include "fixtures/qt_app.h"
 #include "ui/foundation/theme.h"
+#include "ui/main_window/flat_button.h"
 #include "ui/screens/academy/academy_screen.h"
 #include "unit/ui/screens/academy/academy_views.h"
 
@@ -72,7 +73,9 @@ TEST_F(AcademyCollectHandover, NextWaitsForTheCollectAndTheRefreshAfterIt) {
     app->refresh();
     EXPECT_TRUE(app->animation_active);
     EXPECT_FALSE(app->next_enabled());
-    EXPECT_EQ(app->screen.button(as::AcademyClick::next)->styleSheet().contains(QStringLiteral("#333333")), true);
+    const auto* next = dynamic_cast<const quelvar::ui::main_window::FlatButton*>(app->screen.button(as::AcademyClick::next));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->look().fill, QColor(QStringLiteral("#333333")));
 
     ASSERT_TRUE(quelvar::testing::pump_until([&] { return app->screen.stars()->frames_shown() >= 12; }, 5000));
     // A refresh in the middle (the window coming back from the game) keeps Next off and the
