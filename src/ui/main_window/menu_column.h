@@ -19,15 +19,14 @@
 
 class QLabel;
 class QPushButton;
-
-namespace quelvar::ui::main_window {
-class FlatButton;
-}
 class QVBoxLayout;
 
 
 namespace quelvar::ui {
 class Dropdown;
+}
+namespace quelvar::ui::main_window {
+class FlatButton;
 }
 namespace quelvar::ui::profile {
 class ProfileBlock;
