@@ -2,8 +2,8 @@
 // The menu's flat button, painted by itself: the look flat_button_sheet gives a push button (a
 // rounded fill, a hover fill, a text colour and the disabled text colour), pixel for pixel, without
 // a style sheet of its own. A sheet puts its button through Qt's slow sheet path on every polish,
-// size hint and paint, and every change of look re-polishes it; the menu changes its buttons'
-// looks on every refresh.
+// size hint and paint, and every change of look re-polishes it; two of the menu's buttons change
+// their looks with every switch of mode.
 #include <string_view>
 
 #include <QColor>

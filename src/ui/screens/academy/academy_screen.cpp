@@ -58,8 +58,9 @@ QColor look_colour(std::string_view colour) {
     return colour == "transparent" ? QColor(Qt::transparent) : QColor(qs(colour));
 }
 
-// The navigation buttons paint their look themselves: they change it on every refresh, and a
-// sheet re-polished them each time. The developer buttons, with their border, keep a sheet.
+// The navigation buttons paint their look themselves: their looks change as the lessons are
+// paged through, and a sheet re-polished them each time. The developer buttons, with their
+// border, keep a sheet.
 QPushButton* make_button(QWidget* parent, std::string_view name, int width, bool painted) {
     QPushButton* button = painted ? new main_window::FlatButton({}, 0, parent, theme::scale(BUTTON_RADIUS))
                                   : new ThemedButton(parent);
