@@ -42,9 +42,6 @@ int run_entry(std::vector<std::string> args, const MainFunction& main_fn) {
         wait_for_process_exit(*wait_pid, wait);
     }
     remember_process_arguments(args);
-    // Read while the configuration and the application object are made; the window's fonts are
-    // registered once they are.
-    ui::begin_reading_font_configuration();
 
     StartupContext context;
     try {
@@ -68,6 +65,10 @@ int run_entry(std::vector<std::string> args, const MainFunction& main_fn) {
 
     try {
         if (run_module_setup(args, context) == SetupOutcome::finished) return 0;
+        // Read while the application object is made; the window's fonts are registered once it is.
+        // Not before: the module setup writes the environment, and fontconfig reads it on that
+        // thread; a write that grows the environment while another thread reads it can crash.
+        ui::begin_reading_font_configuration();
         return main_fn(args);
     } catch (...) {
         if (crash_hooks_installed()) {
