@@ -134,4 +134,20 @@ TEST(ProgramStart, TheStartLoadsNoHttpLibraryAndNoImagePlugin) {
     }
 }
 
+// A write that grows the environment while fontconfig's thread reads it can crash the start (it
+// did, about one start in seventy under load), so the start writes its environment before that
+// thread begins. The preloaded guard holds the reading for 300 ms and aborts the program on any
+// write meanwhile.
+TEST(ProgramStart, NothingWritesTheEnvironmentWhileTheFontConfigurationIsRead) {
+    if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
+    TempDir home;
+    std::vector<std::string> env = program_env(
+        home.path(), {"QUELVAR_EXIT_WHEN_IDLE=1", std::string("LD_PRELOAD=") + quelvar::test_paths::env_guard()});
+    // A sanitizer build's runtime must otherwise come first of all the libraries loaded.
+    for (std::string& entry : env)
+        if (entry.starts_with("ASAN_OPTIONS=")) entry += ":verify_asan_link_order=0";
+    Child program = start({quelvar::test_paths::executable()}, env, home / "output.txt");
+    EXPECT_EQ(program.wait(60s), 0) << program.output();
+}
+
 }  // namespace
