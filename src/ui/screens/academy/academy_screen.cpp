@@ -36,11 +36,15 @@ constexpr int BUTTON_HEIGHT = 28;
 constexpr int GOAL_WRAP_START = 700;
 constexpr int STAR_WRAP_START = 226;
 
+// A look's colour as its sheet would read it.
+QColor look_colour(std::string_view colour) {
+    return colour == "transparent" ? QColor(Qt::transparent) : QColor(qs(colour));
+}
+
 // A colour the look does not name leaves the label's text as it was, as an unreadable colour in
 // a sheet would.
 void colour_label(QLabel& label, std::string_view colour) {
-    const QColor parsed(qs(colour));
-    if (parsed.isValid()) set_text_colour(label, parsed);
+    if (const QColor parsed = look_colour(colour); parsed.isValid()) set_text_colour(label, parsed);
 }
 
 QLabel* make_label(QWidget* parent, std::string_view name, const theme::FontDescription& font, std::string_view colour,
@@ -51,11 +55,6 @@ QLabel* make_label(QWidget* parent, std::string_view name, const theme::FontDesc
     colour_label(*label, colour);
     label->setAlignment(align);
     return label;
-}
-
-// A look's colour as its sheet would read it.
-QColor look_colour(std::string_view colour) {
-    return colour == "transparent" ? QColor(Qt::transparent) : QColor(qs(colour));
 }
 
 // The navigation buttons paint their look themselves: their looks change as the lessons are
@@ -324,8 +323,8 @@ bool AcademyScreen::set_view(const AcademyView& view) {
             changed |= set_text_if_changed(label, qs(row.text));
             if (row.colour != star_colours_[k]) {
                 star_colours_[k] = row.colour;
-                const QColor parsed(qs(row.colour));
-                if (parsed.isValid()) changed |= set_text_colour_if_changed(label, parsed);
+                if (const QColor parsed = look_colour(row.colour); parsed.isValid())
+                    changed |= set_text_colour_if_changed(label, parsed);
             }
             fit_label(label, star_wrap_width());
             changed |= set_visible_if_changed(label, true);
