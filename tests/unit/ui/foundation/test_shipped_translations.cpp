@@ -146,6 +146,30 @@ TEST(TranslationsFault, LabelsSideBySideReadApart) {
     }
 }
 
+// The Portuguese texts are European Portuguese, as most of them always were: none of the words
+// that only the Brazilian form uses, in the program's texts or in the draw's comments.
+TEST(TranslationsFault, PortugueseKeepsOneFormThroughout) {
+    static const QRegularExpression brazilian(
+        QStringLiteral(R"((?<!\w)(arquivos?|downloads?|baixar|você|telas?|usuários?|registros?|salvar|)"
+                       R"(vincul\w*|desvincul\w*|grids?|equipes?|câmeras?|gerenciar)(?!\w)|)"
+                       R"((^|[.!?:]\s+)(Seu|Sua|Seus|Suas|Meu|Minha|Meus|Minhas)\s)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    std::vector<std::string> found;
+    const auto check = [&](const std::string& where, const std::string& text) {
+        const auto match = brazilian.match(QString::fromStdString(text));
+        if (match.hasMatch()) found.push_back(where + ": \"" + match.captured(0).trimmed().toStdString() + "\" in " + text);
+    };
+    const ordered_json document = shipped("localization.json");
+    for (const auto& [key, text] : document.at("pt").items()) check(key, text.get<std::string>());
+    const ordered_json comments = shipped("gacha_comments.json");
+    for (const auto& [bucket, grades] : comments.items()) {
+        for (const auto& [grade, entries] : grades.items()) {
+            for (const auto& entry : entries) check(bucket + ":" + grade, entry.value("pt", std::string()));
+        }
+    }
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+}
+
 TEST(ShippedTranslations, TheSettingsOfferEveryLanguageByItsOwnName) {
     const auto offered = quelvar::config::get_available_locales(shipped("localization.json"));
     std::vector<std::pair<std::string, std::string>> expected;
