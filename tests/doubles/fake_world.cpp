@@ -246,10 +246,14 @@ void block_served_signals() {
     ::sigprocmask(SIG_BLOCK, &set, nullptr);
 }
 
-int wait_signal(std::chrono::milliseconds timeout) {
+int wait_signal(std::optional<std::chrono::milliseconds> timeout) {
     const sigset_t set = served_signals();
-    if (timeout.count() < 0) timeout = 0ms;
-    timespec wait{static_cast<time_t>(timeout.count() / 1000), static_cast<long>(timeout.count() % 1000) * 1000000L};
+    if (!timeout) {
+        const int got = ::sigwaitinfo(&set, nullptr);
+        return got > 0 ? got : 0;
+    }
+    const auto left = std::max(*timeout, std::chrono::milliseconds{0});
+    timespec wait{static_cast<time_t>(left.count() / 1000), static_cast<long>(left.count() % 1000) * 1000000L};
     const int got = ::sigtimedwait(&set, nullptr, &wait);
     return got > 0 ? got : 0;
 }

@@ -47,9 +47,10 @@ std::string text_of(const json& value, std::string fallback = {});
 std::optional<std::string> env_text(const char* name);
 
 // Signals are taken synchronously: each role blocks the ones it serves (SIGTERM, SIGINT,
-// SIGUSR1, SIGCHLD) and waits for them with a deadline, so a wait is where a close arrives.
+// SIGUSR1, SIGCHLD) and waits for them, with a deadline or without one, so a wait is where a
+// close arrives. A signal sent while the role was busy stays pending and ends the next wait.
 void block_served_signals();
-int wait_signal(std::chrono::milliseconds timeout);  // the signal that came, or 0
+int wait_signal(std::optional<std::chrono::milliseconds> timeout);  // the signal that came, or 0
 
 // Started like a program of the game's world: our blocked signals are not passed on.
 // -1 with `error` set when it could not be started.

@@ -31,8 +31,6 @@
 
 namespace quelvar::fake {
 
-using namespace std::chrono_literals;
-
 namespace {
 
 struct SteamPlaces {
@@ -104,6 +102,16 @@ int steam_daemon(const json& scenario, const SteamPlaces& places, const fs::path
     std::vector<std::pair<Clock::time_point, std::int64_t>> launches;  // due time, request id
     std::vector<pid_t> games;
 
+    // How long until the login or a delayed launch is due; none while nothing is.
+    const auto next_due = [&]() -> std::optional<std::chrono::milliseconds> {
+        std::optional<Clock::time_point> due;
+        if (!logged_in) due = login_at;
+        for (const auto& launch : launches) due = due ? std::min(*due, launch.first) : launch.first;
+        if (!due) return std::nullopt;
+        // Rounded up: a wait that ends before the moment would only come round again.
+        return std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now());
+    };
+
     const auto shutdown = [&](std::string_view why) {
         if (registry_path && logged_in) {
             json registry = read_registry(*registry_path);
@@ -116,8 +124,10 @@ int steam_daemon(const json& scenario, const SteamPlaces& places, const fs::path
         return 0;
     };
 
-    for (;;) {
-        const int signo = wait_signal(25ms);
+    // Idle, it sleeps until something happens: a signal (a close, a request handed over, a child
+    // ended) or the next moment it set itself (the login, a delayed launch). A signal that comes
+    // while it works stays pending, so nothing between two waits is missed.
+    for (int signo = 0;; signo = wait_signal(next_due())) {
         if (signo == SIGTERM || signo == SIGINT) return shutdown("signal");
 
         // Every child is collected: the games it started are its own children.

@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "fixtures/fake_world.h"
 #include "fixtures/scoped_env.h"
@@ -461,6 +463,78 @@ TEST(FakeSteam, RelaunchWithoutSteamIsJournaledAndTheGameStillLeaves) {
     EXPECT_EQ(only(world.events("game", "relaunch_requested"), "requested")["steam_exit_code"], 1);
     EXPECT_EQ(world.events("steam", "request_without_steam").size(), 1u);
     EXPECT_EQ(world.events("game", "start").size(), 1u);
+}
+
+namespace fake_steam_idle {
+
+// What the kernel counted for a process so far: the processor time it was given and the times
+// it went to sleep of its own accord (each wake-up of a poll is one).
+struct Usage {
+    char state = '?';
+    double cpu_seconds = 0;
+    std::int64_t sleeps = -1;
+};
+
+Usage usage_of(std::int64_t pid) {
+    Usage usage;
+    const std::string proc = "/proc/" + std::to_string(pid);
+    const std::string stat = read_file(proc + "/stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) return usage;
+    // After the command: state, then utime and stime as the 12th and 13th fields.
+    std::istringstream rest(stat.substr(close + 2));
+    std::string field;
+    for (int i = 1; i <= 13 && rest >> field; ++i) {
+        if (i == 1) usage.state = field.front();
+        if (i >= 12) usage.cpu_seconds += std::stod(field) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
+    std::istringstream status(read_file(proc + "/status"));
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("voluntary_ctxt_switches:")) usage.sleeps = std::stoll(line.substr(line.find(':') + 1));
+    }
+    return usage;
+}
+
+}  // namespace fake_steam_idle
+
+// The demo's Steam stays up after the game and the program have gone, as a player's Steam
+// does; while nothing asks anything of it, it must cost nothing: it sleeps until a signal or a
+// moment it set itself, and still answers the next request.
+TEST(FakeSteamFault, AnIdleSteamSleepsUntilItIsAsked) {
+    using fake_steam_idle::usage_of;
+    FakeWorld world;
+    world.write_scenario({{"game", {{"runs", {{{"relaunch", {{"mode", "now"}, {"replacement_delay_ms", 100}}}}, kEndNow}}}}});
+    const auto steam = world.start_steam();
+    ASSERT_TRUE(world.wait_for_event("steam", "logged_in"));
+    // A game relaunched through it and ended: Steam is left as after a session.
+    ASSERT_EQ(run_to_end(world), 0);
+    ASSERT_TRUE(world.wait_for_event("steam", "game_reaped", 1, 20s)) << "the relaunched game was never collected";
+
+    // Settled into its wait: asleep, and staying asleep.
+    const auto settle_limit = std::chrono::steady_clock::now() + 20s;
+    while (usage_of(steam->pid()).state != 'S' && std::chrono::steady_clock::now() < settle_limit)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(usage_of(steam->pid()).state, 'S') << "Steam never went to sleep after the game ended";
+
+    const auto before = usage_of(steam->pid());
+    const auto from = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(3s);  // the idle stretch being measured
+    const auto after = usage_of(steam->pid());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    ASSERT_GE(before.sleeps, 0) << "no voluntary_ctxt_switches in /proc/<pid>/status";
+    // A poll wakes tens of times a second; a wait on its events not at all (one for a wait
+    // that was still settling when the count began).
+    EXPECT_LE(after.sleeps - before.sleeps, 2) << "Steam woke " << after.sleeps - before.sleeps << " times in "
+                                               << seconds << " s with nothing to do";
+    EXPECT_LT((after.cpu_seconds - before.cpu_seconds) / seconds, 0.01)
+        << "Steam used " << (after.cpu_seconds - before.cpu_seconds) << " s of processor in " << seconds << " s idle";
+
+    // Asleep is not deaf: a request handed over is served at once.
+    EXPECT_EQ(world.start_steam({"-shutdown"})->wait_for(10s), 0);
+    EXPECT_EQ(steam->wait_for(10s), 0) << "the idle Steam did not take the shutdown request";
+    const auto shutdowns = world.events("steam", "shutdown");
+    ASSERT_EQ(shutdowns.size(), 1u);
+    EXPECT_EQ(shutdowns[0]["why"], "request");
 }
 
 TEST(FakeWorldSandbox, FindsOnlyItsOwnAndLeavesNothingRunning) {

@@ -2,8 +2,8 @@
 // language chosen through the stored setting, the shipped assets, and from the start on only
 // clicks: the academy the window opens on, the tournament before and after a spin, the co-op tab,
 // the knockout, high stakes and achievements screens, the settings and profile dialogs, and the
-// boxes the program shows (a notice, a warning, an error, a question, a stage's result, an
-// achievement). Every picture runs the layout check, so a translation too long for its control
+// boxes the program shows (a notice, a warning, an error, a question, the one that would end the
+// runs under way, a stage's result, an achievement). Every picture runs the layout check, so a translation too long for its control
 // fails here. One case per language, each in a process of its own.
 #include <gtest/gtest.h>
 
@@ -36,6 +36,7 @@
 #include "ui/screens/tournament/object_names_status.h"
 #include "ui/screens/tournament/standings_canvas.h"
 #include "ui/widgets/mode_tab_bar.h"
+#include "unit/app/dialogs/settings/settings_dialog_clicks.h"
 #include "unit/app/screens/main_window/main_window_hub_fixture.h"
 
 namespace test_locale_gallery {
@@ -199,6 +200,14 @@ TEST_P(LocaleGallery, EveryScreenDialogAndBoxFitsItsTexts) {
     // Its answers are the language's own words, not the English the program falls back on.
     const json shipped = json::parse(quelvar::testing::read_file(sandbox.assets / "localization.json")).at(GetParam());
     EXPECT_EQ(box_buttons, (std::vector<std::string>{shipped.value("btn_yes", "<none>"), shipped.value("btn_no", "<none>")}));
+    // Another content list while the tournament runs: the box that would end it, left by Cancel.
+    box("box_abandon_runs", [&] {
+        quelvar::testing::settings_dialog_clicks::pick(settings, sd::WHITELIST_MODE_MENU,
+                                                       QString::fromStdString(tr("whitelist_mode_default_plus")));
+    });
+    EXPECT_EQ(box_buttons, (std::vector<std::string>{shipped.value("custom_whitelist_confirm_abandon_btn", "<none>"),
+                                                     shipped.value("btn_cancel", "<none>")}));
+    EXPECT_TRUE(app().tournament.tournament_started) << "the tournament was abandoned by Cancel";
     QTest::mouseClick(settings->findChild<QPushButton*>(sd::CANCEL_BUTTON), Qt::LeftButton);
     ASSERT_TRUE(pump_until([&] { return !app().settings.settings_dialog; }));
 
@@ -243,7 +252,7 @@ TEST_P(LocaleGallery, EveryScreenDialogAndBoxFitsItsTexts) {
                                                 {"title", "Academy Graduate"},
                                                 {"stars", 2}}});
     });
-    EXPECT_EQ(pictures, 16);
+    EXPECT_EQ(pictures, 17);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LocaleGallery, ::testing::ValuesIn(locale_codes()),

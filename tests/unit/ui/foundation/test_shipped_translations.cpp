@@ -106,6 +106,70 @@ TEST(ShippedTranslations, EveryLanguageHasEveryTextWithItsFieldsAndMarkup) {
     EXPECT_EQ(document.size(), quelvar::config::SUPPORTED_LOCALES.size()) << "a language no one can pick";
 }
 
+namespace shipped_translations_test {
+
+// Whether `word` stands in `text` as a word of its own, whatever its case.
+bool has_word(const std::string& text, const std::string& word) {
+    const QRegularExpression pattern(QStringLiteral("(?<!\\w)") + QRegularExpression::escape(QString::fromStdString(word)) +
+                                         QStringLiteral("(?!\\w)"),
+                                     QRegularExpression::CaseInsensitiveOption |
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    return pattern.match(QString::fromStdString(text)).hasMatch();
+}
+
+}  // namespace shipped_translations_test
+
+// Labels a player reads side by side, where one must not read as the other: the spin beside the
+// buttons that start a tournament or a race, and Cancel beside the box that ends the runs under
+// way (a title or button holding Cancel's word reads as "cancel" and ends them).
+TEST(TranslationsFault, LabelsSideBySideReadApart) {
+    struct Pair {
+        const char* word_of;  // the label whose whole text must not stand in the other
+        const char* not_in;
+    };
+    const std::vector<Pair> pairs = {
+        {"btn_roll", "btn_start_tour"},
+        {"btn_roll", "btn_coop_start_tournament"},
+        {"btn_roll", "btn_start_race"},
+        {"high_stakes_spin", "high_stakes_start"},
+        {"btn_cancel", "custom_whitelist_confirm_abandon_btn"},
+        {"btn_cancel", "custom_whitelist_confirm_abandon_title"},
+    };
+    const ordered_json document = shipped("localization.json");
+    for (const std::string& code : supported_codes()) {
+        const ordered_json& texts = document.value(code, ordered_json::object());
+        for (const auto& pair : pairs) {
+            const std::string word = texts.value(pair.word_of, std::string()), other = texts.value(pair.not_in, std::string());
+            EXPECT_FALSE(shipped_translations_test::has_word(other, word))
+                << code << ": " << pair.not_in << " \"" << other << "\" reads as " << pair.word_of << " \"" << word << "\"";
+        }
+    }
+}
+
+// The Portuguese texts are European Portuguese, as most of them always were: none of the words
+// that only the Brazilian form uses, in the program's texts or in the draw's comments.
+TEST(TranslationsFault, PortugueseKeepsOneFormThroughout) {
+    static const QRegularExpression brazilian(
+        QStringLiteral(R"((?<!\w)(arquivos?|downloads?|baixar|você|telas?|usuários?|registros?|salvar|)"
+                       R"(vincul\w*|desvincul\w*|grids?|equipes?|câmeras?|gerenciar)(?!\w)|)"
+                       R"((^|[.!?:]\s+)(Seu|Sua|Seus|Suas|Meu|Minha|Meus|Minhas)\s)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    std::vector<std::string> found;
+    const auto check = [&](const std::string& where, const std::string& text) {
+        const auto match = brazilian.match(QString::fromStdString(text));
+        if (match.hasMatch()) found.push_back(where + ": \"" + match.captured(0).trimmed().toStdString() + "\" in " + text);
+    };
+    const ordered_json document = shipped("localization.json");
+    for (const auto& [key, text] : document.at("pt").items()) check(key, text.get<std::string>());
+    const ordered_json comments = shipped("gacha_comments.json");
+    for (const auto& [bucket, grades] : comments.items()) {
+        for (const auto& [grade, entries] : grades.items()) {
+            for (const auto& entry : entries) check(bucket + ":" + grade, entry.value("pt", std::string()));
+        }
+    }
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+}
+
 TEST(ShippedTranslations, TheSettingsOfferEveryLanguageByItsOwnName) {
     const auto offered = quelvar::config::get_available_locales(shipped("localization.json"));
     std::vector<std::pair<std::string, std::string>> expected;
