@@ -21,7 +21,10 @@ bool is_busy(const QuelvarApp& app) {
 
 void QuelvarApp::reset_progress() {
     if (is_busy(*this)) return;
-    if (!ui::askyesno(tr("msgbox_reset_title"), tr("msgbox_delete_progress"), threads.root.data())) return;
+    // In co-op the tournament does not start over: its session goes back to set-up, and the
+    // question says so.
+    const char* question = coop.coop_mode_active ? "msgbox_delete_progress_coop" : "msgbox_delete_progress";
+    if (!ui::askyesno(tr("msgbox_reset_title"), tr(question), threads.root.data())) return;
     // The box ran an event loop: a launch may have begun meanwhile.
     if (is_busy(*this)) return;
 

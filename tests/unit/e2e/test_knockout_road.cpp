@@ -252,8 +252,9 @@ TEST_F(KnockoutRoad, OurProcessKilledMidRaceSettlesTheStageOnceAtTheNextStart) {
 // ---------------------------------------------------------------- faults
 
 // Knockout faults where the mode meets the rest of the program: a stage raced to its end in the
-// same look at the results file as an exclusion request, a launch failure whose text holds markup
-// characters, and a cash-out whose question box stays up while the program goes on.
+// same look at the results file as an exclusion request, an exclusion request that ends the race
+// alone, a launch failure whose text holds markup characters, and a cash-out whose question box
+// stays up while the program goes on.
 class KnockoutFault : public KnockoutRoad {
 protected:
     // The stage's race started over a game that stays on track until it is closed, and waited
@@ -348,6 +349,60 @@ TEST_F(KnockoutFault, AStageRacedWhenAnExclusionArrivesInTheSamePollIsScored) {
     start_program();
     EXPECT_EQ(silver()["stages"][0]["status"], "success") << "the scored stages were saved";
     EXPECT_EQ(silver()["tournament_result"], "loss");
+    expect_the_road_left_nothing_behind();
+}
+
+// The player asks from inside the game that the drawn car be excluded, and nothing else: the race
+// ends without a result, the stage is not raced; its draw is cleared, so that it is spun again
+// from the list without the car, and the spin the draw cost is given back. The run goes on.
+TEST_F(KnockoutFault, AnExclusionAloneClearsTheStagesDrawAndGivesItsSpinBack) {
+    write_content_list({"abarth500", "ks_porsche_911_gt3_r_2016"});
+    start_program();
+    start_a_run();
+    const std::string car = spin()["car"].value("ID", "");
+    ASSERT_FALSE(car.empty());
+    race_on_track();
+    overlay_writes({overlay_line("QUELVAR_EXCLUDE: type=car id=" + car + " flags=Exclude", 0)});
+    ASSERT_TRUE(pump_until([&] { return !app().tournament.awaiting_race_result; }, 20000)) << log.text();
+    wait_until_the_race_is_over();
+
+    const auto cleared = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const ordered_json layer = silver();
+        EXPECT_TRUE(layer["active_round"].is_null()) << "the round stays open: " << layer["active_round"].dump();
+        ASSERT_FALSE(layer["stages"].empty());
+        const ordered_json& row = layer["stages"][0];
+        EXPECT_FALSE(row.value("started", true)) << row.dump();
+        EXPECT_NE(row.value("status", ""), "success") << row.dump();
+        EXPECT_EQ(layer["current_stage_index"], 1);
+        for (const char* slot : {"car", "track", "weather"}) {
+            EXPECT_TRUE(layer["race_package"][slot].is_null()) << slot << " kept: " << layer["race_package"].dump();
+            EXPECT_TRUE(row["race_package"][slot].is_null()) << "the stage's row keeps its " << slot << ": "
+                                                             << row["race_package"].dump();
+        }
+        // The launch spent the stage's spins; one comes back, for the draw the exclusion undid.
+        EXPECT_EQ(layer["remaining_spins"], 1) << "no spin was given back";
+        EXPECT_EQ(layer["tournament_winnings"], 0);
+        EXPECT_TRUE(layer["history_rows"].empty()) << layer["history_rows"].dump();
+        EXPECT_TRUE(app().is_knockout_tournament_active());
+        EXPECT_TRUE(app().can_spin_knockout());
+        EXPECT_FALSE(app().can_start_knockout_race()) << "the stage can be raced on the excluded car";
+    };
+    cleared("after the race");
+    EXPECT_EQ(log.count("Refunded 1 knockout spin. New remaining_spins=1"), 1u) << log.text();
+    EXPECT_NE(list_row("car", car).find(",TRUE"), std::string::npos) << list_row("car", car);
+    // The game has gone: a box queued for the stage would have been shown by now.
+    ASSERT_TRUE(pump_until([&] { return app().launch.result_dialog_pending == 0 && !app().launch.result_dialog_exit_pending; },
+                           20000))
+        << boxes_text();
+    EXPECT_EQ(boxes_text().find("Stage finished"), std::string::npos) << boxes_text();
+    EXPECT_EQ(boxes_text().find("Failed to update custom whitelist"), std::string::npos) << boxes_text();
+
+    start_program();
+    cleared("after a restart");
+    // The stage's next draw comes from the list without the car.
+    EXPECT_NE(spin()["car"].value("ID", ""), car) << "the excluded car was drawn again";
+    EXPECT_EQ(boxes_text().find("Stage finished"), std::string::npos) << boxes_text();
     expect_the_road_left_nothing_behind();
 }
 

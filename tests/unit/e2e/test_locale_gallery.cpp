@@ -1,10 +1,11 @@
 // The whole program in every language a player can pick, pictured as that player sees it: the
 // language chosen through the stored setting, the shipped assets, and from the start on only
-// clicks: the academy the window opens on, the tournament before and after a spin, the co-op tab,
-// the knockout, high stakes and achievements screens, the settings and profile dialogs, and the
-// boxes the program shows (a notice, a warning, an error, a question, the one that would end the
-// runs under way, a stage's result, an achievement). Every picture runs the layout check, so a translation too long for its control
-// fails here. One case per language, each in a process of its own.
+// clicks: the academy the window opens on, the tournament before and after a spin, the co-op tab
+// with its reset's question, the knockout, high stakes and achievements screens, the settings
+// and profile dialogs, and the boxes the program shows (a notice, a warning, an error, a question,
+// the one that would end the runs under way, a stage's result, an achievement). Every picture
+// runs the layout check, so a translation too long for its control fails here. One case per
+// language, each in a process of its own.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -161,6 +162,8 @@ TEST_P(LocaleGallery, EveryScreenDialogAndBoxFitsItsTexts) {
     ASSERT_NO_FATAL_FAILURE(wait_layer_uncovered());
     EXPECT_TRUE(app().coop.coop_mode_active);
     picture(window(), "coop");
+    // The reset's question as co-op asks it, answered No.
+    box("box_question_coop_reset", [&] { click(tn::RESET_BUTTON); });
     click(quelvar::ui::MODE_TAB_SOLO_NAME);
     ASSERT_NO_FATAL_FAILURE(wait_layer_uncovered());
     click(tn::spin_mode_button("triple"));
@@ -252,7 +255,7 @@ TEST_P(LocaleGallery, EveryScreenDialogAndBoxFitsItsTexts) {
                                                 {"title", "Academy Graduate"},
                                                 {"stars", 2}}});
     });
-    EXPECT_EQ(pictures, 17);
+    EXPECT_EQ(pictures, 18);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LocaleGallery, ::testing::ValuesIn(locale_codes()),

@@ -1,6 +1,7 @@
 // The tournament screen in co-op as each machine shows it, reached as a player does: the
 // tournament opened from the main menu, the Co-op tab clicked, codes pasted into the panel's
-// entry and applied by its button. Each state is pictured for the gallery.
+// entry and applied by its button; and the reset's question in co-op. Each state is pictured
+// for the gallery.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 
 #include "services/modes/coop/coop_handshake.h"
 #include "unit/app/modes/coop/coop_records.h"
@@ -20,6 +22,9 @@
 #include "services/progress/coop_codes.h"
 #include "ui/screens/tournament/object_names_actions.h"
 #include "ui/screens/tournament/object_names_coop.h"
+#include "ui/screens/tournament/object_names_frame.h"
+#include "ui/screens/tournament/object_names_status.h"
+#include "ui/foundation/messagebox_dialog.h"
 #include "ui/widgets/mode_tab_bar.h"
 #include "unit/app/screens/main_window/main_window_hub_fixture.h"
 
@@ -28,6 +33,7 @@ namespace test_coop_screens {
 using nlohmann::ordered_json;
 using quelvar::testing::main_window_hub::MainWindowHub;
 using quelvar::testing::main_window_hub::pump_events;
+using quelvar::testing::main_window_hub::pump_until;
 namespace coop = quelvar::modes::coop;
 using coop_records::drawn_race;
 using coop_records::roster;
@@ -204,6 +210,102 @@ TEST_F(CoopScreens, TheParticipantRacesAStageThenCompletes) {
     expect_finished_row();
     EXPECT_FALSE(find(cn::COOP_SYNC_BUTTON)->isEnabled()) << "a finished participant has no code to send";
     picture("coop_participant_complete");
+}
+
+// The tournament's reset, pressed in co-op: the question says what a co-op reset does (the
+// session goes back to set-up, the solo progress stays) instead of promising the tournament
+// under way a new first stage, and the fresh co-op progress is the local player's, under the
+// profile's nickname. The same button in Solo still asks the solo question.
+class CoopResetFault : public CoopScreens {
+protected:
+    // The question the reset asks, pictured when `name` is given, answered by a click on Yes or No.
+    std::string ask_reset(bool yes, const char* name = nullptr) {
+        std::string asked;
+        sandbox.boxes.hand_to = [&](quelvar::ui::MessageDialog& box) {
+            asked = box.body()->toPlainText().toStdString();
+            if (name) quelvar::testing::save_to_gallery(box, name);
+            const auto& buttons = box.button_widgets();
+            ASSERT_EQ(buttons.size(), 2u) << asked;
+            QPushButton* answer = yes ? buttons.front() : buttons.back();
+            EXPECT_EQ(answer->text().toStdString(), yes ? "Yes" : "No");
+            QTest::mouseClick(answer, Qt::LeftButton);
+        };
+        click_control(cn::RESET_BUTTON);
+        EXPECT_TRUE(pump_until([&] { return !asked.empty(); }, 5000)) << "no question; boxes:\n" << sandbox.boxes.text();
+        sandbox.boxes.hand_to = nullptr;
+        return asked;
+    }
+    std::string shown_nickname() {
+        auto* entry = find<QLineEdit>(quelvar::ui::MODE_TAB_NICKNAME_ENTRY_NAME);
+        return entry ? entry->text().toStdString() : std::string("<no nickname entry>");
+    }
+};
+
+TEST_F(CoopResetFault, TheQuestionSaysTheSessionGoesBackToSetUpAndTheFreshProgressIsTheLocalPlayers) {
+    struct Case {
+        const char* role;
+        ordered_json session;  // raced under another name than the profile's
+        const char* setup_hint;
+    };
+    ordered_json participant = {{"role", "participant"}, {"session_id", "s-1"}, {"preset_id", "pro"},
+                                {"player_count", 2},     {"organizer_name", "Ben"}, {"participant_name", "Kite"},
+                                {"current_stage", 1},    {"phase", "awaiting_stage"}};
+    const Case cases[] = {
+        {"organizer", coop_records::organizer_session("tournament", "Kite", "Ben"), "coop_hint_organizer_setup"},
+        {"participant", participant, "coop_hint_participant_setup"},
+    };
+    const std::string preset = app().get_active_tournament_preset();
+    const std::string coop_key = "_coop_" + preset;
+    app().progress.preset_progress[preset]["points"] = 21;  // this difficulty's solo tournament
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role);
+        app().vars.name.set("Kite");
+        app().vars.points.set(27);
+        app().tournament.tournament_started = std::string_view(c.role) == "organizer";
+        hold(c.session);
+        ASSERT_EQ(sandbox.saved_career()["preset_progress"][coop_key]["name"], "Kite");
+
+        const std::string asked = ask_reset(true, c.role == std::string_view("organizer") ? "coop_reset_question" : nullptr);
+        EXPECT_EQ(asked, app().tr("msgbox_delete_progress_coop"));
+        EXPECT_EQ(asked.find("first stage"), std::string::npos) << asked;
+
+        EXPECT_EQ(app().progress.coop_progress, ordered_json({{"role", c.role}, {"session_id", ""}, {"phase", "setup"}}));
+        EXPECT_EQ(hint(), tr(c.setup_hint));
+        // The queued second pass over the nickname has run and saved.
+        pump_events(100);
+        const auto fresh_for_the_local_player = [&](const char* when) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(app().vars.name.get(), "Ada");
+            EXPECT_EQ(shown_nickname(), "Ada");
+            const ordered_json saved = sandbox.saved_career()["preset_progress"];
+            EXPECT_EQ(saved[coop_key]["name"], "Ada") << "the fresh co-op progress is not the profile's player's";
+            EXPECT_EQ(saved[coop_key]["points"], 0);
+            EXPECT_EQ(saved[coop_key]["tournament_started"], false);
+            EXPECT_EQ(saved[preset]["points"], 21) << "the solo tournament was reset too";
+        };
+        fresh_for_the_local_player("after the reset");
+        start();
+        app().content.startup_content_scan_completed = true;
+        click(mw_names::MODE_BUTTON_TOURNAMENT);
+        wait_uncovered();
+        pump_events(200);
+        ASSERT_TRUE(app().coop.coop_mode_active);
+        fresh_for_the_local_player("after a restart");
+    }
+
+    // In Solo the button asks the solo question; No keeps everything.
+    click_control(quelvar::ui::MODE_TAB_SOLO_NAME);
+    ASSERT_TRUE(pump_until([&] { return !app().coop.coop_mode_active; }, 5000));
+    // The switch covers the screen while it redraws; the player waits for the cover to go.
+    ASSERT_TRUE(pump_until(
+        [&] {
+            auto* cover = root().findChild<QWidget*>(QString::fromUtf8(cn::LAYER_TRANSITION_COVER.data()));
+            return cover == nullptr || !cover->isVisible();
+        },
+        10000))
+        << "the cover of the switch to Solo stayed up";
+    EXPECT_EQ(ask_reset(false), app().tr("msgbox_delete_progress"));
+    EXPECT_EQ(app().vars.points.get(), 21);
 }
 
 }  // namespace test_coop_screens
