@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing, builds Quelvar and starts it.
+# Usage: scripts/run.sh [--demo | --new-demo] [--dev-tools] [arguments for Quelvar...]
+#        scripts/run.sh --help | -h
 #
-#   scripts/run.sh [--demo | --new-demo] [--dev-tools] [arguments for Quelvar...]
+# Installs the Debian packages that are missing, builds Quelvar and starts it.
 #
 # --demo       starts Quelvar on a demo game install with user folders of its own, so that
 #              nothing of yours is read or changed: the demo in ~/.local/state/quelvar-demo
@@ -16,10 +17,16 @@
 #              buttons of the modes, the overlay gate's skip and the content sync. Without it the
 #              build is configured with the option OFF, the player's configuration, even in a
 #              build folder that was once configured ON.
+# --help, -h   prints this and stops: nothing is installed, built or started.
+#
+# Without --demo, Quelvar looks for the game folder in QUELVAR_AC_PATH, then in the folders
+# above its own, then in Steam's library ~/.local/share/Steam/steamapps/common/assettocorsa.
+# For a library elsewhere, name the game folder:
+#   QUELVAR_AC_PATH=/path/to/steamapps/common/assettocorsa scripts/run.sh
 #
 # Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) Quelvar runs under xvfb-run when
 # that is installed; otherwise the script stops before doing anything.
-#
+
 # Two variables exist for the script's own test and are not needed otherwise:
 #   QUELVAR_BUILD_DIR  the build folder (default: build in the source tree)
 #   QUELVAR_PROGRAM    the program started in place of the one built
@@ -27,6 +34,21 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 say() { printf '%s\n' "$*"; }
+# The first comment block above, without its comment marks.
+usage() {
+    local line started=0
+    while IFS= read -r line; do
+        case "$line" in
+        '#!'*) ;;
+        '#'*)
+            started=1
+            line="${line#\#}"
+            printf '%s\n' "${line# }"
+            ;;
+        *) [ "$started" = 1 ] && return 0 ;;
+        esac
+    done <scripts/run.sh
+}
 fail() {
     printf 'run.sh: %s\n' "$*" >&2
     exit 1
@@ -38,6 +60,10 @@ dev_tools=OFF
 args=()
 for arg in "$@"; do
     case "$arg" in
+    --help | -h)
+        usage
+        exit 0
+        ;;
     --demo) demo=1 ;;
     --new-demo) demo=1 new_demo=1 ;;
     --dev-tools) dev_tools=ON ;;

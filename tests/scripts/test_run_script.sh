@@ -307,6 +307,32 @@ Steam's library||.local/share/Steam/steamapps/common/assettocorsa|no
 Steam's library under XDG_DATA_HOME|XDG_DATA_HOME=$games/data|.local/share/Steam/steamapps/common/assettocorsa|yes
 EOF
 
+# Every package missing, so that a run that went on would install, build and start: asking for
+# the usage does none of that, with a display or without one, wherever the option stands.
+: >"$installed"
+home_holds=""
+for display in "" "DISPLAY=:0"; do
+    for asked in "--help" "-h" "--demo --help" "--flag -h --dev-tools"; do
+        case_name="usage: $asked${display:+ with $display}"
+        read -r -a words <<<"$asked"
+        if [ -z "$display" ]; then run "" -- "${words[@]}"; else run "" "$display" -- "${words[@]}"; fi
+        before=$failures
+        check "ends well" [ "$rc" -eq 0 ]
+        check "prints the usage" has_line "$sandbox/out" \
+            "Usage: scripts/run.sh [--demo | --new-demo] [--dev-tools] [arguments for Quelvar...]"
+        for named in --demo --new-demo --dev-tools "--help, -h" "QUELVAR_AC_PATH=/path/to/steamapps/common/assettocorsa" \
+            xvfb-run; do
+            check "names $named" mentions "$sandbox/out" "$named"
+        done
+        check "and not the test's own variables" lacks "$sandbox/out" QUELVAR_PROGRAM
+        check "complains of nothing" [ ! -s "$sandbox/err" ]
+        check "installs and builds nothing" [ ! -s "$journal" ]
+        check "starts nothing" [ ! -e "$sandbox/program.args" ]
+        check "makes no folder" [ -z "$(ls -A "$sandbox/home")" ]
+        [ "$failures" -eq "$before" ] || show
+    done
+done
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
     exit 1

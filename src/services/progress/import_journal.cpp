@@ -46,25 +46,59 @@ void remove_journal(const fs::path& journal) {
     files::sync_folder(journal.parent_path());
 }
 
-// The file's old content back at its target, its staged file gone; answers the failure. Safe to
+// What putting a file back did to it, for the log.
+enum class PutBack {
+    restored,  // its old content came back from the side
+    kept,      // its old content had not left, or had come back before
+    removed,   // the import had put it in where none was before: it is gone again
+    left_out,  // none was there before and none is there now
+    missing,   // its old content is neither at its place nor at the side
+};
+
+struct PutBackOutcome {
+    PutBack done = PutBack::kept;
+    std::optional<std::string> failure;
+};
+
+// The file's old content back at its target, its staged file gone; answers what it did. Safe to
 // repeat after a kill: an old file no longer at the side is back already (or never left).
-std::optional<std::string> put_back(const ReplacedFile& file, bool went_in) {
+PutBackOutcome put_back(const ReplacedFile& file, bool went_in) {
     const fs::path staged = staged_path_of(file.target);
     const fs::path backup = backup_path_of(file);
-    std::optional<std::string> failure;
+    PutBackOutcome outcome;
     if (file.had_old) {
         // A file that did not go in holds its old content unless it was moved aside; a kept ".bak"
         // beside it may be an older import's and must not come back over it.
         if ((went_in || !present(file.target)) && present(backup)) {
+            outcome.done = PutBack::restored;
             if (const int err = files::rename_replacing(backup, file.target); err != 0) {
-                failure = rename_error(backup, file.target, err);
+                outcome.failure = rename_error(backup, file.target, err);
             }
+        } else {
+            outcome.done = present(file.target) ? PutBack::kept : PutBack::missing;
         }
-    } else if (went_in) {
-        ::unlink(file.target.c_str());
+    } else if (went_in && present(file.target)) {
+        outcome.done = PutBack::removed;
+        if (::unlink(file.target.c_str()) != 0 && errno != ENOENT) {
+            outcome.failure = "cannot remove " + file.target.string() + ": " + std::strerror(errno);
+        }
+    } else {
+        outcome.done = PutBack::left_out;
     }
     if (present(staged)) ::unlink(staged.c_str());
-    return failure;
+    return outcome;
+}
+
+std::string put_back_text(const fs::path& target, PutBack done) {
+    switch (done) {
+        case PutBack::restored: return "put back the previous " + target.string();
+        case PutBack::kept: return "kept the previous " + target.string();
+        case PutBack::removed:
+            return "removed " + target.string() + ", which the import had put in where none was before";
+        case PutBack::left_out: return "left out " + target.string() + ", which was not there before";
+        case PutBack::missing: return "found no previous " + target.string() + " to put back";
+    }
+    return target.string();
 }
 
 // The file's new content at its target, the old one moved aside; answers the failure.
@@ -216,7 +250,7 @@ ReplaceOutcome replace_files_together(const fs::path& journal, std::vector<Repla
                 ::unlink(staged_path_of(files[j].target).c_str());
                 kept_old[j] = true;
             }
-            std::ignore = put_back(files[i], false);
+            std::ignore = put_back(files[i], false).failure;
             outcome.kept.push_back({files[i].target, *failure});
             kept_old[i] = true;
             continue;
@@ -224,7 +258,7 @@ ReplaceOutcome replace_files_together(const fs::path& journal, std::vector<Repla
         std::vector<bool> went_in(files.size(), false);
         for (std::size_t j = 0; j < i; ++j) went_in[j] = !kept_old[j];
         journal_going_back(journal, files, went_in);
-        for (std::size_t j = files.size(); j-- > 0;) std::ignore = put_back(files[j], went_in[j]);
+        for (std::size_t j = files.size(); j-- > 0;) std::ignore = put_back(files[j], went_in[j]).failure;
         sync_folders_of(files);
         remove_journal(journal);
         return {false, *failure, {}};
@@ -260,19 +294,27 @@ InterruptedImport finish_interrupted_import(const fs::path& journal, const std::
         }
     }
     std::optional<std::string> failure;
+    std::string undone;  // what the undo did, file by file
     for (std::size_t i = 0; i < files.size(); ++i) {
-        auto failed = forward ? put_in_place(files[i]) : put_back(files[i], went_in[i]);
+        std::optional<std::string> failed;
+        if (forward) {
+            failed = put_in_place(files[i]);
+        } else {
+            PutBackOutcome back = put_back(files[i], went_in[i]);
+            undone += (undone.empty() ? "" : "; ") + back.failure.value_or(put_back_text(files[i].target, back.done));
+            failed = std::move(back.failure);
+        }
         if (failed && !failure) failure = std::move(failed);
     }
     sync_folders_of(files);
     if (failure) {
-        return {Outcome::failed, std::string("Could not ") + (forward ? "finish" : "undo") +
-                                     " the interrupted progress import: " + *failure};
+        if (!forward) return {Outcome::failed, "Could not undo the interrupted progress import: " + undone};
+        return {Outcome::failed, "Could not finish the interrupted progress import: " + *failure};
     }
     if (forward) remove_dropped_backups(files);
     remove_journal(journal);
     if (forward) return {Outcome::completed, "Finished the interrupted progress import"};
-    return {Outcome::undone, "Undid the interrupted progress import; the previous progress files are kept"};
+    return {Outcome::undone, "Undid the interrupted progress import: " + undone};
 }
 
 }  // namespace quelvar::progress

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <numbers>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include "core/regular_file.h"
@@ -21,8 +22,9 @@ namespace {
 constexpr std::int64_t kHeaderSize = 16;
 constexpr std::int64_t kPointSize = 20;
 constexpr std::int64_t kExtraSize = 72;
-// Extra records are visited in slices so that a long line never needs one buffer for all of them.
+// Records are visited in slices so that a long line never needs one buffer for all of them.
 constexpr std::int64_t kExtrasPerRead = 4096;
+constexpr std::int64_t kPointsPerRead = 16384;
 
 constexpr double kClosedLoopGap = 20.0;
 constexpr double kZeroedSide = 0.01;
@@ -91,8 +93,33 @@ struct Point {
     double x, y, z, distance;
 };
 
-Point point_at(const char* bytes) {
-    return {float32_at(bytes), float32_at(bytes + 4), float32_at(bytes + 8), float32_at(bytes + 12)};
+// A point or a speed that is not a finite number makes the line as unreadable as one cut short:
+// every test after it would compare against not-a-number and quietly pass.
+Point point_at(const char* bytes, std::int64_t index) {
+    const Point p{float32_at(bytes), float32_at(bytes + 4), float32_at(bytes + 8), float32_at(bytes + 12)};
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(p.distance)) {
+        throw std::runtime_error("point " + std::to_string(index) + " holds a value that is not a finite number");
+    }
+    return p;
+}
+
+double speed_at(const char* record, std::int64_t index) {
+    const double speed = float32_at(record);
+    if (!std::isfinite(speed)) {
+        throw std::runtime_error("the speed at point " + std::to_string(index) + " is not a finite number");
+    }
+    return speed;
+}
+
+// Every point record, in slices, so that a value the later tests never read still cannot pass.
+void require_finite_points(Reader& reader, std::int64_t points_count) {
+    std::vector<char> bytes;
+    for (std::int64_t done = 0; done < points_count;) {
+        const std::int64_t batch = std::min(kPointsPerRead, points_count - done);
+        reader.read(kHeaderSize + kPointSize * done, kPointSize * batch, bytes);
+        for (std::int64_t i = 0; i < batch; ++i) std::ignore = point_at(bytes.data() + i * kPointSize, done + i);
+        done += batch;
+    }
 }
 
 double effective_side(double side) { return std::isfinite(side) && side >= 0.0 ? side : 0.0; }
@@ -113,7 +140,7 @@ double curvature_speed_kmh(Reader& reader, std::int64_t points_count) {
     reader.read(kHeaderSize, kPointSize * points_count, bytes);
     std::vector<Point> points;
     points.reserve(static_cast<std::size_t>(points_count));
-    for (std::int64_t i = 0; i < points_count; ++i) points.push_back(point_at(bytes.data() + i * kPointSize));
+    for (std::int64_t i = 0; i < points_count; ++i) points.push_back(point_at(bytes.data() + i * kPointSize, i));
 
     double total_angle = 0.0;
     for (std::int64_t i = 0; i + 1 < points_count; ++i) {
@@ -149,9 +176,9 @@ AiLineOutcome analyze(const AiLineInput& input) {
     }
 
     reader.read(kHeaderSize, kPointSize, bytes);
-    const Point first = point_at(bytes.data());
+    const Point first = point_at(bytes.data(), 0);
     reader.read(kHeaderSize + kPointSize * (points_count - 1), kPointSize, bytes);
-    const Point last = point_at(bytes.data());
+    const Point last = point_at(bytes.data(), points_count - 1);
     const double dx = last.x - first.x, dy = last.y - first.y, dz = last.z - first.z;
     const bool is_closed_loop = std::sqrt(dx * dx + dy * dy + dz * dz) <= kClosedLoopGap;
 
@@ -162,6 +189,7 @@ AiLineOutcome analyze(const AiLineInput& input) {
     if (extra_count != points_count) throw Rejected{kExtraReason};
     // A record cut short anywhere fails the line the same way, so the whole section is checked first.
     if (!reader.holds(extra_offset + 4, kExtraSize * extra_count)) throw Rejected{kExtraReason};
+    require_finite_points(reader, points_count);
 
     double total_speed = 0.0;
     double total_width = 0.0;
@@ -173,7 +201,7 @@ AiLineOutcome analyze(const AiLineInput& input) {
         reader.read(extra_offset + 4 + kExtraSize * done, kExtraSize * batch, bytes);
         for (std::int64_t i = 0; i < batch; ++i) {
             const char* record = bytes.data() + i * kExtraSize;
-            total_speed += float32_at(record);
+            total_speed += speed_at(record, done + i);
             const double side_l = effective_side(float32_at(record + 5 * 4));
             const double side_r = effective_side(float32_at(record + 6 * 4));
             if (side_l <= kZeroedSide && side_r <= kZeroedSide) ++zeroed_points_count;

@@ -20,7 +20,7 @@ struct AiLineInput {
 struct AiLineOutcome {
     std::string reason;            // empty when the line passes
     std::string auto_limits_mode;  // "SURFACE" or empty
-    double avg_speed_kmh = 0.0;
+    double avg_speed_kmh = 0.0;    // a finite number whenever the line passes
 
     bool passed() const { return reason.empty(); }
 };

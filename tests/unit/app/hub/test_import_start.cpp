@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixtures/app_sandbox.h"
+#include "fixtures/log_capture.h"
 #include "services/progress/import_journal.h"
 #include "services/progress/storage.h"
 
@@ -81,6 +83,95 @@ TEST_F(HostileImportStart, AKillBetweenTheListAndItsModeStartsWithBoth) {
     EXPECT_EQ(cars, std::vector<std::string>{"bundle_car"});
     EXPECT_FALSE(fs::exists(journal));
     EXPECT_FALSE(fs::exists(progress::staged_path_of(settings)));
+}
+
+class ImportJournalFault : public HubTest {};
+
+namespace import_journal_fault_test {
+
+// The journal an import writes before its first rename, beside the profile: each target with
+// whether a file stood there before. Answers its path.
+fs::path write_journal(const fs::path& profile, const std::vector<std::pair<fs::path, bool>>& targets) {
+    ordered_json listed = ordered_json::array();
+    for (const auto& [target, had_old] : targets) {
+        listed.push_back({{"path", target.string()}, {"keep_backup", false}, {"had_old", had_old}});
+    }
+    const fs::path journal = progress::import_journal_path(profile);
+    write_file(journal, ordered_json{{"version", 1}, {"files", listed}}.dump(2));
+    return journal;
+}
+
+// The imported profile is in, the player's old one set aside.
+void profile_went_in_over_an_old_one(const fs::path& profile) {
+    write_file(profile, R"({"local_nickname": "Imported"})");
+    write_file(profile.string() + ".import-old", R"({"local_nickname": "Old Hand"})");
+}
+
+}  // namespace import_journal_fault_test
+
+// A kill left an import that cannot go on (a staged file is gone): the start undoes it, and its
+// log line says what became of each file, one of which the import had put in where none was
+// before and which the undo removed again.
+TEST_F(ImportJournalFault, TheUndoLogsWhatItDidFileByFile) {
+    const auto& cfg = sandbox.cfg;
+    write_file(sandbox.settings_file(), R"({"locale": "en"})");
+    const fs::path profile = cfg.get_local_profile_path();
+    const fs::path leaderboard = cfg.get_leaderboard_file_path();
+    const fs::path trusted = cfg.get_trusted_channels_file_path();
+    const fs::path grants = cfg.get_local_grants_file_path();
+    // The profile went in over an old one; the leaderboard went in where there was none; the
+    // trusted channels' old file still waits for its staged one; the grants' staged file is gone.
+    import_journal_fault_test::profile_went_in_over_an_old_one(profile);
+    fs::remove(leaderboard);
+    write_file(leaderboard, R"({"imported": true})");
+    write_file(trusted, R"(["old_channel"])");
+    write_file(progress::staged_path_of(trusted), R"(["imported_channel"])");
+    fs::remove(grants);
+    const fs::path journal = import_journal_fault_test::write_journal(
+        profile, {{profile, true}, {leaderboard, false}, {trusted, true}, {grants, false}});
+
+    quelvar::testing::LogCapture log;
+    {
+        HubHarness hub(cfg);
+        EXPECT_EQ(hub.app().data.local_profile["local_nickname"], "Old Hand");
+        EXPECT_FALSE(fs::exists(leaderboard) && read_file(leaderboard).find("imported") != std::string::npos)
+            << read_file(leaderboard);
+    }
+    EXPECT_EQ(ordered_json::parse(read_file(profile)).value("local_nickname", ""), "Old Hand");
+    EXPECT_EQ(read_file(trusted), R"(["old_channel"])");
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_FALSE(fs::exists(progress::staged_path_of(trusted)));
+
+    const std::string undone = "Undid the interrupted progress import: put back the previous " + profile.string() +
+                               "; removed " + leaderboard.string() +
+                               ", which the import had put in where none was before; kept the previous " +
+                               trusted.string() + "; left out " + grants.string() + ", which was not there before";
+    EXPECT_EQ(log.count(undone), 1u) << log.text();
+    EXPECT_FALSE(log.contains("the previous progress files are kept")) << log.text();
+}
+
+// A file the import put in where none was before that cannot be removed again (a folder stands
+// there): the undo is not through, says so file by file and keeps the journal for the next start.
+TEST_F(ImportJournalFault, AnUndoThatCannotRemoveAFileSaysSoAndKeepsTheJournal) {
+    const auto& cfg = sandbox.cfg;
+    const fs::path profile = cfg.get_local_profile_path();
+    const fs::path leaderboard = cfg.get_leaderboard_file_path();
+    const fs::path grants = cfg.get_local_grants_file_path();
+    import_journal_fault_test::profile_went_in_over_an_old_one(profile);
+    fs::remove(leaderboard);
+    write_file(leaderboard / "inner", "not the import's");
+    fs::remove(grants);
+    const fs::path journal =
+        import_journal_fault_test::write_journal(profile, {{profile, true}, {leaderboard, false}, {grants, false}});
+    const std::vector<fs::path> targets = {profile, leaderboard, grants};
+
+    const progress::InterruptedImport finished = progress::finish_interrupted_import(journal, targets);
+    EXPECT_EQ(finished.outcome, progress::InterruptedImport::Outcome::failed);
+    EXPECT_EQ(finished.log_line, "Could not undo the interrupted progress import: put back the previous " +
+                                     profile.string() + "; cannot remove " + leaderboard.string() +
+                                     ": Is a directory; left out " + grants.string() + ", which was not there before");
+    EXPECT_TRUE(fs::exists(journal));
+    EXPECT_EQ(read_file(profile), R"({"local_nickname": "Old Hand"})");
 }
 
 }  // namespace

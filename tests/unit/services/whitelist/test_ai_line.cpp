@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -10,8 +11,10 @@
 #include "fixtures/fast_lane.h"
 #include "fixtures/log_capture.h"
 #include "fixtures/temp_dir.h"
+#include "fixtures/test_paths.h"
 #include "services/whitelist/ai_line.h"
 
+namespace fs = std::filesystem;
 namespace whitelist = quelvar::whitelist;
 using quelvar::testing::FastLane;
 using quelvar::testing::LogCapture;
@@ -250,4 +253,86 @@ TEST(AiLine, InfiniteStoredSpeedOnAShortLineIsAnException) {
     FastLane lane = straight(10, 900.0f, 900.0f, std::numeric_limits<float>::infinity());
     const auto reason = analyze(lane, 1000, true).outcome.reason;
     EXPECT_EQ(reason.rfind(kException, 0), 0u) << reason;
+}
+
+namespace ai_line_fault_test {
+
+enum class Field { x, y, z, distance, speed };
+
+const char* field_name(Field field) {
+    switch (field) {
+        case Field::x: return "x";
+        case Field::y: return "y";
+        case Field::z: return "z";
+        case Field::distance: return "distance";
+        case Field::speed: return "speed";
+    }
+    return "?";
+}
+
+void set(quelvar::testing::FastLanePoint& point, Field field, float value) {
+    switch (field) {
+        case Field::x: point.x = value; break;
+        case Field::y: point.y = value; break;
+        case Field::z: point.z = value; break;
+        case Field::distance: point.distance = value; break;
+        case Field::speed: point.speed = value; break;
+    }
+}
+
+}  // namespace ai_line_fault_test
+
+// Each value the step reads, not a number or infinite at the first, a middle and the last point,
+// on two lines that pass: a narrow loop with stored speeds (classified, one log line) and a long
+// point-to-point line without speeds (the curvature estimate reads every point). Either way the
+// line is unreadable, as one cut short is, and nothing is logged.
+TEST(AiLineFault, AValueThatIsNotAFiniteNumberMakesTheLineUnreadable) {
+    using ai_line_fault_test::Field;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Line {
+        const char* name;
+        FastLane lane;
+        std::int64_t length_m;
+    };
+    const std::vector<Line> lines = {
+        {"narrow loop", loop_with_widths(std::vector<float>(20, 6.5f)), 4000},
+        {"point to point without speeds", straight(20, 900.0f, 1000.0f, 0.0f), 100000},
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.name);
+        const auto control = analyze(line.lane, line.length_m);
+        ASSERT_TRUE(control.outcome.passed()) << control.outcome.reason;
+        const std::size_t logged = control.classification_lines.size();
+        for (const Field field : {Field::x, Field::y, Field::z, Field::distance, Field::speed}) {
+            for (const float value : {nan, inf, -inf}) {
+                for (const std::size_t at :
+                     {std::size_t(0), line.lane.points.size() / 2, line.lane.points.size() - 1}) {
+                    SCOPED_TRACE(std::string(ai_line_fault_test::field_name(field)) + " " + std::to_string(value) +
+                                 " at point " + std::to_string(at));
+                    FastLane lane = line.lane;
+                    ai_line_fault_test::set(lane.points[at], field, value);
+                    const auto run = analyze(lane, line.length_m);
+                    EXPECT_EQ(run.outcome.reason.rfind(kException, 0), 0u) << run.outcome.reason;
+                    EXPECT_NE(run.outcome.reason.find("point " + std::to_string(at) + " "), std::string::npos)
+                        << run.outcome.reason;
+                    EXPECT_EQ(run.outcome.auto_limits_mode, "");
+                    EXPECT_TRUE(run.classification_lines.empty())
+                        << run.classification_lines.size() << " of " << logged;
+                }
+            }
+        }
+    }
+}
+
+// The file that showed the fault, byte for byte: four points whose values are all 0xFF bytes.
+TEST(AiLineFault, TheLineOfNanPointsThatWasAcceptedIsUnreadable) {
+    const fs::path found = fs::path(quelvar::test_paths::found_dir()) / "fast_lane_nan_speed.ai";
+    ASSERT_EQ(fs::file_size(found), 422u);
+    for (const bool skip : {false, true}) {
+        LogCapture log;
+        const auto outcome = whitelist::analyze_ai_line({found, 5000, 15.0, skip, "fuzzed", ""});
+        EXPECT_EQ(outcome.reason, kException + "point 0 holds a value that is not a finite number");
+        EXPECT_EQ(log.texts(), std::vector<std::string>{});
+    }
 }

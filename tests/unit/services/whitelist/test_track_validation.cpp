@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -486,5 +487,24 @@ TEST(TrackValidation, TheFirstFailingGateGivesTheReason) {
         {"spacing before the first slot",
          with_track_model(a2b, grid_model({{"AC_START_1", {0, 0, 0}}, {"AC_START_2", {1, 0, 0}}})),
          fails("Starting grid slots too close (min dist 1.00m < 4.3m)")},
+    });
+}
+
+// A line whose speeds are not numbers once passed with an average that is not one either, and
+// so skipped the grid test that a slow line gets: the layout is excluded as one with a broken line.
+TEST(TrackValidationFault, ALineWithoutFiniteSpeedsExcludesTheLayout) {
+    auto with_speeds = [](float speed) {
+        FastLane lane = quelvar::testing::raceable_lane();
+        for (auto& point : lane.points) point.speed = speed;
+        return with_track_model(with_layout(layout_with_tags("gp", "Mod Circuit", R"(["circuit"])", lane)),
+                                two_slots(1.0f));
+    };
+    expect_verdicts({
+        {"slow: the grid is tested", with_speeds(20.0f),
+         fails("Starting grid slots too close (min dist 1.00m < 4.3m)")},
+        {"not a number", with_speeds(std::numeric_limits<float>::quiet_NaN()),
+         fails("Exception validating AI line: the speed at point 0 is not a finite number")},
+        {"infinite", with_speeds(std::numeric_limits<float>::infinity()),
+         fails("Exception validating AI line: the speed at point 0 is not a finite number")},
     });
 }
