@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -52,12 +55,17 @@ namespace profile_images {
 // is refused before a single pixel is decoded, so a hostile header cannot ask for gigabytes.
 constexpr std::uintmax_t MAX_IMAGE_FILE_BYTES = std::uintmax_t(32) * 1024 * 1024;
 constexpr qint64 MAX_IMAGE_PIXELS = qint64(4096) * 4096;
-// What the reader may allocate for one picture, in MiB (the pixel cap's RGBA image and some).
+// What the reader may allocate for one picture, in MiB: the pixel cap at 16 bits a channel. The
+// reader keeps one limit for the whole process, so it is set once: set per picture, an icon's
+// download on its worker would lower it under a preview decoding on the window's thread.
 constexpr int READER_ALLOCATION_LIMIT_MB = 128;
-constexpr int ICON_ALLOCATION_LIMIT_MB = 8;
-// Decoded RGBA bytes a picture may have for each byte of its file once past a megapixel: deflate
-// and LZW cannot pack a real picture much tighter than a thousand to one; a picture that claims
-// more is a header over nothing, and decoding it would cost time and memory for no picture.
+// An icon's decoded RGBA pixels: 1448 pixels square at most.
+constexpr qint64 ICON_DECODED_BYTES = qint64(8) * 1024 * 1024;
+// Decoded bytes a picture may have for each byte of its file once past a megapixel: a header
+// over nothing, whose decoding would cost time and memory for no picture. For a PNG the bytes
+// compared are its rows at the header's depth against its image data: deflate packs nothing
+// tighter than about a thousand to one, so a flat 1-bit picture passes with its few kilobytes.
+// Other formats are judged by the file's size.
 constexpr qint64 MAX_EXPANSION = 2048;
 constexpr qint64 ALWAYS_ALLOWED_DECODED_BYTES = qint64(4) * 1024 * 1024;
 
@@ -68,39 +76,55 @@ std::uint32_t big_endian(const char* at) {
     return (std::uint32_t(u[0]) << 24) | (std::uint32_t(u[1]) << 16) | (std::uint32_t(u[2]) << 8) | u[3];
 }
 
-// For a PNG: the image data (IDAT) is inflated whole, even past the last row, so a small picture
-// can carry gigabytes of zeros to inflate. The data its header allows is bounded by the rows at
-// the header's depth (interlacing adds a few bytes a row) and deflate's worst case of stored
-// blocks; anything past that is refused. Empty when the bytes are no PNG or keep to the bound.
-std::string png_data_refusal(const QByteArray& bytes) {
+// What a PNG's header and chunk lengths tell before anything is inflated: its size, the bytes
+// its rows inflate to at the header's depth (without interlacing, the least a picture of that
+// size needs) and the image data (IDAT) it carries.
+struct PngLayout {
+    qint64 width = 0;
+    qint64 height = 0;
+    qint64 row_data = 0;
+    qint64 data = 0;
+};
+
+// Nothing when the bytes are no PNG or its sides are past the pixel cap (the declared size
+// refuses those).
+std::optional<PngLayout> png_layout(const QByteArray& bytes) {
     constexpr std::string_view SIGNATURE = "\x89PNG\r\n\x1a\n";
     const std::string_view all(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    if (!all.starts_with(SIGNATURE) || all.size() < SIGNATURE.size() + 8 + 13) return {};
+    if (!all.starts_with(SIGNATURE) || all.size() < SIGNATURE.size() + 8 + 13) return std::nullopt;
     std::size_t at = SIGNATURE.size();
-    if (all.substr(at + 4, 4) != "IHDR") return {};
-    const qint64 width = big_endian(all.data() + at + 8);
-    const qint64 height = big_endian(all.data() + at + 12);
+    if (all.substr(at + 4, 4) != "IHDR") return std::nullopt;
+    PngLayout png;
+    png.width = big_endian(all.data() + at + 8);
+    png.height = big_endian(all.data() + at + 12);
     const int depth = static_cast<unsigned char>(all[at + 16]);
     const int colour = static_cast<unsigned char>(all[at + 17]);
     const int channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
     // Each side alone first: two sides of up to 2^32 - 1 would overflow their product.
-    if (width <= 0 || height <= 0 || width > MAX_IMAGE_PIXELS || height > MAX_IMAGE_PIXELS ||
-        width * height > MAX_IMAGE_PIXELS)
-        return {};
-    const qint64 row_bytes = (width * channels * std::max(depth, 1) + 7) / 8;
-    const qint64 rows = height * (row_bytes + 1) + 7 * (height + 8) * 2;
-    const qint64 allowed = rows + rows / 8 + 1024;
-    qint64 data = 0;
+    if (png.width <= 0 || png.height <= 0 || png.width > MAX_IMAGE_PIXELS || png.height > MAX_IMAGE_PIXELS ||
+        png.width * png.height > MAX_IMAGE_PIXELS)
+        return std::nullopt;
+    png.row_data = png.height * ((png.width * channels * std::max(depth, 1) + 7) / 8 + 1);
     while (at + 12 <= all.size()) {
         const qint64 length = big_endian(all.data() + at);
         const std::string_view type = all.substr(at + 4, 4);
-        if (type == "IDAT") data += length;
+        if (type == "IDAT") png.data += length;
         if (type == "IEND") break;
         at += 12 + static_cast<std::size_t>(length);
     }
-    if (data <= allowed) return {};
-    return "image data too large for its size: " + std::to_string(data) + " bytes for " +
-           std::to_string(width) + "x" + std::to_string(height);
+    return png;
+}
+
+// For a PNG: the image data is inflated whole, even past the last row, so a small picture can
+// carry gigabytes of zeros to inflate. The data its header allows is bounded by the rows
+// (interlacing adds a few bytes a row) and deflate's worst case of stored blocks; anything past
+// that is refused. Empty when it keeps to the bound.
+std::string png_data_refusal(const PngLayout& png) {
+    const qint64 rows = png.row_data + 7 * (png.height + 8) * 2;
+    const qint64 allowed = rows + rows / 8 + 1024;
+    if (png.data <= allowed) return {};
+    return "image data too large for its size: " + std::to_string(png.data) + " bytes for " +
+           std::to_string(png.width) + "x" + std::to_string(png.height);
 }
 
 // The size the decoding fills. The reader sizes a GIF by its first frame, yet paints every frame
@@ -116,44 +140,63 @@ QSize declared_size(const QImageReader& reader, const QByteArray& bytes) {
     return size;
 }
 
+std::string too_large_for_an_icon(QSize size) { return "image too large for an icon: " + size_text(size); }
+
+bool past_an_icon(QSize size) { return qint64(size.width()) * size.height() * 4 > ICON_DECODED_BYTES; }
+
 // The refusal of a picture whose header asks for more work than `use` allows; empty when it may
-// be decoded. A header the reader cannot size is left to the decoding unless it is an icon.
-std::string declared_size_refusal(const QImageReader& reader, const QByteArray& bytes, PictureUse use) {
-    const qint64 file_bytes = bytes.size();
+// be decoded. A header the reader cannot size is left to the decoding unless it is an icon. An
+// icon's own bound is what its decoding may cost, so the proportion to its bytes is not asked.
+std::string declared_size_refusal(const QImageReader& reader, const QByteArray& bytes, PictureUse use,
+                                  const std::optional<PngLayout>& png) {
     const QSize declared = declared_size(reader, bytes);
     if (!declared.isValid()) return use == PictureUse::icon ? std::string("image size unknown") : std::string();
     const qint64 pixels = qint64(declared.width()) * declared.height();
     if (pixels > MAX_IMAGE_PIXELS) return "image too large: " + size_text(declared);
-    if (use == PictureUse::icon && (declared.width() > MAX_ICON_SIDE || declared.height() > MAX_ICON_SIDE)) {
-        return "image too large for an icon: " + size_text(declared);
-    }
+    if (use == PictureUse::icon) return past_an_icon(declared) ? too_large_for_an_icon(declared) : std::string();
     const qint64 decoded = pixels * 4;
-    if (decoded > ALWAYS_ALLOWED_DECODED_BYTES && decoded > std::max<qint64>(file_bytes, 1) * MAX_EXPANSION) {
-        return "image size out of proportion to its " + std::to_string(file_bytes) + " bytes: " + size_text(declared);
+    if (decoded <= ALWAYS_ALLOWED_DECODED_BYTES) return {};
+    const qint64 packed = png ? png->data : bytes.size();
+    const qint64 unpacked = png ? png->row_data : decoded;
+    if (unpacked > std::max<qint64>(packed, 1) * MAX_EXPANSION) {
+        return "image size out of proportion to its " + std::to_string(packed) +
+               (png ? " bytes of image data: " : " bytes: ") + size_text(declared);
     }
     return {};
 }
 
-void limit(QImageReader& reader, PictureUse use) {
-    reader.setAllocationLimit(use == PictureUse::icon ? ICON_ALLOCATION_LIMIT_MB : READER_ALLOCATION_LIMIT_MB);
+void limit(QImageReader& reader) {
+    static std::once_flag limited;
+    std::call_once(limited, [] { QImageReader::setAllocationLimit(READER_ALLOCATION_LIMIT_MB); });
     // The picture as it is stored: no rotation from camera metadata.
     reader.setAutoTransform(false);
 }
 
 // One attempt with `reader` over `bytes`: the refusal, the reader's error or the picture.
 DecodedImage read_bounded(QImageReader& reader, const QByteArray& bytes, PictureUse use) {
-    limit(reader, use);
-    if (std::string refusal = declared_size_refusal(reader, bytes, use); !refusal.empty()) {
+    limit(reader);
+    const std::optional<PngLayout> png = png_layout(bytes);
+    if (std::string refusal = declared_size_refusal(reader, bytes, use, png); !refusal.empty()) {
         return {std::nullopt, refusal};
     }
-    if (std::string refusal = png_data_refusal(bytes); !refusal.empty()) return {std::nullopt, refusal};
+    if (png) {
+        if (std::string refusal = png_data_refusal(*png); !refusal.empty()) return {std::nullopt, refusal};
+    }
     QImage image = reader.read();
     if (image.isNull()) {
         const QString reason = reader.errorString();
         return {std::nullopt, reason.isEmpty() ? std::string("cannot identify image file") : reason.toStdString()};
     }
-    if (use == PictureUse::icon && (image.width() > MAX_ICON_SIDE || image.height() > MAX_ICON_SIDE)) {
-        return {std::nullopt, "image too large for an icon: " + size_text(image.size())};
+    if (use == PictureUse::icon) {
+        if (past_an_icon(image.size())) return {std::nullopt, too_large_for_an_icon(image.size())};
+        if (image.width() > ICON_SHOWN_SIDE || image.height() > ICON_SHOWN_SIDE) {
+            // A side of at least a pixel: a long thin strip would otherwise scale to nothing.
+            const QSize shown = image.size()
+                                    .scaled(QSize(ICON_SHOWN_SIDE, ICON_SHOWN_SIDE), Qt::KeepAspectRatio)
+                                    .expandedTo(QSize(1, 1));
+            image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            if (image.isNull()) return {std::nullopt, "image cannot be scaled to " + size_text(shown)};
+        }
     }
     // Converted in its own buffer: a second copy of a full-size picture would be the decoding's
     // largest allocation, alive only until this returns.

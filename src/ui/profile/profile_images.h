@@ -25,14 +25,19 @@ struct ThemedImage {
 };
 
 // What a picture is for, and so how much decoding it may cost: a shipped picture or one from the
-// game folder may be large; a channel icon (downloaded, cached in the user folder) is a small
-// square, a bigger one is not a channel icon.
+// game folder may be large; a channel icon (downloaded, cached in the user folder) decodes within
+// 8 MiB of RGBA, and one bigger than it is ever shown is kept at ICON_SHOWN_SIDE.
 enum class PictureUse { any, icon };
-inline constexpr int MAX_ICON_SIDE = 512;
+// The largest an icon is shown, in device pixels: the profile panel's 100 logical pixels at a
+// scale of 2.5 on a display of density 2. Channels serve their icons at up to 800 pixels a side,
+// and a leaderboard holds one for each of its rows.
+inline constexpr int ICON_SHOWN_SIDE = 512;
 
-// The decoded picture in 8-bit RGBA at its native size, or the reader's error text. A picture
-// whose header asks for more than its use allows, or for far more pixels than its bytes can
-// hold, or whose compressed data is far more than its size needs, is refused before decoding.
+// The decoded picture in 8-bit RGBA, or the reader's error text; at its native size, except an
+// icon larger than ICON_SHOWN_SIDE a side, which comes scaled down to fit it (its aspect kept).
+// A picture whose header asks for more than its use allows, or for far more pixels than its
+// bytes can hold, or whose compressed data is far more than its size needs, is refused before
+// decoding.
 struct DecodedImage {
     std::optional<QImage> image;
     std::string error;

@@ -1,18 +1,23 @@
 // Pictures that cost far more to decode than they are worth: image data that inflates far past
-// what the declared size can hold, a tiny file declaring a huge canvas, an icon larger than an
-// icon. Each is refused from its header and chunk lengths, without inflating a byte; pictures
-// at the edge of each bound (uncompressed rows, a huge plain colour, an icon's largest side)
-// still decode.
+// what the declared size can hold, a tiny file declaring a huge canvas, an icon past an icon's
+// pixels. Each is refused from its header and chunk lengths, without inflating a byte; pictures
+// at the edge of each bound (uncompressed rows, a huge plain colour, an icon's largest size)
+// still decode, and an icon larger than it is ever shown comes scaled down. An icon decoding on
+// a worker leaves a large picture on another thread its own bound.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
+#include <QtEndian>
 
 #include "fixtures/hostile_pictures.h"
 #include "fixtures/qt_app.h"
@@ -53,6 +58,19 @@ QImage plain(int w, int h) {
     return image;
 }
 
+// A PNG of `width` by `height` RGBA pixels whose image data is `data_bytes` of an unfinished
+// zlib stream: the rows it declares are never there.
+QByteArray png_declaring_over(int width, int height, int data_bytes) {
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(static_cast<quint32>(width), header.data());
+    qToBigEndian<quint32>(static_cast<quint32>(height), header.data() + 4);
+    header[8] = 8;
+    header[9] = 6;
+    const QByteArray data = qCompress(QByteArray(1 << 20, '\0'), 9).mid(4).left(data_bytes);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + quelvar::testing::png_chunk("IHDR", header) +
+           quelvar::testing::png_chunk("IDAT", data) + quelvar::testing::png_chunk("IEND", {});
+}
+
 class HostilePicture : public ::testing::Test {
 protected:
     void SetUp() override { quelvar::testing::ensure_qapplication(); }
@@ -86,10 +104,19 @@ TEST_F(HostilePicture, EachIsRefusedFromItsHeaderOrDecodedWithinItsUse) {
          "too large for an icon"},
         // A plain colour packs about a thousand to one, and is still a picture.
         {"2048 square of one colour", encoded(plain(2048, 2048), "PNG"), PictureUse::any, QSize(2048, 2048), ""},
-        {"600 wide icon", encoded(plain(600, 40), "PNG"), PictureUse::icon, {}, "too large for an icon"},
+        // A header over almost nothing: 64 MiB of rows from 100 bytes of image data.
+        {"4096 square PNG over 100 bytes", png_declaring_over(4096, 4096, 100), PictureUse::any, {},
+         "out of proportion"},
+        // An icon within its 8 MiB of pixels decodes, kept at the largest size it is shown.
+        {"600 wide icon", encoded(plain(600, 40), "PNG"), PictureUse::icon, QSize(512, 34), ""},
         {"600 wide picture", encoded(plain(600, 40), "PNG"), PictureUse::any, QSize(600, 40), ""},
         {"512 square icon", encoded(noise(512, 512, QImage::Format_RGB32), "JPEG", 80), PictureUse::icon,
          QSize(512, 512), ""},
+        {"800 square icon", encoded(noise(800, 800, QImage::Format_RGB32), "JPEG", 90), PictureUse::icon,
+         QSize(512, 512), ""},
+        {"1448 square icon", encoded(plain(1448, 1448), "PNG"), PictureUse::icon, QSize(512, 512), ""},
+        {"1449 square icon", encoded(plain(1449, 1449), "PNG"), PictureUse::icon, {}, "too large for an icon"},
+        {"a strip 8000 wide as an icon", encoded(plain(8000, 2), "PNG"), PictureUse::icon, QSize(512, 1), ""},
         {"a channel's avatar", avatar, PictureUse::icon, QSize(88, 88), ""},
         {"sides of 2^32 - 1 and 2^32 - 250", vast, PictureUse::any, {}, ""},
     };
@@ -112,6 +139,35 @@ TEST_F(HostilePicture, EachIsRefusedFromItsHeaderOrDecodedWithinItsUse) {
             }
         }
     }
+}
+
+// The reader keeps one allocation limit for the whole process: a channel icon decoding on its
+// download worker must not lower it under a preview decoding on the window's thread.
+TEST(PictureFault, AnIconDecodingOnAWorkerLeavesALargePictureItsBound) {
+    quelvar::testing::ensure_qapplication();
+    quelvar::testing::TempDir dir;
+    // 9 MiB of pixels: more than an icon may take.
+    const fs::path preview = dir.path() / "preview.png";
+    quelvar::testing::write_file(preview, encoded(plain(1536, 1536), "PNG").toStdString());
+    // Small, so that the worker starts a decoding every few microseconds.
+    const QByteArray icon = encoded(plain(8, 8), "PNG");
+    std::atomic<bool> stop{false};
+    std::atomic<int> icons{0};
+    std::thread worker([&] {
+        while (!stop) {
+            if (images::decode_rgba_bytes(icon, PictureUse::icon).image) ++icons;
+        }
+    });
+    std::vector<std::string> failures;
+    constexpr int ROUNDS = 20;
+    for (int round = 0; round < ROUNDS; ++round) {
+        const images::DecodedImage decoded = images::decode_rgba(QString::fromStdString(preview.string()));
+        if (!decoded.image) failures.push_back(decoded.error);
+    }
+    stop = true;
+    worker.join();
+    EXPECT_GT(icons.load(), 0) << "the worker decoded no icon";
+    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << ROUNDS << " refused, first: " << failures.front();
 }
 
 }  // namespace test_hostile_picture

@@ -1,7 +1,7 @@
 // The bitmaps of the preview slots: their pixel size and pixel ratio at the render scale, the
 // dark tile and the size and length of its text, pictures fitted and cropped with their
-// transparency, pictures that cannot be read, the spinner's frames from an animated GIF (and
-// from a cut one), and the images resolved for a drawn race.
+// transparency, pictures that cannot be read, flat pictures packed tight, the spinner's frames
+// from an animated GIF (and from a cut one), and the images resolved for a drawn race.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -283,6 +283,52 @@ TEST_F(PreviewImageTest, ADrawnRaceGetsItsPicturesOrItsTextTiles) {
     // An id that tries to leave the content tree shows its name on the tile.
     EXPECT_EQ(pixels_of(ui::build_preview_image(folders, race, "Car", "Car")),
               pixels_of(ui::make_preview_image(std::nullopt, QStringLiteral("Car"))));
+}
+
+// A mod's preview drawn in one colour, as a 1-bit or a one-colour palette PNG, packs to a few
+// kilobytes: less than a byte for every 512 pixels it decodes to. Up to the pixel cap it is
+// still the preview.
+TEST(PreviewFault, AFlatPictureWithinThePixelCapIsShown) {
+    ensure_qapplication();
+    theme::reset_scale();
+    TempDir dir;
+    const quelvar::selection::PreviewFolders folders{dir / "game", dir / "assets"};
+    const QColor orange(240, 160, 30);
+    const auto one_bit = [&](int side) {
+        QImage image(side, side, QImage::Format_Mono);
+        image.setColorTable({qRgb(0, 0, 0), orange.rgb()});
+        image.fill(1);
+        return image;
+    };
+    QImage palette(2048, 2048, QImage::Format_Indexed8);
+    palette.setColorTable({orange.rgb()});
+    palette.fill(0);
+    struct Case {
+        const char* track;
+        QImage picture;
+        int quality;  // the writer's: 0 packs the tightest
+    };
+    const Case cases[] = {
+        {"flat_1bit", one_bit(2048), -1},
+        {"flat_1bit_packed", one_bit(2048), 0},
+        {"flat_palette", palette, -1},
+        {"flat_1bit_at_the_cap", one_bit(4096), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.track);
+        const fs::path file = folders.game_dir / "content" / "tracks" / c.track / "ui" / "preview.png";
+        fs::create_directories(file.parent_path());
+        ASSERT_TRUE(c.picture.save(QString::fromStdString(file.string()), "PNG", c.quality));
+        const std::uintmax_t decoded_bytes = std::uintmax_t(c.picture.width()) * c.picture.height() * 4;
+        EXPECT_LT(fs::file_size(file), decoded_bytes / 2048);
+        std::vector<std::string> lines;
+        const ordered_json race = {{"track", {{"ID", c.track}, {"Name", c.track}}}};
+        const QImage shown = pixels_of(ui::build_preview_image(folders, race, "Track", c.track, std::nullopt,
+                                                               [&](const std::string& line) { lines.push_back(line); }));
+        EXPECT_TRUE(lines.empty()) << lines.front();
+        EXPECT_TRUE(near(shown.pixelColor(shown.width() / 2, shown.height() / 2), orange));
+        EXPECT_TRUE(near(shown.pixelColor(0, 0), orange));
+    }
 }
 
 }  // namespace
