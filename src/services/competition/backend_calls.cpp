@@ -33,7 +33,7 @@ bool maintenance_blocks(const BackendClient& client, double timeout) {
 BackendAnswer exchange(const BackendClient& client, const HttpRequest& request, double timeout, ordered_json empty,
                        std::size_t max_body_bytes) {
     const RequestOutcome outcome = open_supabase_request(client, request, timeout, max_body_bytes);
-    if (!outcome.ok()) return failure(request_error_text(outcome));
+    if (!outcome.ok()) return failed_answer(request_error_text(outcome));
     return decode_answer_body(outcome.body, std::move(empty));
 }
 
@@ -66,6 +66,12 @@ BackendAnswer channel_list(const BackendClient& client, std::string_view path, c
 }
 
 }  // namespace backend_calls
+
+BackendAnswer failed_answer(std::string received) {
+    BackendAnswer answer{false, nullptr, cut_error_text(received)};
+    if (answer.error != received) answer.whole_error = std::move(received);
+    return answer;
+}
 
 BackendAnswer decode_answer_body(const std::string& body, ordered_json empty) {
     if (const auto fault = values::find_utf8_fault(body)) {
@@ -188,7 +194,7 @@ BackendAnswer submit_report_to_server(const BackendClient& client, const ordered
                                                      false, write_backend_json(body));
     // The answer's body says nothing the program reads: it is read and dropped.
     const RequestOutcome outcome = open_supabase_request(client, request, timeout, MAX_RECORD_ANSWER_BYTES);
-    if (!outcome.ok()) return backend_calls::failure(request_error_text(outcome));
+    if (!outcome.ok()) return failed_answer(request_error_text(outcome));
     return backend_calls::success(nullptr);
 }
 

@@ -15,8 +15,20 @@ namespace quelvar::competition {
 struct [[nodiscard]] BackendAnswer {
     bool success = false;
     ordered_json data;
+    // What is shown and logged of a failure: an error body's first line or two.
     std::string error;
+    // The failure as it came when `error` is cut from it (an error body within its cap); empty
+    // when `error` is the whole of it.
+    std::string whole_error{};
+
+    // The failure whole: a code may stand on any line of a pretty-printed error, or past the cut.
+    const std::string& error_as_received() const { return whole_error.empty() ? error : whole_error; }
+    // The answer as the hub hands it on: the data, or the failure as received.
+    ordered_json response() const { return success ? data : ordered_json(error_as_received()); }
 };
+
+// A failed call's answer from its failure text as received: shown and logged cut, read whole.
+BackendAnswer failed_answer(std::string received);
 
 inline constexpr std::string_view LEADERBOARD_FULL_COLUMNS =
     "id,created_at,status,season_id,preset_id,mode_id,score,time_seconds,restarts,video_url,video_id,video_title,"

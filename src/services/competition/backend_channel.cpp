@@ -246,7 +246,7 @@ std::string format_supabase_http_error(const RequestOutcome& outcome) {
     for (const std::string_view word : {"maintenance", "project is paused", "service unavailable"}) {
         if (lower.find(word) != std::string::npos) return std::string(error_code::SERVER_MAINTENANCE);
     }
-    return cut_error_text(outcome.body);
+    return outcome.body;
 }
 
 std::string request_error_text(const RequestOutcome& outcome) {

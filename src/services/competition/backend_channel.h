@@ -128,9 +128,10 @@ bool is_supabase_network_error(const RequestOutcome& outcome);
 std::string summarize_supabase_request(const HttpRequest& request);
 std::string summarize_supabase_error(const std::string& kind, const std::string& message);
 // "server_maintenance" for 502, 503 or a maintenance word in the body; a redirect said to be
-// one; else the body's first line or two.
+// one; else the body as received (within its cap), for the codes it holds to be found wherever
+// they stand; what is shown of it is cut (`failed_answer`).
 std::string format_supabase_http_error(const RequestOutcome& outcome);
-// The error text an endpoint answers for a request that did not succeed.
+// The error text an endpoint answers for a request that did not succeed, whole.
 std::string request_error_text(const RequestOutcome& outcome);
 
 bool is_competition_maintenance_mode(const BackendClient& client, double timeout = MAINTENANCE_PROBE_TIMEOUT);

@@ -52,8 +52,9 @@ HttpTransport& curl_transport();
 
 // The failure text of an answer cut at `limit` bytes.
 std::string answer_too_large_text(std::size_t limit);
-// An error answer's text as it is kept: its first MAX_ERROR_TEXT_LINES lines, at most
-// MAX_ERROR_TEXT_CHARACTERS, "..." standing for what was left out.
+// An error answer's text as it is shown and logged: its first MAX_ERROR_TEXT_LINES lines, at
+// most MAX_ERROR_TEXT_CHARACTERS, "..." standing for what was left out. Codes are read from the
+// whole text, never from this.
 std::string cut_error_text(std::string_view text);
 // "HTTP Error 500: Internal Server Error", said to be cut when the body was too large.
 std::string http_error_words(const HttpExchange& exchange);

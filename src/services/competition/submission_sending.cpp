@@ -85,7 +85,7 @@ AccessVerdict decide_submission_access(const ordered_json& channel_id, const ord
     if (!values::is_truthy(values::member(access_state, "server_ok"))) {
         std::string error = sending::text_of(values::member(access_state, "error"));
         if (error.empty()) error = sending::text_of(values::member(access_state, "raw_response"));
-        verdict.log_line = "Competition user access check failed: " + error;
+        verdict.log_line = "Competition user access check failed: " + cut_error_text(error);
     } else {
         verdict.log_line = "Competition user access rejected: channel_id=" + sending::or_dash(sending::text_of(channel_id)) +
                            " | reason=" + sending::or_dash(sending::text_of(values::member(access_state, "reason")));

@@ -15,11 +15,11 @@ std::string text_of(const ordered_json& value) {
     return value.is_string() ? value.get<std::string>() : values::to_text(value);
 }
 
-// What a failed call answers: the error body's first line or two, else the failure's words.
+// What a failed call answers: the error body as received, else the failure's words.
 std::string failure_text(const HttpExchange& exchange) {
     if (exchange.status != 0 && (exchange.status < 200 || exchange.status > 299)) {
         if (is_redirect_status(exchange.status)) return redirect_error_text(exchange);
-        if (!exchange.transport_failed && values::is_valid_utf8(exchange.body)) return cut_error_text(exchange.body);
+        if (!exchange.transport_failed && values::is_valid_utf8(exchange.body)) return exchange.body;
         return http_error_words(exchange);
     }
     return exchange.error;
@@ -62,7 +62,7 @@ BackendAnswer call_supabase_function(const BackendClient& client, const std::str
                                                write_backend_json(payload));
     const HttpExchange exchange = client.transport->send(request, VIDEO_FUNCTION_TIMEOUT, MAX_FUNCTION_ANSWER_BYTES);
     if (exchange.transport_failed || exchange.status < 200 || exchange.status > 299) {
-        return BackendAnswer{false, nullptr, video_proxy::failure_text(exchange)};
+        return failed_answer(video_proxy::failure_text(exchange));
     }
     BackendAnswer answer = decode_answer_body(exchange.body, ordered_json::object());
     if (answer.success && !answer.data.is_object()) answer.data = ordered_json::object();
@@ -103,7 +103,8 @@ AvatarAnswer fetch_channel_avatar_bytes(const BackendClient& client, const order
     request.headers.emplace_back("Accept", "image/webp,image/png,image/jpeg,image/*");
     HttpExchange exchange = client.transport->send(request, timeout, MAX_AVATAR_BYTES);
     if (exchange.transport_failed || exchange.status < 200 || exchange.status > 299) {
-        return AvatarAnswer{false, video_proxy::failure_text(exchange), {}};
+        // Nothing reads a code from it: it is only logged.
+        return AvatarAnswer{false, cut_error_text(video_proxy::failure_text(exchange)), {}};
     }
     // The bytes end up in a picture cache read by the image decoder: only a picture is kept.
     if (!values::to_lower(exchange.content_type).starts_with("image/")) {

@@ -22,8 +22,7 @@ void check_on_worker(QuelvarApp* app, std::shared_ptr<UiDispatcher> dispatcher, 
                      int request_id, std::string channel) {
     auto answer = std::make_shared<competition::BackendAnswer>(competition::fetch_channel_status(client, channel));
     dispatcher->run_on_ui_thread([app, answer, request_id, channel = std::move(channel)] {
-        const ordered_json response = answer->success ? answer->data : ordered_json(answer->error);
-        app->finish_competition_submit_server_access_check(request_id, channel, answer->success, response);
+        app->finish_competition_submit_server_access_check(request_id, channel, answer->success, answer->response());
     });
 }
 
@@ -50,8 +49,7 @@ ordered_json CompetitionModeMixin::check_competition_user_server_access(const st
     if (channel_id.empty()) channel = values::trim(get_primary_competition_channel().first);
     if (channel.empty()) return normalize_competition_user_access_response(nullptr, false, nullptr);
     const competition::BackendAnswer answer = competition::fetch_channel_status(get_competition_backend_client(), channel);
-    return normalize_competition_user_access_response(channel, answer.success,
-                                                      answer.success ? answer.data : ordered_json(answer.error));
+    return normalize_competition_user_access_response(channel, answer.success, answer.response());
 }
 
 competition::CompetitionSubmitBlocker CompetitionModeMixin::get_competition_submit_server_blocker() const {

@@ -12,6 +12,7 @@
 #include "config/constants.h"
 #include "core/values.h"
 #include "services/competition/backend_calls.h"
+#include "services/competition/backend_transport.h"
 #include "services/competition/leaderboard_cache.h"
 
 namespace quelvar::app {
@@ -38,7 +39,7 @@ void load_on_worker(HubHandBack back, competition::BackendClient client, competi
             competition::fetch_competition_leaderboard(client, competition::LEADERBOARD_DEFAULT_LIMIT, key.preset_id,
                                                        key.spin_mode);
         if (!accepted.success) {
-            response = accepted.error;
+            response = accepted.error_as_received();
         } else {
             ordered_json lookup_records = ordered_json::array();
             const std::string pending_id = competition::pending_submission_lookup_id(last_submission);
@@ -205,7 +206,7 @@ void CompetitionModeMixin::finish_competition_leaderboard_refresh(bool success, 
         app.check_competition_notifications_for_all_presets();
         app.update_achievement_competition_accepted_results();
     } else {
-        app.log_event("Competition leaderboard load failed: " + error_text);
+        app.log_event("Competition leaderboard load failed: " + competition::cut_error_text(error_text));
         c.competition_leaderboard_last_error_key = plan.error_key;
         if (plan.clear_rows) {
             c.competition_public_records = ordered_json::array();

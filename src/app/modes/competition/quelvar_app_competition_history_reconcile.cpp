@@ -32,6 +32,9 @@ competition::HistoryReconciliation CompetitionModeMixin::reconcile_competition_h
         app.update_profile_block();
         app.queue_youtube_avatar_downloads_for_records(records);
     }
+    // The screen shows the tracked submission too: it reads what the window reads, and a "sent, it
+    // waits for review" line goes once the moderators' decision is known.
+    if (!reconciled.tracked_updates.empty()) app.update_competition_submission_status();
     if (reconciled.history_changed) app.save_tournament();
     c.competition_restore_requests_by_submission = reconciled.restore_map;
     return reconciled;

@@ -56,7 +56,7 @@ void finish_restore_request(QuelvarApp& app, const std::string& submission_id, c
                                    controls.box_parent());
         return;
     }
-    const std::string_view key = competition::restore_request_failure_message_key(answer.error);
+    const std::string_view key = competition::restore_request_failure_message_key(answer.error_as_received());
     app.log_event("Competition restore request failed: submission_id=" + submission_id + " | response=" + answer.error);
     const bool duplicate = key == competition::RESTORE_DUPLICATE_MESSAGE;
     if (duplicate) requests[submission_id] = competition::restore_request_duplicate_record(submission_id, channel_id);

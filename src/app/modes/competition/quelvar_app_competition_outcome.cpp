@@ -7,6 +7,7 @@
 #include "config/config.h"
 #include "app/screens/competition/competition_submit_presenter.h"
 #include "core/values.h"
+#include "services/competition/backend_transport.h"
 #include "services/competition/leaderboard_cache.h"
 #include "services/competition/notified_state.h"
 #include "services/competition/submission_sending.h"
@@ -44,7 +45,7 @@ void CompetitionModeMixin::finish_competition_submission(const ordered_json& pay
     c.competition_submit_in_progress = false;
     const std::string draft_path = app.cfg().get_competition_draft_file_path().string();
     if (!success || !response.is_object()) {
-        app.log_event("Competition submission failed: " + outcome::text_of(response));
+        app.log_event("Competition submission failed: " + competition::cut_error_text(outcome::text_of(response)));
         const competition::SubmissionFailure failure =
             competition::submission_failure_status(response, payload, app.get_competition_min_score(), draft_path);
         if (failure.status.key == "competition_status_channel_banned") {

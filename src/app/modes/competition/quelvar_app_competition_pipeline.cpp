@@ -13,6 +13,7 @@
 #include "app/shell/crash_guard.h"
 #include "config/config.h"
 #include "core/values.h"
+#include "services/competition/backend_transport.h"
 #include "services/competition/result_identity.h"
 #include "services/competition/submission_draft.h"
 #include "services/competition/submission_payload.h"
@@ -69,7 +70,7 @@ Outcome precheck(const PrecheckSnapshot& snap) {
     const competition::BackendAnswer answer = competition::fetch_video_validation(snap.client, address);
     ordered_json validated = snap.payload;
     validated["video_url"] = address;
-    ordered_json response = answer.success ? answer.data : ordered_json(answer.error);
+    ordered_json response = answer.response();
     return [validated = std::move(validated), success = answer.success,
             response = std::move(response)](QuelvarApp& app) {
         app.finish_competition_video_validation(validated, success, response);
@@ -158,7 +159,8 @@ void CompetitionModeMixin::finish_competition_video_validation(const ordered_jso
     QuelvarApp& app = self();
     if (!success) {
         app.competition.competition_submit_in_progress = false;
-        app.log_event("Competition video validation failed: " + pipeline_here::dump_response(response));
+        app.log_event("Competition video validation failed: " +
+                      competition::cut_error_text(pipeline_here::dump_response(response)));
         update_competition_status_for_validation_error(response);
         return;
     }

@@ -14,6 +14,7 @@
 #include "app/shell/crash_guard.h"
 #include "core/values.h"
 #include "services/competition/backend_calls.h"
+#include "services/competition/backend_transport.h"
 #include "services/competition/moderation_requests.h"
 #include "services/competition/moderation_texts.h"
 #include "ui/foundation/messagebox.h"
@@ -77,7 +78,7 @@ void CompetitionModeMixin::submit_competition_report(const std::string& submissi
         const competition::BackendAnswer answer =
             _submit_competition_report_async(client, submission_id, reporter_channel_id, reason_code, stage_scope);
         hand_back.post([answer](QuelvarApp& hub) {
-            hub.finish_competition_report_submission(answer.success, answer.error);
+            hub.finish_competition_report_submission(answer.success, answer.error_as_received());
         });
     });
 }
@@ -101,7 +102,7 @@ competition::BackendAnswer CompetitionModeMixin::_submit_competition_report_asyn
 void CompetitionModeMixin::finish_competition_report_submission(bool success, const std::string& response) {
     QuelvarApp& app = self();
     app.log_event(success ? std::string("Competition report submit result: success")
-                          : "Competition report submit result: failed | response=" + response);
+                          : "Competition report submit result: failed | response=" + competition::cut_error_text(response));
     const competition::ReportOutcome outcome = competition::competition_report_outcome(success, response);
     update_competition_leaderboard_status(outcome.key);
     if (outcome.error_box) {

@@ -12,16 +12,6 @@
 #include "services/competition/submission_sending.h"
 
 namespace quelvar::app {
-namespace quelvar_app_competition_sending {
-
-ordered_json response_of(const competition::BackendAnswer& answer) {
-    return answer.success ? answer.data : ordered_json(answer.error);
-}
-
-}  // namespace quelvar_app_competition_sending
-
-namespace sending_here = quelvar_app_competition_sending;
-
 void CompetitionModeMixin::_check_competition_access_and_submit_competition_result_async(
     const ordered_json& payload, const competition::BackendClient& client,
     const std::shared_ptr<UiDispatcher>& dispatcher) {
@@ -31,7 +21,7 @@ void CompetitionModeMixin::_check_competition_access_and_submit_competition_resu
     auto answer = std::make_shared<competition::BackendAnswer>(competition::fetch_channel_status(client, channel_id));
     QuelvarApp* app = &self();
     dispatcher->run_on_ui_thread([app, answer, payload, channel_id] {
-        app->finish_competition_access_check(payload, channel_id, answer->success, sending_here::response_of(*answer));
+        app->finish_competition_access_check(payload, channel_id, answer->success, answer->response());
     });
 }
 
@@ -75,7 +65,7 @@ void CompetitionModeMixin::_submit_competition_result_async(const ordered_json& 
     auto answer = std::make_shared<competition::BackendAnswer>(competition::submit_result_to_server(client, payload));
     QuelvarApp* app = &self();
     dispatcher->run_on_ui_thread([app, answer, payload] {
-        app->finish_competition_submission(payload, answer->success, sending_here::response_of(*answer));
+        app->finish_competition_submission(payload, answer->success, answer->response());
     });
 }
 

@@ -108,9 +108,9 @@ void CompetitionScreenPresenter::refresh_user_display() {
     const competition::Translate tr = [this](std::string_view key, const std::map<std::string, std::string>& fields) {
         return app_.tr(key, fields);
     };
-    screen_.set_user({app_.competition.competition_user_display.get(), app_.tr("competition_reset_channel"),
-                      !app_.get_primary_competition_channel().first.empty(),
-                      ban_line_text(tr, app_.competition.competition_notified_ban_state)});
+    const bool linked = !app_.get_primary_competition_channel().first.empty();
+    screen_.set_user({app_.competition.competition_user_display.get(), app_.tr("competition_reset_channel"), linked,
+                      ban_line_text(tr, app_.competition.competition_notified_ban_state, linked)});
 }
 
 void CompetitionScreenPresenter::refresh_status() {

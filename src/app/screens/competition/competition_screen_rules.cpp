@@ -39,8 +39,9 @@ std::string result_summary_text(const competition::Translate& tr, const ordered_
                {"mode", csr::mode_label(tr, values::member(tournament, "mode_id"))}});
 }
 
-std::string ban_line_text(const competition::Translate& tr, const ordered_json& notified_ban_state) {
-    if (!notified_ban_state.is_object() || notified_ban_state.empty()) return {};
+std::string ban_line_text(const competition::Translate& tr, const ordered_json& notified_ban_state,
+                          bool channel_linked) {
+    if (!channel_linked || !notified_ban_state.is_object() || notified_ban_state.empty()) return {};
     return tr("competition_status_channel_banned",
               {{"reason", competition::get_competition_ban_reason_display(
                               tr, csr::text_of(values::member(notified_ban_state, "reason")))}});

@@ -19,8 +19,10 @@ using ordered_json = nlohmann::ordered_json;
 std::string result_summary_text(const competition::Translate& tr, const ordered_json& tournament,
                                 const std::string& shown_mode = {});
 
-// The line that keeps a told ban in view on the screen, its reason in words; empty without one.
-std::string ban_line_text(const competition::Translate& tr, const ordered_json& notified_ban_state);
+// The line that keeps a told ban in view on the screen, its reason in words; empty without one,
+// and empty without a linked channel: the ban was the unlinked channel's.
+std::string ban_line_text(const competition::Translate& tr, const ordered_json& notified_ban_state,
+                          bool channel_linked);
 
 // The tracked submission's status in words and its colour; an empty line without a record.
 struct SubmissionLine {

@@ -286,6 +286,21 @@ TEST_F(CompetitionReportOnTheHub, EachRefusalEndsInItsOwnBoxWithTheWindowGone) {
                             quelvar::testing::ScriptedAnswer{429, R"({"code": "DAILY_REPORT_LIMIT_EXCEEDED"})"});
          },
          "sub-8", "competition_title", "competition_report_rate_limited", true},
+        // A code the shown form of the error has cut off is still read.
+        {"the daily limit on the third line of a pretty-printed error",
+         [this] {
+             backend.script("POST", REPORT_PATH,
+                            quelvar::testing::ScriptedAnswer{
+                                429, "{\n  \"message\": \"Too many reports.\",\n  \"code\": \"daily_report_limit_exceeded\"\n}"});
+         },
+         "sub-8", "competition_title", "competition_report_rate_limited", true},
+        {"the daily limit past the first 300 characters",
+         [this] {
+             backend.script("POST", REPORT_PATH,
+                            quelvar::testing::ScriptedAnswer{
+                                429, "{\"message\": \"" + std::string(400, '.') + "\", \"code\": \"daily_report_limit_exceeded\"}"});
+         },
+         "sub-8", "competition_title", "competition_report_rate_limited", true},
         {"maintenance", [this] { backend.set_maintenance(true); }, "sub-8", "msgbox_error_title",
          "competition_report_failed", false},
         {"a transport that throws", [this] { wire.broken = true; }, "sub-8", "msgbox_error_title",

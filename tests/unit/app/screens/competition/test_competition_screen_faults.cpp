@@ -1,7 +1,8 @@
 // The competition screen as the player reads it, on the running hub and main window against
 // the stand-in backend: the summary names the spin mode on show when it has no result, a count
-// of one is no plural, "sent, it waits for review" goes once the moderators decided, and a ban
-// stays in view after its box has closed.
+// of one is no plural, "sent, it waits for review" goes once the moderators decided (also when
+// the history window is the first to learn it), and a ban stays in view after its box has closed
+// and goes with the channel it was told for.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include "fixtures/log_capture.h"
 #include "fixtures/qt_app.h"
 #include "services/competition/backend_calls.h"
+#include "ui/dialogs/competition_history/competition_history_dialog.h"
 #include "ui/foundation/messagebox_dialog.h"
 #include "ui/screens/competition/object_names.h"
 #include "unit/app/screens/main_window/main_window_hub_fixture.h"
@@ -72,6 +74,22 @@ protected:
         app().check_competition_notifications_for_all_presets();
         settle();
     }
+    // A result of the competition's mode sent through the stand-in and taken in by the hub as its
+    // answer arrives; its submission id.
+    std::string send(const std::string& video) {
+        const std::string mode = app().competition.competition_spin_mode;
+        const ordered_json payload = {{"result", finished(mode)},
+                                      {"youtube",
+                                       {{"youtube_channel_id", "UCme"}, {"youtube_channel_title", "Me"}, {"video_id", video},
+                                        {"video_url", "https://youtu.be/" + video}}}};
+        app().set_completed_tournament_for_preset("pro", finished(mode));
+        const quelvar::competition::BackendAnswer sent = submit_result_to_server(rig.client, payload);
+        EXPECT_TRUE(sent.success) << sent.error;
+        app().finish_competition_submission(payload, true, sent.data);
+        settle();
+        return sent.data.value("submission_id", "");
+    }
+    std::string status_line() { return shown(names::STATUS_LABEL) ? text_of(names::STATUS_LABEL) : "<none>"; }
 
     StandInBackend backend;
     ClientRig rig{backend.url()};
@@ -111,22 +129,13 @@ TEST_F(CompetitionScreenFault, TheSentLineGoesOnceTheModeratorsDecide) {
         bool accept;
         const char* submission;
     } cases[] = {{"aaaaaaaaaaa", true, "Submission: Accepted"}, {"bbbbbbbbbbb", false, "Submission: Rejected"}};
-    const std::string mode = app().competition.competition_spin_mode;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.submission);
-        ordered_json payload = {{"result", finished(mode)},
-                                {"youtube",
-                                 {{"youtube_channel_id", "UCme"}, {"youtube_channel_title", "Me"}, {"video_id", c.video},
-                                  {"video_url", std::string("https://youtu.be/") + c.video}}}};
-        app().set_completed_tournament_for_preset("pro", finished(mode));
-        const quelvar::competition::BackendAnswer sent = submit_result_to_server(rig.client, payload);
-        ASSERT_TRUE(sent.success) << sent.error;
-        app().finish_competition_submission(payload, true, sent.data);
-        settle();
+        const std::string id = send(c.video);
+        ASSERT_FALSE(id.empty());
         ASSERT_TRUE(shown(names::STATUS_LABEL));
         ASSERT_TRUE(text_of(names::STATUS_LABEL).starts_with("Result sent; it waits for review.")) << text_of(names::STATUS_LABEL);
 
-        const std::string id = sent.data.value("submission_id", "");
         ASSERT_TRUE(c.accept ? backend.accept_submission(id) : backend.reject_submission(id, "cutting_corner"));
         rig.clock.advance(120);
         check();
@@ -147,6 +156,53 @@ TEST_F(CompetitionScreenFault, ABanStaysInViewAfterItsBoxHasClosed) {
     EXPECT_TRUE(shown(names::BAN_LABEL));
     EXPECT_EQ(text_of(names::BAN_LABEL), "This channel is banned from the competition. Reason: Decision of the moderators.");
     quelvar::testing::save_to_gallery(root(), "competition_screen_banned");
+}
+
+}  // namespace test_competition_screen_faults
+
+namespace test_competition_screen_faults {
+
+TEST_F(CompetitionScreenFault, AResultTheHistoryFindsHiddenReadsHiddenOnTheScreenToo) {
+    app().set_primary_competition_channel("UCme", "Me");
+    const std::string id = send("ccccccccccc");
+    // Accepted and hidden again before the program looked: to the check it is still pending.
+    ASSERT_TRUE(backend.accept_submission(id));
+    ASSERT_TRUE(backend.hide_submission(id, "dead_video"));
+    check();
+    ASSERT_EQ(text_of(names::SUBMISSION_LABEL), "Submission: Pending review");
+    ASSERT_TRUE(status_line().starts_with("Result sent; it waits for review.")) << status_line();
+
+    click(names::HISTORY_BUTTON);
+    auto* history = root().findChild<quelvar::ui::competition_history::CompetitionHistoryDialog*>(
+        quelvar::ui::competition_history::DIALOG_NAME);
+    ASSERT_TRUE(history) << "no history window opened";
+    ASSERT_TRUE(pump_until([history] { return !history->is_loading(); }, 30000)) << "the history window never filled";
+    // The screen behind the window reads what the window reads, at once.
+    EXPECT_EQ(text_of(names::SUBMISSION_LABEL), "Submission: Hidden");
+    EXPECT_EQ(status_line(), "<none>");
+    QTest::mouseClick(history->close_button(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(text_of(names::SUBMISSION_LABEL), "Submission: Hidden");
+    EXPECT_EQ(status_line(), "<none>");
+    EXPECT_EQ(app().get_competition_submission_record_for_mode()["leaderboard_visibility"], "hidden");
+    quelvar::testing::save_to_gallery(root(), "competition_screen_hidden");
+}
+
+TEST_F(CompetitionScreenFault, UnlinkingABannedChannelTakesItsBanLineAway) {
+    app().set_primary_competition_channel("UCme", "Me");
+    settle();
+    backend.ban_channel("UCme");
+    check();
+    ASSERT_TRUE(shown(names::BAN_LABEL));
+    sandbox.boxes.clear();
+    click(names::RESET_CHANNEL_BUTTON);
+    settle();
+    ASSERT_EQ(sandbox.boxes.size(), 2u) << sandbox.boxes.text();
+    EXPECT_EQ(sandbox.boxes.seen[1].message, app().tr("competition_reset_channel_done"));
+    EXPECT_EQ(text_of(names::USER_LABEL), "No channel linked");
+    EXPECT_FALSE(shown(names::BAN_LABEL)) << text_of(names::BAN_LABEL);
+    EXPECT_FALSE(shown_in(root(), names::RESET_CHANNEL_BUTTON)) << "nothing is left to unlink";
+    quelvar::testing::save_to_gallery(root(), "competition_screen_unlinked_after_ban");
 }
 
 }  // namespace test_competition_screen_faults
