@@ -965,6 +965,9 @@ public:
     ordered_json get_default_preset_progress() const;
     void load_tournament();
     void save_tournament();
+    // `changes` applied, then the career written once with all of them: the saves their steps
+    // ask for on their own wait for that one, so a kill leaves every change on disk or none.
+    void save_tournament_with(const std::function<void()>& changes);
     void refresh_leaderboard();
     void ensure_startup_runtime_ready();
     // Puts back the AI mods and extension settings an isolation left disabled; the names put back.

@@ -181,7 +181,7 @@ ordered_json QuelvarApp::_build_tournament_save_payload() {
 }
 
 void QuelvarApp::save_tournament() {
-    if (progress.save_hold != state::Progress::SaveHold::none) return;
+    if (progress.save_hold != state::Progress::SaveHold::none || progress.saves_gathered > 0) return;
     try {
         store_current_preset_progress();
         progress.save_seq = progress::bump_save_seq(progress.save_seq);
@@ -201,6 +201,18 @@ void QuelvarApp::save_tournament() {
         log_event(std::string("Failed to save tournament progress: ") + error.what());
         career::warn_once_save_failed(*this);
     }
+}
+
+void QuelvarApp::save_tournament_with(const std::function<void()>& changes) {
+    ++progress.saves_gathered;
+    try {
+        changes();
+    } catch (...) {
+        --progress.saves_gathered;
+        throw;
+    }
+    --progress.saves_gathered;
+    save_tournament();
 }
 
 // ---------------------------------------------------------------- loading

@@ -249,6 +249,7 @@ void QuelvarApp::wire_and_load() {
     refresh_whitelist_integrity_state();
     _restore_coop_content_scan_on_startup();
     _restore_coop_hint_on_startup();
+    _restore_coop_leaderboard_on_startup();
     refresh_leaderboard();
     refresh_update_status_block();
 }

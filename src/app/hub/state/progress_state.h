@@ -27,6 +27,9 @@ struct Progress {
     // destroy it), or a reset has begun wiping the files (a save would bring the career back).
     enum class SaveHold { none, unreadable_copy, reset_in_progress };
     SaveHold save_hold = SaveHold::none;
+    // Changes under way whose every step is written by one save at their end
+    // (QuelvarApp::save_tournament_with): the saves their steps ask for meanwhile wait for it.
+    int saves_gathered = 0;
     // The player was told that saving failed; told again only after a save has worked.
     bool save_failure_shown = false;
     ordered_json coop_progress;  // null: no co-op session

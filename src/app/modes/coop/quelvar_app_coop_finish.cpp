@@ -1,5 +1,11 @@
 // The end of a co-op tournament off the organizer's machine: the organizer's final code taken
-// in, the participant's own finish without it, and the finished-tournament box both sides show.
+// in, the participant's own finish without it, and the finished-tournament box both sides show;
+// and what every finish, the organizer's too, owes the co-op leaderboard until it is written.
+//
+// A finish writes two files. The career save that marks the session complete carries its banked
+// points, its completion credit and the leaderboard rows it owes; the rows go to the leaderboard
+// after it and are dropped from the record once there. A kill between the two leaves the rows
+// owed, and the next start writes them: the finish is on disk whole or not at all.
 #include <string>
 
 #include "app/hub/quelvar_app.h"
@@ -17,6 +23,9 @@ using modes::coop::read_text;
 using modes::coop::read_trimmed;
 using values::member;
 
+// The session's rows still to be merged into the co-op leaderboard: {preset_id, rows}.
+constexpr const char* kLeaderboardRowsDue = "leaderboard_rows_due";
+
 }  // namespace
 
 void CoopTournamentMixin::_coop_handle_final(const ordered_json& code) {
@@ -33,17 +42,12 @@ void CoopTournamentMixin::_coop_handle_final(const ordered_json& code) {
         coop_error_box(modes::coop::coop_error_key(*applied.error));
         return;
     }
-    app.progress.coop_progress = std::move(applied.session);
-    app.save_tournament();
-    const ordered_json standings = member(app.progress.coop_progress, "last_standings");
-
+    const ordered_json standings = member(applied.session, "last_standings");
     std::string preset = read_text(member(code, "preset_id"));
-    if (preset.empty()) preset = read_trimmed(app.progress.coop_progress, "preset_id");
+    if (preset.empty()) preset = read_trimmed(applied.session, "preset_id");
     if (preset.empty()) preset = app.progress.selected_preset;
-    std::ignore = app.record_coop_tournament_standings(preset, coop_done_rows(standings));
+    complete_coop_session(std::move(applied.session), preset, coop_done_rows(standings));
     app.coop.coop_side_panel_mode = "session";
-    bank_coop_tournament_points_on_complete();
-    apply_achievement_progress_from_coop_completion();
     _coop_clear_hint();
     app._coop_refresh_ui();
     _coop_show_final_result_popup(standings, read_text(member(app.progress.coop_progress, "participant_name")));
@@ -75,15 +79,11 @@ void CoopTournamentMixin::finish_coop_participant_locally() {
     if (!matched && !nickname.empty()) standings.push_back(own_row);
     standings = modes::coop::rank_coop_standings(standings);
     session["last_standings"] = standings;
-    app.progress.coop_progress = std::move(session);
-    app.save_tournament();
-
-    std::string preset = read_trimmed(app.progress.coop_progress, "preset_id");
+    std::string preset = read_trimmed(session, "preset_id");
     if (preset.empty()) preset = app.progress.selected_preset;
-    std::ignore = app.record_coop_tournament_standings(preset, ordered_json::array({own_row}));
+    // Only the own row: the other players' rows are not recorded on this machine.
+    complete_coop_session(std::move(session), preset, ordered_json::array({own_row}));
     app.coop.coop_side_panel_mode = "session";
-    bank_coop_tournament_points_on_complete();
-    apply_achievement_progress_from_coop_completion();
     _coop_clear_hint();
     app._coop_refresh_ui();
     _coop_show_final_result_popup(standings, nickname);
@@ -108,6 +108,40 @@ void CoopTournamentMixin::_coop_show_final_result_popup(const ordered_json& stan
                                                                                 {"restarts", std::to_string(restarts)},
                                                                                 {"time", QuelvarApp::format_time(time)}}),
                                           [&app] { app.flush_all_notifications_if_safe(); });
+}
+
+void CoopTournamentMixin::complete_coop_session(ordered_json session, std::string_view preset,
+                                                const ordered_json& leaderboard_rows) {
+    QuelvarApp& app = self();
+    app.save_tournament_with([&] {
+        session[kLeaderboardRowsDue] = {{"preset_id", std::string(preset)}, {"rows", leaderboard_rows}};
+        app.progress.coop_progress = std::move(session);
+        bank_coop_tournament_points_on_complete();
+        apply_achievement_progress_from_coop_completion();
+    });
+    coop_record_due_leaderboard_rows();
+}
+
+void CoopTournamentMixin::coop_record_due_leaderboard_rows() {
+    QuelvarApp& app = self();
+    const ordered_json due = member(app.progress.coop_progress, kLeaderboardRowsDue);
+    if (due.is_null()) return;
+    try {
+        // The leaderboard keeps one personal best per nickname: rows written twice count once.
+        std::ignore = app.record_coop_tournament_standings(read_text(member(due, "preset_id")), member(due, "rows"));
+    } catch (const std::exception& error) {
+        app.log_event(std::string("Co-op leaderboard not updated; the next start tries again: ") + error.what());
+        return;
+    }
+    app.progress.coop_progress.erase(kLeaderboardRowsDue);
+    app.save_tournament();
+}
+
+void CoopTournamentMixin::_restore_coop_leaderboard_on_startup() {
+    QuelvarApp& app = self();
+    if (!app.coop.coop_mode_active || member(app.progress.coop_progress, kLeaderboardRowsDue).is_null()) return;
+    app.log_event("Co-op leaderboard: writing the rows of the finished session");
+    coop_record_due_leaderboard_rows();
 }
 
 // Both are keyed by the session's id, so a final code applied twice credits once.

@@ -200,24 +200,19 @@ void CoopTournamentMixin::on_coop_next_stage() {
         append_stage_id(session, "stage_cars", member(selection, "car"));
     }
     ordered_json advanced = modes::coop::coop_advance_stage(session);
-    if (last_stage) {
-        advanced["phase"] = "complete";
-        advanced["current_stage"] = stage_count;
-    } else {
+    if (!last_stage) {
         app.reset_stage_spins();
         app.tournament.current_selection = empty_selection();
         app.clear_gacha_comment();
-    }
-    app.progress.coop_progress = advanced;
-    app.save_tournament();
-    app.coop.coop_side_panel_mode = "session";
-    if (!last_stage) {
+        app.progress.coop_progress = advanced;
+        app.save_tournament();
+        app.coop.coop_side_panel_mode = "session";
         app._coop_refresh_ui();
         app._coop_show_hint("coop_hint_organizer_next_stage");
         return;
     }
-    bank_coop_tournament_points_on_complete();
-    apply_achievement_progress_from_coop_completion();
+    advanced["phase"] = "complete";
+    advanced["current_stage"] = stage_count;
     const std::string own_name = organizer_own_name(app, advanced);
     const ordered_json final_code = modes::coop::coop_create_final_code(advanced, app.get_points_map());
     const ordered_json standings =
@@ -225,7 +220,8 @@ void CoopTournamentMixin::on_coop_next_stage() {
     std::string preset = read_trimmed(advanced, "preset_id");
     if (preset.empty()) preset = read_trimmed(final_code, "preset_id");
     if (preset.empty()) preset = app.progress.selected_preset;
-    std::ignore = app.record_coop_tournament_standings(preset, coop_done_rows(standings));
+    complete_coop_session(std::move(advanced), preset, coop_done_rows(standings));
+    app.coop.coop_side_panel_mode = "session";
     // The tournament is over whether or not the code reached the clipboard: Copy code gives the
     // final code again, and a refusal has said so in its box.
     std::ignore = _coop_copy_to_clipboard(final_code);
