@@ -318,7 +318,9 @@ void QuelvarApp::import_progress_bundle() {
                     break;
             }
             settings_after = normalize_app_settings(changed);
-            return settings::serialize_app_settings(*settings_after);
+            files::JsonFileText text = settings::serialize_app_settings(*settings_after);
+            if (!text.text) log_event("Failed to save app settings: " + text.error);
+            return std::move(text.text);
         };
         const progress::BundleRestore restored = progress::import_portable_progress_bundle(
             bundle, target.profile, target.career, target.leaderboard, target.trusted_channels,
