@@ -14,6 +14,7 @@
 #include "fixtures/program_runs.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/test_paths.h"
+#include "services/progress/import_journal.h"
 
 namespace settings_start_test {
 
@@ -97,6 +98,33 @@ TEST(SettingsFault, EachStartReadsTheSettingsFileOnceAndLaterReadersSeeItsSaves)
     const ordered_json after = ordered_json::parse(slurp(settings_file));
     EXPECT_EQ(after.value("sound_volume", 0), 35);
     EXPECT_TRUE(after.contains("weather_mode_snapshot")) << "the start saved nothing: " << after.dump(2);
+}
+
+// Killed between the content list and the settings naming its mode, an import is finished by the
+// next start before anything reads those files: the start takes the mode the import put in (the
+// settings read before it was finished are not used) and keeps it through its own saves.
+TEST(SettingsFault, AStartThatFinishesAKilledImportUsesTheSettingsItPutIn) {
+    if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
+    TempDir home;
+    give_home_a_game(home);
+    const quelvar::config::Config cfg = program_config(home.path());
+    const fs::path list = cfg.get_custom_whitelist_file_path();
+    const fs::path settings = cfg.USER_DATA_DIR / quelvar::config::APP_SETTINGS_FILE;
+    write_file(list, "Type,ID,Name\ncar,bundle_car,B\ntrack,bundle_track,B\nweather,3_clear,Clear\n");
+    write_file(list.string() + ".bak", "Type,ID,Name\ncar,own_car,O\ntrack,own_track,O\nweather,3_clear,Clear\n");
+    write_file(settings, R"({"locale": "en", "whitelist_mode": "default"})");
+    write_file(quelvar::progress::staged_path_of(settings), R"({"locale": "en", "whitelist_mode": "custom"})");
+    const ordered_json listed =
+        ordered_json::array({{{"path", list.string()}, {"keep_backup", true}, {"had_old", true}},
+                             {{"path", settings.string()}, {"keep_backup", false}, {"had_old", true}}});
+    const fs::path journal = quelvar::progress::import_journal_path(cfg.get_local_profile_path());
+    write_file(journal, ordered_json{{"version", 1}, {"files", listed}}.dump(2));
+
+    std::ignore = start_counting_settings_opens(home, "after the kill");
+    EXPECT_FALSE(fs::exists(journal));
+    const std::string log = slurp(program_log(home.path()));
+    EXPECT_NE(log.find("load_whitelist_pool: loaded " + list.string()), std::string::npos) << log;
+    EXPECT_EQ(ordered_json::parse(slurp(settings)).value("whitelist_mode", ""), "custom");
 }
 
 // A record of `size` bytes as compact JSON, holding `members` first and then a list of texts
