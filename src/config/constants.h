@@ -2,6 +2,7 @@
 // Process-wide constants and the vocabularies every mode shares: presets, spin modes,
 // preview slots, content-list modes, locales, content packs, limits and file names.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -96,6 +97,9 @@ inline constexpr std::string_view LOCALIZATION_FILE = "localization.json";
 inline constexpr std::string_view GACHA_COMMENTS_FILE = "gacha_comments.json";
 inline constexpr std::string_view PROGRESS_FILE = "tournament_progress.qvsave";
 inline constexpr std::string_view LOCAL_PROFILE_FILE = "local_profile.json";
+// A profile is a few hundred bytes; anything past this is not one and is not read into memory.
+// Every writer of the file keeps within it.
+inline constexpr std::uintmax_t MAX_LOCAL_PROFILE_BYTES = 4ull * 1024 * 1024;
 inline constexpr std::string_view LOCAL_GRANTS_FILE = "local_grants.qvsave";
 inline constexpr std::string_view LEADERBOARD_FILE = "leaderboard.json";
 inline constexpr std::string_view TRUSTED_CHANNELS_FILE = "trusted_channels.json";

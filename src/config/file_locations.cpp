@@ -4,6 +4,7 @@
 
 #include "config/config.h"
 #include "core/atomic_file.h"
+#include "core/json_file.h"
 #include "core/log/logger.h"
 #include "core/values.h"
 #include "platform/game_fs.h"
@@ -192,7 +193,8 @@ fs::path merge_missing_json_defaults(const fs::path& target_path, const fs::path
     if (added) {
         // The write is atomic: a failed one leaves the user's file whole, the members it lacks are
         // added at the next start, and until then their readers use their own defaults.
-        if (const auto written = files::write_file_atomic(target_path, values::dump_json(*target, 4)); !written) {
+        if (const auto written = files::write_json_atomic(target_path, *target, 4, values::MAX_JSON_FILE_BYTES);
+            !written) {
             logging::logger()->warn("The missing settings could not be added to {}: {}", target_path.string(),
                                     written.error);
         }

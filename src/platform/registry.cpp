@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/atomic_file.h"
+#include "core/json_file.h"
 #include "core/log/logger.h"
 #include "core/values.h"
 
@@ -124,7 +125,7 @@ bool write_registry_value(std::string_view key_path, std::string_view value_name
 
         std::error_code ec;
         if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-        const auto written = files::write_file_atomic(file, values::dump_json(document));
+        const auto written = files::write_json_atomic(file, document, 4, MAX_REGISTRY_BYTES);
         if (!written) {
             log->warn("Cannot write the registry file " + file.string() + ": " + written.error);
             return false;

@@ -132,7 +132,10 @@ class QuelvarApp : public UIMixin,
 public:
     // Builds the whole program around `root` on the UI thread, in the start-up order; ends by
     // scheduling the start-up timers. `args` are the process's arguments (debug switches).
-    QuelvarApp(QMainWindow* root, const config::Config& cfg, std::vector<std::string> args = {});
+    // `stored_settings`: the settings file's record as the caller already read it this start;
+    // without it (or when an interrupted import put other files in place) the file is read here.
+    QuelvarApp(QMainWindow* root, const config::Config& cfg, std::vector<std::string> args = {},
+               std::optional<ordered_json> stored_settings = std::nullopt);
     ~QuelvarApp();
     QuelvarApp(const QuelvarApp&) = delete;
     QuelvarApp& operator=(const QuelvarApp&) = delete;
@@ -194,7 +197,9 @@ public:
 
     // ---------------------------------------------------------------- application settings
     std::filesystem::path get_app_settings_path() const;
-    ordered_json load_app_settings() const;
+    // The record the settings file holds (read once at the start, replaced by every save), not
+    // normalised. A reference to the hub's own: copy it to change it.
+    const ordered_json& load_app_settings() const;
     ordered_json normalize_app_settings(const ordered_json& raw_settings, std::string_view fallback_ppfilter = {},
                                         std::string_view active_weather_mode = {});
     bool save_app_settings(const ordered_json& settings);
@@ -272,7 +277,8 @@ public:
     // Every progress record back to its start value, then read again from the files on disk.
     void reload_portable_local_state();
     // What an import killed part way left: finished or undone, before anything reads the files.
-    void finish_interrupted_import();
+    // Whether it may have moved files (forward or back): the settings file may have changed.
+    bool finish_interrupted_import();
 
     // ---------------------------------------------------------------- tournament rules and standings
     // The balance table (a snapshot; safe from any thread) and its getters. A missing key throws

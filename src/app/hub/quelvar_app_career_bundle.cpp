@@ -318,7 +318,9 @@ void QuelvarApp::import_progress_bundle() {
                     break;
             }
             settings_after = normalize_app_settings(changed);
-            return settings::serialize_app_settings(*settings_after);
+            files::JsonFileText text = settings::serialize_app_settings(*settings_after);
+            if (!text.text) log_event("Failed to save app settings: " + text.error);
+            return std::move(text.text);
         };
         const progress::BundleRestore restored = progress::import_portable_progress_bundle(
             bundle, target.profile, target.career, target.leaderboard, target.trusted_channels,
@@ -327,6 +329,7 @@ void QuelvarApp::import_progress_bundle() {
         if (!restored) throw std::runtime_error(restored.error);
         reload_portable_local_state();
         if (restored.settings_replaced) {
+            settings.stored_app_settings = *settings_after;
             settings.app_settings = std::move(*settings_after);
         } else if (restored.custom_list == progress::CustomListRestoreStatus::error) {
             // The list's own rename was refused and its mode stayed out with it: the old list is in
@@ -352,11 +355,14 @@ void QuelvarApp::import_progress_bundle() {
     }
 }
 
-void QuelvarApp::finish_interrupted_import() {
+bool QuelvarApp::finish_interrupted_import() {
     const ImportedFiles target = imported_files(cfg());
     const progress::InterruptedImport finished =
         progress::finish_interrupted_import(progress::import_journal_path(target.profile), target.all());
     if (!finished.log_line.empty()) log_event(finished.log_line);
+    using Outcome = progress::InterruptedImport::Outcome;
+    // A failed finish may have moved some of them before it stopped.
+    return finished.outcome != Outcome::none && finished.outcome != Outcome::refused;
 }
 
 void QuelvarApp::reload_portable_local_state() {

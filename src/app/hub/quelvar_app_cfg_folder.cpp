@@ -36,14 +36,14 @@ fs::path ask_for_folder(QuelvarApp& app, const std::string& title, const fs::pat
 std::optional<fs::path> QuelvarApp::find_assetto_corsa_cfg_dir(bool prompt_if_missing) {
     if (startup._ac_cfg_dir_cache_active && startup._ac_cfg_dir_cache) return startup._ac_cfg_dir_cache;
 
-    ordered_json loaded = load_app_settings();
-    const std::optional<std::string> saved = saved_cfg_dir(loaded);
+    const std::optional<std::string> saved = saved_cfg_dir(load_app_settings());
     // The game folder lets a Proton prefix beside it count among the candidates.
     const std::optional<fs::path> found = race_config::find_assetto_corsa_cfg_dir(saved, cfg_->AC_PATH);
     if (found) {
         log_event("Assetto Corsa cfg folder selected: " + found->string());
         if (startup._ac_cfg_dir_cache_active) startup._ac_cfg_dir_cache = found;
         if (!saved || *saved != found->string()) {
+            ordered_json loaded = load_app_settings();
             loaded["assetto_corsa_cfg_dir"] = found->string();
             loaded.erase("assetto_corsa_documents_dir");
             if (save_app_settings(loaded)) log_event("Saved Assetto Corsa cfg path: " + found->string());

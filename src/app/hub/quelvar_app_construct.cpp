@@ -15,6 +15,7 @@
 
 #include "app/hub/quelvar_app.h"
 #include "app/screens/main_window/main_window_presenter.h"
+#include "app/shell/app_settings.h"
 #include "app/shell/crash_guard.h"
 #include "app/shell/entry_restart.h"
 #include "config/competition_gate.h"
@@ -75,7 +76,8 @@ bool has_switch(const std::vector<std::string>& args, std::string_view name) {
 
 // ---------------------------------------------------------------- construction
 
-QuelvarApp::QuelvarApp(QMainWindow* root, const config::Config& cfg, std::vector<std::string> args)
+QuelvarApp::QuelvarApp(QMainWindow* root, const config::Config& cfg, std::vector<std::string> args,
+                       std::optional<ordered_json> stored_settings)
     : cfg_(&cfg), args_(std::move(args)) {
     if (!root) throw std::invalid_argument("the application object needs its main window");
     threads.root = root;
@@ -86,7 +88,7 @@ QuelvarApp::QuelvarApp(QMainWindow* root, const config::Config& cfg, std::vector
 
     try {
         // Every later step may read a progress file: none may see half of an import.
-        finish_interrupted_import();
+        if (finish_interrupted_import()) stored_settings.reset();
         // 1-2. Workers may hand work over from here on.
         construct_thread_hand_over();
         set_supabase_diagnostic_logger();
@@ -106,6 +108,9 @@ QuelvarApp::QuelvarApp(QMainWindow* root, const config::Config& cfg, std::vector
         // 6-7. Texts and settings, then the language; the texts of the language are built once
         // it is known.
         i18n.localization_file = config::LocalizationFile::read(cfg.get_localization_path());
+        // The one read of the settings file this start, unless the caller made it already.
+        settings.stored_app_settings =
+            stored_settings ? std::move(*stored_settings) : settings::load_app_settings(get_app_settings_path());
         init_startup_locale(load_app_settings());
 
         // 8. Sounds follow the live settings; worker failures reach the window.

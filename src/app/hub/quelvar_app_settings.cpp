@@ -19,7 +19,7 @@ std::filesystem::path QuelvarApp::get_app_settings_path() const {
     return cfg_->get_user_data_path(config::APP_SETTINGS_FILE);
 }
 
-ordered_json QuelvarApp::load_app_settings() const { return settings::load_app_settings(get_app_settings_path()); }
+const ordered_json& QuelvarApp::load_app_settings() const { return settings.stored_app_settings; }
 
 ordered_json QuelvarApp::normalize_app_settings(const ordered_json& raw_settings, std::string_view fallback_ppfilter,
                                                 std::string_view active_weather_mode) {
@@ -35,10 +35,15 @@ bool QuelvarApp::save_app_settings(const ordered_json& new_settings) {
     try {
         const std::filesystem::path path = get_app_settings_path();
         ordered_json normalized = normalize_app_settings(new_settings);
-        const auto outcome = settings::write_app_settings(path, normalized);
-        if (!outcome) {
-            log_event("Failed to save app settings: " + outcome.error);
-            return false;
+        // The file holds what was read or saved last: the same record is not written again, and a
+        // changed one is written without reading the file to compare.
+        if (normalized != settings.stored_app_settings) {
+            const auto outcome = settings::write_app_settings(path, normalized, files::SameBytes::rewrite);
+            if (!outcome) {
+                log_event("Failed to save app settings: " + outcome.error);
+                return false;
+            }
+            settings.stored_app_settings = normalized;
         }
         settings.app_settings = std::move(normalized);
         return true;

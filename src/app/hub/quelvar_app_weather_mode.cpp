@@ -150,7 +150,7 @@ bool QuelvarApp::ensure_weather_mode_ppfilters_initialized(const ordered_json& s
     }
     const std::string active = snapshot_text(snapshot, "default_weather");
 
-    const ordered_json loaded = load_app_settings();
+    const ordered_json& loaded = load_app_settings();
     const auto stored_it = loaded.is_object() ? loaded.find("weather_mode_ppfilters") : loaded.end();
     const bool stored = loaded.is_object() && stored_it != loaded.end();
     const ordered_json normalized =
@@ -180,7 +180,7 @@ std::string QuelvarApp::get_weather_mode_ppfilter(std::string_view weather_mode,
 // ---------------------------------------------------------------- the snapshot
 
 ordered_json QuelvarApp::get_weather_snapshot_from_settings() const {
-    const ordered_json loaded = load_app_settings();
+    const ordered_json& loaded = load_app_settings();
     if (!loaded.is_object()) return ordered_json::object();
     const auto it = loaded.find("weather_mode_snapshot");
     return it != loaded.end() && it->is_object() ? *it : ordered_json::object();

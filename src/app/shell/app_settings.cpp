@@ -75,7 +75,7 @@ ordered_json load_app_settings(const fs::path& path) {
 
     // Too large to be settings is unreadable, like a file that cannot be opened: logged, and
     // left where it is.
-    const auto read = files::read_regular_file(path, values::MAX_JSON_FILE_BYTES);
+    const auto read = files::read_regular_file(path, APP_SETTINGS_MAX_BYTES);
     if (!read.bytes) {
         log_load_failure(read.error);
         return ordered_json::object();
@@ -162,10 +162,12 @@ ordered_json normalize_app_settings(const ordered_json& raw, const NormalizeInpu
     return out;
 }
 
-std::string serialize_app_settings(const ordered_json& settings) { return values::dump_json(settings, 2); }
+files::JsonFileText serialize_app_settings(const ordered_json& settings) {
+    return files::json_file_text(settings, 2, APP_SETTINGS_MAX_BYTES);
+}
 
-files::WriteOutcome write_app_settings(const fs::path& path, const ordered_json& settings) {
-    return files::write_file_atomic_if_changed(path, serialize_app_settings(settings));
+files::WriteOutcome write_app_settings(const fs::path& path, const ordered_json& settings, files::SameBytes same) {
+    return files::write_json_atomic(path, settings, 2, APP_SETTINGS_MAX_BYTES, same);
 }
 
 int slot_animation_duration(const ordered_json& settings, std::string_view slot) {

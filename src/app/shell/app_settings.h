@@ -13,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/atomic_file.h"
+#include "core/json_file.h"
+#include "core/values.h"
 
 namespace quelvar::app::settings {
 
@@ -34,6 +36,9 @@ inline constexpr std::array<std::pair<std::string_view, int>, 4> SLOT_ANIMATION_
 }};
 // What a slot name outside the four is given.
 inline constexpr int UNKNOWN_SLOT_ANIMATION_MS = 2250;
+
+// The largest settings file the reader takes; the writer keeps within it.
+inline constexpr std::uintmax_t APP_SETTINGS_MAX_BYTES = values::MAX_JSON_FILE_BYTES;
 
 // The stored record as it is, not normalised: an empty object when the file is missing
 // (silently), not an object (silently), or unreadable or not JSON ("Failed to load app
@@ -61,10 +66,14 @@ ordered_json normalize_app_settings(const ordered_json& raw, const NormalizeInpu
 ordered_json normalize_weather_mode_ppfilters(const ordered_json& raw, std::string_view fallback_filter,
                                               std::string_view active_weather_mode);
 
-// The bytes of the file: two-space indent, non-ASCII as it is, no line break at the end.
-std::string serialize_app_settings(const ordered_json& settings);
-// Writes them through the atomic writer. The folder must exist.
-files::WriteOutcome write_app_settings(const std::filesystem::path& path, const ordered_json& settings);
+// The bytes of the file: two-space indent, non-ASCII as it is, no line break at the end; compact
+// where the indented text would pass APP_SETTINGS_MAX_BYTES, and nothing (with the reason) where
+// even that would.
+files::JsonFileText serialize_app_settings(const ordered_json& settings);
+// Writes them through the atomic writer; without bytes nothing is written and the old file
+// stays. `same` keep: a file already holding these bytes is left as it is. The folder must exist.
+files::WriteOutcome write_app_settings(const std::filesystem::path& path, const ordered_json& settings,
+                                       files::SameBytes same = files::SameBytes::keep);
 
 // The slot's duration from a normalised record; 2250 for a name outside the four slots.
 int slot_animation_duration(const ordered_json& settings, std::string_view slot);

@@ -14,6 +14,7 @@
 #include <QThreadPool>
 
 #include "app/hub/quelvar_app.h"
+#include "app/shell/app_settings.h"
 #include "app/shell/crash_guard.h"
 #include "app/shell/startup_probe.h"
 #include "config/config.h"
@@ -66,14 +67,11 @@ std::string three_decimals(double value) { return values::fixed_decimals(value, 
 
 // ---------------------------------------------------------------- the UI scale
 
-double read_user_ui_scale(const std::filesystem::path& settings_file) {
+double user_ui_scale(const nlohmann::ordered_json& stored_settings) {
     double factor = 1.0;
-    if (const auto settings = values::read_json_file(settings_file, values::Bom::Allow);
-        settings && settings->is_object()) {
-        if (const auto it = settings->find("ui_scale"); it != settings->end()) {
-            // Only numbers and numeric texts: a boolean is no scale.
-            if (!it->is_boolean()) factor = values::to_real(*it).value_or(1.0);
-        }
+    if (const auto* value = values::find_member(stored_settings, "ui_scale")) {
+        // Only numbers and numeric texts: a boolean is no scale.
+        if (!value->is_boolean()) factor = values::to_real(*value).value_or(1.0);
     }
     return std::clamp(factor, UI_SCALE_MIN, UI_SCALE_MAX);
 }
@@ -95,8 +93,8 @@ UiScaleFit fit_ui_scale(double user_factor, double os_dpi, double work_width_px,
     return fit;
 }
 
-UiScaleFit apply_ui_scale(const std::filesystem::path& settings_file, QScreen* screen) {
-    const double user_factor = read_user_ui_scale(settings_file);
+UiScaleFit apply_ui_scale(const nlohmann::ordered_json& stored_settings, QScreen* screen) {
+    const double user_factor = user_ui_scale(stored_settings);
     // Qt reports the desktop in logical pixels; the device pixels are those times the ratio.
     double os_dpi = 1.0;
     double work_w = 0;
@@ -155,7 +153,10 @@ MainWindow build_main_window(const config::Config& cfg, const std::vector<std::s
     ui::apply_default_application_font();
     ui::install_window_chrome(cfg.get_assets_path(ui::APP_ICON_FILE));
     if (!ui::app_sound()) ui::install_app_sound(ui::make_app_sound(cfg));
-    apply_ui_scale(cfg.get_user_data_path(config::APP_SETTINGS_FILE), QGuiApplication::primaryScreen());
+    // Read once for the whole start: the scale here, everything else in the application object.
+    nlohmann::ordered_json stored_settings =
+        settings::load_app_settings(cfg.get_user_data_path(config::APP_SETTINGS_FILE));
+    apply_ui_scale(stored_settings, QGuiApplication::primaryScreen());
     ui::profile::set_kept_picture_folder(cfg.get_cache_path({"kept_pictures"}));
 
     MainWindow window;
@@ -163,7 +164,7 @@ MainWindow build_main_window(const config::Config& cfg, const std::vector<std::s
     window.root->setAttribute(Qt::WA_DeleteOnClose, false);
     ui::set_root_window(window.root);
     try {
-        window.app = std::make_unique<QuelvarApp>(window.root, cfg, args);
+        window.app = std::make_unique<QuelvarApp>(window.root, cfg, args, std::move(stored_settings));
     } catch (...) {
         delete window.root;
         throw;

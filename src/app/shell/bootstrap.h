@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 class QMainWindow;
 class QScreen;
 
@@ -30,9 +32,9 @@ int run_main(const std::vector<std::string>& args);
 inline constexpr double UI_SCALE_MIN = 0.5;
 inline constexpr double UI_SCALE_MAX = 3.0;
 
-// The user's factor from the settings file ("ui_scale", a byte-order mark allowed): 1.0 when
-// the file or the value is missing or unusable; clamped to 0.5 .. 3.0.
-double read_user_ui_scale(const std::filesystem::path& settings_file);
+// The user's factor from the settings file's record ("ui_scale"): 1.0 when the record or the
+// value is missing or unusable; clamped to 0.5 .. 3.0.
+double user_ui_scale(const nlohmann::ordered_json& stored_settings);
 
 struct UiScaleFit {
     double user_factor = 1.0;
@@ -47,7 +49,7 @@ UiScaleFit fit_ui_scale(double user_factor, double os_dpi, double work_width_px,
 
 // Measures the primary screen (its DPI factor and work area in device pixels), fits the
 // factor, hands every factor to the theme and logs the line "ui_scale: ...".
-UiScaleFit apply_ui_scale(const std::filesystem::path& settings_file, QScreen* screen);
+UiScaleFit apply_ui_scale(const nlohmann::ordered_json& stored_settings, QScreen* screen);
 
 // --- the main window --------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 
 #include "config/config.h"
 #include "core/atomic_file.h"
+#include "core/json_file.h"
 #include "core/json_parse.h"
 #include "core/log/logger.h"
 #include "core/values.h"
@@ -260,7 +261,9 @@ RegistryUpdate update_registry_file(const fs::path& registry_path, const std::ve
         fs::create_directories(registry_path.parent_path(), ec);
         if (ec) return {std::nullopt, "cannot create " + registry_path.parent_path().string() + ": " + ec.message()};
     }
-    if (auto written = files::write_file_atomic(registry_path, values::dump_json(document, 2) + "\n"); !written)
+    if (auto written =
+            files::write_json_atomic(registry_path, document, 2, MAX_REGISTRY_BYTES, files::SameBytes::rewrite, "\n");
+        !written)
         return {std::nullopt, written.error};
     return {counters, {}};
 }

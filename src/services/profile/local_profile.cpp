@@ -10,6 +10,7 @@
 
 #include "config/constants.h"
 #include "core/atomic_file.h"
+#include "core/json_file.h"
 #include "core/json_ordered.h"
 #include "core/json_parse.h"
 #include "core/values.h"
@@ -22,8 +23,6 @@ namespace {
 
 constexpr std::string_view kLocalAvatar = "local_avatar";
 constexpr std::string_view kYoutubeIcon = "youtube_icon";
-// A profile is a few hundred bytes; anything near this is not one and is not read into memory.
-constexpr std::uintmax_t kMaxProfileBytes = 4ull * 1024 * 1024;
 
 // Texts are stored as texts; a number typed into the file by hand reads as its digits, and
 // anything else (null, a truth value, a list, a map) as nothing.
@@ -155,7 +154,7 @@ ordered_json load_local_profile(const fs::path& path, const FirstLaunchDriverNam
         log(kLoadFailed + "cannot open " + path.string() + ": " + error.message());
         may_write = false;
     } else if (fs::exists(status)) {
-        const files::ReadOutcome read = files::read_regular_file(path, kMaxProfileBytes);
+        const files::ReadOutcome read = files::read_regular_file(path, config::MAX_LOCAL_PROFILE_BYTES);
         if (!read.bytes) {
             log(kLoadFailed + read.error);
             may_write = false;
@@ -187,7 +186,9 @@ ordered_json load_local_profile(const fs::path& path, const FirstLaunchDriverNam
         std::error_code ignored;
         if (path.has_parent_path()) fs::create_directories(path.parent_path(), ignored);
         // The profile a returning player starts with is the one on disk: it stays as it is.
-        if (const auto written = files::write_file_atomic_if_changed(path, values::dump_json(profile, 2)); !written)
+        if (const auto written =
+                files::write_json_atomic(path, profile, 2, config::MAX_LOCAL_PROFILE_BYTES, files::SameBytes::keep);
+            !written)
             log("Failed to persist local profile defaults: " + written.error);
     }
     return profile;
@@ -198,7 +199,7 @@ bool save_local_profile(const fs::path& path, ordered_json& profile,
     profile = normalize_local_profile(profile, available_avatar_ids);
     std::error_code ignored;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ignored);
-    const auto written = progress::write_json_file(path, profile);
+    const auto written = files::write_json_atomic(path, profile, 2, config::MAX_LOCAL_PROFILE_BYTES);
     if (!written) log("Failed to save local profile: " + written.error);
     return written.ok;
 }

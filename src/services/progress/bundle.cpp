@@ -14,7 +14,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "config/constants.h"
 #include "core/atomic_file.h"
+#include "core/json_file.h"
 #include "core/regular_file.h"
 #include "core/csv.h"
 #include "core/log/logger.h"
@@ -303,8 +305,12 @@ BundleRestore import_portable_progress_bundle(const ordered_json& bundle, const 
             settings_staged = true;
         }
     }
-    const auto stage_plain = [&staging](const fs::path& target, const ordered_json& value) {
-        return staging.add({target}, values::dump_json(value, 2));
+    // Each file as its own reader takes it back.
+    const auto stage_plain = [&staging](const fs::path& target, const ordered_json& value,
+                                        std::uintmax_t reader_limit = values::MAX_JSON_FILE_BYTES) {
+        files::JsonFileText text = files::json_file_text(value, 2, reader_limit);
+        if (!text.text) return files::WriteOutcome{false, "cannot write " + target.string() + ": " + text.error};
+        return staging.add({target}, *text.text);
     };
     const auto stage_protected = [&staging](const ReplacedFile& file, const ordered_json& value) {
         if (files::WriteOutcome made = create_folder_of(file.target); !made) return made;
@@ -312,7 +318,7 @@ BundleRestore import_portable_progress_bundle(const ordered_json& bundle, const 
         if (!encoded.bytes) return files::WriteOutcome{false, encoded.error};
         return staging.add(file, *encoded.bytes);
     };
-    files::WriteOutcome staged = stage_plain(local_profile_path, profile);
+    files::WriteOutcome staged = stage_plain(local_profile_path, profile, config::MAX_LOCAL_PROFILE_BYTES);
     if (staged) staged = stage_protected({progress_path}, career);
     if (staged) staged = stage_plain(leaderboard_path, leaderboard);
     if (staged) staged = stage_plain(trusted_channels_path, channels);

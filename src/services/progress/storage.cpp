@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/atomic_file.h"
+#include "core/json_file.h"
 #include "core/json_ordered.h"
 #include "core/json_parse.h"
 #include "core/values.h"
@@ -107,9 +108,11 @@ files::WriteOutcome atomic_write_bytes(const fs::path& path, std::string_view pa
 
 ProtectedEncode encode_protected_json(const ordered_json& data) {
     // Compact, UTF-8 kept, members in record order; broken UTF-8 inside a text is replaced
-    // rather than thrown on, so a save never fails over one bad nickname byte.
-    const std::string text = values::dump_json(data, -1);
-    const std::string compressed = zlib_compress(text);
+    // rather than thrown on, so a save never fails over one bad nickname byte. A document its
+    // reader would not inflate is not written over the last one it can read.
+    const files::JsonFileText text = files::json_file_text(data, -1, MAX_PROTECTED_INFLATED_BYTES);
+    if (!text.text) return {std::nullopt, text.error};
+    const std::string compressed = zlib_compress(*text.text);
     if (compressed.empty()) return {std::nullopt, "cannot compress the document"};
     std::string blob = tag_of(compressed);
     blob += compressed;
@@ -282,7 +285,7 @@ JsonFileRead read_json_dict(const fs::path& path, std::optional<ordered_json> de
 }
 
 files::WriteOutcome write_json_file(const fs::path& path, const ordered_json& data, int indent) {
-    return files::write_file_atomic(path, values::dump_json(data, indent));
+    return files::write_json_atomic(path, data, indent, values::MAX_JSON_FILE_BYTES);
 }
 
 }  // namespace quelvar::progress

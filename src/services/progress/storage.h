@@ -105,8 +105,9 @@ JsonFileRead read_json_file(const fs::path& path, std::optional<ordered_json> de
 // object: when ok, `data` always holds a value.
 JsonFileRead read_json_dict(const fs::path& path, std::optional<ordered_json> default_value = std::nullopt,
                             bool allow_bom = false);
-// Indented (two spaces by default), non-ASCII kept, no final line break; written atomically.
-// The folder must exist.
+// Indented (two spaces by default; compact where that would pass what read_json_file takes,
+// and nothing written where even that would), non-ASCII kept, no final line break; written
+// atomically. The folder must exist.
 files::WriteOutcome write_json_file(const fs::path& path, const ordered_json& data, int indent = 2);
 
 }  // namespace quelvar::progress

@@ -9,6 +9,7 @@
 
 #include "config/constants.h"
 #include "core/atomic_file.h"
+#include "core/json_file.h"
 #include "core/json_parse.h"
 #include "core/values.h"
 #include "services/progress/career.h"
@@ -41,6 +42,13 @@ ordered_json normalized(ordered_json document) {
     const ordered_json defaults = config::get_default_leaderboard_data();
     return progress::normalize_leaderboard_data(std::move(document), defaults, config::DEFAULT_SEASON_ID,
                                                 config::PRESET_IDS, config::SPIN_MODES, config::LEADERBOARD_LIMIT);
+}
+
+// The file's text as its reader takes it back; refused, with the file kept, past that.
+std::string file_text(const fs::path& path, const ordered_json& data) {
+    files::JsonFileText text = files::json_file_text(data, kFileIndent, kMaxLeaderboardBytes);
+    if (!text.text) throw LeaderboardFileError("Failed to save leaderboard " + path.string() + ": " + text.error);
+    return std::move(*text.text);
 }
 
 void write_text(const fs::path& path, const std::string& text) {
@@ -131,7 +139,7 @@ LeaderboardLoad load_leaderboard_file(const LeaderboardPaths& paths, const LogLi
 
     load.data = stored ? normalized(std::move(*stored)) : config::get_default_leaderboard_data();
     if (!load.keep_file) {
-        const std::string text = values::dump_json(load.data, kFileIndent);
+        const std::string text = file_text(paths.user_data, load.data);
         if (bytes_there != text) write_text(paths.user_data, text);
     }
     return load;
@@ -142,7 +150,7 @@ ordered_json load_leaderboard_data(const LeaderboardPaths& paths, const LogLine&
 }
 
 void save_leaderboard_data(const fs::path& user_data_path, const ordered_json& data) {
-    write_text(user_data_path, values::dump_json(data, kFileIndent));
+    write_text(user_data_path, file_text(user_data_path, data));
 }
 
 ordered_json get_leaderboard_records(const LeaderboardPaths& paths, const LogLine& log, std::string_view preset_id,

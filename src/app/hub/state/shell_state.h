@@ -68,6 +68,9 @@ struct Localization {
 
 struct Settings {
     ordered_json app_settings = ordered_json::object();  // the normalised record in force
+    // What the settings file holds: the record read once at the start, then each record saved.
+    // Every later reader takes it from here instead of reading the file again.
+    ordered_json stored_app_settings = ordered_json::object();
     QPointer<QWidget> settings_dialog;
     std::shared_ptr<Observable<std::string>> settings_language_var;
     std::map<std::string, std::string> settings_language_display_to_code;

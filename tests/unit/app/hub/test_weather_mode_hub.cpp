@@ -485,11 +485,10 @@ TEST_F(WeatherHub, TheFolderFoundIsSavedOnlyWhenItChanged) {
     // The saved candidate's race.ini is older than the documents' one.
     fs::last_write_time(elsewhere.race_ini(), fs::last_write_time(docs.race_ini()) - std::chrono::hours(1));
     for (const auto& c : cases) {
-        write_file(sandbox.settings_file(),
-                   ordered_json({{"locale", "en"},
-                                 {"assetto_corsa_cfg_dir", c.saved},
-                                 {"assetto_corsa_documents_dir", "C:/Users/old/Documents/Assetto Corsa"}})
-                       .dump());
+        // Saved through the hub: the session reads its settings from what it saved.
+        ASSERT_TRUE(app.save_app_settings({{"locale", "en"},
+                                           {"assetto_corsa_cfg_dir", c.saved},
+                                           {"assetto_corsa_documents_dir", "C:/Users/old/Documents/Assetto Corsa"}}));
         const std::string settings_before = read_file(sandbox.settings_file());
         LogCapture log;
         EXPECT_EQ(app.find_assetto_corsa_cfg_dir(), docs.cfg()) << c.name;

@@ -157,7 +157,8 @@ TEST(AppSettingsSlots, UnknownSlotsTakeTheLongDuration) {
 TEST(AppSettingsFile, TheWrittenBytesKeepOrderIndentAndLetters) {
     const ordered_json raw = ordered_json::parse(
         R"({"assetto_corsa_cfg_dir": "/home/игрок/Документы/Assetto Corsa/cfg", "locale": "ru", "sound_volume": "40"})");
-    const std::string bytes = settings::serialize_app_settings(settings::normalize_app_settings(raw, inputs()));
+    const std::string bytes =
+        settings::serialize_app_settings(settings::normalize_app_settings(raw, inputs())).text.value();
     const std::string expected =
         "{\n"
         "  \"assetto_corsa_cfg_dir\": \"/home/игрок/Документы/Assetto Corsa/cfg\",\n"
@@ -190,13 +191,13 @@ TEST(AppSettingsFile, WritingReplacesTheFileWholeInsteadOfRewritingIt) {
     const ordered_json next = settings::normalize_app_settings(ordered_json::parse(R"({"locale": "ru"})"), inputs());
     ASSERT_TRUE(settings::write_app_settings(file, next));
     EXPECT_EQ(read_file(old_name), R"({"locale": "en"})");
-    EXPECT_EQ(read_file(file), settings::serialize_app_settings(next));
+    EXPECT_EQ(read_file(file), settings::serialize_app_settings(next).text.value());
     EXPECT_FALSE(fs::exists(dir / "app_settings.json.tmp"));
 }
 
 TEST(SettingsFault, ARecordSavedUnchangedLeavesItsFileAsItIs) {
     const ordered_json record = settings::normalize_app_settings(ordered_json::parse(R"({"locale": "ru"})"), inputs());
-    const std::string bytes = settings::serialize_app_settings(record);
+    const std::string bytes = settings::serialize_app_settings(record).text.value();
     struct Case {
         std::string name;
         std::string on_disk;

@@ -18,6 +18,7 @@
 #include <QStyle>
 
 #include "app/screens/main_window/main_window_presenter.h"
+#include "app/shell/app_settings.h"
 #include "app/shell/bootstrap.h"
 #include "ui/main_window/covers.h"
 #include "app/shell/crash_report_dialog.h"
@@ -100,7 +101,8 @@ TEST(AppBootstrapScale, TheUsersFactorFromTheSettingsFile) {
         TempDir dir;
         const fs::path file = dir / "app_settings.json";
         if (c.bytes) write_file(file, *c.bytes);
-        EXPECT_DOUBLE_EQ(quelvar::app::read_user_ui_scale(file), c.expected) << c.what;
+        EXPECT_DOUBLE_EQ(quelvar::app::user_ui_scale(quelvar::app::settings::load_app_settings(file)), c.expected)
+            << c.what;
     }
 }
 

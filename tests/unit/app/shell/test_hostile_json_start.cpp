@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include "app/shell/app_settings.h"
 #include "app/shell/bootstrap.h"
 #include "core/values.h"
 #include "fixtures/app_sandbox.h"
@@ -67,7 +68,8 @@ TEST_F(HostileJsonStart, WideSettingsAndProfileStartTheProgramWithTheirValues) {
 
     EXPECT_LT(took.count(), 30.0) << "the start took " << took.count() << " s";
     EXPECT_EQ(quelvar::profile::get_local_nickname(hub.app().data.local_profile), "Wide Rider");
-    EXPECT_DOUBLE_EQ(quelvar::app::read_user_ui_scale(sandbox.settings_file()), 1.25);
+    EXPECT_DOUBLE_EQ(quelvar::app::user_ui_scale(quelvar::app::settings::load_app_settings(sandbox.settings_file())),
+                     1.25);
 }
 
 // A career whose academy record holds 100,000 results and star counts of lessons the catalogue

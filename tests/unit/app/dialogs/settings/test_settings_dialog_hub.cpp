@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "app/dialogs/settings/settings_presenter.h"
+#include "app/shell/app_settings.h"
 #include "app/shell/bootstrap.h"
 #include "config/constants.h"
 #include "core/build_paths.h"
@@ -127,8 +128,9 @@ protected:
 };
 
 TEST_F(SettingsDialogHub, OneDialogAtATimeCancelAndTheCloseButtonDiscardEdits) {
-    auto& a = open_app();
+    // What the start reads is what the session sees.
     write_file(sandbox.settings_file(), R"({"locale": "en", "sound_volume": 60, "keep_me": [1, 2]})");
+    auto& a = open_app();
     sd::SettingsDialog* first = open_dialog();
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->isVisible());
@@ -164,8 +166,9 @@ TEST_F(SettingsDialogHub, OneDialogAtATimeCancelAndTheCloseButtonDiscardEdits) {
 }
 
 TEST_F(SettingsDialogHub, EveryKeyIsStoredKeptShownAgainAndHeard) {
-    auto& a = open_app();
+    // What the start reads is what the session sees.
     write_file(sandbox.settings_file(), R"({"locale": "en", "ui_scale": 1.0, "keep_me": "yes"})");
+    auto& a = open_app();
     ASSERT_TRUE(open_dialog());
     const QString pure = tr("weather_mode_pure");
     pick(sd::WEATHER_MODE_MENU, pure);
@@ -242,7 +245,8 @@ TEST_F(SettingsDialogHub, TheRestartAppliesFirstAndRecordsTheRestart) {
     EXPECT_EQ(stored()["ui_scale"], 1.6);
     EXPECT_EQ(restarts, 1);
     // The next start reads the new scale, and its dialog opens on it.
-    EXPECT_DOUBLE_EQ(quelvar::app::read_user_ui_scale(sandbox.settings_file()), 1.6);
+    EXPECT_DOUBLE_EQ(quelvar::app::user_ui_scale(quelvar::app::settings::load_app_settings(sandbox.settings_file())),
+                     1.6);
     open_app();
     ASSERT_TRUE(open_dialog());
     EXPECT_TRUE(dialog()->scale_button("XL")->property("selected").toBool());
