@@ -257,10 +257,13 @@ bool QuelvarApp::spawn_ac_process(std::string_view label_view, const ordered_jso
 }
 
 bool QuelvarApp::start_ac_process() {
+    // Only lines appended once the game has started belong to this stage. Counted before the
+    // start: a line the game appends while its start is still being handled here (a busy
+    // machine, a relaunch through Steam) is this stage's, not an old one.
+    const std::optional<std::int64_t> before_start = get_results_line_count();
     // A refused start changes nothing here: the pipeline rolls the launch back.
     if (!spawn_ac_process("ACS")) return false;
-    // Only lines appended from now on belong to this stage.
-    if (const auto count = get_results_line_count()) launch.last_results_count = *count;
+    if (before_start) launch.last_results_count = *before_start;
     set_all_spin_buttons_state(false);
     update_start_race_visibility();
     launch.ac_close_requested = false;

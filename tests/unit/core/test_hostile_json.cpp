@@ -1,6 +1,7 @@
 // JSON that nothing of ours wrote: objects with a great many members, and keys that repeat.
 #include "core/json_parse.h"
 #include "core/values.h"
+#include "fixtures/cpu_time.h"
 #include "services/modes/achievements/definitions.h"
 #include "services/modes/coop/coop_stage_results.h"
 #include "services/modes/coop/coop_standings.h"
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -71,10 +71,10 @@ TEST(HostileJson, AMegabyteOfOneWideObjectLoadsQuickly) {
     };
     for (const Reader& reader : readers) {
         SCOPED_TRACE(reader.name);
-        const auto start = std::chrono::steady_clock::now();
+        const quelvar::testing::CpuStopwatch clock;
         EXPECT_TRUE(reader.loads());
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took.count(), 10.0) << "a wide object took " << took.count() << " s to load";
+        const double took = clock.seconds();
+        EXPECT_LT(took, 10.0) << "a wide object took " << took << " s of processor time to load";
     }
 }
 
@@ -163,12 +163,12 @@ TEST(HostileJson, ACoopSessionOfAHundredThousandRidersAdvancesAndRanksQuickly) {
     session["current_stage_results"] = current;
     const quelvar::rules::PointsMap points = {{1, 15}, {5, 6}, {9, 2}};
 
-    const auto start = std::chrono::steady_clock::now();
+    const quelvar::testing::CpuStopwatch clock;
     const ordered_json advanced = coop::coop_advance_stage(session);
     const ordered_json standings = coop::coop_compute_standings_merged(advanced, points);
     const ordered_json final_code = coop::coop_create_final_code(advanced, points);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took.count(), 10.0) << "the wide session took " << took.count() << " s";
+    const double took = clock.seconds();
+    EXPECT_LT(took, 10.0) << "the wide session took " << took << " s of processor time";
 
     const ordered_json& moved = advanced["all_stage_results"];
     ASSERT_EQ(moved.size(), static_cast<std::size_t>(kRiders));

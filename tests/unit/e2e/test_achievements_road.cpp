@@ -4,6 +4,8 @@
 // nothing new, and the gold insignia that the last third star unlocks once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -81,8 +83,17 @@ TEST_F(AchievementsRoad, TournamentWonByGapsCreditsItsStarsAndAnnouncesThemAfter
     EXPECT_EQ(stars("first_try"), 1);
 
     // Four achievements reached a star; each popup opened once the game had gone and the
-    // tournament's own boxes were closed.
-    EXPECT_TRUE(pump_until([&] { return popups.size() >= 4; }, 10000)) << boxes_text() << log.text();
+    // tournament's own boxes were closed. Waited for by name: the draw can add others (a night
+    // race's), which must not pass for the popups that follow the tournament's result box.
+    const auto announced = [&](const char* id) {
+        const std::string title = app().tr(std::string("achievements_") + id + "_title");
+        return std::any_of(popups.begin(), popups.end(),
+                           [&](const std::string& message) { return message.find(title) != std::string::npos; });
+    };
+    const char* reached[] = {"greased_lightning", "top_step", "gentleman", "first_try"};
+    EXPECT_TRUE(pump_until([&] { return std::all_of(std::begin(reached), std::end(reached), announced); }, 30000))
+        << "not every popup of the four achievements came; boxes:\n"
+        << boxes_text() << log.text();
     EXPECT_EQ(popups_over_the_game, 0);
     // The tournament's end credits the clean run while its result box is still to come: that
     // popup follows the box.

@@ -22,6 +22,7 @@
 #include "fixtures/program_runs.h"
 #include "fixtures/scoped_env.h"
 #include "fixtures/temp_dir.h"
+#include "fixtures/wait_clock.h"
 #include "platform/child_process.h"
 #include "platform/process.h"
 #include "platform/process_list.h"
@@ -347,11 +348,13 @@ TEST(ChildProcess, NoProcessNoWaitNoWatch) {
     for (const std::int64_t pid :
          {std::int64_t{0x3ffffff0}, std::int64_t{0}, std::int64_t{-1}, std::int64_t{1} << 40}) {
         SCOPED_TRACE(pid);
-        const auto started = std::chrono::steady_clock::now();
+        // Counted as the waits count (a pause counts in full, standing in line for a processor
+        // on a busy machine does not).
+        const quelvar::testing::WaitClock clock;
         EXPECT_EQ(platform::wait_for_process_exit_code(pid), std::nullopt);
         // No wait: well under the 1.5 s the stand-in is given, the one wait on this path with
         // an end (a wait on the process itself would have none).
-        EXPECT_LT(seconds_since(started), 0.75);
+        EXPECT_LT(clock.elapsed_ms(), 750);
         EXPECT_EQ(platform::open_process_watch(pid), nullptr);
         EXPECT_EQ(platform::find_child(pid), nullptr);
     }

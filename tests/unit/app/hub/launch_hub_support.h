@@ -75,9 +75,9 @@ public:
     // Waits for the sandbox's games to be gone without running the event loop, so that nothing
     // the exit watcher hands over is delivered meanwhile.
     bool wait_games_gone(std::chrono::milliseconds timeout = std::chrono::seconds(8)) const {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        const quelvar::testing::WaitClock clock;
         while (!box.games().empty()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
+            if (clock.passed(timeout)) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return true;

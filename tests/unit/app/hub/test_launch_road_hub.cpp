@@ -315,6 +315,42 @@ TEST_F(LaunchRoadHub, TheOverlaysSignedResultDecidesTheStage) {
     }
 }
 
+// The game's line can come before the program has finished handling the game's start (its
+// main thread held up on a busy machine, a relaunch through Steam followed): it is this race's
+// result all the same, scored and closed, not an old line that leaves the stage not finished.
+class LaunchFault : public LaunchRoadHub {};
+
+TEST_F(LaunchFault, ALineTheGameWritesWhileItsStartIsHandledIsScored) {
+    auto steam = logged_in_steam();
+    quelvar::session::LauncherDeps deps = box.narrowed(app().session_launcher_deps());
+    // The start hands the game back only once the game has written its line.
+    deps.spawn = [this, inner = deps.spawn](const fs::path& program, const std::vector<std::string>& argv,
+                                            const fs::path& folder, const quelvar::platform::Environment& env) {
+        quelvar::platform::ChildSpawn spawned =
+            inner ? inner(program, argv, folder, env) : quelvar::platform::spawn_child(program, argv, folder, env);
+        EXPECT_TRUE(quelvar::testing::session::eventually(
+            [&] { return !world().events("game", "result_written").empty(); }, 20s))
+            << "the game wrote no line";
+        return spawned;
+    };
+    app().game_session.launcher = quelvar::session::DirectLauncher(deps);
+    app().tournament.tournament_started = true;
+    box.scenario(json::array({{{"overlay",
+                                {{"race_started_after_ms", 0},
+                                 {"result", {{"after_ms", 100}, {"signature", "good"}, {"fields", {{"reason", "FINISHED"}}}}}}},
+                               {"end", {{"after_ms", 7000}, {"how", "exit"}, {"code", 0}}}}}));
+
+    app().launch_ac();
+    ASSERT_TRUE(game_started()) << log.text();
+    ASSERT_TRUE(pump_until([&] { return boxes().size() == 1; }, 20000)) << log.text();
+    EXPECT_TRUE(boxes()[0].starts_with("Stage finished | ")) << boxes()[0];
+    ASSERT_EQ(app().progress.stage_results.size(), 1u);
+    EXPECT_EQ(app().progress.stage_results[0]["position"], 1) << app().progress.stage_results.dump();
+    EXPECT_EQ(app().vars.points.get(), 15);
+    EXPECT_FALSE(world().events("game", "sigterm").empty()) << "a scored stage closes the game";
+    ASSERT_TRUE(pump_until([&] { return !app().is_launch_under_way(); }, 10000));
+}
+
 TEST_F(LaunchRoadHub, GameThatEndsBeforeTheRaceStartsBooksNothing) {
     auto steam = logged_in_steam();
     box.scenario(json::array({{{"end", {{"after_ms", 300}, {"how", "exit"}, {"code", 0}}}}}));

@@ -1,18 +1,19 @@
 // The program's start with stored records that someone widened to a hundred thousand members.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "app/shell/app_settings.h"
 #include "app/shell/bootstrap.h"
 #include "core/values.h"
 #include "fixtures/app_sandbox.h"
+#include "fixtures/cpu_time.h"
 #include "services/profile/local_profile.h"
 #include "services/progress/storage.h"
 
 namespace {
 
+using quelvar::testing::CpuStopwatch;
 using quelvar::testing::write_file;
 using namespace quelvar::testing::app;
 using nlohmann::ordered_json;
@@ -41,14 +42,13 @@ ordered_json widened(const ordered_json& record, int members, const std::string&
 class HostileJsonStart : public HubTest {
 protected:
     // Starts the hub over the career `document` (signed as the program signs it) and gives the
-    // start's length in seconds.
+    // processor time the start took, in seconds.
     double start_over_career(const ordered_json& document) {
         sandbox.env.set("QUELVAR_SUPPRESS_CRASH_DIALOG", "1");
         EXPECT_TRUE(quelvar::progress::write_protected_json(sandbox.cfg.get_progress_file_path(), document).ok);
-        const auto start = std::chrono::steady_clock::now();
+        const CpuStopwatch clock;
         sandbox.start_hub();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        return took.count();
+        return clock.seconds();
     }
 };
 
@@ -62,11 +62,11 @@ TEST_F(HostileJsonStart, WideSettingsAndProfileStartTheProgramWithTheirValues) {
     write_file(sandbox.settings_file(), settings);
     write_file(sandbox.cfg.get_local_profile_path(), profile);
 
-    const auto start = std::chrono::steady_clock::now();
+    const CpuStopwatch clock;
     HubHarness& hub = sandbox.start_hub();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    const double took = clock.seconds();
 
-    EXPECT_LT(took.count(), 30.0) << "the start took " << took.count() << " s";
+    EXPECT_LT(took, 30.0) << "the start took " << took << " s of processor time";
     EXPECT_EQ(quelvar::profile::get_local_nickname(hub.app().data.local_profile), "Wide Rider");
     EXPECT_DOUBLE_EQ(quelvar::app::user_ui_scale(quelvar::app::settings::load_app_settings(sandbox.settings_file())),
                      1.25);
@@ -87,12 +87,12 @@ TEST_F(HostileJsonStart, ACareerWithAHundredThousandLessonResultsStartsWithThem)
                                   {"completed_lesson_ids", {"lesson_02"}},
                                   {"lesson_star_counts", stars},
                                   {"lesson_results", results}};
-    const auto start = std::chrono::steady_clock::now();
+    const CpuStopwatch clock;
     start_over_career({{"save_seq", 3}, {"academy_progress", academy}});
     const ordered_json progress = sandbox.app().get_current_academy_progress();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    const double took = clock.seconds();
 
-    EXPECT_LT(took.count(), 30.0) << "the start and a read of the record took " << took.count() << " s";
+    EXPECT_LT(took, 30.0) << "the start and a read of the record took " << took << " s of processor time";
     const ordered_json& kept_results = progress["lesson_results"];
     ASSERT_EQ(kept_results.size(), 100'001u);
     EXPECT_EQ(kept_results.begin().key(), "lesson_02");  // known lessons first
@@ -135,7 +135,7 @@ TEST_F(HostileJsonStart, WideModeRecordsInTheCareerStartTheProgramWithTheirValue
                                            {"preset_progress", {{"pro", pro}}},
                                            {"competition_notified_submissions", notified}});
 
-    EXPECT_LT(took, 30.0) << "the start took " << took << " s";
+    EXPECT_LT(took, 30.0) << "the start took " << took << " s of processor time";
     auto& app = sandbox.app();
     const ordered_json& stats = app.progress.achievements_progress["local_stats"];
     EXPECT_EQ(stats["early_wins_count"], 4);

@@ -171,6 +171,26 @@ bool logged(const LogCapture& log, spdlog::level::level_enum level, const std::s
     return false;
 }
 
+// The seconds an info line that starts with `prefix` gives as "<whole>.<two decimals>s".
+std::optional<double> logged_seconds(const LogCapture& log, const std::string& prefix) {
+    for (const auto& line : log.lines()) {
+        if (line.level != spdlog::level::info || !line.text.starts_with(prefix)) continue;
+        const std::string rest = line.text.substr(prefix.size());
+        const auto point = rest.find('.');
+        const auto digits = [&](std::size_t from, std::size_t count) {
+            return count > 0 && rest.size() >= from + count &&
+                   std::all_of(rest.begin() + static_cast<std::ptrdiff_t>(from),
+                               rest.begin() + static_cast<std::ptrdiff_t>(from + count),
+                               [](char c) { return c >= '0' && c <= '9'; });
+        };
+        if (point == std::string::npos || !digits(0, point) || !digits(point + 1, 2) || rest.size() != point + 4 ||
+            rest.back() != 's')
+            return std::nullopt;
+        return std::stod(rest.substr(0, point + 3));
+    }
+    return std::nullopt;
+}
+
 class EnvironmentSteamRestart : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -334,7 +354,9 @@ TEST_F(EnvironmentSteamRestart, WithoutAnyExecutableOnlyTheAddressesAreTried) {
     EXPECT_EQ(desktop.urls(), (std::vector<std::string>{"steam://exit", "steam://open/main"}));
     EXPECT_TRUE(
         logged(log, spdlog::level::info, "[STEAM SERVICE] Initiating clean Steam shutdown (executable: None)..."));
-    EXPECT_TRUE(logged(log, spdlog::level::info, "[STEAM SERVICE] Steam processes terminated in 0.0"));
+    // How long the first look took is the machine's business: a busy one needs more than a
+    // tenth of a second for it. The line gives it in seconds with two decimals.
+    EXPECT_TRUE(logged_seconds(log, "[STEAM SERVICE] Steam processes terminated in ").has_value()) << log.text();
     EXPECT_TRUE(logged(log, spdlog::level::debug, "[STEAM SERVICE] steam://open/main startfile failed: "));
 }
 

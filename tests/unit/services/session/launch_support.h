@@ -22,6 +22,7 @@
 #include "fixtures/fake_world.h"
 #include "fixtures/launch_box.h"
 #include "fixtures/temp_dir.h"
+#include "fixtures/wait_clock.h"
 #include "platform/child_process.h"
 #include "services/ai_guard/isolation.h"
 #include "services/session/direct_launcher.h"
@@ -121,9 +122,9 @@ inline FileSnapshot without_race_ini(FileSnapshot snapshot) {
 
 template <class Predicate>
 bool eventually(Predicate done, std::chrono::milliseconds timeout = 5s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const WaitClock clock;
     while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (clock.passed(timeout)) return false;
         std::this_thread::sleep_for(20ms);
     }
     return true;

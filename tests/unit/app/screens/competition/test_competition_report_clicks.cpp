@@ -99,6 +99,9 @@ protected:
         if (!QUELVAR_TEST_HOOKS) GTEST_SKIP() << "built without the test switches";
         MainWindowHub::SetUp();
         quelvar::config::override_competition_enabled_for_test(true);
+        // Seen before: the first visit's information window would open over the clicks once the
+        // visit is some hundreds of milliseconds old, which a busy machine reaches mid-case.
+        quelvar::testing::write_file(sandbox.settings_file(), R"({"locale": "en", "competition_info_shown": true})");
         start();
         rig.client.transport = &wire;
         app().competition.competition_backend_client = rig.client;

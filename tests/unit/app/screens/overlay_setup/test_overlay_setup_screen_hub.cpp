@@ -42,6 +42,7 @@ using quelvar::testing::save_to_gallery;
 using quelvar::testing::write_file;
 using quelvar::testing::main_window_hub::MainWindowHub;
 using quelvar::testing::main_window_hub::pump_events;
+using quelvar::testing::main_window_hub::pump_until;
 using quelvar::testing::main_window_hub::qname;
 
 constexpr const char* kPicture = "check_overlay_example.png";
@@ -117,6 +118,10 @@ TEST_F(OverlaySetupHub, TheGateShowsOnlyTheSetUpScreenWithItsPictureAndTheSetupB
 TEST_F(OverlaySetupHub, EachButtonClickReachesItsHubOperation) {
     sandbox.cfg.DEV_TOOLS_ENABLED = QUELVAR_DEV_TOOLS_BUILT;  // the skip button too, where it is compiled in
     start();
+    // The start-up check raises the gate a while after the window is up; a Done clicked before
+    // it would have nothing to lift, and the check, coming after, would raise it again.
+    ASSERT_TRUE(pump_until([this] { return app().overlay.check_overlay_gate_active; }, 30000))
+        << "the start-up check never raised the gate";
     click(uio::names::START_BUTTON);
     EXPECT_TRUE(log.contains("Check overlay launch")) << log.text();
 
