@@ -101,9 +101,10 @@ protected:
 
         QWindow* under = QGuiApplication::topLevelAt(button_at);
         ASSERT_NE(under, nullptr) << "no window of the program under the box's button";
-        QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFromGlobal(button_at));
-        // The click may delete the box as it closes it: watch it through a guard.
+        // The click may delete the box as it closes it: the guard is taken before it, since a
+        // guard made of a deleted box reads freed memory.
         const QPointer<quelvar::ui::MessageDialog> watched(&box);
+        QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFromGlobal(button_at));
         pump_until([&] { return watched.isNull() || watched->isHidden(); }, 2000);
         EXPECT_TRUE(watched.isNull() || watched->isHidden()) << "the click where the button is seen did not close the box";
     }
