@@ -914,6 +914,14 @@ public:
     // The source with its corners rounded in the alpha channel, the radius in logical units.
     static QImage _round_ctk_source(const QImage& source, QSize size, double corner_radius);
     ui::profile::ThemedImage load_insignia_ctk_image(std::string_view insignia_id, QSize size = QSize(28, 28)) const;
+    // A cached channel icon as a view `side` device pixels wide shows it, once it is decoded: on a
+    // worker, once per version of the file, at the largest side asked for. None until then (the
+    // view shows its fallback); the views are told when it arrives: the panel is redrawn, the
+    // board's rows are updated in place. A refused file is logged once and stays refused.
+    std::optional<ShownChannelIcon> get_shown_channel_icon(const std::string& path, int side);
+    void finish_channel_icon_decode(IconDecodeResult result);
+    // The profile panel's avatar in device pixels: the largest place an icon is shown.
+    int profile_avatar_side_pixels() const;
 
     // The channel icon as the profile's avatar.
     std::optional<ordered_json> get_profile_youtube_avatar_record(const ordered_json& profile = nullptr) const;

@@ -80,18 +80,25 @@ void QuelvarApp::update_profile_block() {
         icon_record ? get_competition_record_youtube_avatar_path_if_cached(*icon_record) : std::nullopt;
 
     const QSize avatar_size(uip::AVATAR_SIZE, uip::AVATAR_SIZE);
-    if (icon_file) {
-        profile.profile_avatar_ctk_image = shown(load_ctk_image_file(*icon_file, avatar_id, avatar_size, 6));
+    // The cached icon shows once it is decoded; until then the avatar does, and the decoding's end
+    // redraws the panel.
+    const std::optional<ShownChannelIcon> icon =
+        icon_file ? get_shown_channel_icon(*icon_file, profile_avatar_side_pixels()) : std::nullopt;
+    profile.channel_icon_awaited = icon_file && !icon ? *icon_file : std::string();
+    if (icon) {
+        profile.profile_avatar_ctk_image = shown({_round_ctk_source(icon->image, avatar_size, 6), avatar_size});
     } else {
         profile.profile_avatar_ctk_image = shown(load_avatar_ctk_image(avatar_id, avatar_size, 6));
         // The finished download redraws the panel with the icon.
-        if (icon_record) queue_youtube_avatar_downloads_for_records(ordered_json::array({*icon_record}));
+        if (icon_record && !icon_file) queue_youtube_avatar_downloads_for_records(ordered_json::array({*icon_record}));
     }
-    // An absent record or file here means none, not "look it up again".
-    academy.academy_progress_avatar_photo =
-        load_profile_avatar_photo(current, icon_record.value_or(ordered_json::object()), icon_file.value_or(""), 1);
-    academy.academy_progress_avatar_id =
-        get_profile_avatar_cache_id(current, icon_record.value_or(ordered_json::object()), icon_file.value_or(""));
+    // The academy's track shows what the panel shows. An absent record or file here means none,
+    // not "look it up again".
+    const ordered_json record_or_none = icon_record.value_or(ordered_json::object());
+    const std::string shown_file = icon ? *icon_file : std::string();
+    academy.academy_progress_avatar_photo = icon ? QPixmap::fromImage(icon->image)
+                                                 : load_profile_avatar_photo(current, record_or_none, shown_file, 1);
+    academy.academy_progress_avatar_id = get_profile_avatar_cache_id(current, record_or_none, shown_file);
 
     block->set_avatar(profile.profile_avatar_ctk_image);
     block->set_nickname(q(text_at(current, "local_nickname", config::DEFAULT_PLAYER_NAME)));

@@ -1,6 +1,10 @@
 // The profile's pictures: shipped avatars, image files, the cached channel icon and insignia,
 // as photos and as themed images; and the channel icon as the profile's avatar.
 #include <algorithm>
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <set>
 #include <filesystem>
 #include <system_error>
 #include <tuple>
@@ -8,15 +12,20 @@
 #include <sys/stat.h>
 
 #include <QColor>
+#include <QTimer>
 #include <QString>
 
 #include "app/hub/quelvar_app.h"
+#include "app/hub/steam_readiness.h"
+#include "app/shell/crash_guard.h"
 #include "config/config.h"
 #include "config/constants.h"
 #include "core/values.h"
 #include "services/profile/channel_icon.h"
 #include "services/profile/local_profile.h"
+#include "ui/foundation/messagebox.h"
 #include "ui/foundation/theme.h"
+#include "ui/profile/profile_block.h"
 #include "ui/profile/kept_pictures.h"
 
 namespace quelvar::app {
@@ -278,6 +287,75 @@ bool QuelvarApp::maybe_auto_select_youtube_icon_from_records(ordered_json& recor
     log_event("YouTube icon avatar auto-selected channel=" + channel +
               " fallback_avatar=" + (avatar_id.empty() ? std::string("-") : avatar_id));
     return true;
+}
+
+}  // namespace quelvar::app
+
+// ---------------------------------------------------------------- channel icons as the views show them
+
+namespace quelvar::app {
+
+namespace {
+
+// One worker at a time decodes every icon asked for, in turn: one full-size picture in memory.
+void run_channel_icon_decodes(const HubHandBack& back, const std::shared_ptr<IconDecodeQueue>& queue) {
+    while (std::optional<IconDecodeJob> job = queue->take()) {
+        IconDecodeResult result{*job, std::nullopt, {}};
+        try {
+            result = decode_channel_icon(*job);
+        } catch (const std::exception& error) {
+            result.error = error.what();
+        }
+        back.post([result = std::move(result)](QuelvarApp& hub) mutable {
+            hub.finish_channel_icon_decode(std::move(result));
+        });
+    }
+}
+
+}  // namespace
+
+std::optional<ShownChannelIcon> QuelvarApp::get_shown_channel_icon(const std::string& path, int side) {
+    ChannelIconPictures& icons = profile.channel_icons;
+    if (!icons.has_start_worker()) {
+        icons.set_start_worker([back = HubHandBack(*this, lifetime_context())](std::shared_ptr<IconDecodeQueue> queue) {
+            spawn_worker("ChannelIconDecode",
+                         [back, queue = std::move(queue)] { run_channel_icon_decodes(back, queue); });
+        });
+    }
+    return icons.lookup(path, side);
+}
+
+void QuelvarApp::finish_channel_icon_decode(IconDecodeResult result) {
+    const std::string path = result.job.path;
+    const std::string error = result.image ? std::string() : result.error;
+    ChannelIconPictures& icons = profile.channel_icons;
+    if (!icons.take_result(std::move(result))) return;
+    if (!error.empty()) {
+        // Once per version of the file: the views show their fallback for it from now on.
+        log_event("Failed to load avatar image file " + path + ": " + error);
+        return;
+    }
+    icons.arrived.insert(path);
+    if (icons.notify_scheduled) return;
+    icons.notify_scheduled = true;
+    // Told once for all the icons that came back in one go, not once for each of them.
+    QTimer::singleShot(0, lifetime_context(), [this] {
+        run_guarded([this] {
+            ChannelIconPictures& pictures = profile.channel_icons;
+            pictures.notify_scheduled = false;
+            const std::set<std::string> arrived = std::exchange(pictures.arrived, {});
+            if (!profile.channel_icon_awaited.empty() && arrived.contains(profile.channel_icon_awaited))
+                update_profile_block();
+            if (mode_screens.refresh_custom_tk_competition_frame)
+                mode_screens.refresh_custom_tk_competition_frame("avatars", false);
+        });
+    });
+}
+
+int QuelvarApp::profile_avatar_side_pixels() const {
+    const QWidget* window = ui::root_window();
+    const double ratio = window ? window->devicePixelRatioF() : 1.0;
+    return std::max(1, static_cast<int>(std::lround(ui::profile::AVATAR_SIZE * ui::theme::scale_state().ui_scale * ratio)));
 }
 
 }  // namespace quelvar::app

@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include "app/hub/channel_icon_pictures.h"
 #include "app/hub/observable.h"
 #include "services/profile/local_profile.h"
 
@@ -43,6 +44,9 @@ struct ProfileView {
     };
     mutable DecodedAvatar last_decoded_avatar;
     mutable int avatar_decodes = 0;
+    // Channel icons decoded for the views, and the icon file the panel waits for (empty: none).
+    ChannelIconPictures channel_icons;
+    std::string channel_icon_awaited;
     // Registered by the academy and competition screens; each refreshes only while its screen
     // is the visible one. Empty slots are skipped.
     std::function<void()> refresh_visible_academy_progress_canvas;

@@ -185,13 +185,19 @@ const QPixmap& AcademyModeMixin::get_academy_progress_avatar_photo() {
     const std::optional<ordered_json> record = app.get_profile_youtube_avatar_record(profile);
     const std::optional<std::string> path =
         record ? app.get_competition_record_youtube_avatar_path_if_cached(*record) : std::nullopt;
+    // The icon counts once it is decoded, as on the profile panel, whose redraw at its arrival
+    // brings it here too.
+    const std::optional<ShownChannelIcon> icon =
+        path ? app.get_shown_channel_icon(*path, app.profile_avatar_side_pixels()) : std::nullopt;
+    if (path && !icon) app.profile.channel_icon_awaited = *path;
     const ordered_json record_or_none = record.value_or(ordered_json::object());
-    const std::string path_or_none = path.value_or("");
+    const std::string path_or_none = icon ? *path : std::string();
     const std::string cache_id = app.get_profile_avatar_cache_id(profile, record_or_none, path_or_none);
     state::Academy& academy_state = app.academy;
     if (academy_state.academy_progress_avatar_photo.isNull() ||
         values::trim(academy_state.academy_progress_avatar_id.value_or("")) != cache_id) {
-        academy_state.academy_progress_avatar_photo = app.load_profile_avatar_photo(profile, record_or_none, path_or_none, 1);
+        academy_state.academy_progress_avatar_photo =
+            icon ? QPixmap::fromImage(icon->image) : app.load_profile_avatar_photo(profile, record_or_none, path_or_none, 1);
         academy_state.academy_progress_avatar_id = cache_id;
     }
     return academy_state.academy_progress_avatar_photo;

@@ -15,8 +15,9 @@ namespace quelvar::app::competition_screen {
 
 namespace competition_screen_presenter {
 
-constexpr std::array<std::string_view, 6> SECTIONS = {"leaderboard", "status", "summary",
-                                                      "submission",  "buttons", "user"};
+// "avatars": the rows whose channel icons have arrived since the table was filled.
+constexpr std::array<std::string_view, 7> SECTIONS = {"leaderboard", "status",  "summary", "submission",
+                                                      "buttons",     "user",    "avatars"};
 
 }  // namespace competition_screen_presenter
 
@@ -98,6 +99,8 @@ bool CompetitionScreenPresenter::refresh_section(std::string_view scope) {
         refresh_submission_status();
     } else if (scope == "buttons") {
         refresh_buttons();
+    } else if (scope == "avatars") {
+        refresh_avatars();
     } else {
         refresh_user_display();
     }
@@ -176,17 +179,22 @@ void CompetitionScreenPresenter::refresh_leaderboard() {
                      ""};
     table.empty_text = app_.tr("competition_table_empty");
     ordered_json actions = ordered_json::object();
+    std::vector<std::string> awaited;
+    const int side = screen_.avatar_pixels();
     int index = 0;
     for (const ordered_json& record : rows) {
         const std::string mark = hooks_.get_competition_trusted_mark ? hooks_.get_competition_trusted_mark(record) : "";
         cs::RowView row = leaderboard_row_view(tr, record, index, mark);
-        const std::optional<std::string> icon = app_.should_use_competition_record_youtube_avatar(record)
-                                                    ? app_.get_competition_record_youtube_avatar_path_if_cached(record)
-                                                    : std::nullopt;
+        const std::optional<std::string> icon_file =
+            app_.should_use_competition_record_youtube_avatar(record)
+                ? app_.get_competition_record_youtube_avatar_path_if_cached(record)
+                : std::nullopt;
+        // A cached icon shows once it is decoded; the row shows its avatar until then.
+        const std::optional<ShownChannelIcon> icon =
+            icon_file ? app_.get_shown_channel_icon(*icon_file, side) : std::nullopt;
+        awaited.push_back(icon_file && !icon ? *icon_file : std::string());
         if (icon) {
-            row.avatar_key = "icon:" + *icon;
-            row.avatar = app_.load_photo_image_file(*icon, competition::get_competition_record_avatar_id(
-                                                               record, avatar_ids, own_avatar), 1);
+            show_icon(row, *icon);
         } else {
             const std::string avatar = competition::get_competition_record_avatar_id(record, avatar_ids, own_avatar);
             row.avatar_key = "avatar:" + avatar;
@@ -198,7 +206,29 @@ void CompetitionScreenPresenter::refresh_leaderboard() {
     }
     app_.competition.competition_row_actions = std::move(actions);
     shown_ = std::move(rows);
-    screen_.set_table(table);
+    table_ = std::move(table);
+    awaited_icons_ = std::move(awaited);
+    screen_.set_table(table_);
+}
+
+void CompetitionScreenPresenter::show_icon(cs::RowView& row, const ShownChannelIcon& icon) {
+    row.avatar_key = "icon:" + icon.id;
+    row.avatar = QPixmap::fromImage(icon.image);
+}
+
+void CompetitionScreenPresenter::refresh_avatars() {
+    const int side = screen_.avatar_pixels();
+    bool changed = false;
+    for (std::size_t i = 0; i < awaited_icons_.size() && i < table_.rows.size(); ++i) {
+        if (awaited_icons_[i].empty()) continue;
+        const std::optional<ShownChannelIcon> icon = app_.get_shown_channel_icon(awaited_icons_[i], side);
+        if (!icon) continue;
+        show_icon(table_.rows[i], *icon);
+        awaited_icons_[i].clear();
+        changed = true;
+    }
+    // Only the rows whose picture changed are written again.
+    if (changed) screen_.set_table(table_);
 }
 
 const ordered_json& CompetitionScreenPresenter::shown_record(int row) const {

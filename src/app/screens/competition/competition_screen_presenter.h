@@ -8,8 +8,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "app/hub/channel_icon_pictures.h"
+#include "ui/screens/competition/competition_view.h"
 
 namespace quelvar::app {
 class QuelvarApp;
@@ -60,6 +64,9 @@ public:
     void refresh_submission_status();
     void refresh_buttons();
     void refresh_leaderboard();
+    // The rows whose channel icons were not decoded at the last leaderboard refresh and are now:
+    // their pictures change in place, nothing else is read again.
+    void refresh_avatars();
 
     // The shown rows' records, in the order shown.
     const ordered_json& shown_records() const { return shown_; }
@@ -70,12 +77,16 @@ public:
 
 private:
     const ordered_json& shown_record(int row) const;
+    static void show_icon(ui::competition_screen::RowView& row, const ShownChannelIcon& icon);
 
     QuelvarApp& app_;
     ui::competition_screen::CompetitionScreen& screen_;
     ScreenHooks hooks_;
     bool built_ = false;
     ordered_json shown_ = ordered_json::array();
+    // The table last handed to the screen, and for each of its rows the icon file it waits for.
+    ui::competition_screen::TableView table_;
+    std::vector<std::string> awaited_icons_;
 };
 
 }  // namespace quelvar::app::competition_screen

@@ -1,5 +1,8 @@
 #include "ui/screens/competition/competition_screen.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -385,6 +388,10 @@ bool CompetitionScreen::set_table(const TableView& view) {
     }
     view_.table = view;
     return wrote;
+}
+
+int CompetitionScreen::avatar_pixels() const {
+    return std::max(1, static_cast<int>(std::lround(theme::scale(csw::AVATAR_SIZE) * devicePixelRatioF())));
 }
 
 bool CompetitionScreen::set_view(const CompetitionView& view) {

@@ -56,6 +56,8 @@ public:
 
     const CompetitionView& view() const { return view_; }
     int shown_rows() const { return static_cast<int>(rows_.size()); }
+    // The side a row's picture is drawn at, in device pixels.
+    int avatar_pixels() const;
 
 private:
     struct RowWidgets;

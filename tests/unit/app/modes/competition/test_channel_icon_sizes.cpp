@@ -117,9 +117,10 @@ TEST_F(ChannelIconFault, AnIconOfTheUsualSizesIsCachedAndShown) {
         ASSERT_TRUE(cached) << "not cached:\n" << log.text();
         EXPECT_EQ(quelvar::testing::read_file(*cached), bytes);
 
-        // The finished download redrew the panel with the icon.
-        const QImage panel = block()->avatar_label()->pixmap().toImage();
-        ASSERT_FALSE(panel.isNull());
+        // The finished download redrew the panel, and the end of the icon's decoding drew it in.
+        const auto panel_image = [this] { return block()->avatar_label()->pixmap().toImage(); };
+        ASSERT_TRUE(pump_until([&] { return !panel_image().isNull() && near(at_fraction(panel_image(), 0.5, 0.5), kMiddle); }, 60000));
+        const QImage panel = panel_image();
         EXPECT_TRUE(near(at_fraction(panel, 0.5, 0.5), kMiddle)) << at_fraction(panel, 0.5, 0.5).name().toStdString();
         EXPECT_TRUE(near(at_fraction(panel, 0.5, 0.06), kRim)) << at_fraction(panel, 0.5, 0.06).name().toStdString();
 

@@ -1,9 +1,12 @@
 // The competition screen on the running hub with the competition switched on: the screen is
 // built only then, each of its controls reaches its operation by a click (Submit, Refresh,
 // History, the test result, a row's trusted toggle, watch and report, the view and mode
-// switches), a section refresh writes only that section and only once, and the pictures.
+// switches), a section refresh writes only that section and only once, the pictures, and a
+// full board of channel icons decoded once each.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,16 +97,19 @@ protected:
         app().refresh_custom_tk_competition_frame("leaderboard");
         pump_events(20);
     }
-    // A file for the icon row's cache key where the hub looks for cached icons.
-    void cache_icon(const ordered_json& record) {
+    // A file for the icon row's cache key where the hub looks for cached icons, put in place as a
+    // download puts it (a new file renamed over the old one).
+    void cache_icon(const ordered_json& record, const QColor& colour = QColor("#c0392b"), int side = 48) {
         const std::string key = app().get_competition_record_youtube_avatar_cache_key(record);
         ASSERT_FALSE(key.empty());
-        QImage icon(48, 48, QImage::Format_ARGB32);
-        icon.fill(QColor("#c0392b"));
+        QImage icon(side, side, QImage::Format_ARGB32);
+        icon.fill(colour);
         const std::optional<std::string> where = app().get_competition_record_youtube_avatar_cache_path(record);
         ASSERT_TRUE(where);
         const std::filesystem::path path(*where);
-        ASSERT_TRUE(icon.save(QString::fromStdString(path.string()), "PNG"));
+        const QString written = QString::fromStdString(path.string() + ".new");
+        ASSERT_TRUE(icon.save(written, "PNG"));
+        std::filesystem::rename(written.toStdString(), path);
         ASSERT_TRUE(app().get_competition_record_youtube_avatar_path_if_cached(record));
     }
     QLabel* label(std::string_view name) { return find<QLabel>(name); }
@@ -288,8 +294,8 @@ TEST_F(CompetitionScreenClicks, ThePictures) {
     show_rows(shown);
     app().competition.competition_leaderboard_status.set("4 records");
     app().refresh_custom_tk_competition_frame("all", true);
-    pump_events(20);
-    EXPECT_TRUE(parts.screen->view().table.rows[3].avatar_key.starts_with("icon:"));
+    // The icon shows once it is decoded, in its row, without another refresh.
+    ASSERT_TRUE(pump_until([this] { return parts.screen->view().table.rows[3].avatar_key.starts_with("icon:"); }, 30000));
     EXPECT_TRUE(parts.screen->view().table.rows[0].avatar_key.starts_with("avatar:"));
     quelvar::testing::save_to_gallery(root(), "competition_screen_rows");
 
@@ -308,6 +314,74 @@ TEST_F(CompetitionScreenClicks, ThePictures) {
     pump_events(20);
     EXPECT_EQ(text_of(names::SUBMISSION_LABEL), "Submission: " + app().tr("competition_submission_status_accepted"));
     quelvar::testing::save_to_gallery(root(), "competition_screen_submitted");
+}
+
+// A full board of cached channel icons: each icon file is decoded once, off the window's thread,
+// whatever the number of refreshes; its row shows the avatar until then and the icon once it is
+// decoded, in place; a new file for a channel is decoded again.
+class CompetitionBoardFault : public CompetitionScreenClicks {
+protected:
+    static QColor colour_of(int row) { return QColor::fromHsv((row * 37) % 360, 200, 200); }
+    // The centre of the picture row `row` shows.
+    QColor shown_colour(int row) {
+        const QPixmap picture = label(names::row_avatar(row))->pixmap();
+        if (picture.isNull()) return {};
+        const QImage image = picture.toImage();
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    }
+    static bool near(const QColor& a, const QColor& b) {
+        return a.isValid() && std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 &&
+               std::abs(a.blue() - b.blue()) <= 6;
+    }
+    bool every_row_shows_its_icon() {
+        const auto& shown = parts.screen->view().table.rows;
+        if (shown.size() != kRows) return false;
+        for (const auto& row : shown)
+            if (!row.avatar_key.starts_with("icon:")) return false;
+        return true;
+    }
+    static constexpr std::size_t kRows = 200;
+};
+
+TEST_F(CompetitionBoardFault, EachCachedIconIsDecodedOnceAndAgainWhenItsFileChanges) {
+    ASSERT_NO_FATAL_FAILURE(open_competition());
+    ordered_json shown = ordered_json::array();
+    for (std::size_t i = 0; i < kRows; ++i) {
+        const std::string n = std::to_string(i);
+        shown.push_back({{"id", "s" + n},
+                         {"youtube_channel_id", "UCboard" + n},
+                         {"youtube_channel_title", "Channel " + n},
+                         {"score", 400 - static_cast<int>(i)},
+                         {"restarts", 0},
+                         {"time_seconds", 2700.0 + static_cast<double>(i)},
+                         {"video_url", ""},
+                         {"public_avatar_source", "youtube_icon"},
+                         {"youtube_channel_thumbnail_url", "https://yt3.example/" + n + ".jpg"}});
+        ASSERT_NO_FATAL_FAILURE(cache_icon(shown.back(), colour_of(static_cast<int>(i)), 96));
+    }
+    const quelvar::app::ChannelIconPictures& icons = app().profile.channel_icons;
+    const int before = icons.decodes_requested();
+    show_rows(shown);
+    ASSERT_TRUE(pump_until([this] { return every_row_shows_its_icon(); }, 60000))
+        << parts.screen->view().table.rows.size() << " rows";
+    EXPECT_EQ(icons.decodes_requested() - before, static_cast<int>(kRows));
+    for (const int row : {0, 7, 199}) {
+        EXPECT_TRUE(near(shown_colour(row), colour_of(row))) << "row " << row << ": " << shown_colour(row).name().toStdString();
+        // Kept at the size it is drawn at, not at the file's.
+        EXPECT_EQ(label(names::row_avatar(row))->pixmap().size(), QSize(parts.screen->avatar_pixels(), parts.screen->avatar_pixels()));
+    }
+
+    for (int refresh = 0; refresh < 2; ++refresh) show_rows(shown);
+    EXPECT_TRUE(every_row_shows_its_icon());
+    EXPECT_EQ(icons.decodes_requested() - before, static_cast<int>(kRows)) << "a refresh decoded icons again";
+
+    // Channel 7 has a new icon: its download puts a new file in place of the old one.
+    const QColor renewed("#f1c40f");
+    ASSERT_NO_FATAL_FAILURE(cache_icon(shown[7], renewed, 96));
+    show_rows(shown);
+    ASSERT_TRUE(pump_until([&] { return near(shown_colour(7), renewed); }, 60000)) << shown_colour(7).name().toStdString();
+    EXPECT_EQ(icons.decodes_requested() - before, static_cast<int>(kRows) + 1);
+    EXPECT_TRUE(near(shown_colour(8), colour_of(8)));
 }
 
 }  // namespace test_competition_screen_clicks

@@ -1,0 +1,265 @@
+// The competition board with a full page of channel icons against the same board with the
+// shipped avatars: two hundred rows (the board's default limit) whose icons are cached as
+// 1,024-pixel JPEG files, then as PNG files, against a floor of the same rows without icons. The
+// screen and its presenter are the real ones, in the real main window, offscreen.
+//
+// Each case runs in a process of its own (the program runs itself with `--case`), so that each
+// has its own peak of resident memory; the cases alternate for `--runs N` rounds (3 by default).
+// Figures, as medians over the rounds:
+// - the window thread's processor time of the first refresh: the refresh itself and everything
+//   the thread does until every row shows its picture (the icons' arrival included);
+// - that of a later refresh, once everything is shown;
+// - the process's peak resident memory.
+// Printed with each icon case's ratio to the floor:
+//   first refresh ratio X / later refresh ratio X / peak rss over floor N MB
+// Run by hand: build the target quelvar_bench_competition_board.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QBuffer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "alternated_runs.h"
+#include "app/hub/quelvar_app.h"
+#include "app/screens/competition/competition_screen_factory.h"
+#include "app/screens/competition/competition_screen_presenter.h"
+#include "bench_window.h"
+#include "config/competition_gate.h"
+#include "fixtures/temp_dir.h"
+#include "services/competition/channel_avatar_files.h"
+#include "ui/screens/competition/competition_screen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+namespace cs = quelvar::app::competition_screen;
+
+constexpr int kRows = 200;
+constexpr int kIconSide = 1024;
+const std::array<std::string, 3> kCases = {"floor", "jpeg", "png"};
+
+double thread_cpu_ms() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+ordered_json board_row(int i, bool icon) {
+    const std::string n = std::to_string(i);
+    ordered_json row = {{"id", "s" + n},
+                        {"youtube_channel_id", "UCbench" + n},
+                        {"youtube_channel_title", "Channel number " + n},
+                        {"score", 500 - i},
+                        {"restarts", i % 3},
+                        {"time_seconds", 2700.0 + i},
+                        {"video_url", "https://youtu.be/v" + n},
+                        {"status", "accepted"}};
+    if (icon) {
+        row["public_avatar_source"] = "youtube_icon";
+        row["youtube_channel_thumbnail_url"] = "https://yt3.example/" + n + ".jpg";
+    }
+    return row;
+}
+
+// A channel's icon as channels serve it: a disc on a shaded ground, a colour of its own.
+QByteArray icon_file(int i, const char* format) {
+    QImage image(kIconSide, kIconSide, QImage::Format_RGB32);
+    QLinearGradient ground(0, 0, kIconSide, kIconSide);
+    ground.setColorAt(0, QColor::fromHsv((i * 37) % 360, 180, 230));
+    ground.setColorAt(1, QColor::fromHsv((i * 37 + 120) % 360, 200, 90));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.fillRect(image.rect(), ground);
+    painter.setBrush(QColor::fromHsv((i * 53) % 360, 220, 250));
+    painter.setPen(QPen(Qt::white, 24));
+    painter.drawEllipse(QPointF(kIconSide / 2.0, kIconSide / 2.0), kIconSide / 3.0, kIconSide / 3.0);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, std::string_view(format) == "JPEG" ? 90 : -1);
+    return bytes;
+}
+
+struct Figures {
+    double first_ms = 0;
+    double later_ms = 0;
+    double peak_mb = 0;
+    int decodes = 0;
+};
+
+// One case in this process: the window, the rows (and their icons copied from `icons`), the two
+// refreshes. The figures go to standard output as one line.
+int run_case(const std::string& which, const fs::path& icons) {
+    quelvar::config::override_competition_enabled_for_test(true);
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int argc = 1;
+    char name[] = "quelvar_bench_competition_board";
+    char* argv[] = {name, nullptr};
+    QApplication qt(argc, argv);
+    int status = 1;
+    {
+        quelvar::bench::BenchWindow window({"avatars", "insignia"});
+        quelvar::app::QuelvarApp& app = *window.app;
+        window.root->resize(1450, 900);
+        window.root->show();
+        app.select_main_menu_mode("competition");
+        for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        cs::CompetitionScreenParts parts = cs::find_competition_screen(window.root);
+        if (!parts.presenter) {
+            std::fprintf(stderr, "the competition screen was not built\n");
+            return 1;
+        }
+        const bool with_icons = which != "floor";
+        ordered_json rows = ordered_json::array();
+        for (int i = 0; i < kRows; ++i) {
+            rows.push_back(board_row(i, with_icons));
+            if (!with_icons) continue;
+            const std::optional<std::string> path = app.get_competition_record_youtube_avatar_cache_path(rows.back());
+            if (!path) {
+                std::fprintf(stderr, "no cache path for row %d\n", i);
+                return 1;
+            }
+            fs::copy_file(icons / (std::to_string(i) + "." + which), *path, fs::copy_options::overwrite_existing);
+        }
+        // The rows the board would have loaded; the backend is not asked.
+        parts.presenter->hooks().get_visible_competition_records = [rows] { return rows; };
+        parts.presenter->hooks().refresh_competition_leaderboard = [](bool) {};
+        const auto all_shown = [&] {
+            const auto& shown = parts.screen->view().table.rows;
+            if (static_cast<int>(shown.size()) != kRows) return false;
+            if (!with_icons) return true;
+            for (const auto& row : shown)
+                if (!row.avatar_key.starts_with("icon:")) return false;
+            return true;
+        };
+
+        Figures figures;
+        const int decodes_before = app.profile.channel_icons.decodes_requested();
+        const double first_start = thread_cpu_ms();
+        parts.presenter->refresh_leaderboard();
+        QCoreApplication::processEvents();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!all_shown() && std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        figures.first_ms = thread_cpu_ms() - first_start;
+        if (!all_shown()) {
+            std::fprintf(stderr, "%s: the rows never showed their pictures\n", which.c_str());
+            return 1;
+        }
+        // A later refresh, as the board's own refreshes come (a view switch, a load's answer):
+        // everything it shows is at hand.
+        std::vector<double> later;
+        for (int round = 0; round < 5; ++round) {
+            const double start = thread_cpu_ms();
+            parts.presenter->refresh_leaderboard();
+            QCoreApplication::processEvents();
+            later.push_back(thread_cpu_ms() - start);
+        }
+        figures.later_ms = quelvar::bench::median(later);
+        figures.decodes = app.profile.channel_icons.decodes_requested() - decodes_before;
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        figures.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        std::printf("figures %s %.3f %.3f %.2f %d\n", which.c_str(), figures.first_ms, figures.later_ms,
+                    figures.peak_mb, figures.decodes);
+        std::fflush(stdout);
+        status = 0;
+    }
+    return status;
+}
+
+// Runs this program on one case and reads its figures line.
+std::optional<Figures> run_child(const char* self, const std::string& which, const fs::path& icons) {
+    const std::string command =
+        std::string("\"") + self + "\" --case " + which + " --icons \"" + icons.string() + "\" 2>/dev/null";
+    FILE* out = ::popen(command.c_str(), "r");
+    if (!out) return std::nullopt;
+    std::optional<Figures> figures;
+    std::array<char, 512> line{};
+    while (std::fgets(line.data(), static_cast<int>(line.size()), out)) {
+        char name[32] = {};
+        Figures read;
+        if (std::sscanf(line.data(), "figures %31s %lf %lf %lf %d", name, &read.first_ms, &read.later_ms, &read.peak_mb,
+                        &read.decodes) == 5)
+            figures = read;
+    }
+    if (::pclose(out) != 0) return std::nullopt;
+    return figures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string only;
+    fs::path icons;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "--case") only = argv[i + 1];
+        if (std::string(argv[i]) == "--icons") icons = argv[i + 1];
+    }
+    if (!only.empty()) return run_case(only, icons);
+
+    const int runs = quelvar::bench::runs_from(argc, argv, 3);
+    quelvar::testing::TempDir folder;
+    {
+        if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        int qt_argc = 1;
+        QGuiApplication qt(qt_argc, argv);
+        for (int i = 0; i < kRows; ++i) {
+            for (const auto& [ending, format] : {std::pair{"jpeg", "JPEG"}, std::pair{"png", "PNG"}}) {
+                const QByteArray bytes = icon_file(i, format);
+                QFile file(QString::fromStdString((folder.path() / (std::to_string(i) + "." + ending)).string()));
+                if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+                    std::fprintf(stderr, "cannot write the icons\n");
+                    return 1;
+                }
+            }
+        }
+    }
+    std::map<std::string, std::vector<Figures>> series;
+    for (int round = 0; round < runs; ++round) {
+        for (const std::string& which : kCases) {
+            const std::optional<Figures> figures = run_child(argv[0], which, folder.path());
+            if (!figures) {
+                std::fprintf(stderr, "the %s case failed\n", which.c_str());
+                return 1;
+            }
+            series[which].push_back(*figures);
+        }
+    }
+    const auto median_of = [&](const std::string& which, double Figures::*field) {
+        std::vector<double> values;
+        for (const Figures& each : series[which]) values.push_back(each.*field);
+        return quelvar::bench::median(values);
+    };
+    std::printf("%d rows, icons of %d pixels a side, %d rounds (medians)\n", kRows, kIconSide, runs);
+    for (const std::string& which : kCases) {
+        std::printf("%-5s first refresh %8.1f ms  later refresh %7.2f ms  peak rss %7.1f MB  decodes %d\n",
+                    which.c_str(), median_of(which, &Figures::first_ms), median_of(which, &Figures::later_ms),
+                    median_of(which, &Figures::peak_mb), series[which].back().decodes);
+    }
+    for (const std::string& which : {std::string("jpeg"), std::string("png")}) {
+        std::printf("%s: first refresh ratio %.2f\n", which.c_str(),
+                    median_of(which, &Figures::first_ms) / median_of("floor", &Figures::first_ms));
+        std::printf("%s: later refresh ratio %.2f\n", which.c_str(),
+                    median_of(which, &Figures::later_ms) / median_of("floor", &Figures::later_ms));
+        std::printf("%s: peak rss over floor %.1f MB\n", which.c_str(),
+                    median_of(which, &Figures::peak_mb) - median_of("floor", &Figures::peak_mb));
+    }
+    return 0;
+}
