@@ -202,9 +202,13 @@ void QuelvarApp::open_profile_edit_dialog() {
         if (const auto record = get_profile_youtube_avatar_record(as_icon))
             icon_file = get_competition_record_youtube_avatar_path_if_cached(*record);
     }
-    // Loaded whether or not the option is offered.
-    const QPixmap icon_image = shown(icon_file ? load_ctk_image_file(*icon_file, slot_id, option_size)
-                                               : load_avatar_ctk_image(slot_id, option_size));
+    // Loaded whether or not the option is offered; the panel's decoding of the icon serves when it
+    // is at hand.
+    const std::optional<ShownChannelIcon> decoded_icon =
+        icon_file ? get_shown_channel_icon(*icon_file, profile_avatar_side_pixels()) : std::nullopt;
+    const QPixmap icon_image = shown(decoded_icon ? uip::ThemedImage{decoded_icon->image, option_size}
+                                     : icon_file  ? load_ctk_image_file(*icon_file, slot_id, option_size)
+                                                  : load_avatar_ctk_image(slot_id, option_size));
 
     const auto add_option = [this, dialog](const std::string& id, const QPixmap& image) {
         profile.profile_avatar_option_images[id] = image;
