@@ -1,11 +1,11 @@
 // The whole program in every language a player can pick, pictured as that player sees it: the
 // language chosen through the stored setting, the shipped assets, and from the start on only
-// clicks: the academy the window opens on, the tournament before and after a spin, the co-op tab
-// with its reset's question, the knockout, high stakes and achievements screens, the settings
-// and profile dialogs, and the boxes the program shows (a notice, a warning, an error, a question,
-// the one that would end the runs under way, a stage's result, an achievement). Every picture
-// runs the layout check, so a translation too long for its control fails here. One case per
-// language, each in a process of its own.
+// clicks: the academy the window opens on, the tournament before and after a spin with the solo
+// reset's question, the co-op tab with its own, the knockout, high stakes and achievements
+// screens, the settings and profile dialogs, and the boxes the program shows (a notice, a
+// warning, an error, a question, the one that would end the runs under way, a stage's result, an
+// achievement). Every picture runs the layout check, so a translation too long for its control
+// fails here. One case per language, each in a process of its own.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -188,6 +188,13 @@ TEST_P(LocaleGallery, EveryScreenDialogAndBoxFitsItsTexts) {
         EXPECT_EQ(standings->shown_cell(0, c).toStdString(), standings->view().rows[0].cells.at(c))
             << "the stage's " << columns[c].key << " is cut";
     }
+    // The reset's question as Solo asks it, with a tournament under way, answered No.
+    box("box_question_reset", [&] { click(tn::RESET_BUTTON); });
+    // (The box's plain text gives a no-break space as a blank.)
+    EXPECT_EQ(
+        sandbox.boxes.messages().back(),
+        QString::fromStdString(tr("msgbox_delete_progress")).replace(QChar::Nbsp, QLatin1Char(' ')).toStdString());
+    EXPECT_TRUE(app().tournament.tournament_started) << "the tournament was reset by No";
 
     ASSERT_NO_FATAL_FAILURE(open_mode(mw::MODE_BUTTON_KNOCKOUT, "knockout"));
     ASSERT_NO_FATAL_FAILURE(open_mode(mw::MODE_BUTTON_HIGH_STAKES, "high_stakes"));
@@ -255,7 +262,7 @@ TEST_P(LocaleGallery, EveryScreenDialogAndBoxFitsItsTexts) {
                                                 {"title", "Academy Graduate"},
                                                 {"stars", 2}}});
     });
-    EXPECT_EQ(pictures, 18);
+    EXPECT_EQ(pictures, 19);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LocaleGallery, ::testing::ValuesIn(locale_codes()),
