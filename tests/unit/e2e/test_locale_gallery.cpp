@@ -1,17 +1,19 @@
 // The whole program in every language a player can pick, pictured as that player sees it: the
 // language chosen through the stored setting, the shipped assets, and from the start on only
-// clicks: the academy the window opens on, the tournament before and after a spin, the co-op tab
-// with its reset's question, the knockout, high stakes and achievements screens, the settings
-// and profile dialogs, and the boxes the program shows (a notice, a warning, an error, a question,
-// the one that would end the runs under way, a stage's result, an achievement). Every picture
-// runs the layout check, so a translation too long for its control fails here. One case per
-// language, each in a process of its own.
+// clicks: the academy the window opens on, the tournament before and after a spin with the solo
+// reset's question, the co-op tab with its own, the knockout, high stakes and achievements
+// screens, the settings and profile dialogs, and the boxes the program shows (a notice, a
+// warning, an error, a question, the one that would end the runs under way, a stage's result, an
+// achievement). Every picture runs the layout check, so a translation too long for its control
+// fails here. One case per language, each in a process of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -27,6 +29,7 @@
 #include "fixtures/pe_file.h"
 #include "fixtures/qt_app.h"
 #include "ui/dialogs/settings/settings_dialog.h"
+#include "ui/foundation/fonts.h"
 #include "ui/foundation/messagebox.h"
 #include "ui/foundation/messagebox_dialog.h"
 #include "ui/main_window/object_names.h"
@@ -34,7 +37,9 @@
 #include "ui/profile/profile_edit_dialog.h"
 #include "ui/screens/tournament/object_names_actions.h"
 #include "ui/screens/tournament/object_names_frame.h"
+#include "ui/screens/tournament/object_names_side.h"
 #include "ui/screens/tournament/object_names_status.h"
+#include "ui/screens/tournament/side_panel.h"
 #include "ui/screens/tournament/standings_canvas.h"
 #include "ui/widgets/mode_tab_bar.h"
 #include "unit/app/dialogs/settings/settings_dialog_clicks.h"
@@ -55,6 +60,32 @@ std::vector<std::string> locale_codes() {
     std::vector<std::string> codes;
     for (const auto& [code, name] : quelvar::config::SUPPORTED_LOCALES) codes.emplace_back(code);
     return codes;
+}
+
+// The painted header line of a side table, each text as the canvas paints it: from its left edge
+// to its right, in canvas pixels, left to right, with the width of two blanks in its font.
+struct PaintedText {
+    std::string text;
+    double left = 0, right = 0, two_blanks = 0;
+};
+
+std::vector<PaintedText> header_line(const quelvar::ui::tournament::CanvasDrawing& drawing) {
+    using quelvar::ui::tournament::CanvasItem;
+    using quelvar::ui::tournament::TextAnchor;
+    std::vector<PaintedText> line;
+    const CanvasItem* first = nullptr;
+    for (const CanvasItem& item : drawing.items) {
+        if (item.kind != CanvasItem::Kind::text) continue;
+        if (first == nullptr) first = &item;
+        if (item.text.y != first->text.y) continue;
+        const QFontMetricsF metrics(quelvar::ui::to_symbol_qfont(item.text.font));
+        const double width = metrics.horizontalAdvance(item.text.text);
+        const double left = item.text.anchor == TextAnchor::west ? item.text.x : item.text.x - width / 2;
+        line.push_back(
+            {item.text.text.toStdString(), left, left + width, metrics.horizontalAdvance(QStringLiteral("  "))});
+    }
+    std::sort(line.begin(), line.end(), [](const PaintedText& a, const PaintedText& b) { return a.left < b.left; });
+    return line;
 }
 
 class LocaleGallery : public ::testing::TestWithParam<std::string> {
@@ -158,6 +189,19 @@ TEST_P(LocaleGallery, EveryScreenDialogAndBoxFitsItsTexts) {
 
     ASSERT_NO_FATAL_FAILURE(open_mode(mw::MODE_BUTTON_TOURNAMENT, "tournament"));
     ASSERT_FALSE(app().content.missing_content_dialog) << "the game lacks what the tournament needs";
+    // The leaderboard is painted, so the layout check does not read it: its column headers read
+    // as words of their own, each whole inside the panel, none running into the next.
+    auto* side =
+        quelvar::testing::main_window_hub::find_in<quelvar::ui::tournament::SideTableCanvas>(window(), tn::SIDE_CANVAS);
+    ASSERT_NE(side, nullptr);
+    const std::vector<PaintedText> headers = header_line(side->drawing());
+    ASSERT_EQ(headers.size(), 4u);
+    EXPECT_GE(headers.front().left, 0);
+    EXPECT_LE(headers.back().right, side->width()) << headers.back().text;
+    for (std::size_t k = 1; k < headers.size(); ++k) {
+        EXPECT_GE(headers[k].left - headers[k - 1].right, headers[k].two_blanks)
+            << "\"" << headers[k - 1].text << "\" runs into \"" << headers[k].text << "\"";
+    }
     click(quelvar::ui::MODE_TAB_COOP_NAME);
     ASSERT_NO_FATAL_FAILURE(wait_layer_uncovered());
     EXPECT_TRUE(app().coop.coop_mode_active);
@@ -188,6 +232,13 @@ TEST_P(LocaleGallery, EveryScreenDialogAndBoxFitsItsTexts) {
         EXPECT_EQ(standings->shown_cell(0, c).toStdString(), standings->view().rows[0].cells.at(c))
             << "the stage's " << columns[c].key << " is cut";
     }
+    // The reset's question as Solo asks it, with a tournament under way, answered No.
+    box("box_question_reset", [&] { click(tn::RESET_BUTTON); });
+    // (The box's plain text gives a no-break space as a blank.)
+    EXPECT_EQ(
+        sandbox.boxes.messages().back(),
+        QString::fromStdString(tr("msgbox_delete_progress")).replace(QChar::Nbsp, QLatin1Char(' ')).toStdString());
+    EXPECT_TRUE(app().tournament.tournament_started) << "the tournament was reset by No";
 
     ASSERT_NO_FATAL_FAILURE(open_mode(mw::MODE_BUTTON_KNOCKOUT, "knockout"));
     ASSERT_NO_FATAL_FAILURE(open_mode(mw::MODE_BUTTON_HIGH_STAKES, "high_stakes"));
@@ -255,7 +306,7 @@ TEST_P(LocaleGallery, EveryScreenDialogAndBoxFitsItsTexts) {
                                                 {"title", "Academy Graduate"},
                                                 {"stars", 2}}});
     });
-    EXPECT_EQ(pictures, 18);
+    EXPECT_EQ(pictures, 19);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LocaleGallery, ::testing::ValuesIn(locale_codes()),

@@ -36,7 +36,7 @@ ordered_json finished_record(std::int64_t score, const char* mode) {
             {"stages", ordered_json::array()}};
 }
 
-TEST_F(RulesReset, ConfirmedResetStartsAgainAndKeepsTheHistory) {
+TEST_F(RulesReset, ConfirmedResetEndsTheTournamentAndShowsTheLastFinishedOne) {
     HubHarness hub(sandbox.cfg);
     auto& app = hub.app();
     app.progress.selected_preset = "pro";
@@ -71,6 +71,10 @@ TEST_F(RulesReset, ConfirmedResetStartsAgainAndKeepsTheHistory) {
     EXPECT_EQ(app.vars.stage.get(), 1);
     EXPECT_FALSE(app.tournament.tournament_started);
     EXPECT_EQ(app.tournament.selected_leaderboard_mode, "joker");
+    // What the question promises: the standings show the last finished tournament again.
+    const auto [rows, totals] = app.get_current_tournament_standings_display_rows();
+    EXPECT_EQ(totals.at("score"), 40);
+    EXPECT_EQ(totals.at("time"), 900.0);
 }
 
 TEST_F(RulesReset, CoopResetPutsTheSessionBackToSetUp) {
