@@ -246,7 +246,7 @@ std::string format_supabase_http_error(const RequestOutcome& outcome) {
     for (const std::string_view word : {"maintenance", "project is paused", "service unavailable"}) {
         if (lower.find(word) != std::string::npos) return std::string(error_code::SERVER_MAINTENANCE);
     }
-    return outcome.body;
+    return outcome.body_too_large ? cut_error_answer_text(answer, outcome.body) : outcome.body;
 }
 
 std::string request_error_text(const RequestOutcome& outcome) {
@@ -299,7 +299,8 @@ RequestOutcome open_supabase_request(const BackendClient& client, const HttpRequ
         } else {
             outcome.kind = RequestOutcome::Kind::HttpError;
             outcome.kind_name = "HTTPError";
-            outcome.body_readable = !exchange.transport_failed;
+            // A body cut at its cap is read as far as it came; one cut by a dropped connection is not.
+            outcome.body_readable = !exchange.transport_failed || exchange.body_too_large;
             outcome.error = "HTTP Error " + std::to_string(outcome.status) + ": " + outcome.reason;
         }
         return outcome;

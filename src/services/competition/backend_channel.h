@@ -104,7 +104,7 @@ struct [[nodiscard]] RequestOutcome {
     std::string error;      // the failure's words (Failure), else empty
     std::string kind_name;  // as the error summary names it
     int transport_code = 0;
-    bool body_readable = true;  // false when an error answer's body was cut off
+    bool body_readable = true;  // false when an error answer's body was cut off before its cap
     bool body_too_large = false;
     std::string redirect_url;
     bool ok() const { return kind == Kind::Response; }
@@ -128,8 +128,9 @@ bool is_supabase_network_error(const RequestOutcome& outcome);
 std::string summarize_supabase_request(const HttpRequest& request);
 std::string summarize_supabase_error(const std::string& kind, const std::string& message);
 // "server_maintenance" for 502, 503 or a maintenance word in the body; a redirect said to be
-// one; else the body as received (within its cap), for the codes it holds to be found wherever
-// they stand; what is shown of it is cut (`failed_answer`).
+// one; else the body as received (within its cap, or the part before the cap after the status
+// said to be cut), for the codes it holds to be found wherever they stand; what is shown of it
+// is cut (`failed_answer`).
 std::string format_supabase_http_error(const RequestOutcome& outcome);
 // The error text an endpoint answers for a request that did not succeed, whole.
 std::string request_error_text(const RequestOutcome& outcome);

@@ -31,6 +31,15 @@ struct Received {
 
 bool is_success_status(long status) { return status >= 200 && status <= 299; }
 
+// A body cut at the cap may end inside a character: that piece is dropped, so that the part
+// received reads as the text it is.
+void drop_cut_character(std::string& body) {
+    const auto fault = values::find_utf8_fault(body);
+    if (fault && fault->reason == "unexpected end of data" && fault->position + fault->length == body.size()) {
+        body.resize(fault->position);
+    }
+}
+
 // libcurl calls these from C: nothing may be thrown through it, so every failure inside ends
 // the transfer by the abort code (a count other than the one handed in).
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) noexcept {
@@ -158,6 +167,7 @@ public:
         exchange.body = std::move(received.body.bytes);
         exchange.content_type = std::move(received.content_type);
         exchange.body_too_large = received.body.too_large;
+        if (exchange.body_too_large) drop_cut_character(exchange.body);
         if (is_redirect_status(exchange.status)) {
             const char* location = nullptr;
             lib.easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
@@ -198,6 +208,10 @@ std::string cut_error_text(std::string_view text) {
     const bool cut = !values::trim(text.substr(kept.size())).empty();
     while (!kept.empty() && (kept.back() == '\n' || kept.back() == '\r')) kept.pop_back();
     return cut ? kept + " ..." : kept;
+}
+
+std::string cut_error_answer_text(const HttpExchange& exchange, std::string_view received) {
+    return http_error_words(exchange) + "\n" + std::string(received);
 }
 
 std::string http_error_words(const HttpExchange& exchange) {

@@ -26,7 +26,7 @@ struct [[nodiscard]] HttpExchange {
     bool transport_failed = false;
     int transport_code = 0;  // curl's code for a failed transfer
     std::string error;       // the failure's words, with its marker ("timed out", "connection refused" ...)
-    bool body_too_large = false;  // the transfer was cut at the cap
+    bool body_too_large = false;  // the transfer was cut at the cap; `body` is what came before it
     std::string redirect_url;     // where a redirect pointed, not followed
 };
 
@@ -58,6 +58,9 @@ std::string answer_too_large_text(std::size_t limit);
 std::string cut_error_text(std::string_view text);
 // "HTTP Error 500: Internal Server Error", said to be cut when the body was too large.
 std::string http_error_words(const HttpExchange& exchange);
+// An error answer cut at the cap as it is read for its codes: those words on the first line,
+// then the part of the body `received` before the cap, where a code the backend put is found.
+std::string cut_error_answer_text(const HttpExchange& exchange, std::string_view received);
 // A 3xx answer: the backend's addresses never move, so a redirect is refused and said to be.
 bool is_redirect_status(long status);
 std::string redirect_error_text(const HttpExchange& exchange);

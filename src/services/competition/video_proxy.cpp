@@ -15,12 +15,14 @@ std::string text_of(const ordered_json& value) {
     return value.is_string() ? value.get<std::string>() : values::to_text(value);
 }
 
-// What a failed call answers: the error body as received, else the failure's words.
+// What a failed call answers: the error body as received (as far as its cap), else the
+// failure's words.
 std::string failure_text(const HttpExchange& exchange) {
     if (exchange.status != 0 && (exchange.status < 200 || exchange.status > 299)) {
         if (is_redirect_status(exchange.status)) return redirect_error_text(exchange);
-        if (!exchange.transport_failed && values::is_valid_utf8(exchange.body)) return exchange.body;
-        return http_error_words(exchange);
+        if (!values::is_valid_utf8(exchange.body)) return http_error_words(exchange);
+        if (exchange.body_too_large) return cut_error_answer_text(exchange, exchange.body);
+        return exchange.transport_failed ? http_error_words(exchange) : exchange.body;
     }
     return exchange.error;
 }

@@ -1,5 +1,6 @@
 #include "services/net/curl_library.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -73,13 +74,12 @@ void open_into(const std::string& file, Opened& opened) {
 }  // namespace
 
 std::size_t CappedBody::take(const char* data, std::size_t size, std::size_t limit) noexcept {
-    if (size > limit || bytes.size() > limit - size) {
+    const bool fits = size <= limit && bytes.size() <= limit - size;
+    try {
+        bytes.append(data, fits ? size : limit - std::min(limit, bytes.size()));
+        if (fits) return size;
         too_large = true;
         return 0;
-    }
-    try {
-        bytes.append(data, size);
-        return size;
     } catch (...) {
         out_of_memory = true;
         return 0;

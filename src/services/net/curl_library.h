@@ -44,7 +44,9 @@ struct CurlRequest {
 };
 
 // An answer's body kept up to a limit. Past it, or when memory runs out, `take` answers 0, which
-// libcurl reads as the abort code: nothing is ever thrown back through libcurl, which is C.
+// libcurl reads as the abort code: nothing is ever thrown back through libcurl, which is C. What
+// fits of the piece that runs past the limit is kept, so that `bytes` is the answer's first
+// `limit` bytes: an error answer is still read for the codes it holds there.
 struct CappedBody {
     std::string bytes;
     bool too_large = false;

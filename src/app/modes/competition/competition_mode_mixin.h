@@ -148,6 +148,12 @@ public:
     // screen line. Brings the screen's controls and the dialog's button up to date.
     void update_competition_status(std::string_view key = {}, const std::map<std::string, std::string>& fields = {},
                                    const std::optional<std::string>& text = std::nullopt);
+    // The screen's Submit: on with an active result not sent yet, while the leaderboard tells of no
+    // maintenance. Every status write ends with it, and so does the end of that maintenance.
+    void update_competition_submit_button_state();
+    // Forgets the last failure of the leaderboard; Submit, held back while it was maintenance,
+    // is asked again.
+    void clear_competition_leaderboard_last_error();
     void refresh_competition_submit_status_context();
     // The leaderboard's line, and its label on the competition screen when there is one.
     void update_competition_leaderboard_status(std::string_view key = {},

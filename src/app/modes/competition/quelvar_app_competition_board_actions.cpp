@@ -34,7 +34,7 @@ void CompetitionModeMixin::update_competition_leaderboard_status_for_current_vie
     const competition::LeaderboardViewStatus status = competition::leaderboard_status_for_view(
         get_visible_competition_records().size(), c.competition_leaderboard_last_error_key,
         c.competition_leaderboard_view);
-    if (status.clear_last_error) c.competition_leaderboard_last_error_key.clear();
+    if (status.clear_last_error) clear_competition_leaderboard_last_error();
     update_competition_leaderboard_status(status.key, status.fields);
 }
 

@@ -181,7 +181,7 @@ void CompetitionModeMixin::finish_competition_leaderboard_refresh(bool success, 
         competition::plan_leaderboard_refresh_finish(success, error_text, on_show, has_entry);
 
     if (success) {
-        c.competition_leaderboard_last_error_key.clear();
+        clear_competition_leaderboard_last_error();
         const ordered_json& accepted = values::member(response, "accepted");
         ordered_json records = competition::get_best_records(accepted.is_array() ? accepted : ordered_json::array());
         if (plan.show_rows) {

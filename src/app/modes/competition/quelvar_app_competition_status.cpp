@@ -58,17 +58,28 @@ void CompetitionModeMixin::update_competition_status(std::string_view key,
     // The dialog's line, its title again, and its room for a longer text once the loop is idle.
     if (presenter) presenter->show_status();
 
-    if (status_here::screen_control(app, "btn_competition_submit")) {
-        status_here::set_enabled(app, "btn_competition_submit",
-                                 !get_active_competition_result().is_null() &&
-                                     !is_current_preset_result_already_submitted() &&
-                                     c.competition_leaderboard_last_error_key != "competition_status_maintenance");
-    }
+    update_competition_submit_button_state();
     status_here::set_enabled(app, "btn_competition_generate_test",
                              !app.tournament.tournament_started && !app.tournament.awaiting_race_result);
     update_competition_submit_dialog_button_state();
     if (app.mode_screens.refresh_custom_tk_competition_frame)
         app.mode_screens.refresh_custom_tk_competition_frame("submission", false);
+}
+
+void CompetitionModeMixin::update_competition_submit_button_state() {
+    const QuelvarApp& app = self();
+    if (!status_here::screen_control(app, "btn_competition_submit")) return;
+    status_here::set_enabled(app, "btn_competition_submit",
+                             !get_active_competition_result().is_null() && !is_current_preset_result_already_submitted() &&
+                                 app.competition.competition_leaderboard_last_error_key != "competition_status_maintenance");
+}
+
+void CompetitionModeMixin::clear_competition_leaderboard_last_error() {
+    std::string& key = self().competition.competition_leaderboard_last_error_key;
+    if (key.empty()) return;
+    key.clear();
+    // No status write need follow the end of a maintenance: Submit is brought up to date here.
+    update_competition_submit_button_state();
 }
 
 void CompetitionModeMixin::refresh_competition_submit_status_context() {

@@ -1,7 +1,8 @@
 // The backend's error codes as the player meets them, on the hub with the main window and the
 // stand-in backend on loopback: a code on the third line of a pretty-printed error, or past the
 // first 300 characters of a long one, still names its reason in the dialog, on the leaderboard's
-// line and in the restore box; what the log keeps of such an error stays a line or two.
+// line and in the restore box, and so does a code within the part read of an error that runs past
+// what is read of it; what the log keeps of such an error stays a line or two.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "app/screens/competition/competition_submit_presenter.h"
 #include "config/competition_gate.h"
@@ -51,6 +53,12 @@ std::string error_body(const std::string& code, Place place) {
 }
 
 const char* place_name(Place place) { return place == Place::ThirdLine ? "on the third line" : "past the cut"; }
+
+// Where the player meets the answer: the dialog's own check of the channel, the dialog after
+// Submit, the leaderboard's line, the box a restore request ends in.
+enum class Reads { Dialog, AfterSubmit, Leaderboard, RestoreBox };
+
+constexpr std::string_view kRefusalLogged = "Competition submission failed: ";
 
 ordered_json allowed_answer(const std::string& channel) {
     return {{"channel_id", channel},      {"server_ok", true},          {"channel_banned", false},
@@ -131,6 +139,32 @@ protected:
         return sandbox.boxes.empty() ? std::string("<no box>") : sandbox.boxes.seen[0].message;
     }
 
+    // What the player reads where the answer is met.
+    std::string shown_in(Reads reads) {
+        switch (reads) {
+            case Reads::Dialog: open(); return dialog_status();
+            case Reads::AfterSubmit: submit(); return dialog_status();
+            case Reads::Leaderboard: return leaderboard_line();
+            case Reads::RestoreBox: return restore_box();
+        }
+        return {};
+    }
+    // The line the log gained for a refused send since it held `before` of them: a line or two,
+    // as what is shown of the refusal is.
+    std::string refusal_logged_since(std::size_t before) {
+        EXPECT_EQ(log.count(std::string(kRefusalLogged)), before + 1);
+        const auto texts = log.texts();
+        const auto line = std::find_if(texts.rbegin(), texts.rend(),
+                                       [](const std::string& text) { return text.starts_with(kRefusalLogged); });
+        if (line == texts.rend()) {
+            ADD_FAILURE() << "no refused send was logged";
+            return {};
+        }
+        EXPECT_LE(std::count(line->begin(), line->end(), '\n'), 1) << *line;
+        EXPECT_LE(line->size(), 400u) << *line;
+        return *line;
+    }
+
     StandInBackend backend;
     ClientRig rig{backend.url()};
     LogCapture log;
@@ -138,7 +172,6 @@ protected:
 };
 
 TEST_F(CompetitionErrorFault, ACodeOnTheThirdLineOrPastTheCutStillNamesItsReason) {
-    enum class Reads { Dialog, AfterSubmit, Leaderboard, RestoreBox };
     struct Case {
         const char* name;
         const char* method;
@@ -179,32 +212,11 @@ TEST_F(CompetitionErrorFault, ACodeOnTheThirdLineOrPastTheCutStillNamesItsReason
             backend.clear_scripts();
             backend.script(c.method, c.path, ScriptedAnswer{c.status, body});
             rig.clock.advance(120);
-            const std::size_t logged_failures = log.count("Competition submission failed: ");
-            std::string shown;
-            switch (c.reads) {
-                case Reads::Dialog:
-                    ASSERT_NO_FATAL_FAILURE(open());
-                    shown = dialog_status();
-                    break;
-                case Reads::AfterSubmit:
-                    ASSERT_NO_FATAL_FAILURE(submit());
-                    shown = dialog_status();
-                    break;
-                case Reads::Leaderboard: shown = leaderboard_line(); break;
-                case Reads::RestoreBox: shown = restore_box(); break;
-            }
+            const std::size_t logged_failures = log.count(std::string(kRefusalLogged));
+            const std::string shown = shown_in(c.reads);
+            ASSERT_FALSE(HasFatalFailure());
             EXPECT_EQ(shown, c.shown);
-            if (std::string(c.path) == kSubmit) {
-                // What the log keeps of the refusal is the shown form: a line or two.
-                ASSERT_EQ(log.count("Competition submission failed: "), logged_failures + 1);
-                const auto texts = log.texts();
-                const auto line = std::find_if(texts.rbegin(), texts.rend(), [](const std::string& text) {
-                    return text.starts_with("Competition submission failed: ");
-                });
-                ASSERT_NE(line, texts.rend());
-                EXPECT_LE(std::count(line->begin(), line->end(), '\n'), 1) << *line;
-                EXPECT_LE(line->size(), 400u) << *line;
-            }
+            if (std::string(c.path) == kSubmit) std::ignore = refusal_logged_since(logged_failures);
             cs::close_competition_submit_dialog(app());
             pump_events(10);
         }
@@ -212,6 +224,114 @@ TEST_F(CompetitionErrorFault, ACodeOnTheThirdLineOrPastTheCutStillNamesItsReason
     // Nothing of a refused send was kept as sent.
     EXPECT_TRUE(backend.submissions().empty());
     EXPECT_TRUE(app().get_last_competition_submission_for_preset("pro").is_null());
+}
+
+// An error body of `size` bytes, padded as a long message is, with `code` starting at byte
+// `code_at` (none when `code` is empty); `across_the_cap` puts a three-byte character over the
+// cap's last byte (the body then needs 4 bytes past the cap). Past a megabyte the body is
+// streamed in chunks, a code that is not in its first part at its very end.
+ScriptedAnswer sized_error(int status, std::size_t size, const std::string& code, std::size_t code_at,
+                           bool across_the_cap = false) {
+    constexpr std::string_view words = "the request was refused by the function; ";
+    const auto pad_to = [&](std::string& text, std::size_t end) {
+        while (text.size() < end) text += words.substr(0, std::min(words.size(), end - text.size()));
+    };
+    const std::size_t cap = qc::MAX_ERROR_ANSWER_BYTES;
+    constexpr std::size_t kStreamed = 1024 * 1024;
+    const std::size_t head_end = size > kStreamed ? cap + 4096 : size - 2;
+    std::string head = "{\"message\": \"";
+    if (!code.empty() && code_at < head_end) {
+        pad_to(head, code_at);
+        head += code;
+    }
+    if (across_the_cap) {
+        pad_to(head, cap - 1);
+        head += "\xE2\x80\x94";  // an em dash, its first byte the cap's last
+    }
+    pad_to(head, head_end);
+    if (size <= kStreamed) return ScriptedAnswer{status, head + "\"}"};
+    // A long stream, its code (when it has one past the head) at the very end.
+    ScriptedAnswer answer{status, head};
+    answer.tail = (!code.empty() && code_at >= head_end ? code : std::string()) + "\"}";
+    answer.filler = std::string(words);
+    answer.repeat = (size - head.size() - answer.tail.size()) / answer.filler.size();
+    answer.chunked = true;
+    return answer;
+}
+
+TEST_F(CompetitionErrorFault, ACodeBeforeTheCapOfAnErrorThatRunsPastItStillNamesItsReason) {
+    const std::size_t cap = qc::MAX_ERROR_ANSWER_BYTES;
+    const std::size_t huge = 10 * 1024 * 1024;
+    const std::size_t none = std::string::npos;
+    const std::string code = "channel_banned";
+    const std::string banned = tr("competition_status_channel_banned", {{"reason", tr("competition_ban_reason_unstated")}});
+    const std::string send_failed = tr("competition_status_send_failed", {{"path", draft_path()}});
+    const std::string maintenance = tr("competition_status_maintenance");
+    struct Case {
+        const char* name;
+        const char* method;
+        const char* path;
+        std::string code;
+        std::size_t size;
+        std::size_t code_at;
+        bool across_the_cap;
+        Reads reads;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a byte short of the cap", "POST", kSubmit, code, cap - 1, 65'000, false, Reads::AfterSubmit, banned},
+        {"as long as the cap", "POST", kSubmit, code, cap, 65'000, false, Reads::AfterSubmit, banned},
+        {"a byte past the cap", "POST", kSubmit, code, cap + 1, 65'000, false, Reads::AfterSubmit, banned},
+        {"the code ending at the cap", "POST", kSubmit, code, cap + 2, cap - code.size(), false, Reads::AfterSubmit,
+         banned},
+        {"a character cut by the cap", "POST", kSubmit, code, cap + 4, 65'000, true, Reads::AfterSubmit, banned},
+        {"ten megabytes", "POST", kSubmit, code, huge, 65'000, false, Reads::AfterSubmit, banned},
+        // What lies past the cap was never read: the refusal is the plain one.
+        {"the code cut by the cap", "POST", kSubmit, code, cap + 3, cap - code.size() + 1, false, Reads::AfterSubmit,
+         send_failed},
+        {"the code past the cap", "POST", kSubmit, code, 70'000, 66'000, false, Reads::AfterSubmit, send_failed},
+        {"ten megabytes, the code at the end", "POST", kSubmit, code, huge, huge, false, Reads::AfterSubmit,
+         send_failed},
+        {"no code at all, a byte past", "POST", kSubmit, "", cap + 1, none, false, Reads::AfterSubmit, send_failed},
+        // Every reader of a code reads the part received.
+        {"the dialog's channel check", "POST", kAccess, "upstream_503", cap + 1, 65'000, false, Reads::Dialog,
+         maintenance},
+        {"the video check", "POST", kValidate, "video_function_in_maintenance", cap + 1, 65'000, false,
+         Reads::AfterSubmit, maintenance},
+        {"the board", "GET", kView, "upstream_503", cap + 1, 65'000, false, Reads::Leaderboard, maintenance},
+        {"a restore", "POST", kRestore, "restore_request_submission_not_hidden", cap + 1, 65'000, false,
+         Reads::RestoreBox, tr("competition_restore_request_not_hidden")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at " + c.path);
+        backend.clear_scripts();
+        const int status = std::string(c.path) == kSubmit ? 403 : (std::string(c.path) == kRestore ? 409 : 500);
+        ScriptedAnswer answer = sized_error(status, c.size, c.code, c.code_at, c.across_the_cap);
+        // The fixture holds what the row says: the body's length, and its one code where the row puts it.
+        std::string whole = answer.body;
+        for (std::uint64_t i = 0; i < answer.repeat; ++i) whole += answer.filler;
+        whole += answer.tail;
+        ASSERT_TRUE(whole.size() <= c.size && whole.size() + answer.filler.size() >= c.size) << whole.size();
+        if (!c.code.empty()) {
+            const std::size_t at = whole.find(c.code);
+            ASSERT_EQ(at, std::min(c.code_at, whole.size() - c.code.size() - 2));
+            ASSERT_EQ(whole.find(c.code, at + 1), std::string::npos);
+        }
+        backend.script(c.method, c.path, std::move(answer));
+        rig.clock.advance(120);
+        const std::size_t logged_failures = log.count(std::string(kRefusalLogged));
+        const std::string shown = shown_in(c.reads);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(shown, c.shown);
+        if (std::string(c.path) == kSubmit) {
+            // The log says when the answer ran past what was read.
+            const std::string line = refusal_logged_since(logged_failures);
+            EXPECT_EQ(line.find("(answer too large)") != std::string::npos, c.size > cap) << line;
+        }
+        cs::close_competition_submit_dialog(app());
+        pump_events(10);
+    }
+    EXPECT_TRUE(backend.submissions().empty());
 }
 
 }  // namespace test_competition_error_codes_hub

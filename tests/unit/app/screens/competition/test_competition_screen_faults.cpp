@@ -2,7 +2,8 @@
 // the stand-in backend: the summary names the spin mode on show when it has no result, a count
 // of one is no plural, "sent, it waits for review" goes once the moderators decided (also when
 // the history window is the first to learn it), and a ban stays in view after its box has closed
-// and goes with the channel it was told for.
+// and goes with the channel it was told for; Submit, held back by a maintenance, comes back as
+// soon as the board loads again.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -203,6 +204,44 @@ TEST_F(CompetitionScreenFault, UnlinkingABannedChannelTakesItsBanLineAway) {
     EXPECT_FALSE(shown(names::BAN_LABEL)) << text_of(names::BAN_LABEL);
     EXPECT_FALSE(shown_in(root(), names::RESET_CHANNEL_BUTTON)) << "nothing is left to unlink";
     quelvar::testing::save_to_gallery(root(), "competition_screen_unlinked_after_ban");
+}
+
+
+TEST_F(CompetitionScreenFault, SubmitComesBackWhenTheBoardLoadsAfterAMaintenance) {
+    using quelvar::testing::ScriptedAnswer;
+    const std::string mode = app().competition.competition_spin_mode;
+    const std::string other = mode == "joker" ? "triple" : "joker";
+    app().set_completed_tournament_for_preset("pro", finished(mode));
+    const auto submit = [this] { return find<QPushButton>(names::SUBMIT_BUTTON); };
+    // The player looks at another mode's board and back: the screen reads the result anew.
+    const auto away_and_back = [&] {
+        click(names::mode_button(other));
+        settle();
+        click(names::mode_button(mode));
+        settle();
+    };
+    away_and_back();
+    ASSERT_TRUE(submit()->isEnabled()) << "an eligible result not sent yet";
+
+    backend.script("GET", quelvar::testing::backend_paths::kView, ScriptedAnswer{503, "{\"message\": \"down\"}"});
+    rig.clock.advance(120);
+    click(names::REFRESH_BUTTON);
+    settle();
+    away_and_back();
+    const std::string maintenance = app().tr("competition_status_maintenance");
+    ASSERT_EQ(text_of(names::LEADERBOARD_STATUS_LABEL), maintenance);
+    ASSERT_FALSE(submit()->isEnabled()) << "Submit during the maintenance";
+    quelvar::testing::save_to_gallery(root(), "competition_screen_maintenance");
+
+    // The maintenance is over; the next load of the board says so, and nothing else happens.
+    backend.clear_scripts();
+    rig.clock.advance(120);
+    click(names::REFRESH_BUTTON);
+    settle();
+    EXPECT_NE(text_of(names::LEADERBOARD_STATUS_LABEL), maintenance);
+    EXPECT_TRUE(app().competition.competition_leaderboard_last_error_key.empty());
+    EXPECT_TRUE(submit()->isEnabled()) << "Submit stayed grey after the maintenance";
+    quelvar::testing::save_to_gallery(root(), "competition_screen_after_maintenance");
 }
 
 }  // namespace test_competition_screen_faults
