@@ -180,7 +180,8 @@ std::optional<std::string> environment_value(const Environment& environment, std
 }
 
 ChildSpawn spawn_child(const std::filesystem::path& program, const std::vector<std::string>& argv,
-                       const std::filesystem::path& working_dir, const Environment& environment) {
+                       const std::filesystem::path& working_dir, const Environment& environment,
+                       ChildStanding standing) {
     std::vector<char*> envp;
     envp.reserve(environment.size() + 1);
     for (const auto& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
@@ -190,7 +191,8 @@ ChildSpawn spawn_child(const std::filesystem::path& program, const std::vector<s
     auto& known = registry();
     // Held from the start to the entry, so that no other start can file a recycled id first.
     std::lock_guard lock(known.mutex);
-    const auto started = detail::spawn_program(program, argv, working_dir, envp.data(), detail::SpawnStyle::child);
+    const auto style = standing == ChildStanding::apart ? detail::SpawnStyle::detached : detail::SpawnStyle::child;
+    const auto started = detail::spawn_program(program, argv, working_dir, envp.data(), style);
     if (!started) {
         result.error = started.error;
         return result;

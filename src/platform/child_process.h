@@ -45,11 +45,23 @@ struct [[nodiscard]] ChildSpawn {
     explicit operator bool() const { return process != nullptr; }
 };
 
+// How a started child stands to us.
+enum class ChildStanding {
+    // In our session, on our standard streams: a program we follow to its end, the game.
+    ours,
+    // A program of its own that may well outlive us, as a player's Steam does: a session of its
+    // own, so that a hang-up or an interrupt meant for us does not reach it, and its standard
+    // streams on /dev/null, so that it holds no terminal or pipe of ours (whoever reads our
+    // output to its end would otherwise wait for as long as it runs).
+    apart,
+};
+
 // Starts `program` with `argv` (argv[0] included) in `working_dir` with exactly `environment`,
-// through posix_spawn: standard streams inherited, signals at their defaults, no descriptor
-// of ours beyond 0-2. Does not wait. A reaper thread collects the child when it ends.
+// through posix_spawn: standard streams as `standing` says, signals at their defaults, no
+// descriptor of ours beyond 0-2. Does not wait. A reaper thread collects the child when it ends.
 ChildSpawn spawn_child(const std::filesystem::path& program, const std::vector<std::string>& argv,
-                       const std::filesystem::path& working_dir, const Environment& environment);
+                       const std::filesystem::path& working_dir, const Environment& environment,
+                       ChildStanding standing = ChildStanding::ours);
 
 // The child of ours with id `pid`, while we still know it (started by spawn_child and either
 // running or ended within this process's life); nothing for any other id.

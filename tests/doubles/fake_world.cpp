@@ -5,6 +5,7 @@
 //
 //   scenario: $QUELVAR_FAKE_SCENARIO, else <working folder>/.qv_fake/scenario.json
 //   journal:  journal.jsonl beside it, {"role", "pid", "ppid", "event", ...}
+//   ends with: $QUELVAR_FAKE_ENDS_WITH, the test's process, when set (end_with_the_named_process)
 //
 // The scenario's form is described in tests/fixtures/fake_world.h. This file holds what the
 // roles share, Content Manager, and the choice of role; the game and Steam have their own.
@@ -26,11 +27,13 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,8 +43,6 @@
 #include "platform/process_list.h"
 #include "services/progress/crypto.h"
 #include "services/progress/result_signature.h"
-
-extern char** environ;
 
 extern char** environ;
 
@@ -311,6 +312,35 @@ bool process_runs_program(pid_t pid, const fs::path& program) {
     return !ec && exe == program;
 }
 
+void end_with_the_named_process() {
+    const auto named = env_text("QUELVAR_FAKE_ENDS_WITH");
+    if (!named || named->empty()) return;
+    const long long pid = std::atoll(named->c_str());
+    if (pid <= 0 || pid > INT32_MAX) {
+        journal("ends_with_unreadable", {{"value", *named}});
+        return;
+    }
+    // A pidfd, not the parent-death signal: that one follows the thread that started us, and the
+    // program under test starts Steam from worker threads that end long before the test does.
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0u));
+    if (fd < 0) {
+        if (errno == ESRCH) {
+            journal("ended_with", {{"test_pid", pid}});
+            std::_Exit(0);
+        }
+        journal("ends_with_unwatchable", {{"test_pid", pid}, {"error", std::strerror(errno)}});
+        return;
+    }
+    // Created after the role's signals were blocked, so the watch takes none of them.
+    std::thread([fd, pid] {
+        pollfd watch{fd, POLLIN, 0};
+        while (::poll(&watch, 1, -1) < 0 && errno == EINTR) {
+        }
+        journal("ended_with", {{"test_pid", pid}});
+        std::_Exit(0);
+    }).detach();
+}
+
 void set_journal(const fs::path& path, std::string_view role) {
     g_journal = path;
     g_role = role;
@@ -377,6 +407,7 @@ int main(int argc, char** argv) {
                                        : fs::current_path(ec) / ".qv_fake" / "scenario.json";
     const fs::path journal_folder = scenario_path.parent_path();
     set_journal(journal_folder / "journal.jsonl", role);
+    end_with_the_named_process();
 
     const auto text = read_bytes(scenario_path);
     const json scenario = text ? json::parse(*text, nullptr, false) : json();

@@ -61,6 +61,12 @@ std::vector<std::string> environment_with(const std::string& name, const std::st
 fs::path own_executable(const char* argv0);
 bool process_runs_program(pid_t pid, const fs::path& program);
 
+// A test's stand-ins end with the test: one left running after the test crashed would keep the
+// test's output open, and whoever reads that to its end would wait for as long as it runs.
+// $QUELVAR_FAKE_ENDS_WITH names the test's process; this process ends when that one has (at
+// once when it has already). Unset, as in the demo, a stand-in runs on as a player's would.
+void end_with_the_named_process();
+
 int run_game(const json& scenario, const fs::path& journal_folder, const std::vector<std::string>& argv);
 int run_steam(const json& scenario, const fs::path& self, const std::vector<std::string>& arguments);
 int run_content_manager(const json& scenario);

@@ -146,10 +146,11 @@ bool ensure_steam_ready(const SteamProbe& probe, double timeout, double settle_d
         if (!is_process_running(probe.find_pids, environment::STEAM_EXE_NAME)) {
             if (exe.empty() && !find_exe()) return false;
             log_event("Steam protocol did not start the process, launching steam.exe directly");
-            // Detached from our point of view; its reaper collects it whenever it ends.
+            // Started apart from us, as a player's Steam runs: it stays up after we end, and
+            // its reaper collects it should it end first.
             const fs::path program(exe);
             auto started = platform::spawn_child(program, {program.string()}, program.parent_path(),
-                                                 platform::current_environment());
+                                                 platform::current_environment(), platform::ChildStanding::apart);
             if (!started) {
                 log_event("Direct Steam launch failed: " + started.error);
                 return false;

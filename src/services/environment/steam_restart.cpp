@@ -141,8 +141,9 @@ bool restart(double timeout, double check_interval, const SteamStatusCallback& s
         started = true;
     }
     if (!started && steam && platform::is_regular_file(*steam)) {
-        const auto child =
-            platform::spawn_child(*steam, {steam->string()}, steam->parent_path(), platform::current_environment());
+        // Apart from us, as a player's Steam runs: it stays up after we end.
+        const auto child = platform::spawn_child(*steam, {steam->string()}, steam->parent_path(),
+                                                 platform::current_environment(), platform::ChildStanding::apart);
         if (child) {
             started = true;
         } else {

@@ -18,10 +18,13 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/values.h"
 #include "fixtures/program_runs.h"
 #include "fixtures/scoped_env.h"
 #include "fixtures/temp_dir.h"
+#include "fixtures/test_paths.h"
 #include "fixtures/wait_clock.h"
 #include "platform/child_process.h"
 #include "platform/process.h"
@@ -227,6 +230,39 @@ TEST(ChildProcess, RunsInItsFolderWithExactlyTheGivenEnvironmentArgumentsAndOurS
     std::map<std::string, fs::path> ours;
     for (const std::string fd : {"0", "1", "2"}) ours[fd] = fs::read_symlink("/proc/self/fd/" + fd);
     EXPECT_EQ(targets, ours);
+}
+
+TEST(ChildProcessFault, OneStartedApartHasASessionAndStreamsOfItsOwnAndIsStillCollected) {
+    std::map<std::string, std::string> ours;
+    for (const std::string fd : {"0", "1", "2"}) ours[fd] = fs::read_symlink("/proc/self/fd/" + fd).string();
+    const std::map<std::string, std::string> null_streams = {
+        {"0", "/dev/null"}, {"1", "/dev/null"}, {"2", "/dev/null"}};
+    struct Case {
+        const char* name;
+        platform::ChildStanding standing;
+        bool session_leader;
+        std::map<std::string, std::string> fds;
+    };
+    const Case cases[] = {
+        {"ours", platform::ChildStanding::ours, false, ours},
+        // What outlives us holds no terminal or pipe of ours, and our hang-up does not reach it.
+        {"apart", platform::ChildStanding::apart, true, null_streams},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path record = dir / "record.json";
+        Started child(platform::spawn_child(quelvar::test_paths::argv_recorder(), {"recorder"}, dir.path(),
+                                            {"RECORDER_OUTPUT=" + record.string()}, c.standing));
+        ASSERT_TRUE(child) << child.error();
+        EXPECT_TRUE(eventually([&] { return child->exit_code().has_value(); }, kSettle));
+        EXPECT_EQ(child->exit_code(), 0);
+        const auto facts = nlohmann::json::parse(read_file(record), nullptr, false);
+        ASSERT_TRUE(facts.is_object()) << read_file(record);
+        EXPECT_EQ(facts["session_leader"], c.session_leader);
+        const auto fds = facts["fds"].get<std::map<std::string, std::string>>();
+        EXPECT_EQ(fds, c.fds);
+    }
 }
 
 TEST(ChildProcess, ItsReaperCollectsItWithoutAnyoneWaiting) {

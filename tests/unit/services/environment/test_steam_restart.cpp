@@ -316,7 +316,13 @@ TEST_F(EnvironmentSteamRestart, WhenTheDesktopCannotOpenSteamItsExecutableIsStar
     EXPECT_EQ(desktop.urls(), std::vector<std::string>{"steam://open/main"});
     EXPECT_TRUE(logged(log, spdlog::level::debug, "[STEAM SERVICE] steam://open/main startfile failed: "));
     EXPECT_TRUE(world.wait_for_event("steam", "logged_in", 2));
-    EXPECT_EQ(world.events("steam", "start").size(), 2U);
+    const auto starts = world.events("steam", "start");
+    ASSERT_EQ(starts.size(), 2U);
+    // Started apart from us, as a player's Steam runs: a session of its own, none of our output.
+    const auto relaunched = starts[1].at("pid").get<pid_t>();
+    EXPECT_EQ(::getsid(relaunched), relaunched);
+    for (const char* fd : {"0", "1", "2"})
+        EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(relaunched) + "/fd/" + fd), "/dev/null") << fd;
 }
 
 TEST_F(EnvironmentSteamRestart, ASteamThatWillNotStopIsLeftRunning) {
