@@ -150,17 +150,27 @@ CoopStage coop_stage_not_finished(const QuelvarApp& app) {
     return stage;
 }
 
-void after_coop_booking(QuelvarApp& app, ordered_json session) {
-    app.progress.coop_progress = std::move(session);
-    app.save_tournament();
+// The one career save of a co-op race carries all the race changed: the race no longer on
+// track, the credit its result earned, the stage in the session and, once the machine's own
+// result of the last stage is in, the tournament row the co-op leaderboard is owed. The row is
+// written after that save, or by the next start when a kill comes between: the leaderboard
+// never holds a stage the career has not booked. `booking` makes the changes and answers the
+// hint to show.
+template <class Booking>
+void book_coop_race(QuelvarApp& app, Booking&& booking) {
+    std::string hint;
+    app.save_tournament_with([&] { hint = booking(); });
+    app.coop_record_due_leaderboard_rows();
     app.coop.coop_side_panel_mode = "session";
     app._coop_refresh_ui();
     app.update_interstitial_visibility();
+    app._coop_show_hint(hint);
 }
 
 // The organizer's own stage goes into the current stage's results; on the last stage its
-// tournament row (the earlier stages plus this one) feeds the co-op leaderboard.
-void book_organizer_stage(QuelvarApp& app, const std::string& name, const CoopStage& stage) {
+// tournament row (the earlier stages plus this one) is owed to the co-op leaderboard. Answers
+// the hint for the session.
+std::string book_organizer_stage(QuelvarApp& app, const std::string& name, const CoopStage& stage) {
     ordered_json session = record_or_empty(app.progress.coop_progress);
     ordered_json current_results = record_or_empty(member(session, "current_stage_results"));
     current_results[name] = {{"position", stage.position},
@@ -177,18 +187,18 @@ void book_organizer_stage(QuelvarApp& app, const std::string& name, const CoopSt
         totals.points += stage.points;
         totals.time += stage.time;
         totals.restarts += stage.restarts;
-        std::ignore = app.record_coop_tournament_standings(session_preset(app, session),
-                                                           ordered_json::array({modes::coop::coop_standings_row(name, totals)}));
+        app.owe_coop_leaderboard_rows(session, session_preset(app, session),
+                                      ordered_json::array({modes::coop::coop_standings_row(name, totals)}));
     }
-    const std::string hint = app._coop_organizer_stage_hint_key(session);
-    after_coop_booking(app, std::move(session));
-    app._coop_show_hint(hint);
+    std::string hint = app._coop_organizer_stage_hint_key(session);
+    app.progress.coop_progress = std::move(session);
+    return hint;
 }
 
 // This machine's stage goes into its own stage entries and standings; once it holds every
-// stage its tournament row feeds the co-op leaderboard.
-void book_participant_stage(QuelvarApp& app, ordered_json session, const rules::PointsMap& points,
-                            std::int64_t current_stage, const CoopStage& stage) {
+// stage its tournament row is owed to the co-op leaderboard. Answers the hint.
+std::string book_participant_stage(QuelvarApp& app, ordered_json session, const rules::PointsMap& points,
+                                   std::int64_t current_stage, const CoopStage& stage) {
     const ordered_json entry = {{"stage", current_stage},
                                 {"position", stage.position},
                                 {"time", stage.time},
@@ -206,11 +216,11 @@ void book_participant_stage(QuelvarApp& app, ordered_json session, const rules::
 
     const std::int64_t total_stages = session_stage_count(app, session);
     if (static_cast<std::int64_t>(entries.size()) >= total_stages) {
-        std::ignore = app.record_coop_tournament_standings(session_preset(app, session),
-                                                           ordered_json::array({modes::coop::coop_standings_row(name, totals)}));
+        app.owe_coop_leaderboard_rows(session, session_preset(app, session),
+                                      ordered_json::array({modes::coop::coop_standings_row(name, totals)}));
     }
-    after_coop_booking(app, std::move(session));
-    app._coop_show_hint("coop_hint_participant_race_done");
+    app.progress.coop_progress = std::move(session);
+    return "coop_hint_participant_race_done";
 }
 
 void queue_stage_message(QuelvarApp& app, std::string message) {
@@ -285,20 +295,26 @@ void clear_launch_flags(QuelvarApp& app) {
 // ---------------------------------------------------------------- co-op results
 
 void QuelvarApp::_process_coop_organizer_result(const results::RaceResultValues& values) {
-    _close_race_for_result(values, false);
-    const std::string name = coop_organizer_name(*this, progress.coop_progress);
-    const CoopStage stage = coop_stage_from_result(*this, values, get_points_map());
-    book_organizer_stage(*this, name, stage);
+    CoopStage stage;
+    book_coop_race(*this, [&] {
+        _close_race_for_result(values, false);
+        const std::string name = coop_organizer_name(*this, progress.coop_progress);
+        stage = coop_stage_from_result(*this, values, get_points_map());
+        return book_organizer_stage(*this, name, stage);
+    });
     queue_coop_result_message(*this, values, stage);
 }
 
 void QuelvarApp::_process_coop_participant_result(const results::RaceResultValues& values) {
-    _close_race_for_result(values, false);
-    ordered_json session = record_or_empty(progress.coop_progress);
-    const rules::PointsMap points = get_points_map();
-    const CoopStage stage = coop_stage_from_result(*this, values, points);
-    const std::int64_t current_stage = session_current_stage(session);
-    book_participant_stage(*this, std::move(session), points, current_stage, stage);
+    CoopStage stage;
+    book_coop_race(*this, [&] {
+        _close_race_for_result(values, false);
+        ordered_json session = record_or_empty(progress.coop_progress);
+        const rules::PointsMap points = get_points_map();
+        stage = coop_stage_from_result(*this, values, points);
+        const std::int64_t current_stage = session_current_stage(session);
+        return book_participant_stage(*this, std::move(session), points, current_stage, stage);
+    });
     queue_coop_result_message(*this, values, stage);
 }
 
@@ -374,21 +390,27 @@ void QuelvarApp::_finish_knockout_without_result(bool show_message) {
 }
 
 void QuelvarApp::_finish_coop_organizer_without_result(bool show_message) {
-    clear_launch_flags(*this);
-    const CoopStage stage = coop_stage_not_finished(*this);
-    book_organizer_stage(*this, coop_organizer_name(*this, progress.coop_progress), stage);
+    CoopStage stage;
+    book_coop_race(*this, [&] {
+        clear_launch_flags(*this);
+        stage = coop_stage_not_finished(*this);
+        return book_organizer_stage(*this, coop_organizer_name(*this, progress.coop_progress), stage);
+    });
     if (show_message) {
         queue_stage_message(*this, not_finished_message(*this, "tournament_status_dnf", stage.restarts, stage.time));
     }
 }
 
 void QuelvarApp::_finish_coop_participant_without_result(bool show_message) {
-    clear_launch_flags(*this);
-    ordered_json session = record_or_empty(progress.coop_progress);
-    const rules::PointsMap points = get_points_map();
-    const std::int64_t current_stage = session_current_stage(session);
-    const CoopStage stage = coop_stage_not_finished(*this);
-    book_participant_stage(*this, std::move(session), points, current_stage, stage);
+    CoopStage stage;
+    book_coop_race(*this, [&] {
+        clear_launch_flags(*this);
+        ordered_json session = record_or_empty(progress.coop_progress);
+        const rules::PointsMap points = get_points_map();
+        const std::int64_t current_stage = session_current_stage(session);
+        stage = coop_stage_not_finished(*this);
+        return book_participant_stage(*this, std::move(session), points, current_stage, stage);
+    });
     if (show_message) {
         queue_stage_message(*this, not_finished_message(*this, "tournament_status_dnf", stage.restarts, stage.time));
     }

@@ -77,8 +77,18 @@ public:
     void _coop_show_final_result_popup(const nlohmann::ordered_json& standings, std::string_view own_name);
     void bank_coop_tournament_points_on_complete();
     void apply_achievement_progress_from_coop_completion();
-    // In co-op, a start after a finish that was cut short writes the rows it owed the leaderboard.
+    // In co-op, a start after a finish or a last stage's booking that was cut short writes the
+    // rows it owed the leaderboard.
     void _restore_coop_leaderboard_on_startup();
+
+    // ---------------------------------------------------------------- what the leaderboard is owed
+    // `rows` for the co-op leaderboard of `preset` kept in `session`, so that the career save
+    // that stores the session carries them.
+    static void owe_coop_leaderboard_rows(nlohmann::ordered_json& session, std::string_view preset,
+                                          const nlohmann::ordered_json& rows);
+    // The rows the session owes the co-op leaderboard written, then dropped from the record and
+    // the career saved; kept for the next start when the leaderboard cannot be written.
+    void coop_record_due_leaderboard_rows();
 
 private:
     // `session`, complete, becomes the record with its points banked and its completion credited,
@@ -86,9 +96,6 @@ private:
     // the rows are written after it.
     void complete_coop_session(nlohmann::ordered_json session, std::string_view preset,
                                const nlohmann::ordered_json& leaderboard_rows);
-    // The rows a finished session still owes the co-op leaderboard written, then dropped from the
-    // record and the career saved; kept for the next start when the leaderboard cannot be written.
-    void coop_record_due_leaderboard_rows();
     // An error box titled "msgbox_error_title" with the text of `key`.
     void coop_error_box(std::string_view key, const std::map<std::string, std::string>& fields = {}) const;
     // The localized name of a preset id ("preset_" + id), escaped.

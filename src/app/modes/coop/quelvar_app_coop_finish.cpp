@@ -1,11 +1,13 @@
 // The end of a co-op tournament off the organizer's machine: the organizer's final code taken
 // in, the participant's own finish without it, and the finished-tournament box both sides show;
-// and what every finish, the organizer's too, owes the co-op leaderboard until it is written.
+// and what every finish, the organizer's too, and every booking of a machine's last stage owes
+// the co-op leaderboard until it is written.
 //
 // A finish writes two files. The career save that marks the session complete carries its banked
 // points, its completion credit and the leaderboard rows it owes; the rows go to the leaderboard
 // after it and are dropped from the record once there. A kill between the two leaves the rows
-// owed, and the next start writes them: the finish is on disk whole or not at all.
+// owed, and the next start writes them: the finish is on disk whole or not at all. The booking
+// of the last stage's race goes the same way.
 #include <string>
 
 #include "app/hub/quelvar_app.h"
@@ -114,12 +116,17 @@ void CoopTournamentMixin::complete_coop_session(ordered_json session, std::strin
                                                 const ordered_json& leaderboard_rows) {
     QuelvarApp& app = self();
     app.save_tournament_with([&] {
-        session[kLeaderboardRowsDue] = {{"preset_id", std::string(preset)}, {"rows", leaderboard_rows}};
+        owe_coop_leaderboard_rows(session, preset, leaderboard_rows);
         app.progress.coop_progress = std::move(session);
         bank_coop_tournament_points_on_complete();
         apply_achievement_progress_from_coop_completion();
     });
     coop_record_due_leaderboard_rows();
+}
+
+void CoopTournamentMixin::owe_coop_leaderboard_rows(ordered_json& session, std::string_view preset,
+                                                    const ordered_json& rows) {
+    session[kLeaderboardRowsDue] = {{"preset_id", std::string(preset)}, {"rows", rows}};
 }
 
 void CoopTournamentMixin::coop_record_due_leaderboard_rows() {
@@ -140,7 +147,7 @@ void CoopTournamentMixin::coop_record_due_leaderboard_rows() {
 void CoopTournamentMixin::_restore_coop_leaderboard_on_startup() {
     QuelvarApp& app = self();
     if (!app.coop.coop_mode_active || member(app.progress.coop_progress, kLeaderboardRowsDue).is_null()) return;
-    app.log_event("Co-op leaderboard: writing the rows of the finished session");
+    app.log_event("Co-op leaderboard: writing the rows the session still owes it");
     coop_record_due_leaderboard_rows();
 }
 

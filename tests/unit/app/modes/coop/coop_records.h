@@ -1,6 +1,6 @@
 #pragma once
 // Co-op records the co-op hub suites start from: a roster, a drawn race, an organizer's session,
-// and the two machines of a session at its end.
+// and the two machines of a session before their last race and at its end.
 #include <initializer_list>
 
 #include <nlohmann/json.hpp>
@@ -72,6 +72,17 @@ inline ordered_json participant_done(const char* id) {
                                 {{"p", "Ben"}, {"pts", 12}, {"t", 302.0}, {"r", 0}}}}};
 }
 
+// Ada's machine as a participant of Ben's two-stage session `id` on its last stage: the first
+// stage won (15 points), the second stage's code applied and the race to be run.
+inline ordered_json participant_racing_last_stage(const char* id) {
+    ordered_json record = participant_done(id);
+    record["phase"] = "racing";
+    record["stage_results"] = {stage_entry(1, 1, 300.0, 0)};
+    record["last_race_position"] = 1;
+    record["last_race_time"] = 300.0;
+    return record;
+}
+
 // Ada organizing a two-stage session `id` with Ben and Cy, on its last stage: stage 1 raced by
 // all, Ada's own result of stage 2 in (first, with one restart), Ben's and Cy's as `others` say.
 inline ordered_json organizer_last_stage(const char* id, bool ben_in, bool cy_in) {
@@ -86,6 +97,13 @@ inline ordered_json organizer_last_stage(const char* id, bool ben_in, bool cy_in
     record["current_stage_results"] = {{"Ada", {{"position", 1}, {"time", 299.0}, {"restarts", 1}}}};
     if (ben_in) record["current_stage_results"]["Ben"] = {{"position", 2}, {"time", 300.0}, {"restarts", 0}};
     if (cy_in) record["current_stage_results"]["Cy"] = {{"position", 3}, {"time", 305.0}, {"restarts", 0}};
+    return record;
+}
+
+// The same session before Ada's own race of the last stage: Ben's and Cy's results are in.
+inline ordered_json organizer_racing_last_stage(const char* id) {
+    ordered_json record = organizer_last_stage(id, true, true);
+    record["current_stage_results"].erase("Ada");
     return record;
 }
 
