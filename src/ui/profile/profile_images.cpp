@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <zlib.h>
+
 #include "core/regular_file.h"
 #include "core/values.h"
 
@@ -78,13 +80,39 @@ std::uint32_t big_endian(const char* at) {
 
 // What a PNG's header and chunk lengths tell before anything is inflated: its size, the bytes
 // its rows inflate to at the header's depth (without interlacing, the least a picture of that
-// size needs) and the image data (IDAT) it carries.
+// size needs; and as the header lays them out, interlaced or not), and the image data (IDAT) it
+// carries.
 struct PngLayout {
     qint64 width = 0;
     qint64 height = 0;
     qint64 row_data = 0;
+    qint64 rows = 0;
     qint64 data = 0;
 };
+
+// One chunk of a PNG: its type, the length it declares and as much of its data as the bytes hold.
+struct PngChunk {
+    std::string_view type;
+    qint64 length = 0;
+    std::string_view data;
+};
+
+// Calls `visit` with each chunk after the signature, in order, up to IEND or the end of the
+// bytes, until it answers false.
+template <typename Visit>
+void for_each_png_chunk(std::string_view all, std::size_t at, Visit&& visit) {
+    while (at + 12 <= all.size()) {
+        PngChunk chunk{all.substr(at + 4, 4), big_endian(all.data() + at), {}};
+        chunk.data = all.substr(at + 8, static_cast<std::size_t>(chunk.length));
+        if (chunk.type == "IEND" || !visit(chunk)) return;
+        at += 12 + static_cast<std::size_t>(chunk.length);
+    }
+}
+
+// The bytes of `height` rows of `width` pixels at `bits` a pixel, each after its filter byte.
+qint64 filtered_rows(qint64 width, qint64 height, qint64 bits) {
+    return width == 0 || height == 0 ? 0 : height * ((width * bits + 7) / 8 + 1);
+}
 
 // Nothing when the bytes are no PNG or its sides are past the pixel cap (the declared size
 // refuses those).
@@ -92,31 +120,40 @@ std::optional<PngLayout> png_layout(const QByteArray& bytes) {
     constexpr std::string_view SIGNATURE = "\x89PNG\r\n\x1a\n";
     const std::string_view all(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     if (!all.starts_with(SIGNATURE) || all.size() < SIGNATURE.size() + 8 + 13) return std::nullopt;
-    std::size_t at = SIGNATURE.size();
+    const std::size_t at = SIGNATURE.size();
     if (all.substr(at + 4, 4) != "IHDR") return std::nullopt;
     PngLayout png;
     png.width = big_endian(all.data() + at + 8);
     png.height = big_endian(all.data() + at + 12);
     const int depth = static_cast<unsigned char>(all[at + 16]);
     const int colour = static_cast<unsigned char>(all[at + 17]);
+    const bool interlaced = all[at + 20] == 1;
     const int channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
     // Each side alone first: two sides of up to 2^32 - 1 would overflow their product.
     if (png.width <= 0 || png.height <= 0 || png.width > MAX_IMAGE_PIXELS || png.height > MAX_IMAGE_PIXELS ||
         png.width * png.height > MAX_IMAGE_PIXELS)
         return std::nullopt;
-    png.row_data = png.height * ((png.width * channels * std::max(depth, 1) + 7) / 8 + 1);
-    while (at + 12 <= all.size()) {
-        const qint64 length = big_endian(all.data() + at);
-        const std::string_view type = all.substr(at + 4, 4);
-        if (type == "IDAT") png.data += length;
-        if (type == "IEND") break;
-        at += 12 + static_cast<std::size_t>(length);
+    const qint64 bits = qint64(channels) * std::max(depth, 1);
+    png.row_data = filtered_rows(png.width, png.height, bits);
+    png.rows = png.row_data;
+    if (interlaced) {
+        // The seven passes of Adam7, each its own rows: first column and row, then their steps.
+        constexpr int PASSES[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                      {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+        png.rows = 0;
+        for (const auto& pass : PASSES) {
+            png.rows += filtered_rows((png.width - pass[0] + pass[2] - 1) / pass[2],
+                                      (png.height - pass[1] + pass[3] - 1) / pass[3], bits);
+        }
     }
+    for_each_png_chunk(all, at, [&](const PngChunk& chunk) {
+        if (chunk.type == "IDAT") png.data += chunk.length;
+        return true;
+    });
     return png;
 }
 
-// For a PNG: the image data is inflated whole, even past the last row, so a small picture can
-// carry gigabytes of zeros to inflate. The data its header allows is bounded by the rows
+// For a PNG, before anything is inflated: the image data as stored is bounded by the rows
 // (interlacing adds a few bytes a row) and deflate's worst case of stored blocks; anything past
 // that is refused. Empty when it keeps to the bound.
 std::string png_data_refusal(const PngLayout& png) {
@@ -125,6 +162,88 @@ std::string png_data_refusal(const PngLayout& png) {
     if (png.data <= allowed) return {};
     return "image data too large for its size: " + std::to_string(png.data) + " bytes for " +
            std::to_string(png.width) + "x" + std::to_string(png.height);
+}
+
+// The scratch the counting inflates into.
+constexpr std::size_t INFLATE_SCRATCH_BYTES = 64 * 1024;
+
+// For a PNG: the decoder inflates the image data to its end, past the last row too, before it
+// returns, so a picture whose stored data keeps to its size can still carry a gigabyte of zeros
+// to inflate. The data is inflated here into a scratch buffer, chunk after chunk as the decoder
+// reads it, and counted; the count stops one byte past the rows, where the refusal is certain.
+// A stream that ends early, breaks or runs out before its end is the decoder's to judge, as it
+// inflates no more of it than was counted. Empty when the data keeps to the rows.
+std::string png_inflated_refusal(const QByteArray& bytes, const PngLayout& png) {
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return {};
+    std::vector<Bytef> scratch(INFLATE_SCRATCH_BYTES);
+    qint64 inflated = 0;
+    const std::string_view all(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    for_each_png_chunk(all, 8, [&](const PngChunk& chunk) {
+        if (chunk.type != "IDAT") return true;
+        // The data lives in `bytes`, which zlib only reads.
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.data.data()));
+        stream.avail_in = static_cast<uInt>(chunk.data.size());
+        for (;;) {
+            const auto room = static_cast<uInt>(std::min<qint64>(scratch.size(), png.rows - inflated + 1));
+            stream.next_out = scratch.data();
+            stream.avail_out = room;
+            const int status = inflate(&stream, Z_NO_FLUSH);
+            inflated += room - stream.avail_out;
+            if (inflated > png.rows || status == Z_STREAM_END) return false;
+            // The chunk's data is used up: the stream goes on in the next one.
+            if (status == Z_BUF_ERROR || (status == Z_OK && stream.avail_in == 0 && stream.avail_out > 0)) return true;
+            if (status != Z_OK) return false;
+        }
+    });
+    inflateEnd(&stream);
+    if (inflated <= png.rows) return {};
+    return "image data inflates past its rows: more than " + std::to_string(png.rows) + " bytes for " +
+           std::to_string(png.width) + "x" + std::to_string(png.height);
+}
+
+// Scans a JPEG may have. The decoder works through the whole picture for every scan, however few
+// bytes it holds, so its time grows with their number: a thousand repeated scans in 25 KB keep a
+// 1448 square icon decoding for two seconds. libjpeg's progressive script writes 10 scans for a
+// colour picture (6 for grey, 18 for four channels); the report that made this attack known
+// (libjpeg-turbo and Mozilla, 2016) sees no real picture needing more than 100.
+constexpr int MAX_JPEG_SCANS = 100;
+
+// The scans of a JPEG as its decoder meets them up to the end of the picture, counted up to one
+// past `most`. Markers are found as the decoder's reader finds them: stray bytes before a marker
+// and 0xFF fill bytes are passed over, 0xFF00 (a stuffed 0xFF of scan data) and the restart
+// markers belong to the scan, and each other segment is passed by its length, so a marker inside
+// metadata (an embedded thumbnail's) is not counted.
+int jpeg_scans(std::string_view all, int most) {
+    std::size_t at = 2;
+    int scans = 0;
+    while (scans <= most) {
+        at = all.find('\xff', at);
+        if (at == std::string_view::npos) break;
+        while (at < all.size() && all[at] == '\xff') ++at;
+        if (at >= all.size()) break;
+        const auto code = static_cast<unsigned char>(all[at++]);
+        if (code == 0x00 || code == 0x01 || (code >= 0xd0 && code <= 0xd7)) continue;
+        // The end of the picture; a second start is an error to the decoder.
+        if (code == 0xd9 || code == 0xd8 || at + 2 > all.size()) break;
+        const std::size_t length = (std::size_t(static_cast<unsigned char>(all[at])) << 8) |
+                                   static_cast<unsigned char>(all[at + 1]);
+        if (length < 2) break;
+        if (code == 0xda) ++scans;
+        at += length;
+    }
+    return scans;
+}
+
+// What the picture's own bytes tell before decoding: image data inflating past its rows, a JPEG
+// with more scans than encoders write. Empty when neither.
+std::string content_refusal(const QByteArray& bytes, const std::optional<PngLayout>& png) {
+    if (png) return png_inflated_refusal(bytes, *png);
+    const std::string_view all(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (all.starts_with("\xff\xd8") && jpeg_scans(all, MAX_JPEG_SCANS) > MAX_JPEG_SCANS) {
+        return "image has more than " + std::to_string(MAX_JPEG_SCANS) + " scans";
+    }
+    return {};
 }
 
 // The size the decoding fills. The reader sizes a GIF by its first frame, yet paints every frame
@@ -173,7 +292,9 @@ void limit(QImageReader& reader) {
 }
 
 // One attempt with `reader` over `bytes`: the refusal, the reader's error or the picture.
-DecodedImage read_bounded(QImageReader& reader, const QByteArray& bytes, PictureUse use) {
+// `content` keeps what the bytes themselves told, for a second attempt over the same bytes.
+DecodedImage read_bounded(QImageReader& reader, const QByteArray& bytes, PictureUse use,
+                          std::optional<std::string>& content) {
     limit(reader);
     const std::optional<PngLayout> png = png_layout(bytes);
     if (std::string refusal = declared_size_refusal(reader, bytes, use, png); !refusal.empty()) {
@@ -182,6 +303,8 @@ DecodedImage read_bounded(QImageReader& reader, const QByteArray& bytes, Picture
     if (png) {
         if (std::string refusal = png_data_refusal(*png); !refusal.empty()) return {std::nullopt, refusal};
     }
+    if (!content) content = content_refusal(bytes, png);
+    if (!content->empty()) return {std::nullopt, *content};
     QImage image = reader.read();
     if (image.isNull()) {
         const QString reason = reader.errorString();
@@ -208,17 +331,18 @@ DecodedImage decode_held(const QByteArray& bytes, PictureUse use, const char* fo
     QBuffer held;
     held.setData(bytes);
     held.open(QIODevice::ReadOnly);
+    std::optional<std::string> content;
     // The shipped pictures are PNG files: read as such, guessing the format from the content
     // would load every image plugin installed on the way to the first window.
     if (format != nullptr) {
         QImageReader named(&held, format);
         named.setAutoDetectImageFormat(false);
-        DecodedImage decoded = read_bounded(named, bytes, use);
+        DecodedImage decoded = read_bounded(named, bytes, use, content);
         if (decoded.image || decoded.error.starts_with("image ")) return decoded;
         held.seek(0);
     }
     QImageReader reader(&held);
-    return read_bounded(reader, bytes, use);
+    return read_bounded(reader, bytes, use, content);
 }
 
 }  // namespace profile_images

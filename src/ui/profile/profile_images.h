@@ -36,8 +36,8 @@ inline constexpr int ICON_SHOWN_SIDE = 512;
 // The decoded picture in 8-bit RGBA, or the reader's error text; at its native size, except an
 // icon larger than ICON_SHOWN_SIDE a side, which comes scaled down to fit it (its aspect kept).
 // A picture whose header asks for more than its use allows, or for far more pixels than its
-// bytes can hold, or whose compressed data is far more than its size needs, is refused before
-// decoding.
+// bytes can hold, or whose compressed data is far more than its size needs, or inflates past the
+// rows its size needs, or a JPEG of more scans than encoders write, is refused before decoding.
 struct DecodedImage {
     std::optional<QImage> image;
     std::string error;

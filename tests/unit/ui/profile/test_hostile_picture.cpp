@@ -30,7 +30,14 @@ namespace fs = std::filesystem;
 namespace images = quelvar::ui::profile;
 using images::PictureUse;
 using quelvar::testing::gif_of_a_huge_screen;
+using quelvar::testing::interlaced_png;
+using quelvar::testing::jpeg_repeating_last_scan;
+using quelvar::testing::data_inflating_past_rows;
 using quelvar::testing::png_inflating_to;
+using quelvar::testing::png_over_stream;
+using quelvar::testing::progressive_jpeg;
+
+constexpr qint64 MiB = 1024 * 1024;
 
 QByteArray encoded(const QImage& image, const char* format, int quality = -1) {
     QByteArray bytes;
@@ -61,14 +68,40 @@ QImage plain(int w, int h) {
 // A PNG of `width` by `height` RGBA pixels whose image data is `data_bytes` of an unfinished
 // zlib stream: the rows it declares are never there.
 QByteArray png_declaring_over(int width, int height, int data_bytes) {
-    QByteArray header(13, '\0');
-    qToBigEndian<quint32>(static_cast<quint32>(width), header.data());
-    qToBigEndian<quint32>(static_cast<quint32>(height), header.data() + 4);
-    header[8] = 8;
-    header[9] = 6;
-    const QByteArray data = qCompress(QByteArray(1 << 20, '\0'), 9).mid(4).left(data_bytes);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + quelvar::testing::png_chunk("IHDR", header) +
-           quelvar::testing::png_chunk("IDAT", data) + quelvar::testing::png_chunk("IEND", {});
+    return png_over_stream(width, height, quelvar::testing::zlib_stream(QByteArray(1 << 20, '\0')).left(data_bytes));
+}
+
+// A case of the tables below: a picture as bytes, what it is for, the size it decodes to (empty:
+// refused) and a piece of the refusal.
+struct Picture {
+    const char* name;
+    QByteArray bytes;
+    PictureUse use;
+    QSize decodes_to;
+    std::string error_part = {};
+};
+
+// Each picture decoded as a file named `file_name` (a preview or a cached icon) and as a download
+// in memory.
+void expect_each_decoded_or_refused(const std::vector<Picture>& pictures, const char* file_name) {
+    quelvar::testing::TempDir dir;
+    int index = 0;
+    for (const Picture& c : pictures) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir.path() / std::to_string(index++) / file_name;
+        fs::create_directories(file.parent_path());
+        quelvar::testing::write_file(file, c.bytes.toStdString());
+        for (const images::DecodedImage& decoded : {images::decode_rgba(QString::fromStdString(file.string()), c.use),
+                                                    images::decode_rgba_bytes(c.bytes, c.use)}) {
+            if (c.decodes_to.isEmpty()) {
+                EXPECT_FALSE(decoded.image) << "decoded at " << decoded.image->width() << "x" << decoded.image->height();
+                EXPECT_NE(decoded.error.find(c.error_part), std::string::npos) << decoded.error;
+            } else {
+                ASSERT_TRUE(decoded.image) << decoded.error;
+                EXPECT_EQ(decoded.image->size(), c.decodes_to);
+            }
+        }
+    }
 }
 
 class HostilePicture : public ::testing::Test {
@@ -77,19 +110,12 @@ protected:
 };
 
 TEST_F(HostilePicture, EachIsRefusedFromItsHeaderOrDecodedWithinItsUse) {
-    struct Case {
-        const char* name;
-        QByteArray bytes;
-        PictureUse use;
-        QSize decodes_to;        // empty: refused
-        const char* error_part;  // a piece of the refusal
-    };
     const QByteArray avatar = encoded(noise(88, 88, QImage::Format_RGB32), "JPEG", 90);
     const QByteArray inflating = png_inflating_to(32 * 1024 * 1024);
     // A header whose two sides, each near 2^32, overflow their product.
     QByteArray vast = encoded(plain(2, 2), "PNG");
     vast.replace(16, 8, QByteArray("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x06", 8));
-    const Case cases[] = {
+    const std::vector<Picture> cases = {
         // 32 MiB of zeros behind 64 rows: about 32 KB of data for rows that take 16 KB unpacked.
         {"data inflating past its rows", inflating, PictureUse::any, {}, "image data too large"},
         {"data inflating past its rows, as an icon", inflating, PictureUse::icon, {}, "image data too large"},
@@ -121,24 +147,94 @@ TEST_F(HostilePicture, EachIsRefusedFromItsHeaderOrDecodedWithinItsUse) {
         {"sides of 2^32 - 1 and 2^32 - 250", vast, PictureUse::any, {}, ""},
     };
     ASSERT_EQ(gif_of_a_huge_screen().size(), 43);
-    quelvar::testing::TempDir dir;
-    int index = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // As a file (a cached icon, named ".img" whatever it holds) and as a download in memory.
-        const fs::path file = dir.path() / ("picture" + std::to_string(index++) + ".img");
-        quelvar::testing::write_file(file, c.bytes.toStdString());
-        for (const images::DecodedImage& decoded : {images::decode_rgba(QString::fromStdString(file.string()), c.use),
-                                                    images::decode_rgba_bytes(c.bytes, c.use)}) {
-            if (c.decodes_to.isEmpty()) {
-                EXPECT_FALSE(decoded.image) << "decoded at " << decoded.image->width() << "x" << decoded.image->height();
-                EXPECT_NE(decoded.error.find(c.error_part), std::string::npos) << decoded.error;
-            } else {
-                ASSERT_TRUE(decoded.image) << decoded.error;
-                EXPECT_EQ(decoded.image->size(), c.decodes_to);
-            }
-        }
-    }
+    // A cached icon is named ".img" whatever it holds.
+    expect_each_decoded_or_refused(cases, "picture.img");
+}
+
+// A decoder inflates a PNG's image data to its end, past the last row too: a picture whose stored
+// data keeps to its size can carry gigabytes of zeros to inflate, seconds of the window's time.
+// Data inflating past the rows its header lays out is refused; rows to the last byte decode, in
+// one IDAT chunk or in many, interlaced or not.
+TEST(PictureFault, ImageDataInflatingPastItsRowsIsRefusedBeforeItIsDecoded) {
+    quelvar::testing::ensure_qapplication();
+    // Odd sides: each pass of the interlacing has rows of its own width.
+    const QImage odd = noise(61, 37, QImage::Format_RGBA8888);
+    const char* past = "image data inflates past its rows";
+    // Stored in 65 KB, well within what the rows of a 1024 square icon may take stored.
+    const QByteArray icon = data_inflating_past_rows(1024, 1024, 64 * MiB);
+    const QByteArray preview = data_inflating_past_rows(4096, 4096, 16 * MiB);
+    const std::vector<Picture> pictures = {
+        {"icon inflating 64 MiB past its rows", png_over_stream(1024, 1024, icon), PictureUse::icon, {}, past},
+        {"the same in IDAT chunks of a byte", png_over_stream(1024, 1024, icon, false, 1), PictureUse::icon, {}, past},
+        {"preview 4096 square inflating 16 MiB past its rows", png_over_stream(4096, 4096, preview), PictureUse::any,
+         {}, past},
+        {"the same in IDAT chunks of 4 KB", png_over_stream(4096, 4096, preview, false, 4096), PictureUse::any, {},
+         past},
+        {"interlaced icon inflating 64 MiB past its rows",
+         interlaced_png(plain(1024, 1024), 64 * MiB, 4096), PictureUse::icon, {}, past},
+        {"its rows and no more", png_over_stream(61, 37, data_inflating_past_rows(61, 37, 0)), PictureUse::icon,
+         QSize(61, 37)},
+        {"its rows and a byte more", png_over_stream(61, 37, data_inflating_past_rows(61, 37, 1)), PictureUse::icon,
+         {}, past},
+        {"interlaced, its rows and no more", interlaced_png(odd), PictureUse::icon, QSize(61, 37)},
+        {"interlaced, in IDAT chunks of 5 bytes", interlaced_png(odd, 0, 5), PictureUse::icon, QSize(61, 37)},
+        {"interlaced, its rows and a byte more", interlaced_png(odd, 1), PictureUse::icon, {}, past},
+    };
+    expect_each_decoded_or_refused(pictures, "preview.png");
+}
+
+// A JPEG decoder works through the whole picture for each scan, however few bytes it holds: a
+// thousand repeated scans in 25 KB keep a 1448 square icon decoding for seconds. Past 100 scans a
+// JPEG is refused; the scans are those its decoder meets: restart markers, fill and stuffed bytes
+// in a scan end nothing, scan headers inside metadata or after the end of the picture are none.
+TEST(PictureFault, AJpegWithMoreScansThanEncodersWriteIsRefused) {
+    quelvar::testing::ensure_qapplication();
+    const QByteArray scan_header = QByteArray("\xFF\xDA", 2);
+    const QByteArray ten = progressive_jpeg(noise(64, 48, QImage::Format_RGB32));
+    ASSERT_EQ(ten.count(scan_header), 10);
+    // Noise stuffs a zero after many a 0xFF of its scans' data.
+    ASSERT_GT(ten.count(QByteArray("\xFF\x00", 2)), 0);
+    const QByteArray icon = quelvar::testing::jpeg_of_a_thousand_scans();
+    ASSERT_EQ(icon.count(scan_header), 1000);
+    ASSERT_LT(icon.size(), 40000);
+    // A comment holding 200 scan headers after the start of the picture, and 200 scans after its end.
+    QByteArray headers;
+    for (int i = 0; i < 200; ++i) headers += scan_header + QByteArray("\x00\x08\x01\x01\x00\x00\x3F\x00", 8);
+    QByteArray comment("\xFF\xFE\x00\x00", 4);
+    qToBigEndian<quint16>(static_cast<quint16>(headers.size() + 2), comment.data() + 2);
+    const QByteArray commented = ten.left(2) + comment + headers + ten.mid(2);
+    const QByteArray trailing = ten + jpeg_repeating_last_scan(ten, 200).mid(ten.size() - 2);
+    const char* scans = "image has more than 100 scans";
+    const std::vector<Picture> pictures = {
+        {"1448 square icon of 1000 scans", icon, PictureUse::icon, {}, scans},
+        {"the same as a preview", icon, PictureUse::any, {}, scans},
+        {"100 scans", jpeg_repeating_last_scan(ten, 90), PictureUse::icon, QSize(64, 48)},
+        {"101 scans", jpeg_repeating_last_scan(ten, 91), PictureUse::icon, {}, scans},
+        // Read as a segment, the restart marker would take the next scan's header for its length.
+        {"101 scans, each repeat after a restart marker and fill bytes",
+         jpeg_repeating_last_scan(ten, 91, QByteArray("\xFF\xD0\xFF\xFF", 4)), PictureUse::icon, {}, scans},
+        {"10 scans after a comment of 200 scan headers", commented, PictureUse::icon, QSize(64, 48)},
+        {"10 scans and 200 after the end of the picture", trailing, PictureUse::icon, QSize(64, 48)},
+    };
+    expect_each_decoded_or_refused(pictures, "icon.jpg");
+}
+
+// The pictures channels and mods serve, at the sizes and in the kinds decoded before these
+// bounds: a 16-bit, an interlaced and a progressive icon, flat previews at the pixel cap.
+TEST(PictureFault, PicturesOfEveryUsualKindStillDecode) {
+    quelvar::testing::ensure_qapplication();
+    QImage deep(1024, 1024, QImage::Format_RGBA64);
+    deep.fill(QColor(30, 90, 160));
+    const std::vector<Picture> pictures = {
+        {"16-bit 1024 square icon", encoded(deep, "PNG"), PictureUse::icon, QSize(512, 512)},
+        {"interlaced 1024 square icon", interlaced_png(noise(1024, 1024, QImage::Format_RGBA8888)), PictureUse::icon,
+         QSize(512, 512)},
+        {"progressive 1448 square icon", progressive_jpeg(noise(1448, 1448, QImage::Format_RGB32)),
+         PictureUse::icon, QSize(512, 512)},
+        {"flat 4096 square preview", encoded(plain(4096, 4096), "PNG"), PictureUse::any, QSize(4096, 4096)},
+        {"flat interlaced 4096 square preview", interlaced_png(plain(4096, 4096)), PictureUse::any, QSize(4096, 4096)},
+    };
+    expect_each_decoded_or_refused(pictures, "picture.img");
 }
 
 // The reader keeps one allocation limit for the whole process: a channel icon decoding on its

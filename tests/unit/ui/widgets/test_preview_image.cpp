@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fixtures/hostile_pictures.h"
 #include "fixtures/qt_app.h"
 #include "fixtures/temp_dir.h"
 #include "ui/foundation/theme.h"
@@ -224,17 +225,32 @@ TEST_F(PreviewImageTest, PicturesAreFittedAndCroppedAroundTheirCentreAndKeepTran
     EXPECT_TRUE(near(captioned.pixelColor(0, 0), QColor(Qt::green)));
 }
 
+// Also a picture that would keep the window's thread decoding for seconds: image data inflating
+// far past its rows (in one IDAT chunk or in many), a JPEG of a thousand scans.
 TEST_F(PreviewImageTest, APictureThatCannotBeReadLeavesTheTileAndOneLogLine) {
     write_file(dir / "broken.jpg", "not a picture at all");
     fs::create_directories(dir / "folder.jpg");
+    const QByteArray inflating = quelvar::testing::data_inflating_past_rows(4096, 4096, 16 * 1024 * 1024);
+    write_file(dir / "inflating.png", quelvar::testing::png_over_stream(4096, 4096, inflating).toStdString());
+    write_file(dir / "inflating_in_chunks.png",
+               quelvar::testing::png_over_stream(4096, 4096, inflating, false, 4096).toStdString());
+    write_file(dir / "scans.jpg", quelvar::testing::jpeg_of_a_thousand_scans().toStdString());
     const QImage blank = pixels_of(ui::make_preview_image());
-    for (const fs::path& path : {dir / "broken.jpg", dir / "missing.jpg", dir / "folder.jpg"}) {
+    const std::pair<fs::path, std::string> pictures[] = {
+        {dir / "broken.jpg", ""},
+        {dir / "missing.jpg", ""},
+        {dir / "folder.jpg", ""},
+        {dir / "inflating.png", "image data inflates past its rows"},
+        {dir / "inflating_in_chunks.png", "image data inflates past its rows"},
+        {dir / "scans.jpg", "image has more than 100 scans"},
+    };
+    for (const auto& [path, reason] : pictures) {
         std::vector<std::string> lines;
         const QImage image = pixels_of(
             ui::make_preview_image(path, {}, std::nullopt, [&](const std::string& line) { lines.push_back(line); }));
         EXPECT_EQ(image, blank) << path;
         ASSERT_EQ(lines.size(), 1u) << path;
-        EXPECT_TRUE(lines[0].starts_with("CTk preview load failed: ")) << lines[0];
+        EXPECT_TRUE(lines[0].starts_with("CTk preview load failed: " + reason)) << lines[0];
         EXPECT_GT(lines[0].size(), std::string("CTk preview load failed: ").size()) << lines[0];
     }
     // No callback: the same tile, quietly.

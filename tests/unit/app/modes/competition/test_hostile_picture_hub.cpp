@@ -1,4 +1,5 @@
-// Channel icons the backend sends that cost far more to decode than an icon is worth: each is
+// Channel icons the backend sends that cost far more to decode than an icon is worth (image data
+// inflating far past its rows, a JPEG of a thousand scans, a tiny GIF of a huge screen): each is
 // decoded by its download's worker, refused there and never cached, so the window never decodes
 // it; a normal icon after them is cached and shown.
 #include <gtest/gtest.h>
@@ -65,9 +66,17 @@ TEST_F(HostilePictureDownload, AnIconThatCostsSecondsIsNeverCachedAndANormalOneS
         std::string bytes;
         const char* type;
     };
-    // A 64 x 64 PNG whose data inflates to 32 MiB, and a 43-byte GIF of a 4096 square screen.
+    // A 64 x 64 PNG whose data inflates to 32 MiB, a 1024 square one whose data is stored in
+    // what its rows may take yet inflates 64 MiB past them (in one IDAT chunk and in chunks of a
+    // kilobyte), a 1448 square JPEG of 1000 scans, and a 43-byte GIF of a 4096 square screen.
+    const qint64 MiB = 1024 * 1024;
+    const QByteArray inflating = quelvar::testing::data_inflating_past_rows(1024, 1024, 64 * MiB);
     const Case hostile[] = {
-        {"UCinflating", quelvar::testing::png_inflating_to(32 * 1024 * 1024).toStdString(), "image/png"},
+        {"UCinflating", quelvar::testing::png_inflating_to(32 * MiB).toStdString(), "image/png"},
+        {"UCbomb", quelvar::testing::png_over_stream(1024, 1024, inflating).toStdString(), "image/png"},
+        {"UCbombchunks", quelvar::testing::png_over_stream(1024, 1024, inflating, false, 1024).toStdString(),
+         "image/png"},
+        {"UCscans", quelvar::testing::jpeg_of_a_thousand_scans().toStdString(), "image/jpeg"},
         {"UChugegif", quelvar::testing::gif_of_a_huge_screen().toStdString(), "image/gif"}};
     for (const Case& c : hostile) {
         SCOPED_TRACE(c.channel);
