@@ -134,7 +134,9 @@ TEST(StandInFault, ACrashedCaseIsReportedFailedWhateverSteamItLeftRunning) {
         EXPECT_TRUE(reported) << "ctest still waits for the crashed case; its processes left:\n"
                               << standard_streams(site);
         // The program is gone and the demo's Steam runs on, as a player's Steam does.
-        if (c.demo) EXPECT_EQ(site.finder()("steam.exe").size(), 1u) << "the demo's Steam ended with the program";
+        if (c.demo) {
+            EXPECT_EQ(site.finder()("steam.exe").size(), 1u) << "the demo's Steam ended with the program";
+        }
         // Let go, ctest reports what it saw of the case.
         if (!reported) {
             for (const auto pid : site.leftover_processes()) platform::force_process_end(pid);
