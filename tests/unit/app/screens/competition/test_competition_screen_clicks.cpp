@@ -530,6 +530,7 @@ TEST_F(CompetitionBoardRows, TwoHundredRowsThenOneThenTwoHundredAgainShowTheirRo
     std::filesystem::copy(std::filesystem::path(quelvar::build_paths::source_dir()) / "assets" / "avatars",
                           sandbox.assets / "avatars", std::filesystem::copy_options::recursive);
     ASSERT_NO_FATAL_FAILURE(open_competition());
+    const int decodes_before = app().profile.avatar_decodes;
     const std::vector<Row> first = board_of(200, 1);
     ASSERT_NO_FATAL_FAILURE(show_board(first));
     ASSERT_NO_FATAL_FAILURE(expect_board(first));
@@ -546,6 +547,9 @@ TEST_F(CompetitionBoardRows, TwoHundredRowsThenOneThenTwoHundredAgainShowTheirRo
     ASSERT_NO_FATAL_FAILURE(show_board(again));
     ASSERT_NO_FATAL_FAILURE(expect_board(again));
     ASSERT_NO_FATAL_FAILURE(expect_clicks(again));
+    // Five shipped avatars over four hundred rows and every refresh a click made: each decoded
+    // once (the profile block may decode the player's own again), not once per row and refresh.
+    EXPECT_LE(app().profile.avatar_decodes - decodes_before, 10);
 }
 
 }  // namespace test_competition_screen_clicks
