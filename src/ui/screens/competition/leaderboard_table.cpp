@@ -281,9 +281,10 @@ void LeaderboardTable::fit_columns() {
     for (int column = 0; column < ROW_COLUMNS; ++column) {
         if (column == lt::column_of(RowPart::name)) continue;
         const QString title = column < model_.headers().size() ? model_.headers()[column] : QString();
-        int width = title.isEmpty() ? 0 : header.horizontalAdvance(title) + 2 * look_.cell_pad;
+        // A header keeps its margins with no title; the picture's cell is there once a row is.
+        int width = header.horizontalAdvance(title) + 2 * look_.cell_pad;
         if (column == lt::column_of(RowPart::picture)) {
-            width = std::max(width, look_.picture_cell);
+            if (model_.rowCount() > 0) width = std::max(width, look_.picture_cell);
         } else {
             const QFontMetrics& metrics = column == lt::column_of(RowPart::trust) ? mark
                                           : (column == lt::column_of(RowPart::rank) || column == lt::column_of(RowPart::points))
