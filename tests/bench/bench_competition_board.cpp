@@ -12,6 +12,16 @@
 // - the process's peak resident memory.
 // Printed with each icon case's ratio to the floor:
 //   first refresh ratio X / later refresh ratio X / peak rss over floor N MB
+// And, in the same run, against references of plain Qt tables of the same rows (200 rows of 9
+// columns with a 24-pixel picture each, in a window of the board's size, shown):
+//   first display ratio to a plain table X        the floor's first display (painted) over the table's
+//   400 rows over 200 rows X                      the floor's first display at 400 rows over 200
+//   held by 200 rows N MB                         resident memory of the board at 200 rows over empty
+//   after shrinking to 1 row N MB over the empty board
+//   longest window stall while 200 icons arrive N ms   the window thread's longest run between two
+//                                                 ticks of a 1 ms timer while the icons are downloaded
+//                                                 from the stand-in backend over loopback and shown
+//   history dialog first display ratio to a plain table X   200 history rows through set_view
 // Run by hand: build the target quelvar_bench_competition_board.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -38,6 +48,7 @@
 #include "app/screens/competition/competition_screen_factory.h"
 #include "app/screens/competition/competition_screen_presenter.h"
 #include "bench_window.h"
+#include "competition_board_cases.h"
 #include "config/competition_gate.h"
 #include "fixtures/temp_dir.h"
 #include "services/competition/channel_avatar_files.h"
@@ -49,32 +60,16 @@ namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 namespace cs = quelvar::app::competition_screen;
 
+namespace cb = quelvar::bench::competition_board;
+using cb::board_row;
+using cb::thread_cpu_ms;
+
 constexpr int kRows = 200;
 constexpr int kIconSide = 1024;
 const std::array<std::string, 3> kCases = {"floor", "jpeg", "png"};
-
-double thread_cpu_ms() {
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-ordered_json board_row(int i, bool icon) {
-    const std::string n = std::to_string(i);
-    ordered_json row = {{"id", "s" + n},
-                        {"youtube_channel_id", "UCbench" + n},
-                        {"youtube_channel_title", "Channel number " + n},
-                        {"score", 500 - i},
-                        {"restarts", i % 3},
-                        {"time_seconds", 2700.0 + i},
-                        {"video_url", "https://youtu.be/v" + n},
-                        {"status", "accepted"}};
-    if (icon) {
-        row["public_avatar_source"] = "youtube_icon";
-        row["youtube_channel_thumbnail_url"] = "https://yt3.example/" + n + ".jpg";
-    }
-    return row;
-}
+// The cases that print `value` lines: the floor at twice the rows, the references, the memory
+// and the icons' arrival.
+const std::array<std::string, 6> kValueCases = {"floor400", "table", "memory", "icons", "history", "history_table"};
 
 // A channel's icon as channels serve it: a disc on a shaded ground, a colour of its own.
 QByteArray icon_file(int i, const char* format) {
@@ -105,7 +100,7 @@ struct Figures {
 
 // One case in this process: the window, the rows (and their icons copied from `icons`), the two
 // refreshes. The figures go to standard output as one line.
-int run_case(const std::string& which, const fs::path& icons) {
+int run_case(const std::string& which, const fs::path& icons, int row_count = kRows) {
     quelvar::config::override_competition_enabled_for_test(true);
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int argc = 1;
@@ -127,7 +122,7 @@ int run_case(const std::string& which, const fs::path& icons) {
         }
         const bool with_icons = which != "floor";
         ordered_json rows = ordered_json::array();
-        for (int i = 0; i < kRows; ++i) {
+        for (int i = 0; i < row_count; ++i) {
             rows.push_back(board_row(i, with_icons));
             if (!with_icons) continue;
             const std::optional<std::string> path = app.get_competition_record_youtube_avatar_cache_path(rows.back());
@@ -142,7 +137,7 @@ int run_case(const std::string& which, const fs::path& icons) {
         parts.presenter->hooks().refresh_competition_leaderboard = [](bool) {};
         const auto all_shown = [&] {
             const auto& shown = parts.screen->view().table.rows;
-            if (static_cast<int>(shown.size()) != kRows) return false;
+            if (static_cast<int>(shown.size()) != row_count) return false;
             if (!with_icons) return true;
             for (const auto& row : shown)
                 if (!row.avatar_key.starts_with("icon:")) return false;
@@ -151,9 +146,10 @@ int run_case(const std::string& which, const fs::path& icons) {
 
         Figures figures;
         const int decodes_before = app.profile.channel_icons.decodes_requested();
+        const cb::PaintWatch painted(parts.screen->rows_table()->viewport());
         const double first_start = thread_cpu_ms();
         parts.presenter->refresh_leaderboard();
-        QCoreApplication::processEvents();
+        cb::settle_painted(painted, 0);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         while (!all_shown() && std::chrono::steady_clock::now() < deadline)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -176,6 +172,7 @@ int run_case(const std::string& which, const fs::path& icons) {
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
         figures.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        if (row_count != kRows) cb::print_value("floor400_first_ms", figures.first_ms);
         std::printf("figures %s %.3f %.3f %.2f %d\n", which.c_str(), figures.first_ms, figures.later_ms,
                     figures.peak_mb, figures.decodes);
         std::fflush(stdout);
@@ -185,7 +182,8 @@ int run_case(const std::string& which, const fs::path& icons) {
 }
 
 // Runs this program on one case and reads its figures line.
-std::optional<Figures> run_child(const char* self, const std::string& which, const fs::path& icons) {
+std::optional<Figures> run_child(const char* self, const std::string& which, const fs::path& icons,
+                                 std::map<std::string, std::vector<double>>& values) {
     const std::string command =
         std::string("\"") + self + "\" --case " + which + " --icons \"" + icons.string() + "\" 2>/dev/null";
     FILE* out = ::popen(command.c_str(), "r");
@@ -195,6 +193,12 @@ std::optional<Figures> run_child(const char* self, const std::string& which, con
     while (std::fgets(line.data(), static_cast<int>(line.size()), out)) {
         char name[32] = {};
         Figures read;
+        double value = 0;
+        if (std::sscanf(line.data(), "value %31s %lf", name, &value) == 2) {
+            values[name].push_back(value);
+            figures = figures.value_or(Figures{});
+            continue;
+        }
         if (std::sscanf(line.data(), "figures %31s %lf %lf %lf %d", name, &read.first_ms, &read.later_ms, &read.peak_mb,
                         &read.decodes) == 5)
             figures = read;
@@ -212,6 +216,12 @@ int main(int argc, char** argv) {
         if (std::string(argv[i]) == "--case") only = argv[i + 1];
         if (std::string(argv[i]) == "--icons") icons = argv[i + 1];
     }
+    if (only == "floor400") return run_case("floor", icons, 2 * kRows);
+    if (only == "table") return cb::run_plain_table(kRows);
+    if (only == "memory") return cb::run_board_memory(kRows);
+    if (only == "icons") return cb::run_icon_arrival(kRows);
+    if (only == "history") return cb::run_history_dialog(kRows);
+    if (only == "history_table") return cb::run_history_table(kRows);
     if (!only.empty()) return run_case(only, icons);
 
     const int runs = quelvar::bench::runs_from(argc, argv, 3);
@@ -232,16 +242,24 @@ int main(int argc, char** argv) {
         }
     }
     std::map<std::string, std::vector<Figures>> series;
+    std::map<std::string, std::vector<double>> values;
     for (int round = 0; round < runs; ++round) {
         for (const std::string& which : kCases) {
-            const std::optional<Figures> figures = run_child(argv[0], which, folder.path());
+            const std::optional<Figures> figures = run_child(argv[0], which, folder.path(), values);
             if (!figures) {
                 std::fprintf(stderr, "the %s case failed\n", which.c_str());
                 return 1;
             }
             series[which].push_back(*figures);
         }
+        for (const std::string& which : kValueCases) {
+            if (!run_child(argv[0], which, folder.path(), values)) {
+                std::fprintf(stderr, "the %s case failed\n", which.c_str());
+                return 1;
+            }
+        }
     }
+    const auto value_of = [&](const std::string& name) { return quelvar::bench::median(values[name]); };
     const auto median_of = [&](const std::string& which, double Figures::*field) {
         std::vector<double> values;
         for (const Figures& each : series[which]) values.push_back(each.*field);
@@ -261,5 +279,19 @@ int main(int argc, char** argv) {
         std::printf("%s: peak rss over floor %.1f MB\n", which.c_str(),
                     median_of(which, &Figures::peak_mb) - median_of("floor", &Figures::peak_mb));
     }
+    const double floor_first = median_of("floor", &Figures::first_ms);
+    std::printf("plain table first display %.1f ms, floor at %d rows %.1f ms\n", value_of("table_first_ms"), 2 * kRows,
+                value_of("floor400_first_ms"));
+    std::printf("first display ratio to a plain table %.2f\n", floor_first / value_of("table_first_ms"));
+    std::printf("400 rows over 200 rows %.2f\n", value_of("floor400_first_ms") / floor_first);
+    std::printf("held by 200 rows %.1f MB\n", value_of("memory_full_mb") - value_of("memory_empty_mb"));
+    std::printf("after shrinking to 1 row %.1f MB over the empty board\n",
+                value_of("memory_shrunk_mb") - value_of("memory_empty_mb"));
+    std::printf("longest window stall while 200 icons arrive %.1f ms (%.0f icons downloaded)\n",
+                value_of("icon_stall_ms"), value_of("icon_downloads"));
+    std::printf("history dialog first display %.1f ms, its plain table %.1f ms\n", value_of("history_first_ms"),
+                value_of("history_table_first_ms"));
+    std::printf("history dialog first display ratio to a plain table %.2f\n",
+                value_of("history_first_ms") / value_of("history_table_first_ms"));
     return 0;
 }

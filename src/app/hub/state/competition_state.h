@@ -70,6 +70,8 @@ struct Competition {
     ordered_json competition_refresh_key;
     std::set<AvatarDownloadKey> youtube_avatar_downloads_in_progress;
     std::deque<AvatarDownloadItem> youtube_avatar_download_queue;
+    // Whether telling the views of the icons cached since they were last told is scheduled.
+    bool youtube_avatar_arrival_scheduled = false;
     int youtube_avatar_max_parallel_downloads = 4;
     QPointer<QWidget> competition_submit_dialog;
     QPointer<QWidget> competition_submit_status_label;

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <QTimer>
+
 #include "app/hub/quelvar_app.h"
 #include "config/config.h"
 #include "app/hub/steam_readiness.h"
@@ -160,8 +162,20 @@ void CompetitionModeMixin::finish_youtube_avatar_download(const state::AvatarDow
     const std::string channel = item.channel_id.empty() ? std::string("-") : item.channel_id;
     if (success) {
         app.log_event("YouTube avatar cached channel=" + channel);
-        update_competition_leaderboard_table();
-        app.update_profile_block();
+        // Told once for all the icons cached in one go, and only the rows waiting for an icon
+        // look again: a full redraw of the board for each of its two hundred icons kept the
+        // window busy for as long as they kept coming.
+        if (!app.competition.youtube_avatar_arrival_scheduled) {
+            app.competition.youtube_avatar_arrival_scheduled = true;
+            QTimer::singleShot(0, app.lifetime_context(), [&app] {
+                run_guarded([&app] {
+                    app.competition.youtube_avatar_arrival_scheduled = false;
+                    const auto& refresh = app.mode_screens.refresh_custom_tk_competition_frame;
+                    if (refresh) refresh("avatars", false);
+                    app.update_profile_block();
+                });
+            });
+        }
     } else if (!error.empty()) {
         app.log_event("YouTube avatar download failed channel=" + channel + " error=" + error);
     }

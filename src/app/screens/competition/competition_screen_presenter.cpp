@@ -185,11 +185,13 @@ void CompetitionScreenPresenter::refresh_leaderboard() {
     for (const ordered_json& record : rows) {
         const std::string mark = hooks_.get_competition_trusted_mark ? hooks_.get_competition_trusted_mark(record) : "";
         cs::RowView row = leaderboard_row_view(tr, record, index, mark);
+        // The file the row's icon is or will be cached in: a cached icon shows once it is
+        // decoded, one still downloading once it is cached and decoded; the row shows its avatar
+        // until then, and its icon's arrival changes that row alone (refresh_avatars).
         const std::optional<std::string> icon_file =
             app_.should_use_competition_record_youtube_avatar(record)
-                ? app_.get_competition_record_youtube_avatar_path_if_cached(record)
+                ? app_.get_competition_record_youtube_avatar_cache_path(record)
                 : std::nullopt;
-        // A cached icon shows once it is decoded; the row shows its avatar until then.
         const std::optional<ShownChannelIcon> icon =
             icon_file ? app_.get_shown_channel_icon(*icon_file, side) : std::nullopt;
         awaited.push_back(icon_file && !icon ? *icon_file : std::string());
@@ -198,7 +200,7 @@ void CompetitionScreenPresenter::refresh_leaderboard() {
         } else {
             const std::string avatar = competition::get_competition_record_avatar_id(record, avatar_ids, own_avatar);
             row.avatar_key = "avatar:" + avatar;
-            row.avatar = app_.load_avatar_photo(avatar, 1);
+            row.avatar = avatar_picture(avatar, side);
         }
         table.rows.push_back(std::move(row));
         actions[row_actions_key(index)] = leaderboard_row_actions(record);
@@ -214,6 +216,14 @@ void CompetitionScreenPresenter::refresh_leaderboard() {
 void CompetitionScreenPresenter::show_icon(cs::RowView& row, const ShownChannelIcon& icon) {
     row.avatar_key = "icon:" + icon.id;
     row.avatar = QPixmap::fromImage(icon.image);
+}
+
+const QPixmap& CompetitionScreenPresenter::avatar_picture(const std::string& avatar_id, int side) {
+    const auto key = std::make_pair(avatar_id, side);
+    if (const auto found = avatar_pictures_.find(key); found != avatar_pictures_.end()) return found->second;
+    const QPixmap full = app_.load_avatar_photo(avatar_id, 1);
+    QPixmap shown = full.isNull() ? full : full.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return avatar_pictures_.emplace(key, std::move(shown)).first->second;
 }
 
 void CompetitionScreenPresenter::refresh_avatars() {

@@ -6,6 +6,8 @@
 // reach the hub's operations through ScreenHooks, which a test may point elsewhere.
 // Main thread only.
 #include <functional>
+#include <map>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,8 +66,8 @@ public:
     void refresh_submission_status();
     void refresh_buttons();
     void refresh_leaderboard();
-    // The rows whose channel icons were not decoded at the last leaderboard refresh and are now:
-    // their pictures change in place, nothing else is read again.
+    // The rows whose channel icons were not downloaded or not decoded at the last leaderboard
+    // refresh and are now: their pictures change in place, nothing else is read again.
     void refresh_avatars();
 
     // The shown rows' records, in the order shown.
@@ -78,15 +80,21 @@ public:
 private:
     const ordered_json& shown_record(int row) const;
     static void show_icon(ui::competition_screen::RowView& row, const ShownChannelIcon& icon);
+    // A shipped avatar at the side the rows draw it at, decoded the first time it is asked for.
+    const QPixmap& avatar_picture(const std::string& avatar_id, int side);
 
     QuelvarApp& app_;
     ui::competition_screen::CompetitionScreen& screen_;
     ScreenHooks hooks_;
     bool built_ = false;
     ordered_json shown_ = ordered_json::array();
-    // The table last handed to the screen, and for each of its rows the icon file it waits for.
+    // The table last handed to the screen, and for each of its rows the icon file it waits for
+    // (to be downloaded or decoded).
     ui::competition_screen::TableView table_;
     std::vector<std::string> awaited_icons_;
+    // The shipped avatars the rows have shown, by id and side: every row of one avatar shares
+    // one small picture, and a refresh decodes none of them again.
+    std::map<std::pair<std::string, int>, QPixmap> avatar_pictures_;
 };
 
 }  // namespace quelvar::app::competition_screen

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "ui/foundation/button_look.h"
@@ -21,11 +19,6 @@
 namespace quelvar::ui::competition_screen {
 
 namespace competition_screen_widget {
-
-// The table's columns: "#", picture, name, points, restarts, time, trusted, watch, report.
-constexpr int COLUMNS = 9;
-constexpr int AVATAR_SIZE = 24;
-constexpr int ROW_HEIGHT = 32;
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -52,30 +45,9 @@ QString switch_sheet(bool selected) {
     return button_look_sheet(look, theme::scale(6));
 }
 
-// A row control drawn as a link: no fill, the link colour.
-QString link_sheet() {
-    return QStringLiteral("QPushButton { background: transparent; border: none; color: %1; padding: 0 %2; }"
-                          "QPushButton:hover { color: %3; }")
-        .arg(qs(theme::LINK_TEXT), px(theme::scale(4)), qs(theme::TEXT));
-}
-
 }  // namespace competition_screen_widget
 
 namespace csw = competition_screen_widget;
-
-struct CompetitionScreen::RowWidgets {
-    QFrame* strip = nullptr;  // the row's fill behind its cells
-    QLabel* rank = nullptr;
-    QLabel* avatar = nullptr;
-    QLabel* name = nullptr;
-    QLabel* tag = nullptr;
-    QLabel* score = nullptr;
-    QLabel* restarts = nullptr;
-    QLabel* time = nullptr;
-    QPushButton* trust = nullptr;
-    QPushButton* watch = nullptr;
-    QPushButton* report = nullptr;
-};
 
 CompetitionScreen::CompetitionScreen(QWidget* parent, bool dev_tools) : QFrame(parent), dev_tools_(dev_tools) {
     setObjectName(qs(names::SCREEN));
@@ -109,37 +81,17 @@ CompetitionScreen::CompetitionScreen(QWidget* parent, bool dev_tools) : QFrame(p
     leaderboard_status_ = csw::make_label(board, names::LEADERBOARD_STATUS_LABEL, 11, false, theme::MUTED_TEXT, true);
     column->addWidget(leaderboard_status_);
 
-    scroll_ = new QScrollArea(board);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    rows_host_ = new QWidget;
-    rows_host_->setObjectName(qs(names::ROWS));
-    rows_host_->setStyleSheet(QStringLiteral("QWidget#%1 { background: transparent; }").arg(qs(names::ROWS)));
-    grid_ = new QGridLayout(rows_host_);
-    grid_->setContentsMargins(0, 0, 0, 0);
-    grid_->setHorizontalSpacing(0);
-    grid_->setVerticalSpacing(theme::scale(2));
-    grid_->setColumnStretch(2, 1);
-    for (int column_index = 0; column_index < csw::COLUMNS; ++column_index) {
-        auto* header = csw::make_label(rows_host_, {}, 10, true, theme::SUBTLE_TEXT, false);
-        header->setContentsMargins(theme::scale(6), 0, theme::scale(6), theme::scale(4));
-        grid_->addWidget(header, 0, column_index);
-        headers_.push_back(header);
-    }
-    empty_ = csw::make_label(rows_host_, names::EMPTY_TABLE_LABEL, 11, false, theme::MUTED_TEXT, true);
-    empty_->setAlignment(Qt::AlignCenter);
-    empty_->setContentsMargins(0, theme::scale(24), 0, theme::scale(24));
-    grid_->addWidget(empty_, 1, 0, 1, csw::COLUMNS);
-    grid_->setRowStretch(1000, 1);
-    scroll_->setWidget(rows_host_);
-    column->addWidget(scroll_, 1);
+    table_ = new LeaderboardTable(board);
+    table_->set_on_control([this](RowPart part, int row) {
+        const std::function<void(int)>& callback = part == RowPart::trust   ? callbacks_.trust
+                                                   : part == RowPart::watch ? callbacks_.watch
+                                                                            : callbacks_.report;
+        if (callback) callback(row);
+    });
+    column->addWidget(table_, 1);
 }
 
-CompetitionScreen::~CompetitionScreen() {
-    for (RowWidgets* row : rows_) delete row;
-}
+CompetitionScreen::~CompetitionScreen() = default;
 
 void CompetitionScreen::build_header(QWidget* body) {
     const int pad = theme::scale(theme::PAD_LG);
@@ -268,130 +220,22 @@ bool CompetitionScreen::set_leaderboard_status(const std::string& text) {
     return wrote;
 }
 
-CompetitionScreen::RowWidgets* CompetitionScreen::make_row(int index) {
-    auto* row = new RowWidgets;
-    const int grid_row = index + 1;
-    row->strip = new QFrame(rows_host_);
-    row->strip->setObjectName(qs(names::row(index)));
-    grid_->addWidget(row->strip, grid_row, 0, 1, csw::COLUMNS);
-    const auto cell = [this](std::string_view name, bool bold, std::string_view colour) {
-        QLabel* label = csw::make_label(rows_host_, name, 11, bold, colour, false);
-        label->setContentsMargins(theme::scale(6), 0, theme::scale(6), 0);
-        label->setFixedHeight(theme::scale(csw::ROW_HEIGHT));
-        return label;
-    };
-    row->rank = cell({}, true, theme::MUTED_TEXT);
-    row->avatar = new QLabel(rows_host_);
-    row->avatar->setObjectName(qs(names::row_avatar(index)));
-    row->avatar->setFixedSize(theme::scale(csw::AVATAR_SIZE + 8), theme::scale(csw::ROW_HEIGHT));
-    row->avatar->setAlignment(Qt::AlignCenter);
-    row->avatar->setStyleSheet(QStringLiteral("background: transparent;"));
-    auto* name_cell = new QWidget(rows_host_);
-    name_cell->setStyleSheet(QStringLiteral("background: transparent;"));
-    auto* name_line = new QHBoxLayout(name_cell);
-    name_line->setContentsMargins(0, 0, 0, 0);
-    name_line->setSpacing(0);
-    row->name = cell(names::row_name(index), false, theme::TEXT);
-    row->tag = cell({}, true, theme::WARNING_TEXT);
-    name_line->addWidget(row->name);
-    name_line->addWidget(row->tag);
-    name_line->addStretch(1);
-    row->score = cell({}, true, theme::TEXT);
-    row->restarts = cell({}, false, theme::TEXT);
-    row->time = cell({}, false, theme::TEXT);
-    const auto control = [this, index](std::string name, std::function<void(int)> Callbacks::*slot) {
-        auto* button = new QPushButton(rows_host_);
-        button->setObjectName(csw::q(name));
-        button->setCursor(Qt::PointingHandCursor);
-        button->setFont(to_qfont(theme::font(11)));
-        button->setFixedHeight(theme::scale(csw::ROW_HEIGHT - 6));
-        button->setStyleSheet(csw::link_sheet());
-        connect(button, &QPushButton::clicked, this, [this, index, slot] {
-            if (callbacks_.*slot) (callbacks_.*slot)(index);
-        });
-        return button;
-    };
-    row->trust = control(names::row_trust(index), &Callbacks::trust);
-    row->trust->setFont(to_qfont(theme::font(15)));
-    row->watch = control(names::row_watch(index), &Callbacks::watch);
-    row->report = control(names::row_report(index), &Callbacks::report);
-    QWidget* cells[] = {row->rank, row->avatar, name_cell, row->score, row->restarts, row->time,
-                        row->trust, row->watch, row->report};
-    for (int column_index = 0; column_index < csw::COLUMNS; ++column_index)
-        grid_->addWidget(cells[column_index], grid_row, column_index, Qt::AlignVCenter);
-    return row;
-}
-
-bool CompetitionScreen::fill_row(RowWidgets& row, const RowView& view) {
-    bool wrote = set_style_sheet_if_changed(
-        row.strip, QStringLiteral("QFrame { background: %1; border-radius: %2; }").arg(qs(view.fill), px(theme::scale(4))));
-    wrote |= set_text_if_changed(row.rank, csw::q(view.rank));
-    wrote |= set_text_if_changed(row.name, csw::q(view.name));
-    wrote |= set_text_if_changed(row.tag, csw::q(view.tag));
-    wrote |= set_visible_if_changed(row.tag, !view.tag.empty());
-    wrote |= set_text_if_changed(row.score, csw::q(view.score));
-    wrote |= set_text_if_changed(row.restarts, csw::q(view.restarts));
-    wrote |= set_text_if_changed(row.time, csw::q(view.time));
-    const auto control = [&wrote](QPushButton* button, const std::string& text) {
-        wrote |= set_text_if_changed(button, csw::q(text));
-        // Kept in the layout while hidden, so the columns do not shift between rows.
-        QSizePolicy policy = button->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        button->setSizePolicy(policy);
-        wrote |= set_visible_if_changed(button, !text.empty());
-    };
-    control(row.trust, view.trusted_mark);
-    control(row.watch, view.watch_text);
-    control(row.report, view.report_text);
-    if (view.avatar.isNull()) {
-        wrote |= set_pixmap_if_changed(row.avatar, QPixmap(), QString());
-    } else {
-        const int side = theme::scale(csw::AVATAR_SIZE);
-        const qreal ratio = row.avatar->devicePixelRatioF();
-        QPixmap shown = view.avatar.scaled(QSize(side, side) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        shown.setDevicePixelRatio(ratio);
-        wrote |= set_pixmap_if_changed(row.avatar, shown, csw::q(view.avatar_key) + QStringLiteral("@") +
-                                                              QString::number(side));
-    }
-    return wrote;
-}
-
 bool CompetitionScreen::set_table(const TableView& view) {
-    bool wrote = false;
-    for (std::size_t i = 0; i < headers_.size(); ++i)
-        wrote |= set_text_if_changed(headers_[i], i < view.headers.size() ? csw::q(view.headers[i]) : QString());
-    wrote |= set_text_if_changed(empty_, csw::q(view.empty_text));
-    wrote |= set_visible_if_changed(empty_, view.rows.empty());
-    // Rows are kept and refilled; only a longer table adds rows, a shorter one drops its tail.
-    while (rows_.size() > view.rows.size()) {
-        RowWidgets* row = rows_.back();
-        rows_.pop_back();
-        for (QWidget* widget : {static_cast<QWidget*>(row->strip), static_cast<QWidget*>(row->rank),
-                                static_cast<QWidget*>(row->avatar), row->name->parentWidget(),
-                                static_cast<QWidget*>(row->score), static_cast<QWidget*>(row->restarts),
-                                static_cast<QWidget*>(row->time), static_cast<QWidget*>(row->trust),
-                                static_cast<QWidget*>(row->watch), static_cast<QWidget*>(row->report)}) {
-            grid_->removeWidget(widget);
-            widget->deleteLater();
-        }
-        delete row;
-        wrote = true;
-    }
-    for (std::size_t i = 0; i < view.rows.size(); ++i) {
-        const bool added = i >= rows_.size();
-        if (added) {
-            rows_.push_back(make_row(static_cast<int>(i)));
-            wrote = true;
-        }
-        if (added || i >= view_.table.rows.size() || !(view_.table.rows[i] == view.rows[i]))
-            wrote |= fill_row(*rows_[i], view.rows[i]);
-    }
+    const bool wrote = table_->set_table(view, view_.table.rows, avatar_pixels());
     view_.table = view;
     return wrote;
 }
 
+int CompetitionScreen::shown_rows() const { return table_->rows().rowCount(); }
+
+QRect CompetitionScreen::row_part_rect(int row, RowPart part) {
+    if (row < 0 || row >= shown_rows()) return {};
+    table_->scrollTo(table_->rows().index(row, static_cast<int>(part)), QAbstractItemView::EnsureVisible);
+    return table_->part_rect(row, part);
+}
+
 int CompetitionScreen::avatar_pixels() const {
-    return std::max(1, static_cast<int>(std::lround(theme::scale(csw::AVATAR_SIZE) * devicePixelRatioF())));
+    return std::max(1, static_cast<int>(std::lround(table_->look().picture * devicePixelRatioF())));
 }
 
 bool CompetitionScreen::set_view(const CompetitionView& view) {

@@ -13,12 +13,11 @@
 #include <QFrame>
 
 #include "ui/screens/competition/competition_view.h"
+#include "ui/screens/competition/leaderboard_table.h"
 
-class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 
 namespace quelvar::ui::competition_screen {
 
@@ -55,18 +54,20 @@ public:
     bool set_view(const CompetitionView& view);
 
     const CompetitionView& view() const { return view_; }
-    int shown_rows() const { return static_cast<int>(rows_.size()); }
+    int shown_rows() const;
     // The side a row's picture is drawn at, in device pixels.
     int avatar_pixels() const;
+    // The table of rows, and where a row's part is drawn in its viewport once the row is
+    // scrolled into view (empty for a control the row does not offer): what a click or a look
+    // at the pixels aims at.
+    LeaderboardTable* rows_table() const { return table_; }
+    QRect row_part_rect(int row, RowPart part);
 
 private:
-    struct RowWidgets;
     void build_header(QWidget* body);
     void build_switch(QHBoxLayout* into, std::vector<QPushButton*>& buttons);
     bool fill_switch(std::vector<QPushButton*>& buttons, QHBoxLayout* layout, const std::vector<SwitchOption>& options,
                      const std::string& selected, bool views);
-    RowWidgets* make_row(int index);
-    bool fill_row(RowWidgets& row, const RowView& view);
 
     Callbacks callbacks_;
     CompetitionView view_;
@@ -86,12 +87,7 @@ private:
     std::vector<QPushButton*> view_buttons_;
     std::vector<QPushButton*> mode_buttons_;
     QLabel* leaderboard_status_ = nullptr;
-    QScrollArea* scroll_ = nullptr;
-    QWidget* rows_host_ = nullptr;
-    QGridLayout* grid_ = nullptr;
-    std::vector<QLabel*> headers_;
-    QLabel* empty_ = nullptr;
-    std::vector<RowWidgets*> rows_;
+    LeaderboardTable* table_ = nullptr;
 };
 
 }  // namespace quelvar::ui::competition_screen

@@ -30,6 +30,7 @@
 #include "ui/foundation/messagebox_dialog.h"
 #include "ui/screens/competition/competition_screen.h"
 #include "ui/screens/competition/object_names.h"
+#include "unit/app/screens/competition/board_rows.h"
 #include "unit/app/dialogs/settings/settings_dialog_clicks.h"
 #include "unit/app/screens/main_window/main_window_hub_fixture.h"
 #include "unit/services/competition/competition_test_support.h"
@@ -202,7 +203,8 @@ TEST_F(CompetitionReportOnTheHub, ARowFromTheStandInIsReportedByClicksAndTheWind
     ASSERT_TRUE(pump_until([this] { return !app().competition.competition_notification_check_in_progress; }, 30000));
     const std::size_t board_loads = backend.requests_to("/rest/v1/competition_leaderboard_view").size();
 
-    click_control(names::row_report(0));
+    ASSERT_NO_FATAL_FAILURE(quelvar::testing::competition_board::click_row_control(
+        root(), *parts.screen, 0, quelvar::ui::competition_screen::RowPart::report));
     ASSERT_NE(window(), nullptr) << "the row's Report opens the report window";
     wire.hold(id);
     pick_and_send("competition_report_reason_cutting_corner", "competition_report_stage_2");

@@ -5,6 +5,7 @@
 // full board of channel icons decoded once each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "ui/foundation/set_if_changed.h"
 #include "ui/screens/competition/competition_screen.h"
 #include "ui/screens/competition/object_names.h"
+#include "unit/app/screens/competition/board_rows.h"
 #include "unit/app/screens/main_window/main_window_hub_fixture.h"
 
 namespace test_competition_screen_clicks {
@@ -32,6 +34,8 @@ using quelvar::testing::main_window_hub::pump_events;
 using quelvar::testing::main_window_hub::pump_until;
 namespace cs = quelvar::app::competition_screen;
 namespace names = quelvar::ui::competition_screen::names;
+namespace board = quelvar::testing::competition_board;
+using Part = quelvar::ui::competition_screen::RowPart;
 
 // Three rows of the board on show: a trusted channel's, another's, and one with a cached icon.
 ordered_json board_rows() {
@@ -114,6 +118,8 @@ protected:
     }
     QLabel* label(std::string_view name) { return find<QLabel>(name); }
     std::string text_of(std::string_view name) { return label(name)->text().toStdString(); }
+    void click_row(int row, Part part) { board::click_row_control(root(), *parts.screen, row, part); }
+    bool offers(int row, Part part) { return !parts.screen->row_part_rect(row, part).isEmpty(); }
 
     cs::CompetitionScreenParts parts;
     std::vector<std::string> calls;
@@ -163,18 +169,29 @@ TEST_F(CompetitionScreenClicks, EachControlReachesItsOperation) {
         {std::string(names::SUBMIT_BUTTON), "submit"},
         {std::string(names::REFRESH_BUTTON), "refresh force=true"},
         {std::string(names::HISTORY_BUTTON), "history"},
-        {names::row_watch(1), R"(watch "https://youtu.be/bbbbbbbbbbb")"},
-        {names::row_report(1), R"(report {"submission_id":"s2","target_channel_id":"UC2"})"},
-        {names::row_report(2), R"(report {"submission_id":"s3","target_channel_id":"UC3"})"},
-        {names::row_trust(0), R"(trust "UC1" "Fast Lane" false)"},
-        {names::row_trust(1), R"(trust "UC2" "Night Rider" true)"},
     };
     for (const auto& c : cases) {
         calls.clear();
         click_control(c.control);
         EXPECT_EQ(calls, std::vector<std::string>{c.call}) << c.control;
     }
-    EXPECT_FALSE(find(names::row_watch(2))->isVisible()) << "a row without a video offers no watch";
+    const struct {
+        int row;
+        Part part;
+        std::string call;
+    } row_cases[] = {
+        {1, Part::watch, R"(watch "https://youtu.be/bbbbbbbbbbb")"},
+        {1, Part::report, R"(report {"submission_id":"s2","target_channel_id":"UC2"})"},
+        {2, Part::report, R"(report {"submission_id":"s3","target_channel_id":"UC3"})"},
+        {0, Part::trust, R"(trust "UC1" "Fast Lane" false)"},
+        {1, Part::trust, R"(trust "UC2" "Night Rider" true)"},
+    };
+    for (const auto& c : row_cases) {
+        calls.clear();
+        click_row(c.row, c.part);
+        EXPECT_EQ(calls, std::vector<std::string>{c.call}) << "row " << c.row << " part " << static_cast<int>(c.part);
+    }
+    EXPECT_FALSE(offers(2, Part::watch)) << "a row without a video offers no watch";
     EXPECT_TRUE(find(names::RESET_CHANNEL_BUTTON)->isVisible()) << "a linked channel can be unlinked";
     // The row actions the report reads are the shown rows', refilled by the table's refresh.
     EXPECT_EQ(app().competition.competition_row_actions.size(), 3u);
@@ -216,10 +233,10 @@ TEST_F(CompetitionScreenClicks, TheOwnPendingRowIsMarkedAndOffersNoReport) {
     const auto& pending = parts.screen->view().table.rows[1];
     EXPECT_NE(pending.tag.find(app().tr("competition_row_pending")), std::string::npos);
     EXPECT_NE(pending.fill, parts.screen->view().table.rows[0].fill);
-    EXPECT_FALSE(find(names::row_report(1))->isVisible());
-    EXPECT_FALSE(find(names::row_trust(1))->isVisible()) << "the player's own row has no toggle";
-    EXPECT_TRUE(find(names::row_report(2))->isVisible());
-    EXPECT_EQ(text_of(names::row_name(1)), "Me");
+    EXPECT_FALSE(offers(1, Part::report));
+    EXPECT_FALSE(offers(1, Part::trust)) << "the player's own row has no toggle";
+    EXPECT_TRUE(offers(2, Part::report));
+    EXPECT_EQ(board::row_text(*parts.screen, 1, Part::name), "Me");
 }
 
 TEST_F(CompetitionScreenClicks, ASectionRefreshWritesOnlyWhatChangedAndKeepsTheDirtyFlag) {
@@ -323,11 +340,11 @@ class CompetitionBoardFault : public CompetitionScreenClicks {
 protected:
     static QColor colour_of(int row) { return QColor::fromHsv((row * 37) % 360, 200, 200); }
     // The centre of the picture row `row` shows.
-    QColor shown_colour(int row) {
-        const QPixmap picture = label(names::row_avatar(row))->pixmap();
-        if (picture.isNull()) return {};
-        const QImage image = picture.toImage();
-        return image.pixelColor(image.width() / 2, image.height() / 2);
+    QColor shown_colour(int row) { return board::drawn_colour(*parts.screen, row, Part::picture); }
+    // The picture the table holds for the row.
+    QPixmap held_picture(int row) {
+        const QAbstractItemModel& model = parts.screen->rows_table()->rows();
+        return model.data(model.index(row, static_cast<int>(Part::picture)), Qt::DecorationRole).value<QPixmap>();
     }
     static bool near(const QColor& a, const QColor& b) {
         return a.isValid() && std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 &&
@@ -368,7 +385,7 @@ TEST_F(CompetitionBoardFault, EachCachedIconIsDecodedOnceAndAgainWhenItsFileChan
     for (const int row : {0, 7, 199}) {
         EXPECT_TRUE(near(shown_colour(row), colour_of(row))) << "row " << row << ": " << shown_colour(row).name().toStdString();
         // Kept at the size it is drawn at, not at the file's.
-        EXPECT_EQ(label(names::row_avatar(row))->pixmap().size(), QSize(parts.screen->avatar_pixels(), parts.screen->avatar_pixels()));
+        EXPECT_EQ(held_picture(row).size(), QSize(parts.screen->avatar_pixels(), parts.screen->avatar_pixels()));
     }
 
     for (int refresh = 0; refresh < 2; ++refresh) show_rows(shown);
@@ -382,6 +399,157 @@ TEST_F(CompetitionBoardFault, EachCachedIconIsDecodedOnceAndAgainWhenItsFileChan
     ASSERT_TRUE(pump_until([&] { return near(shown_colour(7), renewed); }, 60000)) << shown_colour(7).name().toStdString();
     EXPECT_EQ(icons.decodes_requested() - before, static_cast<int>(kRows) + 1);
     EXPECT_TRUE(near(shown_colour(8), colour_of(8)));
+}
+
+// The board grows to two hundred rows, shrinks to one and grows again: each time every sampled
+// row shows its own texts, strip, picture and controls, nothing is drawn past the last row, and
+// a click on each control of a sampled row reaches its operation with that row's record.
+class CompetitionBoardRows : public CompetitionBoardFault {
+protected:
+    struct Row {
+        ordered_json record;
+        bool icon = false;
+        bool own = false;
+        QColor colour;  // the icon's
+    };
+    // `count` rows of one generation: every fourth has a cached icon of its own colour, every
+    // second a video, every tenth is the player's own channel's; the others show the shipped
+    // avatars in turn.
+    std::vector<Row> board_of(int count, int generation) {
+        std::vector<Row> made;
+        for (int i = 0; i < count; ++i) {
+            const std::string n = std::to_string(generation) + "-" + std::to_string(i);
+            Row row;
+            row.own = i % 10 == 6;
+            row.icon = i % 4 == 0;
+            row.colour = QColor::fromHsv((i * 37 + generation * 90) % 360, 200, 200);
+            row.record = {{"id", "s" + n},
+                          {"youtube_channel_id", row.own ? std::string("UCme") : "UC" + n},
+                          {"youtube_channel_title", "Channel " + n},
+                          {"score", 900 - i},
+                          {"restarts", i % 3},
+                          {"time_seconds", 2700.0 + i},
+                          {"video_url", i % 2 ? std::string() : "https://youtu.be/v" + n}};
+            // The shipped avatars in turn: rows of one avatar share its picture.
+            row.record["public_avatar_id"] = "avatar_0" + std::to_string(1 + i % 5);
+            if (row.icon) {
+                row.record["public_avatar_source"] = "youtube_icon";
+                row.record["youtube_channel_thumbnail_url"] = "https://yt3.example/" + n + ".jpg";
+                cache_icon(row.record, row.colour, 96);
+            }
+            made.push_back(std::move(row));
+        }
+        return made;
+    }
+    void show_board(const std::vector<Row>& board) {
+        ordered_json records = ordered_json::array();
+        for (const Row& row : board) records.push_back(row.record);
+        show_rows(records);
+        ASSERT_TRUE(pump_until(
+            [&] {
+                const auto& shown = parts.screen->view().table.rows;
+                if (shown.size() != board.size()) return false;
+                for (std::size_t i = 0; i < board.size(); ++i)
+                    if (board[i].icon && !shown[i].avatar_key.starts_with("icon:")) return false;
+                return true;
+            },
+            60000));
+    }
+    static std::vector<int> sample(int count) {
+        std::vector<int> rows;
+        for (const int row : {0, 1, 4, 5, 6, count / 2 + 1, count - 1})
+            if (row < count && std::find(rows.begin(), rows.end(), row) == rows.end()) rows.push_back(row);
+        return rows;
+    }
+    void expect_board(const std::vector<Row>& board) {
+        const int count = static_cast<int>(board.size());
+        ASSERT_EQ(parts.screen->shown_rows(), count);
+        for (const int i : sample(count)) {
+            SCOPED_TRACE("row " + std::to_string(i) + " of " + std::to_string(count));
+            const Row& row = board[static_cast<std::size_t>(i)];
+            EXPECT_EQ(board::row_text(*parts.screen, i, Part::rank), std::to_string(i + 1));
+            EXPECT_EQ(board::row_text(*parts.screen, i, Part::name), row.record["youtube_channel_title"].get<std::string>());
+            EXPECT_EQ(board::row_text(*parts.screen, i, Part::points), std::to_string(900 - i));
+            EXPECT_EQ(offers(i, Part::watch), i % 2 == 0);
+            EXPECT_EQ(offers(i, Part::trust), !row.own);
+            EXPECT_EQ(offers(i, Part::report), !row.own);
+            // The strip, past the short restarts figure.
+            const QRect cell = parts.screen->row_part_rect(i, Part::restarts);
+            const QColor fill = QColor::fromString(parts.screen->view().table.rows[static_cast<std::size_t>(i)].fill);
+            EXPECT_TRUE(near(board::drawn_colour(*parts.screen, i, Part::restarts, {cell.width() / 2 - 3, 0}), fill));
+            const QPixmap held = held_picture(i);
+            ASSERT_FALSE(held.isNull());
+            EXPECT_EQ(held.size(), QSize(parts.screen->avatar_pixels(), parts.screen->avatar_pixels()));
+            if (row.icon) {
+                EXPECT_TRUE(near(shown_colour(i), row.colour)) << shown_colour(i).name().toStdString();
+            } else {
+                EXPECT_TRUE(parts.screen->view().table.rows[static_cast<std::size_t>(i)].avatar_key.starts_with("avatar:"));
+                const QImage image = held.toImage();
+                // The pixel under the middle of the square it is drawn in.
+                const QColor centre = image.pixelColor((image.width() - 1) / 2, (image.height() - 1) / 2);
+                ASSERT_EQ(centre.alpha(), 255) << "a shipped avatar is opaque";
+                EXPECT_TRUE(near(shown_colour(i), centre))
+                    << "the row shows the avatar it holds: " << shown_colour(i).name().toStdString() << " for "
+                    << centre.name().toStdString();
+            }
+        }
+        // Past the last row only the board's ground shows.
+        const QRect last = parts.screen->row_part_rect(count - 1, Part::restarts);
+        const int pitch = parts.screen->rows_table()->rowHeight(count - 1);
+        if (last.bottom() + pitch < parts.screen->rows_table()->viewport()->height()) {
+            const QColor below =
+                board::drawn_colour(*parts.screen, count - 1, Part::restarts, {last.width() / 2 - 3, pitch});
+            for (const auto& shown : parts.screen->view().table.rows)
+                EXPECT_FALSE(near(below, QColor::fromString(shown.fill))) << "a row is drawn past the last";
+        }
+    }
+    void expect_clicks(const std::vector<Row>& board) {
+        const int count = static_cast<int>(board.size());
+        for (const int i : sample(count)) {
+            const Row& row = board[static_cast<std::size_t>(i)];
+            const ordered_json& r = row.record;
+            std::vector<std::pair<Part, std::string>> expected;
+            if (i % 2 == 0) expected.emplace_back(Part::watch, "watch " + r["video_url"].dump());
+            if (!row.own) {
+                expected.emplace_back(Part::trust, "trust " + r["youtube_channel_id"].dump() + " " +
+                                                       r["youtube_channel_title"].dump() + " true");
+                expected.emplace_back(Part::report, "report " + ordered_json({{"submission_id", r["id"]},
+                                                                              {"target_channel_id", r["youtube_channel_id"]}})
+                                                                    .dump());
+            }
+            for (const auto& [part, call] : expected) {
+                calls.clear();
+                click_row(i, part);
+                EXPECT_EQ(calls, std::vector<std::string>{call}) << "row " << i << " part " << static_cast<int>(part);
+            }
+        }
+    }
+};
+
+TEST_F(CompetitionBoardRows, TwoHundredRowsThenOneThenTwoHundredAgainShowTheirRowsAndTakeTheirClicks) {
+    std::filesystem::copy(std::filesystem::path(quelvar::build_paths::source_dir()) / "assets" / "avatars",
+                          sandbox.assets / "avatars", std::filesystem::copy_options::recursive);
+    ASSERT_NO_FATAL_FAILURE(open_competition());
+    const int decodes_before = app().profile.avatar_decodes;
+    const std::vector<Row> first = board_of(200, 1);
+    ASSERT_NO_FATAL_FAILURE(show_board(first));
+    ASSERT_NO_FATAL_FAILURE(expect_board(first));
+    ASSERT_NO_FATAL_FAILURE(expect_clicks(first));
+    parts.screen->row_part_rect(100, Part::rank);
+    quelvar::testing::save_to_gallery(root(), "competition_screen_full_board");
+
+    const std::vector<Row> one = board_of(1, 2);
+    ASSERT_NO_FATAL_FAILURE(show_board(one));
+    ASSERT_NO_FATAL_FAILURE(expect_board(one));
+    ASSERT_NO_FATAL_FAILURE(expect_clicks(one));
+
+    const std::vector<Row> again = board_of(200, 3);
+    ASSERT_NO_FATAL_FAILURE(show_board(again));
+    ASSERT_NO_FATAL_FAILURE(expect_board(again));
+    ASSERT_NO_FATAL_FAILURE(expect_clicks(again));
+    // Five shipped avatars over four hundred rows and every refresh a click made: each decoded
+    // once (the profile block may decode the player's own again), not once per row and refresh.
+    EXPECT_LE(app().profile.avatar_decodes - decodes_before, 10);
 }
 
 }  // namespace test_competition_screen_clicks

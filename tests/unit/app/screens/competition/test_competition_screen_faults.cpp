@@ -3,20 +3,26 @@
 // of one is no plural, "sent, it waits for review" goes once the moderators decided (also when
 // the history window is the first to learn it), and a ban stays in view after its box has closed
 // and goes with the channel it was told for; Submit, held back by a maintenance, comes back as
-// soon as the board loads again.
+// soon as the board loads again; channel icons downloaded from the stand-in show in their rows
+// as they arrive, without another load of the board.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
+#include "app/screens/competition/competition_screen_factory.h"
 #include "config/competition_gate.h"
 #include "fixtures/log_capture.h"
 #include "fixtures/qt_app.h"
 #include "services/competition/backend_calls.h"
 #include "ui/dialogs/competition_history/competition_history_dialog.h"
 #include "ui/foundation/messagebox_dialog.h"
+#include "ui/screens/competition/competition_screen.h"
 #include "ui/screens/competition/object_names.h"
+#include "unit/app/screens/competition/board_rows.h"
 #include "unit/app/screens/main_window/main_window_hub_fixture.h"
 #include "unit/services/competition/competition_test_support.h"
 
@@ -106,6 +112,51 @@ TEST_F(CompetitionScreenFault, WithoutAResultInTheModeOnShowTheSummaryNamesThatM
     click(names::mode_button("triple"));
     settle();
     EXPECT_EQ(text_of(names::SUMMARY_LABEL), "Your result: 66 pts · 46:40.000 · restarts: 1 · Triple");
+}
+
+TEST_F(CompetitionScreenFault, IconsDownloadedFromTheBackendShowInTheirRowsAsTheyArrive) {
+    QByteArray served;
+    {
+        QImage icon(64, 64, QImage::Format_RGB32);
+        icon.fill(QColor("#27ae60"));
+        QBuffer buffer(&served);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(icon.save(&buffer, "PNG"));
+    }
+    backend.script("GET", "/functions/v1/youtube-channel-avatar", {200, served.toStdString(), "image/png"});
+    const std::string mode = app().competition.competition_spin_mode;
+    for (const char* channel : {"UCi1", "UCplain", "UCi2"}) {
+        ordered_json row = {{"preset_id", "pro"}, {"mode_id", mode}, {"score", 50}, {"restarts", 0},
+                            {"time_seconds", 600.0}, {"youtube_channel_id", channel}, {"youtube_channel_title", channel}};
+        if (std::string(channel) != "UCplain") {
+            row["public_avatar_source"] = "youtube_icon";
+            row["youtube_channel_thumbnail_url"] = std::string("https://yt3.example/") + channel + ".jpg";
+        }
+        backend.add_accepted_row(row);
+    }
+    rig.clock.advance(120);
+    app().refresh_competition_leaderboard(true);
+    settle();
+    quelvar::ui::competition_screen::CompetitionScreen* screen =
+        quelvar::app::competition_screen::find_competition_screen(&root()).screen;
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->shown_rows(), 3);
+    const std::size_t loads = backend.requests_to("/rest/v1/competition_leaderboard_view").size();
+    const auto icons_shown = [&] {
+        int shown = 0;
+        for (const auto& row : screen->view().table.rows) shown += row.avatar_key.starts_with("icon:") ? 1 : 0;
+        return shown;
+    };
+    ASSERT_TRUE(pump_until([&] { return icons_shown() == 2; }, 30000)) << icons_shown() << " icons shown";
+    EXPECT_EQ(backend.requests_to("/functions/v1/youtube-channel-avatar").size(), 2u);
+    EXPECT_EQ(backend.requests_to("/rest/v1/competition_leaderboard_view").size(), loads) << "the board is not loaded again";
+    for (int row = 0; row < 3; ++row) {
+        const bool icon = screen->view().table.rows[static_cast<std::size_t>(row)].avatar_key.starts_with("icon:");
+        EXPECT_EQ(icon, row != 1) << "row " << row;
+        const QColor drawn =
+            quelvar::testing::competition_board::drawn_colour(*screen, row, quelvar::ui::competition_screen::RowPart::picture);
+        EXPECT_EQ(drawn.name() == QColor("#27ae60").name(), icon) << "row " << row << ": " << drawn.name().toStdString();
+    }
 }
 
 TEST_F(CompetitionScreenFault, TheBoardsCountReadsRightForOneAndMore) {

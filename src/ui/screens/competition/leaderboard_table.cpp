@@ -1,0 +1,410 @@
+#include "ui/screens/competition/leaderboard_table.h"
+
+#include <algorithm>
+
+#include <QAbstractItemDelegate>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+
+#include "ui/foundation/button_look.h"
+#include "ui/foundation/fonts.h"
+#include "ui/foundation/qt_text.h"
+#include "ui/foundation/set_if_changed.h"
+#include "ui/foundation/theme.h"
+#include "ui/screens/competition/object_names.h"
+
+namespace quelvar::ui::competition_screen {
+
+namespace leaderboard_table {
+
+constexpr int column_of(RowPart part) { return static_cast<int>(part); }
+constexpr bool is_control(int column) { return column >= column_of(RowPart::trust); }
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+// Draws each cell's content; the row's strip is already under it (the view paints the strips).
+class RowDelegate : public QAbstractItemDelegate {
+public:
+    explicit RowDelegate(LeaderboardTable* table) : QAbstractItemDelegate(table), table_(table) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const LeaderboardTable::Look& look = table_->look();
+        const LeaderboardModel::Shown& row = table_->rows().shown(index.row());
+        const int column = index.column();
+        const QRect content(option.rect.x(), option.rect.y() + look.gap, option.rect.width(), look.row_height);
+        painter->save();
+        if (column == column_of(RowPart::picture)) {
+            if (!row.picture.isNull()) {
+                painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+                const QSize fitted = row.picture.size().scaled(look.picture, look.picture, Qt::KeepAspectRatio);
+                const QRect box(QPoint(0, 0), fitted);
+                painter->drawPixmap(QRect(box.translated(content.center() - box.center())), row.picture);
+            }
+        } else if (is_control(column)) {
+            const QString& text = row.texts[static_cast<std::size_t>(column)];
+            if (!text.isEmpty()) {
+                const bool hovered = table_->hovered_row() == index.row() && table_->hovered_column() == column;
+                painter->setFont(column == column_of(RowPart::trust) ? look.mark : look.text);
+                painter->setPen(hovered ? look.link_hover : look.link);
+                painter->drawText(table_->part_rect(index.row(), static_cast<RowPart>(column)), Qt::AlignCenter, text);
+            }
+        } else {
+            const QRect cell = content.adjusted(look.cell_pad, 0, -look.cell_pad, 0);
+            const QString& text = row.texts[static_cast<std::size_t>(column)];
+            const bool bold = column == column_of(RowPart::rank) || column == column_of(RowPart::points);
+            const QFont& font = bold ? look.bold : look.text;
+            painter->setFont(font);
+            painter->setPen(column == column_of(RowPart::rank) ? look.muted : look.body);
+            if (column == column_of(RowPart::name) && !row.tag.isEmpty()) {
+                // The mark sits after the name as a cell of its own would, and the name gives
+                // way to it when the column is narrow.
+                const int tag_width = QFontMetrics(look.bold).horizontalAdvance(row.tag);
+                const int room = std::max(0, cell.width() - tag_width - 2 * look.cell_pad);
+                const QString name = QFontMetrics(font).elidedText(text, Qt::ElideRight, room);
+                const int name_width = QFontMetrics(font).horizontalAdvance(name);
+                painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, name);
+                painter->setFont(look.bold);
+                painter->setPen(look.warning);
+                painter->drawText(cell.adjusted(name_width + 2 * look.cell_pad, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                                  row.tag);
+            } else {
+                painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
+                                  QFontMetrics(font).elidedText(text, Qt::ElideRight, cell.width()));
+            }
+        }
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        const LeaderboardTable::Look& look = table_->look();
+        return {look.picture_cell, look.gap + look.row_height};
+    }
+
+private:
+    LeaderboardTable* table_;
+};
+
+}  // namespace leaderboard_table
+
+namespace lt = leaderboard_table;
+
+// ---------------------------------------------------------------- the model
+
+int LeaderboardModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int LeaderboardModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ROW_COLUMNS; }
+
+QVariant LeaderboardModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= ROW_COLUMNS) return {};
+    const Shown& row = shown(index.row());
+    switch (role) {
+        case Qt::DisplayRole:
+            return row.texts[static_cast<std::size_t>(index.column())];
+        case Qt::DecorationRole:
+            if (index.column() == lt::column_of(RowPart::picture)) return row.picture;
+            return {};
+        case FillRole:
+            return row.fill_token;
+        case TagRole:
+            return row.tag;
+        case PictureKeyRole:
+            return row.picture_key;
+        default:
+            return {};
+    }
+}
+
+QVariant LeaderboardModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= headers_.size()) return {};
+    return headers_[section];
+}
+
+bool LeaderboardModel::set_headers(const std::vector<std::string>& headers) {
+    QStringList texts;
+    for (int i = 0; i < ROW_COLUMNS; ++i)
+        texts.push_back(static_cast<std::size_t>(i) < headers.size() ? lt::q(headers[static_cast<std::size_t>(i)]) : QString());
+    if (texts == headers_) return false;
+    headers_ = std::move(texts);
+    emit headerDataChanged(Qt::Horizontal, 0, ROW_COLUMNS - 1);
+    return count_widget_set();
+}
+
+LeaderboardModel::Shown LeaderboardModel::shown_of(const RowView& row, int picture_side) {
+    Shown shown;
+    shown.texts = {lt::q(row.rank),     QString(),           lt::q(row.name),
+                   lt::q(row.score),    lt::q(row.restarts), lt::q(row.time),
+                   lt::q(row.trusted_mark), lt::q(row.watch_text), lt::q(row.report_text)};
+    shown.tag = lt::q(row.tag);
+    shown.fill_token = lt::q(row.fill);
+    shown.fill = QColor::fromString(shown.fill_token);
+    shown.picture_key = lt::q(row.avatar_key);
+    shown.picture = row.avatar;
+    // Only the side it is drawn at is kept: a caller's full-size picture would be held per row.
+    if (!shown.picture.isNull() && picture_side > 0 &&
+        (shown.picture.width() > picture_side || shown.picture.height() > picture_side))
+        shown.picture = shown.picture.scaled(picture_side, picture_side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return shown;
+}
+
+LeaderboardModel::Written LeaderboardModel::set_rows(const std::vector<RowView>& rows, const std::vector<RowView>& before,
+                                                     int picture_side) {
+    Written written;
+    const int wanted = static_cast<int>(rows.size());
+    const int had = rowCount();
+    if (wanted < had) {
+        beginRemoveRows({}, wanted, had - 1);
+        rows_.erase(rows_.begin() + wanted, rows_.end());
+        // A board that went from hundreds of rows to a few keeps no room for the hundreds.
+        if (rows_.capacity() > 4 * rows_.size() + 16) rows_.shrink_to_fit();
+        endRemoveRows();
+        written = {true, true};
+    }
+    int first_changed = -1;
+    int last_changed = -1;
+    for (int i = 0; i < std::min(wanted, had); ++i) {
+        const std::size_t at = static_cast<std::size_t>(i);
+        if (at < before.size() && before[at] == rows[at]) continue;
+        Shown fresh = shown_of(rows[at], picture_side);
+        written.texts |= fresh.texts != rows_[at].texts || fresh.tag != rows_[at].tag;
+        rows_[at] = std::move(fresh);
+        if (first_changed < 0) first_changed = i;
+        last_changed = i;
+    }
+    if (first_changed >= 0) {
+        emit dataChanged(index(first_changed, 0), index(last_changed, ROW_COLUMNS - 1));
+        written.any = true;
+    }
+    if (wanted > had) {
+        beginInsertRows({}, had, wanted - 1);
+        rows_.reserve(rows.size());
+        for (int i = had; i < wanted; ++i) rows_.push_back(shown_of(rows[static_cast<std::size_t>(i)], picture_side));
+        endInsertRows();
+        written = {true, true};
+    }
+    if (written.any) count_widget_set();
+    return written;
+}
+
+// ---------------------------------------------------------------- the view
+
+LeaderboardTable::LeaderboardTable(QWidget* parent) : QTableView(parent) {
+    setObjectName(qs(names::ROWS));
+    look_.text = to_qfont(theme::font(11));
+    look_.bold = to_qfont(theme::font(11, true));
+    look_.mark = to_qfont(theme::font(15));
+    look_.header = to_qfont(theme::font(10, true));
+    look_.muted = QColor::fromString(look_colour_css(theme::MUTED_TEXT));
+    look_.body = QColor::fromString(look_colour_css(theme::TEXT));
+    look_.warning = QColor::fromString(look_colour_css(theme::WARNING_TEXT));
+    look_.link = QColor::fromString(look_colour_css(theme::LINK_TEXT));
+    look_.link_hover = look_.body;
+    look_.row_height = theme::scale(32);
+    look_.gap = theme::scale(2);
+    look_.radius = theme::scale(4);
+    look_.cell_pad = theme::scale(6);
+    look_.control_height = theme::scale(26);
+    look_.control_pad = theme::scale(4);
+    look_.picture = theme::scale(24);
+    look_.picture_cell = theme::scale(24 + 8);
+
+    setModel(&model_);
+    setItemDelegate(new lt::RowDelegate(this));
+    setFrameShape(QFrame::NoFrame);
+    setShowGrid(false);
+    setWordWrap(false);
+    setFocusPolicy(Qt::NoFocus);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setMouseTracking(true);
+    // A header's title starts where its column's texts start; the style's own margin on the
+    // right would cut a title as wide as its column.
+    setStyleSheet(QStringLiteral("QTableView { background: transparent; border: none; }"
+                                 "QHeaderView { background: transparent; border: none; }"
+                                 "QHeaderView::section { background: transparent; border: none; color: %1;"
+                                 " font-weight: bold; padding: 0 0 %3 %2; }")
+                      .arg(look_colour_css(theme::SUBTLE_TEXT), px(look_.cell_pad), px(theme::scale(4))));
+    viewport()->setAutoFillBackground(false);
+
+    QHeaderView* rows_header = verticalHeader();
+    rows_header->hide();
+    rows_header->setMinimumSectionSize(0);
+    rows_header->setSectionResizeMode(QHeaderView::Fixed);
+    rows_header->setDefaultSectionSize(look_.gap + look_.row_height);
+    QHeaderView* columns = horizontalHeader();
+    columns->setFont(look_.header);
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    columns->setHighlightSections(false);
+    columns->setSectionsClickable(false);
+    columns->setMinimumSectionSize(0);
+    columns->setStretchLastSection(false);
+    columns->setSectionResizeMode(QHeaderView::Fixed);
+    columns->setSectionResizeMode(lt::column_of(RowPart::name), QHeaderView::Stretch);
+    columns->setFixedHeight(QFontMetrics(look_.header).height() + theme::scale(4));
+
+    empty_ = new QLabel(viewport());
+    empty_->setObjectName(qs(names::EMPTY_TABLE_LABEL));
+    empty_->setFont(to_qfont(theme::font(11)));
+    empty_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(look_colour_css(theme::MUTED_TEXT)));
+    empty_->setWordWrap(true);
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setContentsMargins(0, theme::scale(24), 0, theme::scale(24));
+    fit_columns();
+}
+
+bool LeaderboardTable::set_table(const TableView& view, const std::vector<RowView>& before, int picture_side) {
+    const bool headers = model_.set_headers(view.headers);
+    bool wrote = headers;
+    wrote |= set_text_if_changed(empty_, lt::q(view.empty_text));
+    wrote |= set_visible_if_changed(empty_, view.rows.empty());
+    const LeaderboardModel::Written rows = model_.set_rows(view.rows, before, picture_side);
+    wrote |= rows.any;
+    if (headers || rows.texts) fit_columns();
+    if (wrote) place_empty_label();
+    // The hovered control may have gone with its row; the next move of the pointer finds it.
+    if (rows.any) set_hovered(-1, -1);
+    return wrote;
+}
+
+// Each column as wide as its widest text, as a row of labels and links would be; the name's
+// column takes what is left.
+void LeaderboardTable::fit_columns() {
+    const QFontMetrics header(look_.header), text(look_.text), bold(look_.bold), mark(look_.mark);
+    QHeaderView* columns = horizontalHeader();
+    for (int column = 0; column < ROW_COLUMNS; ++column) {
+        if (column == lt::column_of(RowPart::name)) continue;
+        const QString title = column < model_.headers().size() ? model_.headers()[column] : QString();
+        // A header keeps its margins with no title; the picture's cell is there once a row is.
+        int width = header.horizontalAdvance(title) + 2 * look_.cell_pad;
+        if (column == lt::column_of(RowPart::picture)) {
+            if (model_.rowCount() > 0) width = std::max(width, look_.picture_cell);
+        } else {
+            const QFontMetrics& metrics = column == lt::column_of(RowPart::trust) ? mark
+                                          : (column == lt::column_of(RowPart::rank) || column == lt::column_of(RowPart::points))
+                                              ? bold
+                                              : text;
+            const int pad = lt::is_control(column) ? look_.control_pad : look_.cell_pad;
+            int widest = 0;
+            for (int row = 0; row < model_.rowCount(); ++row) {
+                const QString& value = model_.shown(row).texts[static_cast<std::size_t>(column)];
+                if (!value.isEmpty()) widest = std::max(widest, metrics.horizontalAdvance(value));
+            }
+            if (widest > 0) width = std::max(width, widest + 2 * pad);
+        }
+        if (columns->sectionSize(column) != width) columns->resizeSection(column, width);
+    }
+}
+
+void LeaderboardTable::place_empty_label() {
+    if (!empty_->isVisibleTo(this)) return;
+    const int width = viewport()->width();
+    empty_->setGeometry(0, look_.gap, width, empty_->heightForWidth(width));
+}
+
+void LeaderboardTable::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    place_empty_label();
+}
+
+QRect LeaderboardTable::part_rect(int row, RowPart part) const {
+    if (row < 0 || row >= model_.rowCount()) return {};
+    const int column = lt::column_of(part);
+    const QRect cell = visualRect(model_.index(row, column));
+    const QRect content(cell.x(), cell.y() + look_.gap, cell.width(), look_.row_height);
+    if (part == RowPart::picture) {
+        const QRect square(0, 0, look_.picture, look_.picture);
+        return square.translated(content.center() - square.center());
+    }
+    if (lt::is_control(column)) {
+        if (model_.shown(row).texts[static_cast<std::size_t>(column)].isEmpty()) return {};
+        return {content.x(), content.y() + (content.height() - look_.control_height) / 2, content.width(),
+                look_.control_height};
+    }
+    return content;
+}
+
+std::pair<int, int> LeaderboardTable::control_at(const QPoint& at) const {
+    const int row = rowAt(at.y());
+    const int column = columnAt(at.x());
+    if (row < 0 || column < 0 || !lt::is_control(column)) return {-1, -1};
+    if (!part_rect(row, static_cast<RowPart>(column)).contains(at)) return {-1, -1};
+    return {row, column};
+}
+
+void LeaderboardTable::set_hovered(int row, int column) {
+    if (row == hovered_row_ && column == hovered_column_) return;
+    const auto repaint_control = [this](int r, int c) {
+        if (r >= 0 && c >= 0) viewport()->update(visualRect(model_.index(r, c)));
+    };
+    repaint_control(hovered_row_, hovered_column_);
+    hovered_row_ = row;
+    hovered_column_ = column;
+    repaint_control(hovered_row_, hovered_column_);
+    if (row >= 0) {
+        viewport()->setCursor(Qt::PointingHandCursor);
+    } else {
+        viewport()->unsetCursor();
+    }
+}
+
+void LeaderboardTable::paintEvent(QPaintEvent* event) {
+    const int rows = model_.rowCount();
+    if (rows > 0) {
+        int first = rowAt(event->rect().top());
+        int last = rowAt(event->rect().bottom());
+        if (first < 0) first = rowAt(0) < 0 ? 0 : rowAt(0);
+        if (last < 0) last = rows - 1;
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        const int left = -horizontalOffset();
+        const int width = horizontalHeader()->length();
+        for (int row = first; row <= last; ++row) {
+            const int top = rowViewportPosition(row) + look_.gap;
+            if (top > event->rect().bottom()) break;
+            painter.setBrush(model_.shown(row).fill);
+            painter.drawRoundedRect(QRectF(left, top, width, look_.row_height), look_.radius, look_.radius);
+        }
+    }
+    QTableView::paintEvent(event);
+}
+
+// Like a push button: a click is a press and a release on the same control.
+void LeaderboardTable::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const std::pair<int, int> at = control_at(event->position().toPoint());
+    pressed_row_ = at.first;
+    pressed_column_ = at.second;
+    event->accept();
+}
+
+void LeaderboardTable::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void LeaderboardTable::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const std::pair<int, int> at = control_at(event->position().toPoint());
+    const bool same = at.first >= 0 && at.first == pressed_row_ && at.second == pressed_column_;
+    pressed_row_ = pressed_column_ = -1;
+    event->accept();
+    if (same && on_control_) on_control_(static_cast<RowPart>(at.second), at.first);
+}
+
+void LeaderboardTable::mouseMoveEvent(QMouseEvent* event) {
+    const std::pair<int, int> at = control_at(event->position().toPoint());
+    set_hovered(at.first, at.second);
+    event->accept();
+}
+
+bool LeaderboardTable::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave) set_hovered(-1, -1);
+    return QTableView::viewportEvent(event);
+}
+
+}  // namespace quelvar::ui::competition_screen
