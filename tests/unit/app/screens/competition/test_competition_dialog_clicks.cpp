@@ -12,6 +12,8 @@
 #include <QColor>
 #include <QImage>
 #include <QLabel>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -343,8 +345,9 @@ TEST(CompetitionHistoryWindowRows, TwoHundredThenOneThenTwoHundredShowTheirRowsA
         }
         ASSERT_EQ(dialog.strike_rows().size(), view.strikes.size()) << name;
         for (std::size_t i = 0; i < view.strikes.size(); ++i) {
-            EXPECT_EQ(dialog.strike_rows()[i]->strike(), view.strikes[i]) << name << " strike " << i;
-            EXPECT_TRUE(dialog.strike_rows()[i]->isVisibleTo(&dialog)) << name << " strike " << i;
+            const ch::StrikeRow* strike = dialog.strike_rows()[i];
+            EXPECT_EQ(strike->strike(), view.strikes[i]) << name << " strike " << i;
+            EXPECT_TRUE(strike->isVisibleTo(&dialog)) << name << " strike " << i;
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const auto rows_left = dialog.findChildren<QWidget*>(
@@ -374,6 +377,17 @@ TEST(CompetitionHistoryWindowRows, TwoHundredThenOneThenTwoHundredShowTheirRowsA
             EXPECT_EQ(restored, std::vector<std::string>{far.submission_id}) << name;
         }
     }
+    // The pointer over a far row's button, the list scrolled down to it: its hover fill.
+    dialog.set_view(many_rows_view(200, 2), nullptr);
+    ch::HistoryRow* row = dialog.history_row("r197-of-200");
+    ASSERT_TRUE(row);
+    dialog.history_list()->ensureWidgetVisible(row, 0, 0);
+    const QPoint over = row->restore_button_rect().center();
+    QMouseEvent move(QEvent::MouseMove, QPointF(over), row->mapToGlobal(QPointF(over)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(row, &move);
+    EXPECT_TRUE(row->restore_hovered());
+    quelvar::testing::save_to_gallery(dialog, "competition_history_200_rows_hover");
 }
 
 // The report window over the main window, with what it hands on recorded.
