@@ -15,6 +15,7 @@
 #include "ui/foundation/button_look.h"
 #include "ui/foundation/dialog_utils.h"
 #include "ui/foundation/fonts.h"
+#include "ui/foundation/panel.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/set_if_changed.h"
 #include "ui/foundation/theme.h"

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 
 #include "ui/foundation/fonts.h"
+#include "ui/foundation/panel.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/sound.h"
 #include "ui/foundation/theme.h"
@@ -75,7 +76,7 @@ int TextMeasure::height_at(int width) {
 
 namespace hr = history_rows;
 
-HistoryRow::HistoryRow(QWidget* parent) : Panel(parent) {
+HistoryRow::HistoryRow(QWidget* parent) : QWidget(parent) {
     QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -203,9 +204,9 @@ QSize HistoryRow::minimumSizeHint() const {
     return {2 * theme::scale(10) + button, 0};
 }
 
-void HistoryRow::paintEvent(QPaintEvent* event) {
-    Panel::paintEvent(event);
+void HistoryRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    paint_panel(painter, QRectF(rect()));
     const Layout& layout = layout_for(width());
     const int pad = theme::scale(10);
     for (const Line& line : layout.lines) {
@@ -242,12 +243,12 @@ void HistoryRow::set_hovered(bool hovered) {
 
 void HistoryRow::mouseMoveEvent(QMouseEvent* event) {
     set_hovered(restore_button_rect().contains(event->position().toPoint()));
-    Panel::mouseMoveEvent(event);
+    QWidget::mouseMoveEvent(event);
 }
 
 void HistoryRow::leaveEvent(QEvent* event) {
     set_hovered(false);
-    Panel::leaveEvent(event);
+    QWidget::leaveEvent(event);
 }
 
 void HistoryRow::mousePressEvent(QMouseEvent* event) {
@@ -257,13 +258,13 @@ void HistoryRow::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    Panel::mousePressEvent(event);
+    QWidget::mousePressEvent(event);
 }
 
 // A press and a release both on the enabled button click it, as a push button is clicked.
 void HistoryRow::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !pressed_) {
-        Panel::mouseReleaseEvent(event);
+        QWidget::mouseReleaseEvent(event);
         return;
     }
     pressed_ = false;
@@ -280,7 +281,7 @@ void HistoryRow::keyPressEvent(QKeyEvent* event) {
         activate();
         return;
     }
-    Panel::keyPressEvent(event);
+    QWidget::keyPressEvent(event);
 }
 
 void HistoryRow::activate() {
@@ -289,7 +290,7 @@ void HistoryRow::activate() {
     if (on_restore_) on_restore_(id);
 }
 
-StrikeRow::StrikeRow(QWidget* parent) : Panel(parent) {
+StrikeRow::StrikeRow(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -311,9 +312,9 @@ void StrikeRow::set_strike(const StrikeRowView& strike) {
     update();
 }
 
-void StrikeRow::paintEvent(QPaintEvent* event) {
-    Panel::paintEvent(event);
+void StrikeRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    paint_panel(painter, QRectF(rect()));
     const int pad = theme::scale(10);
     const int width = this->width() - 2 * pad;
     const int top = theme::scale(8);

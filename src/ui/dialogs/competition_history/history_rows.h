@@ -1,7 +1,7 @@
 #pragma once
 // The rows of the competition history window, each one widget that paints its own lines: a
-// history can hold hundreds of submissions, and a panel of labels and a button per row made its
-// first display grow with the square of its rows. A history row paints its title, its reasons
+// history can hold hundreds of submissions, and a panel of labels and a push button per row cost
+// many times a plain table of the same rows to show. A history row paints its title, its reasons
 // and, for a hidden submission that may be restored, its status line and restore button, and
 // reports a click on that button; a strike row paints its two short lines. Main thread only.
 #include <array>
@@ -18,9 +18,9 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include "ui/dialogs/competition_history/competition_history_view.h"
-#include "ui/foundation/panel.h"
 
 namespace quelvar::ui::competition_history {
 
@@ -40,7 +40,7 @@ private:
     QSize natural_;
 };
 
-class HistoryRow : public Panel {
+class HistoryRow : public QWidget {
 public:
     explicit HistoryRow(QWidget* parent);
 
@@ -107,7 +107,7 @@ private:
     std::function<void(const std::string&)> on_restore_;
 };
 
-class StrikeRow : public Panel {
+class StrikeRow : public QWidget {
 public:
     explicit StrikeRow(QWidget* parent);
     void set_strike(const StrikeRowView& strike);
