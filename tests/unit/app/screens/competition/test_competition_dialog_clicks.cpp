@@ -375,6 +375,10 @@ TEST(CompetitionHistoryWindowRows, TwoHundredThenOneThenTwoHundredShowTheirRowsA
                               row->restore_button_rect().topRight() + QPoint(theme::scale(20), 0));
             QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, QPoint(row->width() / 2, theme::scale(10)));
             EXPECT_EQ(restored, std::vector<std::string>{far.submission_id}) << name;
+            // From the keyboard, as the button it paints: Space on the enabled one only.
+            QTest::keyClick(dialog.history_row(waiting), Qt::Key_Space);
+            QTest::keyClick(row, Qt::Key_Space);
+            EXPECT_EQ(restored, (std::vector<std::string>{far.submission_id, far.submission_id})) << name;
         }
     }
     // The pointer over a far row's button, the list scrolled down to it: its hover fill.
