@@ -55,24 +55,31 @@ bool Panel::set_border_accent(std::string_view color) {
 
 void Panel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    paint_panel(painter, QRectF(rect()), role_, accent_);
+}
+
+void paint_panel(QPainter& painter, const QRectF& box, PanelRole role, const std::optional<QColor>& accent) {
+    const Look look = look_of(role);
+    const int border = scaled_width(accent ? theme::PANEL_ACCENT_BORDER_WIDTH : theme::PANEL_BORDER_WIDTH);
+    const double radius = theme::scale(look.radius);
+    const QColor fill_color = theme_color(look.fill);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const int border = border_width();
-    const double radius = corner_radius();
-    const QRectF box = QRectF(rect());
     if (border > 0) {
         // The border is a ring inside the box, like the themed widgets draw theirs.
         QPainterPath ring;
         ring.addRoundedRect(box, radius, radius);
-        painter.fillPath(ring, border_color());
+        painter.fillPath(ring, accent ? *accent : theme_color(look.neutral_border));
         const double inner = std::max(0.0, radius - border);
         QPainterPath fill;
         fill.addRoundedRect(box.adjusted(border, border, -border, -border), inner, inner);
-        painter.fillPath(fill, fill_color());
+        painter.fillPath(fill, fill_color);
     } else {
         QPainterPath fill;
         fill.addRoundedRect(box, radius, radius);
-        painter.fillPath(fill, fill_color());
+        painter.fillPath(fill, fill_color);
     }
+    painter.restore();
 }
 
 MissingContentWarnButton::MissingContentWarnButton(QWidget* parent, std::function<void()> command)

@@ -7,8 +7,11 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QRectF>
 
 #include "ui/widgets/themed_button.h"
+
+class QPainter;
 
 namespace quelvar::ui {
 
@@ -46,6 +49,11 @@ private:
     PanelRole role_;
     std::optional<QColor> accent_;
 };
+
+// The panel's look painted into `box`, for a widget that paints a panel among its own parts
+// (a row of a long list, where a frame per row costs more than the row).
+void paint_panel(QPainter& painter, const QRectF& box, PanelRole role = PanelRole::Panel,
+                 const std::optional<QColor>& accent = std::nullopt);
 
 // The warning button: a themed button, hidden until a refresh finds content issues. Its
 // creator puts it once into its action row's layout.

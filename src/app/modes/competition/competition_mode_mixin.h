@@ -27,6 +27,7 @@
 
 class QLabel;
 class QPushButton;
+class QWidget;
 
 namespace quelvar::app {
 
@@ -305,9 +306,11 @@ public:
     // Asks the backend, on a worker, to restore the hidden submission `record` names ({"id"}).
     // The button stays disabled until the answer; the button, the status line and `on_finish`
     // (whether a request is now open on the backend) are reached once the answer is in, if the
-    // widgets still exist. `on_finish` also runs when nothing was sent.
+    // widgets still exist. `on_finish` also runs when nothing was sent. The answer's box stands
+    // over `over` while it exists, else over the button's window, else over the main window.
     void request_competition_restore(const nlohmann::ordered_json& record, QPushButton* button = nullptr,
-                                     QLabel* status_label = nullptr, std::function<void(bool)> on_finish = {});
+                                     QLabel* status_label = nullptr, std::function<void(bool)> on_finish = {},
+                                     QWidget* over = nullptr);
 
     // ---------------------------------------------------------------- sending a validated submission
     // Decides from the channel's access answer: ends the pipeline with a status text, or sends

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include <QPointer>
-#include <QPushButton>
 
 #include "app/hub/quelvar_app.h"
 #include "app/hub/steam_readiness.h"
@@ -46,12 +45,12 @@ cs::HistoryHooks hub_history_hooks(QuelvarApp& app) {
         return hub->get_competition_restore_request_ui_state(id);
     };
     hooks.request_competition_restore = [hub](const ordered_json& record, cs::RestoreControls controls) {
-        // The row's button, so that the answer's box stands over the history window; the status
-        // line is the presenter's to write, as it resizes the row.
+        // The row's button and status line are the presenter's to write, as they resize the row;
+        // the answer's box stands over the history window.
         cs::CompetitionHistoryPresenter* presenter = controls.presenter();
         ch::CompetitionHistoryDialog* dialog = presenter ? presenter->dialog() : nullptr;
-        hub->request_competition_restore(record, dialog ? dialog->restore_button(controls.submission_id()) : nullptr,
-                                         nullptr, [controls](bool request_open) { controls.finish(request_open); });
+        hub->request_competition_restore(
+            record, nullptr, nullptr, [controls](bool request_open) { controls.finish(request_open); }, dialog);
     };
     return hooks;
 }

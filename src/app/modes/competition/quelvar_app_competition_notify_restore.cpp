@@ -30,9 +30,13 @@ struct RestoreControls {
     QPointer<QPushButton> button;
     QPointer<QLabel> status_label;
     std::function<void(bool)> on_finish;
+    QPointer<QWidget> over;
 
     // Boxes of an open dialog stand over it; once it is gone, over the main window.
-    QWidget* box_parent() const { return button ? button->window() : nullptr; }
+    QWidget* box_parent() const {
+        if (over) return over->window();
+        return button ? button->window() : nullptr;
+    }
     void finish(bool request_open) const {
         if (on_finish) on_finish(request_open);
     }
@@ -86,10 +90,11 @@ competition::RestoreRequestUiState CompetitionModeMixin::get_competition_restore
 }
 
 void CompetitionModeMixin::request_competition_restore(const ordered_json& record, QPushButton* button,
-                                                       QLabel* status_label, std::function<void(bool)> on_finish) {
+                                                       QLabel* status_label, std::function<void(bool)> on_finish,
+                                                       QWidget* over) {
     QuelvarApp& app = self();
     auto controls = std::make_shared<const notify_restore::RestoreControls>(
-        notify_restore::RestoreControls{button, status_label, std::move(on_finish)});
+        notify_restore::RestoreControls{button, status_label, std::move(on_finish), over});
     const std::string submission_id = competition::restore_request_submission_id(record);
     if (submission_id.empty()) {
         controls->finish(false);

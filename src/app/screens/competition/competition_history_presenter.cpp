@@ -1,8 +1,8 @@
 #include "app/screens/competition/competition_history_presenter.h"
 
 #include <algorithm>
+#include <optional>
 
-#include <QPushButton>
 
 namespace quelvar::app::competition_screen {
 
@@ -53,8 +53,8 @@ void CompetitionHistoryPresenter::refresh_localization() {
     ch::HistoryView view = build_competition_history_view(hooks_.tr, history_, restore_map_, strikes_, state_of);
     // A request still on its way keeps its button disabled through a language change.
     for (ch::HistoryRowView& row : view.rows) {
-        const QPushButton* button = dialog_->restore_button(row.submission_id);
-        if (row.restore && button && !button->isEnabled()) row.restore->button_enabled = false;
+        const std::optional<ch::RestoreControlsView> shown = dialog_->restore_controls(row.submission_id);
+        if (row.restore && shown && !shown->button_enabled) row.restore->button_enabled = false;
     }
     // Only the first filling places the window; later ones keep it where the player has it.
     dialog_->set_view(view, dialog_->is_loading() ? root_.data() : nullptr);

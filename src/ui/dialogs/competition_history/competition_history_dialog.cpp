@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "ui/dialogs/competition_history/history_rows.h"
 #include "ui/foundation/button_look.h"
 #include "ui/foundation/dialog_utils.h"
 #include "ui/foundation/fonts.h"
@@ -37,15 +38,30 @@ QLabel* make_line(QWidget* parent, const QString& text, std::string_view colour,
     return label;
 }
 
-void clear_layout(QVBoxLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Out of the layout at once, gone once the current event has returned.
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
+// Keeps `rows` at `count` row widgets in `box`, each 6 above the next, below `lead` (what shows
+// when there are none): new rows come from `make`, rows no longer needed go. The box is hidden
+// meanwhile: a row shown in a shown box lays the whole box out again, which grows with the
+// square of the rows.
+template <typename Row, typename Make>
+void place_rows(QWidget* box, QVBoxLayout* layout, QWidget* lead, std::vector<Row*>& rows, std::size_t count,
+                Make&& make) {
+    const bool shown = box->isVisible();
+    if (shown) box->hide();
+    while (QLayoutItem* item = layout->takeAt(0)) delete item;  // the widgets stay
+    while (rows.size() > count) {
+        Row* gone = rows.back();
+        rows.pop_back();
+        gone->hide();
+        gone->deleteLater();
     }
+    while (rows.size() < count) rows.push_back(make());
+    layout->addWidget(lead);
+    for (Row* row : rows) {
+        layout->addWidget(row);
+        layout->addSpacing(theme::scale(6));
+        row->show();
+    }
+    if (shown) box->show();
 }
 
 // The height a box asks for at `width`, from its layout's hints.
@@ -72,12 +88,8 @@ QRect root_client(QWidget* root) { return {root->mapToGlobal(QPoint(0, 0)), root
 
 namespace chd = competition_history_dialog;
 
-QString restore_button_name(const std::string& submission_id) {
-    return QStringLiteral("competition_history_restore_") + QString::fromStdString(submission_id);
-}
-
-QString restore_status_name(const std::string& submission_id) {
-    return QStringLiteral("competition_history_restore_status_") + QString::fromStdString(submission_id);
+QString history_row_name(const std::string& submission_id) {
+    return QStringLiteral("competition_history_row_") + QString::fromStdString(submission_id);
 }
 
 CompetitionHistoryDialog::CompetitionHistoryDialog(QWidget* parent, const QString& title) : QDialog(parent) {
@@ -132,6 +144,12 @@ void CompetitionHistoryDialog::build_content() {
     rows_layout_ = new QVBoxLayout(rows_box_);
     rows_layout_->setContentsMargins(0, 0, 0, 0);
     rows_layout_->setSpacing(0);
+    empty_label_ = chd::make_line(rows_box_, QString(), theme::MUTED_TEXT);
+    empty_label_->setObjectName(EMPTY_LABEL);
+    empty_holder_ = new QWidget(rows_box_);
+    auto* holder_layout = new QVBoxLayout(empty_holder_);
+    holder_layout->setContentsMargins(theme::scale(4), theme::scale(8), theme::scale(4), theme::scale(8));
+    holder_layout->addWidget(empty_label_);
     list_->setWidget(rows_box_);
     list_->viewport()->setAutoFillBackground(false);
     content_layout_->addWidget(list_, 0, Qt::AlignLeft);
@@ -148,6 +166,9 @@ void CompetitionHistoryDialog::build_content() {
     strikes_layout_ = new QVBoxLayout(strikes_box_);
     strikes_layout_->setContentsMargins(0, 0, 0, 0);
     strikes_layout_->setSpacing(0);
+    strikes_empty_label_ = chd::make_line(strikes_box_, QString(), theme::MUTED_TEXT);
+    strikes_empty_label_->setObjectName(STRIKES_EMPTY_LABEL);
+    strikes_empty_label_->setContentsMargins(theme::scale(4), 0, theme::scale(4), 0);
     content_layout_->addWidget(strikes_box_);
 
     close_button_ = make_dialog_button(content_, CLOSE_BUTTON, theme::BTN_GRAY, theme::BTN_GRAY_HOVER, 112);
@@ -165,74 +186,27 @@ void CompetitionHistoryDialog::build_content() {
 }
 
 void CompetitionHistoryDialog::fill_rows() {
-    chd::clear_layout(rows_layout_);
-    const int pad = theme::scale(10);
-    if (view_.rows.empty()) {
-        auto* empty = chd::make_line(rows_box_, view_.texts.empty, theme::MUTED_TEXT);
-        empty->setObjectName(EMPTY_LABEL);
-        auto* holder = new QWidget(rows_box_);
-        auto* holder_layout = new QVBoxLayout(holder);
-        holder_layout->setContentsMargins(theme::scale(4), theme::scale(8), theme::scale(4), theme::scale(8));
-        holder_layout->addWidget(empty);
-        rows_layout_->addWidget(holder);
-    }
-    for (const HistoryRowView& row : view_.rows) {
-        auto* panel = new Panel(rows_box_);
-        auto* lines = new QVBoxLayout(panel);
-        lines->setContentsMargins(pad, theme::scale(8), pad, 0);
-        lines->setSpacing(0);
-        lines->addWidget(chd::make_line(panel, row.title, "white", true));
-        for (const auto& [text, colour] :
-             {std::pair{row.rejection_reason, theme::TEXT}, std::pair{row.hidden_reason, theme::WARNING_TEXT}}) {
-            if (text.isEmpty()) continue;
-            lines->addSpacing(theme::scale(4));
-            lines->addWidget(chd::make_line(panel, text, colour));
-        }
-        if (row.restore) {
-            QLabel* status = chd::make_line(panel, row.restore->status_text, theme::MUTED_TEXT);
-            status->setObjectName(restore_status_name(row.submission_id));
-            status->setContentsMargins(0, theme::scale(4), 0, 0);
-            status->setVisible(!row.restore->status_text.isEmpty());
-            lines->addWidget(status);
-            QPushButton* button = make_dialog_button(panel, nullptr, theme::GREEN, theme::GREEN_HOVER, 140);
-            button->setObjectName(restore_button_name(row.submission_id));
-            button->setText(row.restore->button_text);
-            button->setEnabled(row.restore->button_enabled);
-            lines->addSpacing(theme::scale(6));
-            lines->addWidget(button, 0, Qt::AlignLeft);
-            lines->addSpacing(theme::scale(8));
-            connect(button, &QPushButton::clicked, this, [this, id = row.submission_id] {
-                if (callbacks_.restore) callbacks_.restore(id);
-            });
-        } else {
-            lines->addSpacing(theme::scale(4));
-        }
-        rows_layout_->addWidget(panel);
-        rows_layout_->addSpacing(theme::scale(6));
+    set_text_if_changed(empty_label_, view_.texts.empty);
+    empty_holder_->setVisible(view_.rows.empty());
+    chd::place_rows(rows_box_, rows_layout_, empty_holder_, history_rows_, view_.rows.size(), [this] {
+        auto* row = new HistoryRow(rows_box_);
+        row->set_on_restore([this](const std::string& id) {
+            if (callbacks_.restore) callbacks_.restore(id);
+        });
+        return row;
+    });
+    for (std::size_t i = 0; i < view_.rows.size(); ++i) {
+        history_rows_[i]->setObjectName(history_row_name(view_.rows[i].submission_id));
+        history_rows_[i]->set_row(view_.rows[i]);
     }
 }
 
 void CompetitionHistoryDialog::fill_strikes() {
-    chd::clear_layout(strikes_layout_);
-    const int pad = theme::scale(10);
-    if (view_.strikes.empty()) {
-        auto* empty = chd::make_line(strikes_box_, view_.texts.strikes_empty, theme::MUTED_TEXT);
-        empty->setObjectName(STRIKES_EMPTY_LABEL);
-        empty->setContentsMargins(theme::scale(4), 0, theme::scale(4), 0);
-        strikes_layout_->addWidget(empty);
-    }
-    for (const StrikeRowView& strike : view_.strikes) {
-        auto* panel = new Panel(strikes_box_);
-        auto* lines = new QVBoxLayout(panel);
-        lines->setContentsMargins(pad, theme::scale(8), pad, theme::scale(8));
-        lines->setSpacing(theme::scale(2));
-        // Short single lines: a reason name and a few dates.
-        lines->addWidget(
-            chd::make_line(panel, strike.reason, strike.active ? theme::RED : theme::SUBTLE_TEXT, true, false));
-        lines->addWidget(chd::make_line(panel, strike.meta, theme::MUTED_TEXT, false, false));
-        strikes_layout_->addWidget(panel);
-        strikes_layout_->addSpacing(theme::scale(6));
-    }
+    set_text_if_changed(strikes_empty_label_, view_.texts.strikes_empty);
+    strikes_empty_label_->setVisible(view_.strikes.empty());
+    chd::place_rows(strikes_box_, strikes_layout_, strikes_empty_label_, strike_rows_, view_.strikes.size(),
+                    [this] { return new StrikeRow(strikes_box_); });
+    for (std::size_t i = 0; i < view_.strikes.size(); ++i) strike_rows_[i]->set_strike(view_.strikes[i]);
 }
 
 // A list that fits shows no scroll bar and no space under its last row; a longer one keeps its
@@ -288,27 +262,27 @@ void CompetitionHistoryDialog::set_view(const HistoryView& view, QWidget* root) 
     fit_window(root);
 }
 
-QPushButton* CompetitionHistoryDialog::restore_button(const std::string& submission_id) const {
-    return rows_box_ ? rows_box_->findChild<QPushButton*>(restore_button_name(submission_id)) : nullptr;
+HistoryRow* CompetitionHistoryDialog::history_row(const std::string& submission_id) const {
+    for (HistoryRow* row : history_rows_) {
+        if (row->row().submission_id == submission_id) return row;
+    }
+    return nullptr;
 }
 
-QLabel* CompetitionHistoryDialog::restore_status(const std::string& submission_id) const {
-    return rows_box_ ? rows_box_->findChild<QLabel*>(restore_status_name(submission_id)) : nullptr;
+std::optional<RestoreControlsView> CompetitionHistoryDialog::restore_controls(const std::string& submission_id) const {
+    const HistoryRow* row = history_row(submission_id);
+    return row ? row->row().restore : std::nullopt;
 }
 
 bool CompetitionHistoryDialog::set_restore_controls(const std::string& submission_id,
                                                     const RestoreControlsView& controls) {
-    auto row = std::find_if(view_.rows.begin(), view_.rows.end(),
-                            [&](const HistoryRowView& r) { return r.submission_id == submission_id && r.restore; });
-    if (row == view_.rows.end()) return false;
-    row->restore = controls;
-    QPushButton* button = restore_button(submission_id);
-    QLabel* status = restore_status(submission_id);
-    set_text_if_changed(button, controls.button_text);
-    set_enabled_if_changed(button, controls.button_enabled);
-    // A status line that appears, goes or reads anew changes the row's height.
-    const bool text_changed = set_text_if_changed(status, controls.status_text);
-    if (set_visible_if_changed(status, !controls.status_text.isEmpty()) || text_changed) {
+    auto shown = std::find_if(view_.rows.begin(), view_.rows.end(),
+                              [&](const HistoryRowView& r) { return r.submission_id == submission_id && r.restore; });
+    if (shown == view_.rows.end()) return false;
+    shown->restore = controls;
+    HistoryRow* row = history_rows_[static_cast<std::size_t>(shown - view_.rows.begin())];
+    // A status line that appears, goes or reads anew may change the row's height.
+    if (row->set_restore_controls(controls)) {
         fit_list();
         fit_window(nullptr);
     }

@@ -3,15 +3,17 @@
 // submissions (each with its outcome, its reasons and, for a hidden one that may be restored,
 // a restore button with its status line), the channel's strikes and a close button. It shows the
 // view record it is given and reports the restore and close clicks; sizes come from the widgets'
-// own size hints, so a long reason grows its row while the window keeps its width. Main thread
-// only.
-#include <functional>
+// own size hints, so a long reason grows its row while the window keeps its width. Each
+// submission and each strike is one row that paints itself, so hundreds of them show at about
+// the cost of a plain table. Main thread only.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <QDialog>
 #include <QString>
+
+#include "ui/dialogs/competition_history/competition_history_view.h"
 
 class QLabel;
 class QPushButton;
@@ -20,6 +22,9 @@ class QVBoxLayout;
 
 namespace quelvar::ui::competition_history {
 
+class HistoryRow;
+class StrikeRow;
+
 inline constexpr const char* DIALOG_NAME = "competition_history_dialog";
 inline constexpr const char* LOADING_LABEL = "competition_history_loading";
 inline constexpr const char* HISTORY_LIST = "competition_history_list";
@@ -27,9 +32,8 @@ inline constexpr const char* EMPTY_LABEL = "competition_history_empty";
 inline constexpr const char* STRIKES_TITLE = "competition_history_strikes_title";
 inline constexpr const char* STRIKES_EMPTY_LABEL = "competition_history_strikes_empty";
 inline constexpr const char* CLOSE_BUTTON = "competition_history_close";
-// A row's widgets are named after the row's submission id: "competition_history_restore_<id>".
-QString restore_button_name(const std::string& submission_id);
-QString restore_status_name(const std::string& submission_id);
+// A row is named after its submission id: "competition_history_row_<id>".
+QString history_row_name(const std::string& submission_id);
 
 // The unscaled bounds the window keeps: the list's width and the height past which it scrolls,
 // the window's least width and greatest height, and the size of the loading window.
@@ -40,46 +44,6 @@ inline constexpr int MIN_WIDTH = 500;
 inline constexpr int MAX_HEIGHT = 680;
 inline constexpr int LOADING_WIDTH = 500;
 inline constexpr int LOADING_HEIGHT = 80;
-
-struct RestoreControlsView {
-    QString status_text;  // empty: no status line
-    QString button_text;
-    bool button_enabled = true;
-    bool operator==(const RestoreControlsView&) const = default;
-};
-
-struct HistoryRowView {
-    std::string submission_id;
-    QString title;             // mode | score pts | status
-    QString rejection_reason;  // empty: no line
-    QString hidden_reason;     // empty: no line
-    std::optional<RestoreControlsView> restore;  // a hidden submission the backend may restore
-    bool operator==(const HistoryRowView&) const = default;
-};
-
-struct StrikeRowView {
-    QString reason;
-    QString meta;         // status | created | expires ...
-    bool active = false;  // a strike in force reads red
-    bool operator==(const StrikeRowView&) const = default;
-};
-
-struct Texts {
-    QString title, empty, strikes_title, strikes_empty, close;
-    bool operator==(const Texts&) const = default;
-};
-
-struct HistoryView {
-    Texts texts;
-    std::vector<HistoryRowView> rows;  // newest first
-    std::vector<StrikeRowView> strikes;
-    bool operator==(const HistoryView&) const = default;
-};
-
-struct Callbacks {
-    std::function<void(const std::string& submission_id)> restore;
-    std::function<void()> close;
-};
 
 class CompetitionHistoryDialog : public QDialog {
 public:
@@ -100,8 +64,12 @@ public:
     bool is_loading() const { return content_ == nullptr; }
     const HistoryView& view() const { return view_; }
     QScrollArea* history_list() const { return list_; }
-    QPushButton* restore_button(const std::string& submission_id) const;
-    QLabel* restore_status(const std::string& submission_id) const;
+    // The rows as shown, top to bottom; the row of a submission, null when none shows it.
+    const std::vector<HistoryRow*>& history_rows() const { return history_rows_; }
+    HistoryRow* history_row(const std::string& submission_id) const;
+    const std::vector<StrikeRow*>& strike_rows() const { return strike_rows_; }
+    // What a row's restore controls show; none when the row has none or no row has that id.
+    std::optional<RestoreControlsView> restore_controls(const std::string& submission_id) const;
     QPushButton* close_button() const { return close_button_; }
 
 protected:
@@ -123,9 +91,14 @@ private:
     QScrollArea* list_ = nullptr;
     QWidget* rows_box_ = nullptr;
     QVBoxLayout* rows_layout_ = nullptr;
+    QWidget* empty_holder_ = nullptr;
+    QLabel* empty_label_ = nullptr;
+    std::vector<HistoryRow*> history_rows_;
     QLabel* strikes_title_ = nullptr;
     QWidget* strikes_box_ = nullptr;
     QVBoxLayout* strikes_layout_ = nullptr;
+    QLabel* strikes_empty_label_ = nullptr;
+    std::vector<StrikeRow*> strike_rows_;
     QPushButton* close_button_ = nullptr;
 };
 

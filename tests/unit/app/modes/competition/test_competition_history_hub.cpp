@@ -23,6 +23,7 @@
 #include "services/competition/backend_calls.h"
 #include "ui/dialogs/competition_history/competition_history_dialog.h"
 #include "ui/foundation/messagebox_dialog.h"
+#include "unit/app/screens/competition/history_window_driver.h"
 #include "unit/services/competition/competition_test_support.h"
 
 namespace test_competition_history_hub {
@@ -124,11 +125,7 @@ protected:
     }
     // The lines the history list reads, top to bottom.
     std::vector<std::string> list_lines(ch::CompetitionHistoryDialog& dialog) {
-        std::vector<std::string> lines;
-        for (const QLabel* label : dialog.history_list()->widget()->findChildren<QLabel*>()) {
-            if (label->isVisibleTo(&dialog) && !label->text().isEmpty()) lines.push_back(label->text().toStdString());
-        }
-        return lines;
+        return quelvar::testing::history_window::list_lines(dialog);
     }
     ordered_json tracked() { return app().get_last_competition_submissions_by_mode_for_preset("pro")["joker"]; }
     ordered_json saved_history() { return sandbox.saved_career()["competition_submission_history"][channel]; }
@@ -233,26 +230,28 @@ TEST_F(CompetitionHistoryHub, AResultHiddenSinceTheLastLookReadsHiddenAndCanBeAs
     ASSERT_NO_FATAL_FAILURE(check());
     EXPECT_TRUE(boxes().empty()) << "the window told it already: " << sandbox.boxes.text();
 
-    QPushButton* restore = dialog.restore_button(id);
-    ASSERT_TRUE(restore);
-    EXPECT_TRUE(restore->isEnabled());
-    EXPECT_EQ(restore->text().toStdString(), tr("competition_restore_request"));
-    QTest::mouseClick(restore, Qt::LeftButton);
-    EXPECT_FALSE(restore->isEnabled()) << "disabled while the request is on its way";
+    const auto shown = [&dialog, &id] {
+        return dialog.restore_controls(id).value_or(ch::RestoreControlsView{"?", "?", false});
+    };
+    ASSERT_TRUE(dialog.restore_controls(id));
+    EXPECT_TRUE(shown().button_enabled);
+    EXPECT_EQ(shown().button_text.toStdString(), tr("competition_restore_request"));
+    ASSERT_TRUE(quelvar::testing::history_window::click_restore(dialog, id));
+    EXPECT_FALSE(shown().button_enabled) << "disabled while the request is on its way";
     ASSERT_TRUE(pump_until([this] { return boxes().size() == 1; }, 30000));
     EXPECT_EQ(boxes()[0], tr("competition_history_title") + " | " + tr("competition_restore_request_sent"));
-    EXPECT_FALSE(restore->isEnabled());
-    EXPECT_EQ(restore->text().toStdString(), tr("competition_restore_requested"));
-    EXPECT_EQ(dialog.restore_status(id)->text().toStdString(), tr("competition_restore_requested"));
+    EXPECT_FALSE(shown().button_enabled);
+    EXPECT_EQ(shown().button_text.toStdString(), tr("competition_restore_requested"));
+    EXPECT_EQ(shown().status_text.toStdString(), tr("competition_restore_requested"));
     EXPECT_EQ(backend.requests_to("/functions/v1/submit-competition-restore-request").size(), 1u);
     quelvar::testing::save_to_gallery(dialog, "competition_history_restore_requested");
 
     // Looked at again, the backend's open request keeps the button off.
     ASSERT_NO_FATAL_FAILURE(close_history());
     ch::CompetitionHistoryDialog& again = open_history();
-    ASSERT_TRUE(again.restore_button(id));
-    EXPECT_FALSE(again.restore_button(id)->isEnabled());
-    EXPECT_EQ(again.restore_status(id)->text().toStdString(), tr("competition_restore_requested"));
+    ASSERT_TRUE(again.restore_controls(id));
+    EXPECT_FALSE(again.restore_controls(id)->button_enabled);
+    EXPECT_EQ(again.restore_controls(id)->status_text.toStdString(), tr("competition_restore_requested"));
 }
 
 TEST_F(CompetitionHistoryHub, AcceptedResultsPastTheBoardsLimitAreLookedUpNotHidden) {
@@ -301,7 +300,8 @@ TEST_F(CompetitionHistoryHub, ALoadThatThrowsStillFillsTheWindowWithWhatIsKnown)
     pump_events(20);
     EXPECT_EQ(dialog.findChild<QLabel*>(ch::LOADING_LABEL), nullptr) << "no loading line left behind";
     EXPECT_EQ(list_lines(dialog), std::vector<std::string>{title_line("joker", 40, "pending")});
-    EXPECT_TRUE(dialog.findChild<QLabel*>(ch::STRIKES_EMPTY_LABEL));
+    ASSERT_TRUE(dialog.findChild<QLabel*>(ch::STRIKES_EMPTY_LABEL));
+    EXPECT_TRUE(dialog.findChild<QLabel*>(ch::STRIKES_EMPTY_LABEL)->isVisibleTo(&dialog));
     EXPECT_TRUE(log.contains("Competition history load failed | error=rows that are not records")) << log.text();
     EXPECT_TRUE(dialog.close_button()->isVisible());
 }

@@ -12,12 +12,16 @@
 #include <QColor>
 #include <QImage>
 #include <QLabel>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
 #include "app/screens/competition/competition_history_presenter.h"
+#include "unit/app/screens/competition/history_window_driver.h"
 #include "unit/app/screens/competition/fake_translation.h"
 #include "app/screens/competition/competition_report_presenter.h"
 #include "fixtures/app_sandbox.h"
@@ -37,6 +41,7 @@ namespace ch = quelvar::ui::competition_history;
 namespace cr = quelvar::ui::competition_report;
 namespace comp = quelvar::competition;
 namespace theme = quelvar::ui::theme;
+namespace hw = quelvar::testing::history_window;
 using ordered_json = nlohmann::ordered_json;
 
 std::string tr(std::string_view key, const std::map<std::string, std::string>& fields) {
@@ -165,30 +170,39 @@ TEST(CompetitionHistoryClicks, ARestoreClickReachesTheHookAndWaitsDisabled) {
     for (const Case& c : cases) {
         History history;
         history.presenter->populate(kRows, kRestoreMap, kStrikes);
-        QPushButton* button = history.dialog().restore_button("abc");
-        ASSERT_TRUE(button) << c.answer;
-        EXPECT_TRUE(button->isEnabled());
-        EXPECT_EQ(button->text().toStdString(), "Request restore");
-        click(button);
+        ch::CompetitionHistoryDialog& dialog = history.dialog();
+        const auto shown = [&] { return dialog.restore_controls("abc").value_or(ch::RestoreControlsView{"?", "?", false}); };
+        ASSERT_TRUE(dialog.restore_controls("abc")) << c.answer;
+        EXPECT_TRUE(shown().button_enabled);
+        EXPECT_EQ(shown().button_text.toStdString(), "Request restore");
+        const int before = dialog.history_row("abc")->height();
+        ASSERT_TRUE(hw::click_restore(dialog, "abc"));
+        quelvar::testing::app::pump_events(10);
         ASSERT_EQ(history.sent.size(), 1u) << c.answer;
         EXPECT_EQ(history.sent[0], (ordered_json{{"id", "abc"}}));
-        EXPECT_FALSE(button->isEnabled()) << "disabled while the request is on its way";
-        click(button);
+        EXPECT_FALSE(shown().button_enabled) << "disabled while the request is on its way";
+        ASSERT_TRUE(hw::click_restore(dialog, "abc"));
+        quelvar::testing::app::pump_events(10);
         EXPECT_EQ(history.sent.size(), 1u) << "a second click sends nothing";
 
         history.requests = c.stored;
         history.controls->finish(c.request_open);
-        EXPECT_EQ(button->text().toStdString(), c.button) << c.answer;
-        EXPECT_EQ(button->isEnabled(), c.enabled) << c.answer;
-        EXPECT_EQ(history.dialog().restore_status("abc")->text().toStdString(), c.status) << c.answer;
-        EXPECT_EQ(history.dialog().restore_status("abc")->isVisible(), !c.status.empty()) << c.answer;
+        quelvar::testing::app::pump_events(10);
+        EXPECT_EQ(shown().button_text.toStdString(), c.button) << c.answer;
+        EXPECT_EQ(shown().button_enabled, c.enabled) << c.answer;
+        EXPECT_EQ(shown().status_text.toStdString(), c.status) << c.answer;
+        const ch::HistoryRow* row = dialog.history_row("abc");
+        EXPECT_EQ(row->restore_status_rect().isEmpty(), c.status.empty()) << c.answer;
+        EXPECT_EQ(row->height() > before, !c.status.empty()) << "a status line makes its row taller: " << c.answer;
+        EXPECT_EQ(row->lines().contains(QString::fromStdString(c.status)), !c.status.empty()) << c.answer;
     }
 }
 
 TEST(CompetitionHistoryClicks, AnAnswerAfterTheWindowClosedChangesNothing) {
     History history;
     history.presenter->populate(kRows, kRestoreMap, kStrikes);
-    click(history.dialog().restore_button("abc"));
+    ASSERT_TRUE(hw::click_restore(history.dialog(), "abc"));
+    quelvar::testing::app::pump_events(10);
     ASSERT_TRUE(history.controls);
     click(history.dialog().close_button());
     quelvar::testing::app::pump_events(20);
@@ -215,9 +229,10 @@ TEST(CompetitionHistoryClicks, TheLoadingWindowThenTheRowsCentredOverTheMainWind
     const QScrollArea* list = dialog.history_list();
     EXPECT_TRUE(dialog.rect().contains(QRect(list->mapTo(&dialog, QPoint(0, 0)), list->size())))
         << "the window holds its whole list, scroll bar included";
-    EXPECT_TRUE(dialog.restore_button("s1")) << "a restorable hidden row has its controls";
-    EXPECT_FALSE(dialog.restore_button("s1")->isEnabled()) << "its request is already pending";
-    EXPECT_FALSE(dialog.restore_button("s4"));
+    ASSERT_TRUE(dialog.restore_controls("s1")) << "a restorable hidden row has its controls";
+    EXPECT_FALSE(dialog.restore_controls("s1")->button_enabled) << "its request is already pending";
+    EXPECT_FALSE(dialog.restore_controls("s4"));
+    EXPECT_TRUE(dialog.history_row("s4")->restore_button_rect().isEmpty());
 }
 
 // The history window fed directly: its list and window sizes, from the widgets' hints.
@@ -279,8 +294,104 @@ TEST(CompetitionHistorySizes, TheListScrollsPastItsBoundAndTheWindowStopsAtItsHe
         if (c.strikes == 40) {
             EXPECT_EQ(sized.dialog.height(), theme::scale(ch::MAX_HEIGHT)) << c.name;
         }
-        EXPECT_EQ(sized.dialog.findChild<QLabel*>(ch::EMPTY_LABEL) != nullptr, c.rows == 0) << c.name;
+        EXPECT_EQ(sized.dialog.findChild<QLabel*>(ch::EMPTY_LABEL)->isVisibleTo(&sized.dialog), c.rows == 0) << c.name;
     }
+}
+
+// Hundreds of rows, then one, then hundreds again, in the same window: each time the rows read
+// what the view says, in its order, with the restore controls of its restorable rows, and a
+// click where a far row's button is painted reaches the handler with that row's id.
+ch::HistoryView many_rows_view(int rows, int strikes) {
+    ch::HistoryView view;
+    view.texts = {"History", "Nothing yet.", "Strikes", "No strikes.", "Close"};
+    for (int i = 0; i < rows; ++i) {
+        const std::string id = "r" + std::to_string(i) + "-of-" + std::to_string(rows);
+        ch::HistoryRowView row{id, QStringLiteral("Joker | %1 pts | Hidden").arg(i), {}, "Video is unavailable",
+                               std::nullopt};
+        if (i % 4 == 1) row.restore = ch::RestoreControlsView{{}, "Request restore", true};
+        if (i % 4 == 3) row.restore = ch::RestoreControlsView{"Restore requested", "Restore requested", false};
+        view.rows.push_back(row);
+    }
+    for (int i = 0; i < strikes; ++i)
+        view.strikes.push_back({QStringLiteral("Strike %1").arg(i), "active | 2026-11-02", i % 2 == 0});
+    return view;
+}
+
+TEST(CompetitionHistoryWindowRows, TwoHundredThenOneThenTwoHundredShowTheirRowsAndTheirControls) {
+    MainWindow main;
+    ch::CompetitionHistoryDialog dialog(&main.root, "History");
+    std::vector<std::string> restored;
+    dialog.set_callbacks({[&restored](const std::string& id) { restored.push_back(id); }, {}});
+    dialog.show_loading(&main.root);
+    for (const int rows : {200, 1, 200}) {
+        const ch::HistoryView view = many_rows_view(rows, rows);
+        dialog.set_view(view, &main.root);
+        quelvar::testing::app::pump_events(10);
+        const std::string name = std::to_string(rows) + " rows";
+        ASSERT_EQ(dialog.history_rows().size(), view.rows.size()) << name;
+        int below = -1;
+        for (std::size_t i = 0; i < view.rows.size(); ++i) {
+            const ch::HistoryRow* row = dialog.history_rows()[i];
+            const ch::HistoryRowView& wanted = view.rows[i];
+            ASSERT_TRUE(row->isVisibleTo(&dialog)) << name << " row " << i;
+            EXPECT_EQ(row->objectName(), ch::history_row_name(wanted.submission_id));
+            QStringList lines = {wanted.title, wanted.hidden_reason};
+            if (wanted.restore && !wanted.restore->status_text.isEmpty()) lines << wanted.restore->status_text;
+            EXPECT_EQ(row->lines(), lines) << name << " row " << i;
+            EXPECT_EQ(dialog.restore_controls(wanted.submission_id), wanted.restore) << name << " row " << i;
+            EXPECT_EQ(row->restore_button_rect().isEmpty(), !wanted.restore) << name << " row " << i;
+            EXPECT_GT(row->y(), below) << "each row below the one before: " << name << " row " << i;
+            below = row->y() + row->height() - 1;
+        }
+        ASSERT_EQ(dialog.strike_rows().size(), view.strikes.size()) << name;
+        for (std::size_t i = 0; i < view.strikes.size(); ++i) {
+            const ch::StrikeRow* strike = dialog.strike_rows()[i];
+            EXPECT_EQ(strike->strike(), view.strikes[i]) << name << " strike " << i;
+            EXPECT_TRUE(strike->isVisibleTo(&dialog)) << name << " strike " << i;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const auto rows_left = dialog.findChildren<QWidget*>(
+            QRegularExpression(QStringLiteral("^competition_history_row_")));
+        EXPECT_EQ(rows_left.size(), view.rows.size()) << "rows no longer shown are gone";
+        QScrollArea* list = dialog.history_list();
+        EXPECT_EQ(list->width(), theme::scale(ch::LIST_WIDTH)) << name;
+        EXPECT_EQ(list->height() == theme::scale(ch::LIST_MAX_HEIGHT), rows > 1) << name;
+        EXPECT_LE(dialog.height(), theme::scale(ch::MAX_HEIGHT)) << name;
+        EXPECT_GE(dialog.width(), theme::scale(ch::MIN_WIDTH)) << name;
+
+        // The last restorable row, far down the list, and an enabled one: its click is heard.
+        const ch::HistoryRowView& far = view.rows[rows > 1 ? 197 : 0];
+        restored.clear();
+        if (far.restore) {
+            ASSERT_TRUE(hw::click_restore(dialog, far.submission_id)) << name;
+            EXPECT_EQ(restored, std::vector<std::string>{far.submission_id}) << name;
+        }
+        if (rows > 1) {
+            // Waiting (disabled), and beside a button: nothing is heard.
+            const std::string waiting = view.rows[199].submission_id;
+            ASSERT_TRUE(hw::click_restore(dialog, waiting)) << name;
+            ch::HistoryRow* row = dialog.history_row(far.submission_id);
+            QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier,
+                              row->restore_button_rect().topRight() + QPoint(theme::scale(20), 0));
+            QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, QPoint(row->width() / 2, theme::scale(10)));
+            EXPECT_EQ(restored, std::vector<std::string>{far.submission_id}) << name;
+            // From the keyboard, as the button it paints: Space on the enabled one only.
+            QTest::keyClick(dialog.history_row(waiting), Qt::Key_Space);
+            QTest::keyClick(row, Qt::Key_Space);
+            EXPECT_EQ(restored, (std::vector<std::string>{far.submission_id, far.submission_id})) << name;
+        }
+    }
+    // The pointer over a far row's button, the list scrolled down to it: its hover fill.
+    dialog.set_view(many_rows_view(200, 2), nullptr);
+    ch::HistoryRow* row = dialog.history_row("r197-of-200");
+    ASSERT_TRUE(row);
+    dialog.history_list()->ensureWidgetVisible(row, 0, 0);
+    const QPoint over = row->restore_button_rect().center();
+    QMouseEvent move(QEvent::MouseMove, QPointF(over), row->mapToGlobal(QPointF(over)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(row, &move);
+    EXPECT_TRUE(row->restore_hovered());
+    quelvar::testing::save_to_gallery(dialog, "competition_history_200_rows_hover");
 }
 
 // The report window over the main window, with what it hands on recorded.

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "app/screens/competition/competition_history_presenter.h"
+#include "unit/app/screens/competition/history_window_driver.h"
 #include "config/competition_gate.h"
 #include "fixtures/qt_app.h"
 #include "services/competition/backend_calls.h"
@@ -97,11 +98,7 @@ protected:
         return dialog;
     }
     std::vector<std::string> list_lines(ch::CompetitionHistoryDialog& dialog) {
-        std::vector<std::string> lines;
-        for (const QLabel* label : dialog.history_list()->widget()->findChildren<QLabel*>()) {
-            if (label->isVisibleTo(&dialog) && !label->text().isEmpty()) lines.push_back(label->text().toStdString());
-        }
-        return lines;
+        return quelvar::testing::history_window::list_lines(dialog);
     }
     void click_in_window(QWidget* widget) {
         ASSERT_TRUE(widget);
@@ -137,19 +134,20 @@ TEST_F(CompetitionHistoryWindowClicks, TheScreensHistoryButtonOpensTheChannelsRe
                   app().tr("competition_submission_reason",
                            {{"reason", app().get_competition_reason_display("cutting_corner")}}),
                   title("single", 52, "accepted")}));
-    EXPECT_EQ(dialog->restore_button(accepted), nullptr);
-    EXPECT_EQ(dialog->restore_button(rejected), nullptr);
+    EXPECT_FALSE(dialog->restore_controls(accepted));
+    EXPECT_FALSE(dialog->restore_controls(rejected));
 
-    QPushButton* restore = dialog->restore_button(hidden);
-    ASSERT_TRUE(restore);
-    click_in_window(restore);
-    EXPECT_FALSE(restore->isEnabled());
-    click_in_window(restore);  // disabled: nothing more is sent
+    ASSERT_TRUE(dialog->restore_controls(hidden));
+    ASSERT_TRUE(quelvar::testing::history_window::click_restore(*dialog, hidden));
+    pump_events(20);
+    EXPECT_FALSE(dialog->restore_controls(hidden)->button_enabled);
+    ASSERT_TRUE(quelvar::testing::history_window::click_restore(*dialog, hidden));  // disabled: nothing more is sent
+    pump_events(20);
     ASSERT_TRUE(pump_until([this] { return !sandbox.boxes.empty(); }, 30000));
     EXPECT_EQ(sandbox.boxes.seen.back().line(),
               tr("competition_history_title") + " | " + tr("competition_restore_request_sent"));
     EXPECT_EQ(backend.requests_to("/functions/v1/submit-competition-restore-request").size(), 1u);
-    EXPECT_EQ(restore->text().toStdString(), tr("competition_restore_requested"));
+    EXPECT_EQ(dialog->restore_controls(hidden)->button_text.toStdString(), tr("competition_restore_requested"));
 
     click_in_window(dialog->close_button());
     EXPECT_EQ(history_window(), nullptr) << "the close button takes the window";

@@ -1,0 +1,331 @@
+#include "ui/dialogs/competition_history/history_rows.h"
+
+#include <algorithm>
+
+#include <QFontMetrics>
+#include <QHash>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "ui/foundation/fonts.h"
+#include "ui/foundation/panel.h"
+#include "ui/foundation/qt_text.h"
+#include "ui/foundation/sound.h"
+#include "ui/foundation/theme.h"
+
+namespace quelvar::ui::competition_history {
+
+namespace history_rows {
+
+// Left-aligned, from the top; a wrapped line breaks at spaces within the row's width, so a long
+// reason makes the row taller and leaves the window's width alone.
+constexpr int WRAPPED = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+constexpr int SINGLE = Qt::AlignLeft | Qt::AlignTop;
+// The restore button: at least this wide (unscaled), one control row high.
+constexpr int BUTTON_MIN_WIDTH = 140;
+constexpr int BUTTON_HEIGHT = 28;
+
+// Made afresh: the family and the scale are the theme's at the time.
+QFont line_font(bool bold) { return to_qfont(theme::font(11, bold)); }
+QFont button_font() { return to_qfont(theme::font_sm()); }
+
+QColor colour_of(std::string_view token) { return QColor(qs(token)); }
+
+// Plain text: the moderators' reasons and the backend's words are never markup.
+QSize wrapped_size(const QString& text, const QFont& font, int width) {
+    return QFontMetrics(font).boundingRect(QRect(0, 0, std::max(width, 1), 2000), WRAPPED, text).size();
+}
+
+// Wider than any row: the text's lines as its own line breaks make them.
+constexpr int UNBOUNDED = 100000;
+
+// The height of one line of the font's own glyphs, as a wrapped text of one line measures.
+int one_line_height(const QFont& font) {
+    static QHash<QString, int> known;
+    const QString key = font.key();
+    auto found = known.constFind(key);
+    if (found != known.constEnd()) return *found;
+    return *known.insert(key, wrapped_size(QStringLiteral("x"), font, UNBOUNDED).height());
+}
+
+}  // namespace history_rows
+
+// When every character is a printable one of the font itself (no fallback font, no tab, no line
+// break), the text surely lies on one line at any width past the sum of their advances with room
+// for what kerning and joined glyphs may add: that needs no shaping.
+TextMeasure::TextMeasure(const QString& text, const QFont& font) : text_(text), font_(font) {
+    const QFontMetrics metrics(font);
+    qint64 advance = 0;
+    for (const QChar ch : text) {
+        if (!ch.isPrint() || ch.isSurrogate() || ch.isMark() || !metrics.inFont(ch)) return;
+        advance += metrics.horizontalAdvance(ch);
+    }
+    one_line_from_ = static_cast<int>(std::min<qint64>(advance + advance / 20 + metrics.averageCharWidth(), 1 << 30));
+    one_line_height_ = history_rows::one_line_height(font);
+}
+
+int TextMeasure::height_at(int width) {
+    if (width >= one_line_from_) return one_line_height_;
+    // Laid out once on its own lines: at any width they fit in, it keeps them.
+    if (!natural_.isValid()) natural_ = history_rows::wrapped_size(text_, font_, history_rows::UNBOUNDED);
+    if (natural_.width() <= width) return natural_.height();
+    return history_rows::wrapped_size(text_, font_, width).height();
+}
+
+namespace hr = history_rows;
+
+HistoryRow::HistoryRow(QWidget* parent) : QWidget(parent) {
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    forget_layout();
+}
+
+void HistoryRow::set_row(const HistoryRowView& row) {
+    if (row == row_ && layout_.width >= 0) return;
+    row_ = row;
+    forget_layout();
+    pressed_ = false;
+    set_hovered(false);
+    setMouseTracking(row_.restore.has_value());
+    // Reachable by Tab like the button it paints.
+    setFocusPolicy(row_.restore ? Qt::TabFocus : Qt::NoFocus);
+    updateGeometry();
+    update();
+}
+
+bool HistoryRow::set_restore_controls(const RestoreControlsView& controls) {
+    if (!row_.restore || *row_.restore == controls) return false;
+    const int before = layout_for(width()).height;
+    row_.restore = controls;
+    forget_layout();
+    if (!button_pressable()) {
+        pressed_ = false;
+        set_hovered(false);
+    }
+    update();
+    const bool taller = layout_for(width()).height != before;
+    if (taller) updateGeometry();
+    return taller;
+}
+
+QStringList HistoryRow::lines() const {
+    QStringList texts;
+    for (const Line& line : layout_for(width()).lines) texts << line.text;
+    return texts;
+}
+
+QRect HistoryRow::restore_button_rect() const { return layout_for(width()).button; }
+
+QRect HistoryRow::restore_status_rect() const {
+    if (!row_.restore || row_.restore->status_text.isEmpty()) return {};
+    const Line& status = layout_for(width()).lines.back();
+    return QRect(theme::scale(10), status.top, std::max(0, width() - 2 * theme::scale(10)), status.height);
+}
+
+// The lines and the button as a panel of labels would place them: 10 either side, the title 8
+// from the top, each reason 4 below the line above, the status line 4 below, the button 6 below
+// and 8 above the panel's foot; a row without controls ends 4 below its last line.
+const HistoryRow::Layout& HistoryRow::layout_for(int width) const {
+    if (layout_.width == width) return layout_;
+    Layout& out = layout_;
+    out = Layout{};
+    out.width = width;
+    const int pad = theme::scale(10);
+    const int text_width = width - 2 * pad;
+    int y = theme::scale(8);
+    const auto add = [&](std::size_t slot, const QString& text, bool bold, std::string_view colour) {
+        std::optional<TextMeasure>& measure = measures_[slot];
+        if (!measure) measure.emplace(text, hr::line_font(bold));
+        const int height = measure->height_at(text_width);
+        out.lines.push_back({text, y, height, bold, colour});
+        y += height;
+    };
+    add(0, row_.title, true, "white");
+    if (!row_.rejection_reason.isEmpty()) {
+        y += theme::scale(4);
+        add(1, row_.rejection_reason, false, theme::TEXT);
+    }
+    if (!row_.hidden_reason.isEmpty()) {
+        y += theme::scale(4);
+        add(2, row_.hidden_reason, false, theme::WARNING_TEXT);
+    }
+    if (row_.restore) {
+        if (!row_.restore->status_text.isEmpty()) {
+            y += theme::scale(4);
+            add(3, row_.restore->status_text, false, theme::MUTED_TEXT);
+        }
+        y += theme::scale(6);
+        if (caption_width_ < 0)
+            caption_width_ = QFontMetrics(hr::button_font()).size(Qt::TextShowMnemonic, row_.restore->button_text).width();
+        out.button = QRect(pad, y, std::max(theme::scale(hr::BUTTON_MIN_WIDTH), caption_width_),
+                           theme::scale(hr::BUTTON_HEIGHT));
+        y += out.button.height() + theme::scale(8);
+    } else {
+        y += theme::scale(4);
+    }
+    out.height = y;
+    return out;
+}
+
+void HistoryRow::forget_layout() {
+    layout_.width = -1;
+    for (std::optional<TextMeasure>& measure : measures_) measure.reset();
+    caption_width_ = -1;
+    heights_.fill({-1, 0});
+}
+
+int HistoryRow::heightForWidth(int width) const {
+    // Only the list's own size hint asks below the least a row is shown at (the rows' width
+    // being the list's, which is fixed): it is answered as at the last width laid out.
+    if (width < minimumSizeHint().width()) width = layout_.width >= 0 ? layout_.width : theme::scale(600);
+    if (layout_.width == width) return layout_.height;
+    for (const auto& [known, height] : heights_) {
+        if (known == width) return height;
+    }
+    const int height = layout_for(width).height;
+    heights_[next_height_] = {width, height};
+    next_height_ = (next_height_ + 1) % heights_.size();
+    return height;
+}
+
+// The width is the list's to give (the rows take any); the height is the one at the width the
+// row was last laid out at.
+QSize HistoryRow::sizeHint() const {
+    const int width = layout_.width >= 0 ? layout_.width : theme::scale(600);
+    return {minimumSizeHint().width(), heightForWidth(width)};
+}
+
+QSize HistoryRow::minimumSizeHint() const {
+    // The button's width is the least the row can be; the lines wrap to any width.
+    const int button = row_.restore ? theme::scale(hr::BUTTON_MIN_WIDTH) : 0;
+    return {2 * theme::scale(10) + button, 0};
+}
+
+void HistoryRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paint_panel(painter, QRectF(rect()));
+    const Layout& layout = layout_for(width());
+    const int pad = theme::scale(10);
+    for (const Line& line : layout.lines) {
+        painter.setFont(hr::line_font(line.bold));
+        painter.setPen(hr::colour_of(line.colour));
+        painter.drawText(QRect(pad, line.top, width() - 2 * pad, line.height), hr::WRAPPED, line.text);
+    }
+    if (!row_.restore) return;
+    // The dialogs' green button: its hover fill under the pointer, greyed while it waits.
+    const bool enabled = row_.restore->button_enabled;
+    const QColor fill = hr::colour_of(!enabled ? theme::BTN_DISABLED : hovered_ ? theme::GREEN_HOVER : theme::GREEN);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    const double radius = theme::scale(6);
+    shape.addRoundedRect(QRectF(layout.button), radius, radius);
+    painter.fillPath(shape, fill);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setFont(hr::button_font());
+    painter.setPen(hr::colour_of(enabled ? theme::TEXT : theme::DISABLED_TEXT));
+    painter.drawText(layout.button, Qt::AlignCenter | Qt::TextShowMnemonic, row_.restore->button_text);
+}
+
+void HistoryRow::set_hovered(bool hovered) {
+    hovered = hovered && button_pressable();
+    if (hovered == hovered_) return;
+    hovered_ = hovered;
+    if (hovered_) {
+        setCursor(Qt::PointingHandCursor);
+    } else {
+        unsetCursor();
+    }
+    update(layout_for(width()).button);
+}
+
+void HistoryRow::mouseMoveEvent(QMouseEvent* event) {
+    set_hovered(restore_button_rect().contains(event->position().toPoint()));
+    QWidget::mouseMoveEvent(event);
+}
+
+void HistoryRow::leaveEvent(QEvent* event) {
+    set_hovered(false);
+    QWidget::leaveEvent(event);
+}
+
+void HistoryRow::mousePressEvent(QMouseEvent* event) {
+    const bool on_button = restore_button_rect().contains(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && on_button && button_pressable()) {
+        pressed_ = true;
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+// A press and a release both on the enabled button click it, as a push button is clicked.
+void HistoryRow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressed_) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    pressed_ = false;
+    event->accept();
+    if (!button_pressable() || !restore_button_rect().contains(event->position().toPoint())) return;
+    play_button_click_sound();
+    activate();
+}
+
+void HistoryRow::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (button_pressable() && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        event->accept();
+        activate();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void HistoryRow::activate() {
+    // The handler may change this row (its button waits) or replace the rows: the id is copied.
+    const std::string id = row_.submission_id;
+    if (on_restore_) on_restore_(id);
+}
+
+StrikeRow::StrikeRow(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+// Two short single lines, 10 either side and 8 above and below, 2 apart: a reason name and a
+// few dates.
+void StrikeRow::set_strike(const StrikeRowView& strike) {
+    if (strike == strike_ && !size_.isEmpty()) return;
+    strike_ = strike;
+    const QRect reason =
+        QFontMetrics(hr::line_font(true)).boundingRect(QRect(0, 0, 2000, 2000), hr::SINGLE, strike_.reason);
+    const QRect meta = QFontMetrics(hr::line_font(false)).boundingRect(QRect(0, 0, 2000, 2000), hr::SINGLE, strike_.meta);
+    reason_height_ = reason.height();
+    const QSize size(std::max(reason.width(), meta.width()) + 2 * theme::scale(10),
+                     theme::scale(8) + reason.height() + theme::scale(2) + meta.height() + theme::scale(8));
+    if (size != size_) {
+        size_ = size;
+        updateGeometry();
+    }
+    update();
+}
+
+void StrikeRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paint_panel(painter, QRectF(rect()));
+    const int pad = theme::scale(10);
+    const int width = this->width() - 2 * pad;
+    const int top = theme::scale(8);
+    // A strike in force reads red.
+    painter.setFont(hr::line_font(true));
+    painter.setPen(hr::colour_of(strike_.active ? theme::RED : theme::SUBTLE_TEXT));
+    painter.drawText(QRect(pad, top, width, reason_height_), hr::SINGLE, strike_.reason);
+    painter.setFont(hr::line_font(false));
+    painter.setPen(hr::colour_of(theme::MUTED_TEXT));
+    const int meta_top = top + reason_height_ + theme::scale(2);
+    painter.drawText(QRect(pad, meta_top, width, height() - meta_top - top), hr::SINGLE, strike_.meta);
+}
+
+}  // namespace quelvar::ui::competition_history

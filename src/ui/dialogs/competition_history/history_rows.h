@@ -1,0 +1,129 @@
+#pragma once
+// The rows of the competition history window, each one widget that paints its own lines: a
+// history can hold hundreds of submissions, and a panel of labels and a push button per row cost
+// many times a plain table of the same rows to show. A history row paints its title, its reasons
+// and, for a hidden submission that may be restored, its status line and restore button, and
+// reports a click on that button; a strike row paints its two short lines. Main thread only.
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QFont>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include "ui/dialogs/competition_history/competition_history_view.h"
+
+namespace quelvar::ui::competition_history {
+
+// A plain text's height wrapped at spaces within a width, as Qt's own wrapped text measures it,
+// for the few widths the layouts try: a text that surely lies on one line is never laid out, and
+// one that is keeps its own lines at every width they fit in.
+class TextMeasure {
+public:
+    TextMeasure(const QString& text, const QFont& font);
+    int height_at(int width);
+
+private:
+    QString text_;
+    QFont font_;
+    int one_line_from_ = std::numeric_limits<int>::max();
+    int one_line_height_ = 0;
+    QSize natural_;
+};
+
+class HistoryRow : public QWidget {
+public:
+    explicit HistoryRow(QWidget* parent);
+
+    // Shows `row`; the button's pointer and press states start afresh when the row changes.
+    void set_row(const HistoryRowView& row);
+    // The restore controls changed in place; answers whether the row's height changed.
+    bool set_restore_controls(const RestoreControlsView& controls);
+    void set_on_restore(std::function<void(const std::string&)> on_restore) { on_restore_ = std::move(on_restore); }
+
+    const HistoryRowView& row() const { return row_; }
+    // The texts it paints, top to bottom (the button's caption apart).
+    QStringList lines() const;
+    // Where the restore button and the status line are painted, in the row's coordinates; empty
+    // when the row has none.
+    QRect restore_button_rect() const;
+    QRect restore_status_rect() const;
+    // The pointer is over an enabled restore button.
+    bool restore_hovered() const { return hovered_; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct Line {
+        QString text;
+        int top = 0;
+        int height = 0;
+        bool bold = false;
+        std::string_view colour;
+    };
+    struct Layout {
+        int width = -1;
+        std::vector<Line> lines;
+        QRect button;  // empty without restore controls
+        int height = 0;
+    };
+    const Layout& layout_for(int width) const;
+    void forget_layout();
+    bool button_pressable() const { return row_.restore && row_.restore->button_enabled; }
+    void set_hovered(bool hovered);
+    void activate();
+
+    HistoryRowView row_;
+    mutable Layout layout_;
+    // Layouts ask for the heights at a few widths in turn (the list's, the window's): the last
+    // few are kept, each text layout being the costly part.
+    mutable std::array<std::pair<int, int>, 4> heights_{};
+    mutable std::size_t next_height_ = 0;
+    // Each text's measure (title, rejection, hidden, status) and the button caption's width.
+    mutable std::array<std::optional<TextMeasure>, 4> measures_{};
+    mutable int caption_width_ = -1;
+    bool hovered_ = false;
+    bool pressed_ = false;
+    std::function<void(const std::string&)> on_restore_;
+};
+
+class StrikeRow : public QWidget {
+public:
+    explicit StrikeRow(QWidget* parent);
+    void set_strike(const StrikeRowView& strike);
+    const StrikeRowView& strike() const { return strike_; }
+    QStringList lines() const { return {strike_.reason, strike_.meta}; }
+
+    QSize sizeHint() const override { return size_; }
+    QSize minimumSizeHint() const override { return size_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    StrikeRowView strike_;
+    QSize size_;
+    int reason_height_ = 0;
+};
+
+}  // namespace quelvar::ui::competition_history

@@ -1,0 +1,156 @@
+// The competition history window's first display against a plain Qt table of the same rows: 200
+// and 400 submissions (every third one rejected with a reason, every fifth one hidden and
+// restorable, some of those with a status line) and a few strikes, each shown in a window over a
+// main window of the program's size, offscreen. The figure is the window thread's processor time
+// from building the window to its first painted frame; the table's window is built, filled and
+// shown the same way. The cases alternate for `--runs N` rounds (7 by default); medians:
+//   <rows> rows: history window N ms  plain table N ms  ratio X
+//   history 400 rows over 200 rows X
+// Run by hand: build the target quelvar_bench_competition_history.
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <QApplication>
+#include <QDialog>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "alternated_runs.h"
+#include "ui/dialogs/competition_history/competition_history_dialog.h"
+#include "ui/foundation/fonts.h"
+
+namespace {
+
+namespace ch = quelvar::ui::competition_history;
+
+double thread_cpu_ms() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Everything the window thread has to do before the frame is on screen.
+void settle() {
+    for (int i = 0; i < 6; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+ch::HistoryView history_view(int rows) {
+    ch::HistoryView view;
+    view.texts = {"Competition history", "No competition submissions yet.", "Strikes", "No strikes on your channel.",
+                  "Close"};
+    for (int i = 0; i < rows; ++i) {
+        const std::string id = "sub-" + std::to_string(i);
+        ch::HistoryRowView row{id, QStringLiteral("Triple | %1 pts | Accepted").arg(500 - i), {}, {}, std::nullopt};
+        if (i % 3 == 1) {
+            row.title = QStringLiteral("Triple | %1 pts | Rejected").arg(500 - i);
+            row.rejection_reason = QStringLiteral("Reason: Cutting corners on the second stage of the run");
+        }
+        if (i % 5 == 2) {
+            row.title = QStringLiteral("Joker | %1 pts | Hidden").arg(500 - i);
+            row.hidden_reason = QStringLiteral("Video is unavailable");
+            row.restore = ch::RestoreControlsView{i % 2 ? QStringLiteral("Restore requested") : QString(),
+                                                  i % 2 ? QStringLiteral("Restore requested")
+                                                        : QStringLiteral("Request restore"),
+                                                  i % 2 == 0};
+        }
+        view.rows.push_back(row);
+    }
+    for (int i = 0; i < 5; ++i)
+        view.strikes.push_back({"Cutting corners", "active | 2026-11-02 | expires 2027-02-02", i % 2 == 0});
+    return view;
+}
+
+// The history window as the program opens it: the loading window, then the rows.
+double history_case(QWidget& root, const ch::HistoryView& view) {
+    const double start = thread_cpu_ms();
+    {
+        ch::CompetitionHistoryDialog dialog(&root, "Competition history");
+        dialog.show_loading(&root);
+        dialog.set_view(view, &root);
+        settle();
+        const double shown = thread_cpu_ms() - start;
+        dialog.hide();
+        return shown;
+    }
+}
+
+// The yardstick: a window of the same size holding a plain table of the same rows' texts.
+double table_case(QWidget& root, const ch::HistoryView& view, QSize size) {
+    const double start = thread_cpu_ms();
+    QDialog window(&root);
+    window.setModal(true);
+    auto* layout = new QVBoxLayout(&window);
+    auto* table = new QTableWidget(static_cast<int>(view.rows.size()), 4, &window);
+    table->horizontalHeader()->hide();
+    table->verticalHeader()->hide();
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const ch::HistoryRowView& row = view.rows[static_cast<std::size_t>(r)];
+        table->setItem(r, 0, new QTableWidgetItem(row.title));
+        table->setItem(r, 1, new QTableWidgetItem(row.rejection_reason));
+        table->setItem(r, 2, new QTableWidgetItem(row.hidden_reason));
+        table->setItem(r, 3, new QTableWidgetItem(row.restore ? row.restore->button_text : QString()));
+    }
+    layout->addWidget(table);
+    window.resize(size);
+    window.show();
+    settle();
+    const double shown = thread_cpu_ms() - start;
+    window.hide();
+    return shown;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication qt(argc, argv);
+    std::ignore = quelvar::ui::register_app_fonts();
+    quelvar::ui::apply_default_application_font();
+    QWidget root;
+    root.resize(1450, 900);
+    root.show();
+    settle();
+
+    const int runs = quelvar::bench::runs_from(argc, argv, 7);
+    std::map<int, std::vector<double>> history, table;
+    QSize dialog_size;
+    for (int round = 0; round < runs + 1; ++round) {
+        for (const int rows : {200, 400}) {
+            const ch::HistoryView view = history_view(rows);
+            if (dialog_size.isEmpty()) {
+                ch::CompetitionHistoryDialog sizing(&root, "Competition history");
+                sizing.set_view(view, &root);
+                dialog_size = sizing.size();
+            }
+            const double ours = history_case(root, view);
+            settle();
+            const double plain = table_case(root, view, dialog_size);
+            settle();
+            // The first round warms the caches (fonts, style sheets, glyphs) for both.
+            if (round == 0) continue;
+            history[rows].push_back(ours);
+            table[rows].push_back(plain);
+        }
+    }
+    std::printf("window thread's processor time of the first display, %d rounds (medians)\n", runs);
+    for (const int rows : {200, 400}) {
+        const double ours = quelvar::bench::median(history[rows]);
+        const double plain = quelvar::bench::median(table[rows]);
+        std::printf("%d rows: history window %8.1f ms  plain table %7.1f ms  ratio %.2f\n", rows, ours, plain,
+                    ours / plain);
+    }
+    std::printf("history 400 rows over 200 rows %.2f\n",
+                quelvar::bench::median(history[400]) / quelvar::bench::median(history[200]));
+    return 0;
+}
