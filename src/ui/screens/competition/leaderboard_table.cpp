@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include <QAbstractItemDelegate>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -47,7 +49,7 @@ public:
         } else if (is_control(column)) {
             const QString& text = row.texts[static_cast<std::size_t>(column)];
             if (!text.isEmpty()) {
-                const bool hovered = table_->hovered_row() == index.row() && table_->hovered_column() == column;
+                const bool hovered = table_->highlighted(index.row(), column);
                 painter->setFont(column == column_of(RowPart::trust) ? look.mark : look.text);
                 painter->setPen(hovered ? look.link_hover : look.link);
                 painter->drawText(table_->part_rect(index.row(), static_cast<RowPart>(column)), Qt::AlignCenter, text);
@@ -218,7 +220,10 @@ LeaderboardTable::LeaderboardTable(QWidget* parent) : QTableView(parent) {
     setFrameShape(QFrame::NoFrame);
     setShowGrid(false);
     setWordWrap(false);
-    setFocusPolicy(Qt::NoFocus);
+    // The row controls were buttons a player could tab to: the table takes the focus in their
+    // place and Tab leaves it, as it left the last button.
+    setFocusPolicy(Qt::StrongFocus);
+    setTabKeyNavigation(false);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -270,6 +275,12 @@ bool LeaderboardTable::set_table(const TableView& view, const std::vector<RowVie
     if (wrote) place_empty_label();
     // The hovered control may have gone with its row; the next move of the pointer finds it.
     if (rows.any) set_hovered(-1, -1);
+    // The keyboard's control stays where it was while that row still offers it.
+    if (rows.any && focused_row_ >= 0 && !offers(focused_row_, focused_column_)) {
+        const std::pair<int, int> near = next_control(std::min(focused_row_, model_.rowCount()) - 1,
+                                                      lt::column_of(RowPart::report), 1, false);
+        set_focused(near.first, near.second, false);
+    }
     return wrote;
 }
 
@@ -338,11 +349,97 @@ std::pair<int, int> LeaderboardTable::control_at(const QPoint& at) const {
     return {row, column};
 }
 
+void LeaderboardTable::repaint_control(int row, int column) {
+    if (row >= 0 && column >= 0) viewport()->update(visualRect(model_.index(row, column)));
+}
+
+bool LeaderboardTable::highlighted(int row, int column) const {
+    if (row == hovered_row_ && column == hovered_column_) return true;
+    return hasFocus() && row == focused_row_ && column == focused_column_;
+}
+
+bool LeaderboardTable::offers(int row, int column) const {
+    return row >= 0 && row < model_.rowCount() && lt::is_control(column) && column < ROW_COLUMNS &&
+           !model_.shown(row).texts[static_cast<std::size_t>(column)].isEmpty();
+}
+
+std::pair<int, int> LeaderboardTable::next_control(int row, int column, int step, bool by_rows) const {
+    const int first = lt::column_of(RowPart::trust);
+    const int controls = ROW_COLUMNS - first;
+    if (by_rows) {
+        for (int r = row + step; r >= 0 && r < model_.rowCount(); r += step) {
+            if (offers(r, column)) return {r, column};
+            // A row without that control: the nearest one it offers.
+            for (int d = 1; d < controls; ++d) {
+                if (offers(r, column - d)) return {r, column - d};
+                if (offers(r, column + d)) return {r, column + d};
+            }
+        }
+        return {-1, -1};
+    }
+    // Reading order: a row's controls left to right, then the next row's.
+    for (int at = row * controls + (column - first) + step; at >= 0 && at < model_.rowCount() * controls; at += step) {
+        if (offers(at / controls, first + at % controls)) return {at / controls, first + at % controls};
+    }
+    return {-1, -1};
+}
+
+void LeaderboardTable::set_focused(int row, int column, bool scroll) {
+    if (row == focused_row_ && column == focused_column_) return;
+    repaint_control(focused_row_, focused_column_);
+    focused_row_ = row;
+    focused_column_ = column;
+    repaint_control(focused_row_, focused_column_);
+    if (scroll && row >= 0) scrollTo(model_.index(row, column));
+}
+
+void LeaderboardTable::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    // A click puts the keyboard on the control it pressed; tabbing in starts at the first one
+    // in view.
+    if (focused_row_ < 0 && event->reason() != Qt::MouseFocusReason) {
+        const int top = std::max(0, rowAt(0));
+        const std::pair<int, int> first = next_control(top, lt::column_of(RowPart::trust) - 1, 1, false);
+        set_focused(first.first, first.second, true);
+    }
+    repaint_control(focused_row_, focused_column_);
+}
+
+void LeaderboardTable::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    repaint_control(focused_row_, focused_column_);
+}
+
+void LeaderboardTable::keyPressEvent(QKeyEvent* event) {
+    std::pair<int, int> to{-1, -1};
+    switch (event->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (offers(focused_row_, focused_column_) && on_control_) {
+                event->accept();
+                on_control_(static_cast<RowPart>(focused_column_), focused_row_);
+                return;
+            }
+            break;
+        case Qt::Key_Right:
+        case Qt::Key_Left:
+            to = next_control(focused_row_, focused_column_, event->key() == Qt::Key_Right ? 1 : -1, false);
+            break;
+        case Qt::Key_Down:
+        case Qt::Key_Up:
+            to = next_control(focused_row_, focused_column_, event->key() == Qt::Key_Down ? 1 : -1, true);
+            break;
+        default:
+            QTableView::keyPressEvent(event);
+            return;
+    }
+    event->accept();
+    if (to.first >= 0) set_focused(to.first, to.second, true);
+}
+
 void LeaderboardTable::set_hovered(int row, int column) {
     if (row == hovered_row_ && column == hovered_column_) return;
-    const auto repaint_control = [this](int r, int c) {
-        if (r >= 0 && c >= 0) viewport()->update(visualRect(model_.index(r, c)));
-    };
     repaint_control(hovered_row_, hovered_column_);
     hovered_row_ = row;
     hovered_column_ = column;
@@ -382,6 +479,7 @@ void LeaderboardTable::mousePressEvent(QMouseEvent* event) {
     const std::pair<int, int> at = control_at(event->position().toPoint());
     pressed_row_ = at.first;
     pressed_column_ = at.second;
+    if (at.first >= 0) set_focused(at.first, at.second, false);
     event->accept();
 }
 

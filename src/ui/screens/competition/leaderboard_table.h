@@ -106,6 +106,12 @@ public:
     // The row and column of the control under the pointer; -1 when none.
     int hovered_row() const { return hovered_row_; }
     int hovered_column() const { return hovered_column_; }
+    // The control the keyboard is on (arrows move it, Space or Enter presses it); -1 when none.
+    int focused_row() const { return focused_row_; }
+    int focused_column() const { return focused_column_; }
+    // Drawn as under the pointer: the one under the pointer, or the keyboard's while the table has
+    // the focus.
+    bool highlighted(int row, int column) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -115,11 +121,20 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // The control at a viewport point: its row and column, or -1s.
     std::pair<int, int> control_at(const QPoint& at) const;
     void set_hovered(int row, int column);
+    bool offers(int row, int column) const;
+    // The offered control `step` places from (row, column) in reading order, or in the rows above
+    // or below with `by_rows`; -1s when there is none that way.
+    std::pair<int, int> next_control(int row, int column, int step, bool by_rows) const;
+    void set_focused(int row, int column, bool scroll);
+    void repaint_control(int row, int column);
     void fit_columns();
     void place_empty_label();
 
@@ -131,6 +146,8 @@ private:
     int hovered_column_ = -1;
     int pressed_row_ = -1;
     int pressed_column_ = -1;
+    int focused_row_ = -1;
+    int focused_column_ = -1;
 };
 
 }  // namespace quelvar::ui::competition_screen

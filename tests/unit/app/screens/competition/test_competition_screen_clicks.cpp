@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include "app/screens/competition/competition_screen_factory.h"
 #include "app/screens/competition/competition_screen_presenter.h"
@@ -199,6 +200,62 @@ TEST_F(CompetitionScreenClicks, EachControlReachesItsOperation) {
     EXPECT_EQ(app().competition.competition_row_actions,
               ordered_json::parse(R"({"0": {"submission_id": "s2", "target_channel_id": "UC2"}})"));
     EXPECT_EQ(parts.screen->shown_rows(), 1);
+}
+
+// The row controls were buttons a player could tab to: tabbing into the board puts the keyboard
+// on the first control, the arrows move it over the controls the rows offer, Space or Enter
+// presses it, and the control it is on is drawn as under the pointer.
+TEST_F(CompetitionScreenClicks, TheRowControlsAreReachedByTheKeyboard) {
+    ASSERT_NO_FATAL_FAILURE(open_competition());
+    show_rows(board_rows());
+    ASSERT_EQ(parts.screen->shown_rows(), 3);
+    QWidget* table = parts.screen->rows_table();
+    table->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(pump_until([&] { return table->hasFocus(); }, 10000));
+    // Row 0 and 1 offer trust, watch and report; row 2 has no video, so no watch.
+    const struct {
+        std::vector<Qt::Key> keys;
+        std::string call;
+    } cases[] = {
+        {{Qt::Key_Space}, R"(trust "UC1" "Fast Lane" false)"},
+        {{Qt::Key_Right, Qt::Key_Return}, R"(watch "https://youtu.be/aaaaaaaaaaa")"},
+        // Down from a watch into a row without one: the nearest control it offers.
+        {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Space}, R"(trust "UC3" "Icon Channel" true)"},
+        {{Qt::Key_Right, Qt::Key_Enter}, R"(report {"submission_id":"s3","target_channel_id":"UC3"})"},
+        // Past the last control the keyboard stays on it.
+        {{Qt::Key_Right, Qt::Key_Space}, R"(report {"submission_id":"s3","target_channel_id":"UC3"})"},
+        {{Qt::Key_Up, Qt::Key_Space}, R"(report {"submission_id":"s2","target_channel_id":"UC2"})"},
+        {{Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Space}, R"(report {"submission_id":"s1","target_channel_id":"UC1"})"},
+    };
+    for (const auto& c : cases) {
+        calls.clear();
+        for (const Qt::Key key : c.keys) QTest::keyClick(table, key);
+        pump_events(5);
+        EXPECT_EQ(calls, std::vector<std::string>{c.call}) << c.call;
+    }
+    // The control the keyboard is on reads in the hovered colour, the others in the links'.
+    const auto ink = [&](int row) {
+        // The darkest or lightest pixel across the caption's middle line: the text's own colour.
+        const QRect box = parts.screen->row_part_rect(row, Part::report);
+        const QImage pixels = parts.screen->window()->grab().toImage();
+        const qreal ratio = pixels.devicePixelRatio();
+        QColor best;
+        int far = -1;
+        const QColor ground = parts.screen->rows_table()->rows().shown(row).fill;
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QPoint at = parts.screen->rows_table()->viewport()->mapTo(parts.screen->window(), QPoint(x, box.center().y()));
+            const QColor seen = pixels.pixelColor(QPoint(static_cast<int>(at.x() * ratio), static_cast<int>(at.y() * ratio)));
+            const int distance = std::abs(seen.red() - ground.red()) + std::abs(seen.green() - ground.green()) +
+                                 std::abs(seen.blue() - ground.blue());
+            if (distance > far) {
+                far = distance;
+                best = seen;
+            }
+        }
+        return best;
+    };
+    EXPECT_NE(ink(0).name(), ink(1).name()) << "the control the keyboard is on looks like the others";
+    quelvar::testing::save_to_gallery(root(), "competition_screen_row_control_focused");
 }
 
 TEST_F(CompetitionScreenClicks, TheSwitchesChooseTheViewAndTheBoard) {
