@@ -104,8 +104,7 @@ std::optional<ShownChannelIcon> ChannelIconPictures::lookup(const std::string& p
         return ShownChannelIcon{fitted->second, cip::shown_id(path, entry.identity)};
     }
     if (!stopped_ && !entry.refused && entry.asked_side < side) {
-        // A larger place than the one decoded for: decoded again for it, the smaller picture shown
-        // until then.
+        // A larger place than the one decoded for: decoded again for it.
         if (entry.asked_side == 0) ++pending_;
         entry.asked_side = side;
         ++decodes_requested_;
@@ -115,9 +114,13 @@ std::optional<ShownChannelIcon> ChannelIconPictures::lookup(const std::string& p
             worker_ = start_worker_(queue_);
         }
     }
+    // A picture decoded for a smaller place is no answer: stretched, it shows blurred, and a view
+    // answered with it would not wait for the sharp one. Only a file that could not be decoded
+    // again leaves it the best there is.
+    std::optional<ShownChannelIcon> answer;
+    if (entry.image && entry.refused) answer = ShownChannelIcon{*entry.image, cip::shown_id(path, entry.identity)};
     if (entries_.size() > cip::MAX_KEPT_ICONS) forget_least_used();
-    if (entry.image) return ShownChannelIcon{*entry.image, cip::shown_id(path, entry.identity)};
-    return std::nullopt;
+    return answer;
 }
 
 bool ChannelIconPictures::take_result(IconDecodeResult result) {

@@ -93,9 +93,10 @@ public:
     void set_start_worker(StartWorker start_worker) { start_worker_ = std::move(start_worker); }
     bool has_start_worker() const { return static_cast<bool>(start_worker_); }
 
-    // The icon of `path` within `side` device pixels when a decoding of the file as it is now is
-    // at hand. Otherwise none, and the file's decoding is queued, unless it is under way or this
-    // very file was refused already (a refusal is answered once, by take_result).
+    // The icon of `path` within `side` device pixels when a decoding of the file as it is now, for
+    // at least that side, is at hand. Otherwise none, and the file's decoding for that side is
+    // queued, unless it is under way or this very file was refused already (a refusal is answered
+    // once, by take_result; a smaller picture kept from before is then the answer).
     std::optional<ShownChannelIcon> lookup(const std::string& path, int side);
     // A worker's answer; false when it is for a file that has changed since (it is dropped).
     bool take_result(IconDecodeResult result);
