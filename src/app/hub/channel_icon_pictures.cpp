@@ -56,6 +56,7 @@ IconDecodeResult decode_channel_icon(const IconDecodeJob& job) {
 
 bool IconDecodeQueue::push(IconDecodeJob job) {
     const std::lock_guard lock(mutex_);
+    if (closed_) return false;
     const auto waiting = std::find_if(jobs_.begin(), jobs_.end(), [&job](const IconDecodeJob& other) {
         return other.path == job.path && other.identity == job.identity;
     });
@@ -69,13 +70,19 @@ bool IconDecodeQueue::push(IconDecodeJob job) {
 
 std::optional<IconDecodeJob> IconDecodeQueue::take() {
     const std::lock_guard lock(mutex_);
-    if (jobs_.empty()) {
+    if (closed_ || jobs_.empty()) {
         worker_running_ = false;
         return std::nullopt;
     }
     IconDecodeJob job = std::move(jobs_.front());
     jobs_.pop_front();
     return job;
+}
+
+void IconDecodeQueue::close() {
+    const std::lock_guard lock(mutex_);
+    closed_ = true;
+    jobs_.clear();
 }
 
 std::optional<ShownChannelIcon> ChannelIconPictures::lookup(const std::string& path, int side) {
@@ -96,17 +103,24 @@ std::optional<ShownChannelIcon> ChannelIconPictures::lookup(const std::string& p
         if (fitted == entry.fitted.end()) fitted = entry.fitted.emplace(side, cip::fitted(*entry.image, side)).first;
         return ShownChannelIcon{fitted->second, cip::shown_id(path, entry.identity)};
     }
-    if (!entry.refused && entry.asked_side < side) {
-        // A larger place than the one decoded for: decoded again for it, the smaller picture shown
-        // until then.
+    if (!stopped_ && !entry.refused && entry.asked_side < side) {
+        // A larger place than the one decoded for: decoded again for it.
         if (entry.asked_side == 0) ++pending_;
         entry.asked_side = side;
         ++decodes_requested_;
-        if (queue_->push({path, *identity, side}) && start_worker_) start_worker_(queue_);
+        if (queue_->push({path, *identity, side}) && start_worker_) {
+            // The worker before has taken its last job and is ending.
+            if (worker_.joinable()) worker_.join();
+            worker_ = start_worker_(queue_);
+        }
     }
+    // A picture decoded for a smaller place is no answer: stretched, it shows blurred, and a view
+    // answered with it would not wait for the sharp one. Only a file that could not be decoded
+    // again leaves it the best there is.
+    std::optional<ShownChannelIcon> answer;
+    if (entry.image && entry.refused) answer = ShownChannelIcon{*entry.image, cip::shown_id(path, entry.identity)};
     if (entries_.size() > cip::MAX_KEPT_ICONS) forget_least_used();
-    if (entry.image) return ShownChannelIcon{*entry.image, cip::shown_id(path, entry.identity)};
-    return std::nullopt;
+    return answer;
 }
 
 bool ChannelIconPictures::take_result(IconDecodeResult result) {
@@ -129,6 +143,15 @@ bool ChannelIconPictures::take_result(IconDecodeResult result) {
         entry.fitted.clear();
     }
     return true;
+}
+
+void ChannelIconPictures::stop_worker() {
+    stopped_ = true;
+    queue_->close();
+    if (worker_.joinable()) worker_.join();
+    // No answer comes back any more.
+    for (auto& [path, entry] : entries_) entry.asked_side = 0;
+    pending_ = 0;
 }
 
 void ChannelIconPictures::forget_least_used() {

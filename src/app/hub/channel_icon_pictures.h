@@ -7,7 +7,9 @@
 //
 // The main thread owns the pictures and asks for them; one worker at a time decodes what was
 // asked for, so at most one full-size icon is ever in memory. What a view shows until its icon is
-// ready is its own fallback; it is told when icons arrive.
+// ready is its own fallback; it is told when icons arrive. The worker ends with the pictures:
+// what waits is dropped and the decode under way is waited for, since a decode that goes on
+// after the program's objects (Qt's drawing helpers among them) are gone fails or crashes.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -18,6 +20,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include <QImage>
@@ -57,13 +60,16 @@ public:
     // Queues `job`, or widens the side of the same file's job still waiting. True when no worker
     // is running now, so the caller must start one.
     bool push(IconDecodeJob job);
-    // The next job for the worker; none when the queue is empty, and the worker then ends.
+    // The next job for the worker; none when the queue is empty or closed, and the worker then ends.
     std::optional<IconDecodeJob> take();
+    // Drops the waiting jobs and takes no more: the worker ends after the decode it is in.
+    void close();
 
 private:
     std::mutex mutex_;
     std::deque<IconDecodeJob> jobs_;
     bool worker_running_ = false;
+    bool closed_ = false;
 };
 
 // An icon ready for a view: its pixels within the side asked for, and a name that changes with
@@ -76,19 +82,28 @@ struct ShownChannelIcon {
 // The pictures, main thread only.
 class ChannelIconPictures {
 public:
-    // `start_worker` starts a worker that decodes the queue's jobs until it is empty.
-    using StartWorker = std::function<void(std::shared_ptr<IconDecodeQueue>)>;
+    // `start_worker` starts a worker that decodes the queue's jobs until it is empty, and hands
+    // over its thread to be joined.
+    using StartWorker = std::function<std::thread(std::shared_ptr<IconDecodeQueue>)>;
     explicit ChannelIconPictures(StartWorker start_worker = {})
         : queue_(std::make_shared<IconDecodeQueue>()), start_worker_(std::move(start_worker)) {}
+    ~ChannelIconPictures() { stop_worker(); }
+    ChannelIconPictures(const ChannelIconPictures&) = delete;
+    ChannelIconPictures& operator=(const ChannelIconPictures&) = delete;
     void set_start_worker(StartWorker start_worker) { start_worker_ = std::move(start_worker); }
     bool has_start_worker() const { return static_cast<bool>(start_worker_); }
 
-    // The icon of `path` within `side` device pixels when a decoding of the file as it is now is
-    // at hand. Otherwise none, and the file's decoding is queued, unless it is under way or this
-    // very file was refused already (a refusal is answered once, by take_result).
+    // The icon of `path` within `side` device pixels when a decoding of the file as it is now, for
+    // at least that side, is at hand. Otherwise none, and the file's decoding for that side is
+    // queued, unless it is under way or this very file was refused already (a refusal is answered
+    // once, by take_result; a smaller picture kept from before is then the answer).
     std::optional<ShownChannelIcon> lookup(const std::string& path, int side);
     // A worker's answer; false when it is for a file that has changed since (it is dropped).
     bool take_result(IconDecodeResult result);
+    // Drops every decode still waiting, waits for the one under way and starts none after: from
+    // then on no worker of these pictures runs. Its owner calls it before what the worker's
+    // answers go to is gone.
+    void stop_worker();
 
     // Decodings asked for so far (the tests count them).
     int decodes_requested() const { return decodes_requested_; }
@@ -113,6 +128,8 @@ private:
 
     std::shared_ptr<IconDecodeQueue> queue_;
     StartWorker start_worker_;
+    std::thread worker_;
+    bool stopped_ = false;
     std::map<std::string, Entry> entries_;
     std::uint64_t uses_ = 0;
     int decodes_requested_ = 0;

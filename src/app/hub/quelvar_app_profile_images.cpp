@@ -318,8 +318,8 @@ std::optional<ShownChannelIcon> QuelvarApp::get_shown_channel_icon(const std::st
     ChannelIconPictures& icons = profile.channel_icons;
     if (!icons.has_start_worker()) {
         icons.set_start_worker([back = HubHandBack(*this, lifetime_context())](std::shared_ptr<IconDecodeQueue> queue) {
-            spawn_worker("ChannelIconDecode",
-                         [back, queue = std::move(queue)] { run_channel_icon_decodes(back, queue); });
+            return spawn_joinable_worker("ChannelIconDecode",
+                                         [back, queue = std::move(queue)] { run_channel_icon_decodes(back, queue); });
         });
     }
     return icons.lookup(path, side);

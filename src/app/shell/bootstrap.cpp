@@ -16,6 +16,7 @@
 #include "app/hub/quelvar_app.h"
 #include "app/shell/app_settings.h"
 #include "app/shell/crash_guard.h"
+#include "app/shell/qt_work_gate.h"
 #include "app/shell/startup_probe.h"
 #include "config/config.h"
 #include "config/constants.h"
@@ -198,6 +199,9 @@ int run_main(const std::vector<std::string>& args) {
     ui::set_translator({});
     window.app.reset();
     delete root.data();
+    // Qt's application object goes when this function returns: a worker's work with Qt waits
+    // for nothing after it.
+    qt_work_gate().close();
     return status;
 }
 

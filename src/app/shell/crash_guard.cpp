@@ -128,9 +128,13 @@ void run_guarded(const std::function<void()>& fn) {
 }
 
 void spawn_worker(const std::string& name, std::function<void()> fn) {
+    spawn_joinable_worker(name, std::move(fn)).detach();
+}
+
+std::thread spawn_joinable_worker(const std::string& name, std::function<void()> fn) {
     g_running_workers.fetch_add(1);
     try {
-        std::thread([name, fn = std::move(fn)]() mutable {
+        return std::thread([name, fn = std::move(fn)]() mutable {
             {
                 // The body and what it captured go before the worker counts as gone: a copy of
                 // a client or a path may be the last thing still holding on to its owner's state.
@@ -144,7 +148,7 @@ void spawn_worker(const std::string& name, std::function<void()> fn) {
                 }
             }
             g_running_workers.fetch_sub(1);
-        }).detach();
+        });
     } catch (...) {
         g_running_workers.fetch_sub(1);
         throw;

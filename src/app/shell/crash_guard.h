@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace quelvar::app {
 
@@ -22,6 +23,9 @@ void log_thread_exception(const std::string& thread_name, const std::exception_p
 void run_guarded(const std::function<void()>& fn);
 // Starts a detached worker thread named `name` whose failure goes to log_thread_exception.
 void spawn_worker(const std::string& name, std::function<void()> fn);
+// The same worker, handed to its owner to join: one whose work meets what goes at exit (the
+// application's objects, Qt's own) is ended and joined before those go.
+std::thread spawn_joinable_worker(const std::string& name, std::function<void()> fn);
 // Workers started through spawn_worker that have not yet ended. What a worker was handed
 // (a client's transport, a folder) must outlive it; whoever owns that waits for this to reach 0.
 int running_worker_count();

@@ -13,6 +13,7 @@
 #include "app/hub/steam_readiness.h"
 #include "app/shell/app_log.h"
 #include "app/shell/crash_guard.h"
+#include "app/shell/qt_work_gate.h"
 #include "core/atomic_file.h"
 #include "core/values.h"
 #include "services/competition/channel_avatar_files.h"
@@ -54,6 +55,9 @@ void download_youtube_avatar(HubHandBack back, competition::BackendClient client
             error = answer.data;
         } else if (answer.data.empty()) {
             error = "empty_avatar_response";
+        } else if (const QtWorkGate::Pass pass = qt_work_gate().enter(); !pass) {
+            // The program is ending: Qt's objects the decoder needs are going.
+            error = "the program is closing";
         } else if (const ui::profile::DecodedImage decoded = ui::profile::decode_rgba_bytes(
                        QByteArray::fromStdString(answer.data), ui::profile::PictureUse::icon);
                    !decoded.image) {

@@ -1,19 +1,26 @@
 // Closing the program: the steps in their order whichever of them fails, the window that is
-// always destroyed, and the deferred career save that closing and restarting write first.
+// always destroyed, the deferred career save that closing and restarting write first, and the
+// icon worker that is gone with the application object.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QCloseEvent>
+#include <QImage>
 #include <QMainWindow>
+#include <QRandomGenerator>
 
+#include "app/hub/channel_icon_pictures.h"
+#include "app/shell/crash_guard.h"
 #include "app/shell/entry_restart.h"
 #include "fixtures/app_sandbox.h"
 #include "fixtures/temp_dir.h"
+#include "fixtures/workers_settled.h"
 #include "ui/foundation/sound.h"
 
 namespace {
@@ -215,6 +222,75 @@ TEST_F(AppShutdownHub, TwoObjectsKeepTheirOwnRestartSaveAndSoundSettings) {
     quelvar::ui::play_app_sound("app_notification.wav");
     ASSERT_EQ(recorder->calls.size(), 1u);
     EXPECT_DOUBLE_EQ(recorder->calls[0].volume, 0.4);
+}
+
+// The icon decoder's queue at the close: what waits is dropped, the decode under way is the
+// last, and a later request starts no decoder.
+TEST(ChannelIconDecoderStop, WhatWaitsIsDroppedAndNothingStartsAfter) {
+    quelvar::testing::TempDir dir;
+    std::vector<std::string> paths;
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) {
+        paths.push_back((dir.path() / name).string());
+        quelvar::testing::write_file(paths.back(), "png");
+    }
+    int started = 0;
+    std::shared_ptr<quelvar::app::IconDecodeQueue> queue;
+    quelvar::app::ChannelIconPictures pictures([&](std::shared_ptr<quelvar::app::IconDecodeQueue> given) {
+        ++started;
+        queue = std::move(given);
+        return std::thread();
+    });
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(pictures.lookup(paths[i], 24));
+    ASSERT_EQ(started, 1);
+    const auto under_way = queue->take();
+    ASSERT_TRUE(under_way);
+    EXPECT_EQ(under_way->path, paths[0]);
+
+    pictures.stop_worker();
+    EXPECT_FALSE(queue->take()) << "a decode that waited was still handed out after the stop";
+    EXPECT_FALSE(pictures.lookup(paths[3], 24));
+    EXPECT_EQ(started, 1) << "a decoder was started after the stop";
+    EXPECT_FALSE(queue->take());
+    EXPECT_EQ(pictures.decodes_pending(), 0);
+}
+
+// Closing while a board's icons are still being decoded, as a player closes a window that has
+// just shown two hundred channels: the decoder is gone with the application object, before the
+// window and Qt's own objects go, however many decodes were still waiting.
+TEST_F(AppShutdownHub, ClosingWithTwoHundredIconsPendingLeavesNoDecoderRunning) {
+    constexpr int kIcons = 200;
+    constexpr int kCloses = 50;
+    // Noise does not compress: each decode takes a while, so the queue is far from done at the close.
+    QImage noise(512, 512, QImage::Format_ARGB32);
+    QRandomGenerator random(72);
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x) line[x] = random.generate() | 0xff000000u;
+    }
+    const std::filesystem::path icons = quelvar::testing::make_dir(sandbox.box.root / "icons");
+    const std::filesystem::path first = icons / "channel_0.png";
+    ASSERT_TRUE(noise.save(QString::fromStdString(first.string()), "PNG"));
+    std::vector<std::string> paths = {first.string()};
+    for (int i = 1; i < kIcons; ++i) {
+        paths.push_back((icons / ("channel_" + std::to_string(i) + ".png")).string());
+        std::filesystem::create_hard_link(first, paths.back());
+    }
+    ASSERT_TRUE(quelvar::testing::wait_for_workers()) << "workers of earlier tests still run";
+
+    for (int close = 0; close < kCloses; ++close) {
+        auto hub = std::make_unique<HubHarness>(sandbox.cfg);
+        QPointer<QMainWindow> root = hub->root();
+        for (const std::string& path : paths) EXPECT_FALSE(hub->app().get_shown_channel_icon(path, 100));
+        ASSERT_EQ(hub->app().profile.channel_icons.decodes_pending(), kIcons);
+        ASSERT_GE(quelvar::app::running_worker_count(), 1) << "no decoder was started";
+
+        // The player's close, then the application object goes as the program's end lets it go.
+        root->close();
+        ASSERT_TRUE(pump_until([&root] { return root.isNull(); }));
+        hub.reset();
+        ASSERT_EQ(quelvar::app::running_worker_count(), 0)
+            << "a decoder outlived the application object at close " << close;
+    }
 }
 
 }  // namespace

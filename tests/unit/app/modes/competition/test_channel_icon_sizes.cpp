@@ -1,9 +1,11 @@
 // Channel icons at the sizes channels serve them (800 and 1,024 pixels square): the profile
 // panel asks for its channel's icon, the download from the stand-in backend caches it byte for
 // byte, and the panel, a themed image of 88 pixels and the photo show the icon, not the
-// player's own avatar. A gallery picture shows the panel with the 800 pixel icon.
+// player's own avatar; an icon a leaderboard decoded at its rows' size first still shows sharp
+// on the panel. Gallery pictures show the panel with the 800 pixel icon.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -139,6 +141,62 @@ TEST_F(ChannelIconFault, AnIconOfTheUsualSizesIsCachedAndShown) {
             EXPECT_FALSE(quelvar::testing::save_to_gallery(*block(), "profile_block_channel_icon").empty());
         }
     }
+}
+
+// The board shows the channel's icon at 24 pixels first, then the panel asks for it at its own
+// 100: stretched from the board's picture it would be a blur; the panel ends showing the file
+// scaled down to its size, as sharp as the file allows.
+TEST_F(ChannelIconFault, AnIconTheBoardDecodedSmallFirstEndsSharpOnThePanel) {
+    // Fine detail: squares of 5 pixels at the panel's size, a grey mush at the board's.
+    QImage file(800, 800, QImage::Format_RGB32);
+    for (int y = 0; y < file.height(); ++y) {
+        for (int x = 0; x < file.width(); ++x) file.setPixelColor(x, y, ((x / 40 + y / 40) % 2) ? kRim : kMiddle);
+    }
+    show_icon_of("UCsharp");
+    const auto record = app().get_profile_youtube_avatar_record();
+    ASSERT_TRUE(record);
+    const std::optional<std::string> cache_path = app().get_competition_record_youtube_avatar_cache_path(*record);
+    ASSERT_TRUE(cache_path);
+    ASSERT_TRUE(file.save(QString::fromStdString(*cache_path), "PNG"));
+
+    // The leaderboard's rows ask first, at their size, and get the icon once it is decoded.
+    constexpr int kBoardSide = 24;
+    ASSERT_TRUE(pump_until([&] { return app().get_shown_channel_icon(*cache_path, kBoardSide).has_value(); }, 60000));
+    ASSERT_EQ(app().get_shown_channel_icon(*cache_path, kBoardSide)->image.width(), kBoardSide);
+
+    app().update_profile_block();
+    const auto settled = [this] {
+        return app().profile.channel_icons.decodes_pending() == 0 && !app().profile.channel_icons.notify_scheduled &&
+               app().profile.channel_icon_awaited.empty();
+    };
+    ASSERT_TRUE(pump_until(settled, 60000));
+
+    const QSize side(quelvar::ui::profile::AVATAR_SIZE, quelvar::ui::profile::AVATAR_SIZE);
+    const QImage expected = quelvar::app::QuelvarApp::_round_ctk_source(
+                                file.scaled(side, Qt::KeepAspectRatio, Qt::SmoothTransformation), side, 6)
+                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Premultiplied, as it is drawn: a corner pixel all but transparent may carry any colour.
+    const QImage shown =
+        block()->avatar_label()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_EQ(shown.size(), side);
+    long total = 0;
+    int worst = 0;
+    for (int y = 0; y < side.height(); ++y) {
+        for (int x = 0; x < side.width(); ++x) {
+            const QRgb a = reinterpret_cast<const QRgb*>(shown.constScanLine(y))[x];
+            const QRgb b = reinterpret_cast<const QRgb*>(expected.constScanLine(y))[x];
+            for (const int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b), qAlpha(a) - qAlpha(b)}) {
+                total += std::abs(d);
+                worst = std::max(worst, std::abs(d));
+            }
+        }
+    }
+    const double mean = static_cast<double>(total) / (side.width() * side.height() * 4);
+    // The icon's reader keeps a large icon at most ICON_SHOWN_SIDE a side, so the panel's comes
+    // down in two steps: a few levels apart. A stretched board picture is tens apart on average.
+    EXPECT_LE(mean, 4.0) << "the panel shows a stretched picture, not the file at its size (worst " << worst << ")";
+    EXPECT_LE(worst, 32);
+    EXPECT_FALSE(quelvar::testing::save_to_gallery(*block(), "profile_block_channel_icon_after_board").empty());
 }
 
 }  // namespace test_channel_icon_sizes
