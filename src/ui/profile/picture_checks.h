@@ -68,7 +68,9 @@ inline constexpr int MAX_JPEG_SCANS = 100;
 // holds, the final pass over every block of the picture, and its scans' data, a progressive
 // byte as a pass, a sequential one as a quarter): the window's pictures (about 80 ns a pass
 // here, so well within a second), and the icons, which are smaller and decoded for a whole
-// leaderboard. A real progressive photo of the pixel cap takes about 8 million, as a preview.
+// leaderboard. A progressive picture of the pixel cap in libjpeg's 10 scans takes 2.5 million
+// passes (4.5 at full colour resolution) and its data: 5.5 to 7.5 MB of it as a preview;
+// sequential, 0.8 to 1.6 million passes and up to the file cap.
 inline constexpr qint64 MAX_JPEG_BLOCK_PASSES = qint64(10) * 1000 * 1000;
 inline constexpr qint64 MAX_ICON_JPEG_BLOCK_PASSES = qint64(2500) * 1000;
 
