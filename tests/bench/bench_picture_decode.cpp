@@ -93,8 +93,7 @@ QByteArray jpeg_of_size(const QImage& image, qsizetype most, qint64 passes) {
         QImageWriter writer(&buffer, "JPEG");
         writer.setQuality(quality);
         writer.write(image);
-        if (bytes.size() <= most && checks::jpeg_work(bytes).block_passes <= passes)
-            return bytes;
+        if (bytes.size() <= most && checks::jpeg_work(bytes).block_passes <= passes) return bytes;
     }
     return {};
 }
@@ -108,24 +107,45 @@ std::vector<Case> cases() {
     const qint64 MiB = 1 << 20;
     return {
         {"999 zTXt chunks of 7 MiB, 64 square preview", PictureUse::any,
-         [=] { return hp::png_inserting(hp::picture_as(flat(64), "PNG"), hp::compressed_chunks("zTXt", 999, 7 * MiB), {}); }},
+         [=] {
+             return hp::png_inserting(hp::picture_as(flat(64), "PNG"), hp::compressed_chunks("zTXt", 999, 7 * MiB), {});
+         }},
         {"999 iTXt chunks of 7 MiB after the image data, preview", PictureUse::any,
-         [=] { return hp::png_inserting(hp::picture_as(flat(64), "PNG"), {}, hp::compressed_chunks("iTXt", 999, 7 * MiB)); }},
+         [=] {
+             return hp::png_inserting(hp::picture_as(flat(64), "PNG"), {}, hp::compressed_chunks("iTXt", 999, 7 * MiB));
+         }},
         {"286 zTXt chunks in a 2 MiB icon", PictureUse::icon,
-         [=] { return hp::png_inserting(hp::picture_as(flat(64), "PNG"), hp::compressed_chunks("zTXt", 286, 7 * MiB), {}); }},
+         [=] {
+             return hp::png_inserting(hp::picture_as(flat(64), "PNG"), hp::compressed_chunks("zTXt", 286, 7 * MiB), {});
+         }},
         {"ICO holding a 4096 square PNG bomb, preview", PictureUse::any,
-         [=] { return hp::ico_holding(hp::png_over_stream(4096, 4096, hp::data_inflating_past_rows(4096, 4096, 1024 * MiB))); }},
-        {"BMP 4096 square, preview", PictureUse::any, [] { return hp::picture_as(flat(4096, QImage::Format_RGB32), "BMP"); }},
-        {"PPM 2048 square, preview", PictureUse::any, [] { return hp::picture_as(flat(2048, QImage::Format_RGB32), "PPM"); }},
+         [=] {
+             return hp::ico_holding(
+                 hp::png_over_stream(4096, 4096, hp::data_inflating_past_rows(4096, 4096, 1024 * MiB)));
+         }},
+        {"BMP 4096 square, preview", PictureUse::any,
+         [] { return hp::picture_as(flat(4096, QImage::Format_RGB32), "BMP"); }},
+        {"PPM 2048 square, preview", PictureUse::any,
+         [] { return hp::picture_as(flat(2048, QImage::Format_RGB32), "PPM"); }},
         {"XPM 512 square, preview", PictureUse::any, [] { return hp::picture_as(noise(512), "XPM"); }},
         {"2.9 million empty dynamic blocks, 4096 square preview", PictureUse::any,
          [] { return hp::png_over_stream(4096, 4096, hp::data_after_empty_blocks(4096, 4096, 2900000)); }},
         {"2.9 million empty dynamic blocks, 1448 square 16-bit icon", PictureUse::icon,
-         [] { return hp::png_over_stream(1448, 1448, hp::data_after_empty_blocks(1448, 1448, 2900000, false, 8), false, 0, 16); }},
+         [] {
+             return hp::png_over_stream(1448, 1448, hp::data_after_empty_blocks(1448, 1448, 2900000, false, 8), false,
+                                        0, 16);
+         }},
         {"largest dynamic blocks up to the bound, 4096 square preview", PictureUse::any,
-         [] { return hp::png_over_stream(4096, 4096, hp::data_after_empty_blocks(4096, 4096, allowed_blocks(4096) - 64, true)); }},
+         [] {
+             return hp::png_over_stream(4096, 4096,
+                                        hp::data_after_empty_blocks(4096, 4096, allowed_blocks(4096) - 64, true));
+         }},
         {"largest dynamic blocks up to the bound, 1448 square 16-bit icon", PictureUse::icon,
-         [] { return hp::png_over_stream(1448, 1448, hp::data_after_empty_blocks(1448, 1448, allowed_blocks(1448, 16) - 64, true, 8), false, 0, 16); }},
+         [] {
+             return hp::png_over_stream(1448, 1448,
+                                        hp::data_after_empty_blocks(1448, 1448, allowed_blocks(1448, 16) - 64, true, 8),
+                                        false, 0, 16);
+         }},
         {"rows as one-bit literals, 4096 square preview", PictureUse::any,
          [] { return hp::png_over_stream(4096, 4096, literal_rows(4096, 4)); }},
         {"rows as one-bit literals, 2896 square 16-bit preview", PictureUse::any,
@@ -136,13 +156,16 @@ std::vector<Case> cases() {
          [] { return hp::png_over_stream(1448, 1448, literal_rows(1448, 8), false, 0, 16); }},
         {"uncompressed noise, 1448 square icon", PictureUse::icon, [] { return hp::picture_as(noise(1448), "PNG"); }},
         {"flat 4096 square preview", PictureUse::any, [] { return hp::picture_as(flat(4096), "PNG"); }},
-        {"flat 4096 square 16-bit preview", PictureUse::any, [] { return hp::picture_as(flat(4096, QImage::Format_RGBA64), "PNG"); }},
-        {"4096 square JPEG of exactly 100 scans, preview", PictureUse::any, [] { return hp::progressive_jpeg_of_scans(4096, 100); }},
+        {"flat 4096 square 16-bit preview", PictureUse::any,
+         [] { return hp::picture_as(flat(4096, QImage::Format_RGBA64), "PNG"); }},
+        {"4096 square JPEG of exactly 100 scans, preview", PictureUse::any,
+         [] { return hp::progressive_jpeg_of_scans(4096, 100); }},
         {"4096 square JPEG, most scans within the bound, preview", PictureUse::any,
          [] { return most_scans_within(flat(4096, QImage::Format_RGB32), checks::MAX_JPEG_BLOCK_PASSES); }},
         {"4096 square noise JPEG, most scans within the bound, preview", PictureUse::any,
          [] { return most_scans_within(noise(4096), checks::MAX_JPEG_BLOCK_PASSES); }},
-        {"1448 square JPEG of 100 scans, icon", PictureUse::icon, [] { return hp::progressive_jpeg_of_scans(1448, 100); }},
+        {"1448 square JPEG of 100 scans, icon", PictureUse::icon,
+         [] { return hp::progressive_jpeg_of_scans(1448, 100); }},
         {"1448 square noise JPEG, most scans within the bound, icon", PictureUse::icon,
          [] { return most_scans_within(noise(1448), checks::MAX_ICON_JPEG_BLOCK_PASSES); }},
         {"1448 square noise JPEG within the bound, icon", PictureUse::icon,
@@ -182,9 +205,9 @@ int run_cases(bool before, const QString& only) {
         }
         const double bound = c.use == PictureUse::icon ? 0.3 : 1.0;
         worst_ratio = std::max(worst_ratio, slowest / bound);
-        std::string outcome = decoded.image ? std::to_string(decoded.image->width()) + "x" +
-                                                  std::to_string(decoded.image->height())
-                                            : "refused: " + decoded.error;
+        std::string outcome =
+            decoded.image ? std::to_string(decoded.image->width()) + "x" + std::to_string(decoded.image->height())
+                          : "refused: " + decoded.error;
         if (outcome.size() > 90) outcome = outcome.substr(0, 90) + "...";
         std::printf("%-68s %6.1f KB  %8.1f ms  %.2f of its bound  %s\n", c.name.c_str(), bytes.size() / 1024.0,
                     slowest * 1000, slowest / bound, outcome.c_str());

@@ -1,7 +1,7 @@
 // The work a JPEG's scans cost its decoder, read from its markers before it is decoded.
 #include <algorithm>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "ui/profile/picture_checks.h"
 

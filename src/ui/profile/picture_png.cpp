@@ -41,8 +41,8 @@ void for_each_png_chunk(std::string_view all, Visit&& visit) {
     while (at + 12 <= all.size()) {
         PngChunk chunk{all.substr(at + 4, 4), big_endian(all.data() + at), {}, at, false};
         chunk.data = all.substr(at + 8, static_cast<std::size_t>(chunk.length));
-        chunk.whole = chunk.data.size() == static_cast<std::size_t>(chunk.length) &&
-                      at + 12 + chunk.data.size() <= all.size();
+        chunk.whole =
+            chunk.data.size() == static_cast<std::size_t>(chunk.length) && at + 12 + chunk.data.size() <= all.size();
         if (!visit(chunk) || chunk.type == "IEND") return;
         at += 12 + static_cast<std::size_t>(chunk.length);
     }
@@ -107,7 +107,8 @@ public:
         at_ += 4;
         const std::size_t length = at_ - chunk_at_ - 8;
         put_big_endian(out_ + chunk_at_, static_cast<std::uint32_t>(length));
-        const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(out_ + chunk_at_ + 4), static_cast<uInt>(length + 4));
+        const uLong crc =
+            crc32(0L, reinterpret_cast<const Bytef*>(out_ + chunk_at_ + 4), static_cast<uInt>(length + 4));
         put_big_endian(out_ + at_, static_cast<std::uint32_t>(crc));
         return at_ + 4;
     }
@@ -223,7 +224,8 @@ PreparedPng prepare_png(const QByteArray& bytes, const PngLayout& png) {
     const std::string_view all(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     const qint64 allowed_blocks = allowed_deflate_blocks(png);
     try {
-        prepared.bytes.resize(static_cast<qsizetype>(all.size() + png.rows + 1 + StoredRows::overhead(png.rows + 1) + 12));
+        prepared.bytes.resize(
+            static_cast<qsizetype>(all.size() + png.rows + 1 + StoredRows::overhead(png.rows + 1) + 12));
     } catch (const std::bad_alloc&) {
         prepared.refusal = "image too large to decode: " + sides_text(png);
         return prepared;
@@ -289,9 +291,12 @@ PreparedPng prepare_png(const QByteArray& bytes, const PngLayout& png) {
             if (block_end) ++prepared.blocks;
             if (prepared.inflated > png.rows) state = Inflated::past_rows;
             // The first stop is zlib's header, before any block.
-            else if (prepared.blocks > allowed_blocks + 1) state = Inflated::too_many_blocks;
-            else if (status == Z_STREAM_END) state = Inflated::ended;
-            else if (status == Z_NEED_DICT || status == Z_DATA_ERROR || status == Z_MEM_ERROR) state = Inflated::broken;
+            else if (prepared.blocks > allowed_blocks + 1)
+                state = Inflated::too_many_blocks;
+            else if (status == Z_STREAM_END)
+                state = Inflated::ended;
+            else if (status == Z_NEED_DICT || status == Z_DATA_ERROR || status == Z_MEM_ERROR)
+                state = Inflated::broken;
             if (state != Inflated::running) return true;
             // The chunk's data is used up: the stream goes on in the next one.
             if (stream.avail_in == 0 && (stream.avail_out > 0 || status == Z_BUF_ERROR)) return true;
@@ -311,8 +316,8 @@ PreparedPng prepare_png(const QByteArray& bytes, const PngLayout& png) {
     } else if (state == Inflated::past_rows) {
         prepared.refusal = "image data inflates past its rows: more than " + rows_text;
     } else if (state == Inflated::too_many_blocks) {
-        prepared.refusal = "image data takes more than " + std::to_string(allowed_blocks) +
-                           " deflate blocks for " + sides_text(png);
+        prepared.refusal =
+            "image data takes more than " + std::to_string(allowed_blocks) + " deflate blocks for " + sides_text(png);
     } else if (!rows) {
         prepared.refusal = "image has no image data";
     } else if (!ended || state == Inflated::running) {
@@ -322,8 +327,7 @@ PreparedPng prepare_png(const QByteArray& bytes, const PngLayout& png) {
         // Before its rows or after them, its checksum too: the decoder shows nothing.
         prepared.refusal = "image data is broken: " + zlib_words;
     } else if (prepared.inflated < png.rows) {
-        prepared.refusal =
-            "image data ends before its rows: " + std::to_string(prepared.inflated) + " of " + rows_text;
+        prepared.refusal = "image data ends before its rows: " + std::to_string(prepared.inflated) + " of " + rows_text;
     }
     if (!prepared.refusal.empty()) {
         prepared.bytes.clear();

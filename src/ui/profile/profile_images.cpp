@@ -156,8 +156,8 @@ DecodedImage decode_png(const QByteArray& bytes, PictureUse use) {
         return {std::nullopt, refusal};
     if (std::string refusal = pc::png_data_refusal(*png); !refusal.empty()) return {std::nullopt, refusal};
     if (png->row_data > MAX_PNG_ROW_BYTES) {
-        return {std::nullopt, "image rows too large: " + std::to_string(png->row_data) + " bytes for " +
-                                  size_text(declared)};
+        return {std::nullopt,
+                "image rows too large: " + std::to_string(png->row_data) + " bytes for " + size_text(declared)};
     }
     const pc::PreparedPng prepared = pc::prepare_png(bytes, *png);
     if (!prepared.refusal.empty()) return {std::nullopt, prepared.refusal};
@@ -193,10 +193,8 @@ DecodedImage decode_held(const QByteArray& bytes, PictureUse use) {
     if (use == PictureUse::icon && bytes.size() > MAX_ICON_FILE_BYTES)
         return {std::nullopt, "image file too large for an icon: " + std::to_string(bytes.size()) + " bytes"};
     switch (pc::picture_kind(bytes)) {
-        case pc::PictureKind::png:
-            return decode_png(bytes, use);
-        case pc::PictureKind::jpeg:
-            return decode_jpeg(bytes, use);
+        case pc::PictureKind::png: return decode_png(bytes, use);
+        case pc::PictureKind::jpeg: return decode_jpeg(bytes, use);
         case pc::PictureKind::gif: {
             // A GIF decodes onto the logical screen its header declares: a one-pixel frame on a
             // 4096 square screen would decode to the whole screen.
@@ -207,8 +205,7 @@ DecodedImage decode_held(const QByteArray& bytes, PictureUse use) {
                 return {std::nullopt, refusal};
             return {std::nullopt, "image format not decoded: GIF (only PNG and JPEG are)"};
         }
-        case pc::PictureKind::other:
-            break;
+        case pc::PictureKind::other: break;
     }
     return {std::nullopt, "image format not decoded: only PNG and JPEG are"};
 }

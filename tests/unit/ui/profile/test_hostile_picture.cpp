@@ -1,10 +1,10 @@
 // Pictures that cost far more to decode than they are worth: image data that inflates far past
 // what the declared size can hold or takes millions of deflate blocks, compressed chunks beside
 // it, a JPEG of many scans over a large picture, a container holding a PNG, formats nothing here
-// bounds, a tiny file declaring a huge canvas, an icon past an icon's pixels. Each is refused from its header and chunk lengths, without inflating a byte; pictures
-// at the edge of each bound (uncompressed rows, a huge plain colour, an icon's largest size)
-// still decode, and an icon larger than it is ever shown comes scaled down. An icon decoding on
-// a worker leaves a large picture on another thread its own bound.
+// bounds, a tiny file declaring a huge canvas, an icon past an icon's pixels. Each is refused from its header and chunk
+// lengths, without inflating a byte; pictures at the edge of each bound (uncompressed rows, a huge plain colour, an
+// icon's largest size) still decode, and an icon larger than it is ever shown comes scaled down. An icon decoding on a
+// worker leaves a large picture on another thread its own bound.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -310,8 +310,8 @@ TEST(PictureFault, CompressedTextAndProfileChunksAreLeftOutAndThePictureStillDec
          png_inserting(small_png, compressed_chunks("zTXt", 40, SEVEN_MIB), {}), PictureUse::any, small},
         {"40 zTXt chunks of 7 MiB after the image data",
          png_inserting(small_png, {}, compressed_chunks("zTXt", 40, SEVEN_MIB)), PictureUse::any, small},
-        {"40 iTXt chunks before and 40 after", png_inserting(small_png, compressed_chunks("iTXt", 40, SEVEN_MIB),
-                                                             compressed_chunks("iTXt", 40, SEVEN_MIB)),
+        {"40 iTXt chunks before and 40 after",
+         png_inserting(small_png, compressed_chunks("iTXt", 40, SEVEN_MIB), compressed_chunks("iTXt", 40, SEVEN_MIB)),
          PictureUse::any, small},
         {"an ICC profile of 7 MiB", png_inserting(small_png, compressed_chunks("iCCP", 1, SEVEN_MIB), {}),
          PictureUse::any, small},
@@ -324,7 +324,8 @@ TEST(PictureFault, CompressedTextAndProfileChunksAreLeftOutAndThePictureStillDec
         SCOPED_TRACE(row.name);
         const Handed handed = handed_to_decoder(row.bytes);
         EXPECT_EQ(handed.refusal, "");
-        for (const char* compressed : {"zTXt", "iTXt", "iCCP"}) EXPECT_FALSE(holds(handed.types, compressed)) << compressed;
+        for (const char* compressed : {"zTXt", "iTXt", "iCCP"})
+            EXPECT_FALSE(holds(handed.types, compressed)) << compressed;
         EXPECT_TRUE(handed.stored_only);
         const fs::path file = dir.path() / "preview.png";
         quelvar::testing::write_file(file, row.bytes.toStdString());
@@ -348,7 +349,10 @@ TEST(PictureFault, OnlyPngAndJpegAreDecodedWhateverTheFileIsNamed) {
     std::vector<Picture> pictures = {
         {"an ICO holding a 1024 square PNG bomb", quelvar::testing::ico_holding(bomb), PictureUse::any, {}, refused},
         {"the same as an icon", quelvar::testing::ico_holding(bomb), PictureUse::icon, {}, refused},
-        {"an ICO holding a plain PNG", quelvar::testing::ico_holding(encoded(small, "PNG")), PictureUse::any, {},
+        {"an ICO holding a plain PNG",
+         quelvar::testing::ico_holding(encoded(small, "PNG")),
+         PictureUse::any,
+         {},
          refused},
         {"a GIF of one pixel", quelvar::testing::gif_of_a_pixel(), PictureUse::any, {}, refused},
         {"a GIF of one pixel as an icon", quelvar::testing::gif_of_a_pixel(), PictureUse::icon, {}, refused},
@@ -385,15 +389,23 @@ TEST(PictureFault, ImageDataInMoreDeflateBlocksThanItsRowsNeedIsRefusedBeforeItI
     // them is one more.
     const std::vector<Picture> pictures = {
         {"1024 square after 100,000 empty blocks",
-         png_over_stream(1024, 1024, data_after_empty_blocks(1024, 1024, 100000)), PictureUse::any, {}, blocks},
+         png_over_stream(1024, 1024, data_after_empty_blocks(1024, 1024, 100000)),
+         PictureUse::any,
+         {},
+         blocks},
         {"1024 square icon after one empty block past its bound",
-         png_over_stream(1024, 1024, data_after_empty_blocks(1024, 1024, icon_blocks + 1)), PictureUse::icon, {},
+         png_over_stream(1024, 1024, data_after_empty_blocks(1024, 1024, icon_blocks + 1)),
+         PictureUse::icon,
+         {},
          blocks},
         {"1024 square icon after as many empty blocks as its rows allow, less its own",
          png_over_stream(1024, 1024, data_after_empty_blocks(1024, 1024, icon_blocks - 32)), PictureUse::icon,
          QSize(512, 512)},
         {"4096 square preview after a million empty blocks",
-         png_over_stream(4096, 4096, data_after_empty_blocks(4096, 4096, 1000000)), PictureUse::any, {}, blocks},
+         png_over_stream(4096, 4096, data_after_empty_blocks(4096, 4096, 1000000)),
+         PictureUse::any,
+         {},
+         blocks},
         {"4096 square preview after as many as its rows allow, less its own",
          png_over_stream(4096, 4096, data_after_empty_blocks(4096, 4096, preview_blocks - 32)), PictureUse::any,
          QSize(4096, 4096)},
@@ -454,7 +466,8 @@ TEST(PictureFault, RowsAndIconFilesPastWhatTheirDecodingMayCostAreRefused) {
     less_deep.fill(QColor(30, 90, 160));
     // A text chunk of 9 MiB: the file past an icon's, the picture 64 square.
     const QByteArray padded = quelvar::testing::png_inserting(
-        encoded(plain(64, 64), "PNG"), quelvar::testing::png_chunk("tEXt", QByteArray("Comment\0", 8) + QByteArray(9 * MiB, 'x')), {});
+        encoded(plain(64, 64), "PNG"),
+        quelvar::testing::png_chunk("tEXt", QByteArray("Comment\0", 8) + QByteArray(9 * MiB, 'x')), {});
     const std::vector<Picture> pictures = {
         {"16-bit 4096 square preview", encoded(deep, "PNG"), PictureUse::any, {}, "image rows too large"},
         {"16-bit 2896 square preview", encoded(less_deep, "PNG"), PictureUse::any, QSize(2896, 2896)},

@@ -114,8 +114,8 @@ TEST_F(HostilePictureDownload, AnIconTheNewBoundsSeeIsRefusedOrCachedWithinThem)
     QImage dot(16, 16, QImage::Format_RGB32);
     dot.fill(QColor(20, 200, 20));
     const Case hostile[] = {
-        {"UCblocks", hp::png_over_stream(1024, 1024, hp::data_after_empty_blocks(1024, 1024, allowed + 1)),
-         "image/png", "the channel avatar is refused: image data takes more than"},
+        {"UCblocks", hp::png_over_stream(1024, 1024, hp::data_after_empty_blocks(1024, 1024, allowed + 1)), "image/png",
+         "the channel avatar is refused: image data takes more than"},
         {"UChundredscans", hp::progressive_jpeg_of_scans(1448, 100), "image/jpeg",
          "the channel avatar is refused: image scans take more than"},
         {"UCgif", hp::gif_of_a_pixel(), "image/gif", "the channel avatar is refused: image format not decoded"},
@@ -129,16 +129,17 @@ TEST_F(HostilePictureDownload, AnIconTheNewBoundsSeeIsRefusedOrCachedWithinThem)
         ASSERT_LT(c.bytes.size(), 2 << 20);
         download(c.channel, c.bytes.toStdString(), c.type);
         EXPECT_FALSE(app().get_competition_record_youtube_avatar_path_if_cached(icon_row(c.channel)));
-        EXPECT_TRUE(log.contains(std::string("YouTube avatar download failed channel=") + c.channel + " error=" + c.error))
+        EXPECT_TRUE(
+            log.contains(std::string("YouTube avatar download failed channel=") + c.channel + " error=" + c.error))
             << log.text();
     }
 
     // 200 chunks of compressed text of 7 MiB each around a 1024 square icon, in 1.5 MB.
     QImage large(1024, 1024, QImage::Format_RGBA8888);
     large.fill(QColor(200, 40, 40));
-    const QByteArray texts = hp::png_inserting(QByteArray::fromStdString(png_of(large)),
-                                               hp::compressed_chunks("zTXt", 100, 7 << 20),
-                                               hp::compressed_chunks("iTXt", 100, 7 << 20));
+    const QByteArray texts =
+        hp::png_inserting(QByteArray::fromStdString(png_of(large)), hp::compressed_chunks("zTXt", 100, 7 << 20),
+                          hp::compressed_chunks("iTXt", 100, 7 << 20));
     ASSERT_LT(texts.size(), 2 << 20);
     download("UCtexts", texts.toStdString(), "image/png");
     const auto cached = app().get_competition_record_youtube_avatar_path_if_cached(icon_row("UCtexts"));
