@@ -1,20 +1,248 @@
 // One decode of each named picture file as the program reads a picture, printing its size or why
 // it was refused; timed from outside (for instance /usr/bin/time -v) over hostile pictures.
+// `--icon` decodes the files after it as channel icons.
+//
+// `--cases [--before] [--only TEXT]` builds the worst pictures of each hostile kind within the caps instead
+// (compressed text chunks, a container holding a PNG bomb, other formats, image data after
+// empty or the largest deflate blocks, slow literals, JPEG scans over a large picture), decodes
+// each as a file and as bytes held, and prints the processor time of the slower of the two
+// (the process's, all threads: the smooth scaling of an icon runs on Qt's pool) against its
+// bound, 1 s for a preview and 0.3 s for an icon. `--before` adds what Qt's own reader costs
+// over the same bytes, by its content and with no bound of ours (minutes for some); `--only`
+// keeps the cases whose name holds TEXT.
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QString>
 
+#include "fixtures/hostile_pictures.h"
+#include "fixtures/temp_dir.h"
+#include "ui/profile/picture_checks.h"
 #include "ui/profile/profile_images.h"
+
+namespace {
+
+namespace images = quelvar::ui::profile;
+namespace hp = quelvar::testing;
+namespace checks = quelvar::ui::profile::picture_checks;
+using images::PictureUse;
+
+double cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+struct Case {
+    std::string name;
+    PictureUse use;
+    std::function<QByteArray()> make;
+};
+
+QImage flat(int side, QImage::Format format = QImage::Format_RGBA8888) {
+    QImage image(side, side, format);
+    image.fill(QColor(30, 90, 160));
+    return image;
+}
+
+QImage noise(int side) {
+    QImage image(side, side, QImage::Format_RGB32);
+    quint32 state = 7;
+    for (int y = 0; y < side; ++y) {
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < side; ++x) line[x] = (state = state * 1664525u + 1013904223u);
+    }
+    return image;
+}
+
+// The rows of a `side` square RGBA picture of `pixel_bytes` as zlib streams them with literals
+// alone: one bit each for zeros, the slowest deflate data there is per byte inflated.
+QByteArray literal_rows(int side, int pixel_bytes) {
+    return hp::deflated(QByteArray(qsizetype(side) * (qsizetype(side) * pixel_bytes + 1), '\0'), 15, Z_HUFFMAN_ONLY);
+}
+
+// A progressive JPEG of `image` whose last scan is repeated while its block passes keep to
+// `passes` and its size to 32 MiB.
+QByteArray most_scans_within(const QImage& image, qint64 passes) {
+    const QByteArray ten = hp::progressive_jpeg(image);
+    int copies = 0;
+    while (copies < 90) {
+        const QByteArray next = hp::jpeg_repeating_last_scan(ten, copies + 1);
+        if (checks::jpeg_work(next).block_passes > passes || next.size() > (32 << 20)) break;
+        ++copies;
+    }
+    return hp::jpeg_repeating_last_scan(ten, copies);
+}
+
+// A sequential JPEG of `image` at the best quality that keeps to `most` bytes and `passes`.
+QByteArray jpeg_of_size(const QImage& image, qsizetype most, qint64 passes) {
+    for (int quality = 100; quality > 10; quality -= 5) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "JPEG");
+        writer.setQuality(quality);
+        writer.write(image);
+        if (bytes.size() <= most && checks::jpeg_work(bytes).block_passes <= passes) return bytes;
+    }
+    return {};
+}
+
+qint64 allowed_blocks(int side, int depth = 8) {
+    return checks::allowed_deflate_blocks(
+        *checks::png_layout(hp::png_over_stream(side, side, {}, false, 0, depth), qint64(1) << 40));
+}
+
+std::vector<Case> cases() {
+    const qint64 MiB = 1 << 20;
+    return {
+        {"999 zTXt chunks of 7 MiB, 64 square preview", PictureUse::any,
+         [=] {
+             return hp::png_inserting(hp::picture_as(flat(64), "PNG"), hp::compressed_chunks("zTXt", 999, 7 * MiB), {});
+         }},
+        {"999 iTXt chunks of 7 MiB after the image data, preview", PictureUse::any,
+         [=] {
+             return hp::png_inserting(hp::picture_as(flat(64), "PNG"), {}, hp::compressed_chunks("iTXt", 999, 7 * MiB));
+         }},
+        {"286 zTXt chunks in a 2 MiB icon", PictureUse::icon,
+         [=] {
+             return hp::png_inserting(hp::picture_as(flat(64), "PNG"), hp::compressed_chunks("zTXt", 286, 7 * MiB), {});
+         }},
+        {"ICO holding a 4096 square PNG bomb, preview", PictureUse::any,
+         [=] {
+             return hp::ico_holding(
+                 hp::png_over_stream(4096, 4096, hp::data_inflating_past_rows(4096, 4096, 1024 * MiB)));
+         }},
+        {"BMP 4096 square, preview", PictureUse::any,
+         [] { return hp::picture_as(flat(4096, QImage::Format_RGB32), "BMP"); }},
+        {"PPM 2048 square, preview", PictureUse::any,
+         [] { return hp::picture_as(flat(2048, QImage::Format_RGB32), "PPM"); }},
+        {"XPM 512 square, preview", PictureUse::any, [] { return hp::picture_as(noise(512), "XPM"); }},
+        {"2.9 million empty dynamic blocks, 4096 square preview", PictureUse::any,
+         [] { return hp::png_over_stream(4096, 4096, hp::data_after_empty_blocks(4096, 4096, 2900000)); }},
+        {"2.9 million empty dynamic blocks, 1448 square 16-bit icon", PictureUse::icon,
+         [] {
+             return hp::png_over_stream(1448, 1448, hp::data_after_empty_blocks(1448, 1448, 2900000, false, 8), false,
+                                        0, 16);
+         }},
+        {"largest dynamic blocks up to the bound, 4096 square preview", PictureUse::any,
+         [] {
+             return hp::png_over_stream(4096, 4096,
+                                        hp::data_after_empty_blocks(4096, 4096, allowed_blocks(4096) - 64, true));
+         }},
+        {"largest dynamic blocks up to the bound, 1448 square 16-bit icon", PictureUse::icon,
+         [] {
+             return hp::png_over_stream(1448, 1448,
+                                        hp::data_after_empty_blocks(1448, 1448, allowed_blocks(1448, 16) - 64, true, 8),
+                                        false, 0, 16);
+         }},
+        {"rows as one-bit literals, 4096 square preview", PictureUse::any,
+         [] { return hp::png_over_stream(4096, 4096, literal_rows(4096, 4)); }},
+        {"rows as one-bit literals, 2896 square 16-bit preview", PictureUse::any,
+         [] { return hp::png_over_stream(2896, 2896, literal_rows(2896, 8), false, 0, 16); }},
+        {"rows as one-bit literals, 4096 square 16-bit preview", PictureUse::any,
+         [] { return hp::png_over_stream(4096, 4096, literal_rows(4096, 8), false, 0, 16); }},
+        {"rows as one-bit literals, 1448 square 16-bit icon", PictureUse::icon,
+         [] { return hp::png_over_stream(1448, 1448, literal_rows(1448, 8), false, 0, 16); }},
+        {"uncompressed noise, 1448 square icon", PictureUse::icon, [] { return hp::picture_as(noise(1448), "PNG"); }},
+        {"flat 4096 square preview", PictureUse::any, [] { return hp::picture_as(flat(4096), "PNG"); }},
+        {"flat 4096 square 16-bit preview", PictureUse::any,
+         [] { return hp::picture_as(flat(4096, QImage::Format_RGBA64), "PNG"); }},
+        {"4096 square JPEG of exactly 100 scans, preview", PictureUse::any,
+         [] { return hp::progressive_jpeg_of_scans(4096, 100); }},
+        {"4096 square JPEG, most scans within the bound, preview", PictureUse::any,
+         [] { return most_scans_within(flat(4096, QImage::Format_RGB32), checks::MAX_JPEG_BLOCK_PASSES); }},
+        {"4096 square noise JPEG, most scans within the bound, preview", PictureUse::any,
+         [] { return most_scans_within(noise(4096), checks::MAX_JPEG_BLOCK_PASSES); }},
+        {"1448 square JPEG of 100 scans, icon", PictureUse::icon,
+         [] { return hp::progressive_jpeg_of_scans(1448, 100); }},
+        {"1448 square noise JPEG, most scans within the bound, icon", PictureUse::icon,
+         [] { return most_scans_within(noise(1448), checks::MAX_ICON_JPEG_BLOCK_PASSES); }},
+        {"1448 square noise JPEG within the bound, icon", PictureUse::icon,
+         [] { return jpeg_of_size(noise(1448), images::MAX_ICON_FILE_BYTES, checks::MAX_ICON_JPEG_BLOCK_PASSES); }},
+        {"4096 square noise progressive JPEG of 10 scans, preview", PictureUse::any,
+         [] { return hp::progressive_jpeg(noise(4096)); }},
+        {"4096 square noise JPEG within the bound, preview", PictureUse::any,
+         [] { return jpeg_of_size(noise(4096), 32 << 20, checks::MAX_JPEG_BLOCK_PASSES); }},
+    };
+}
+
+// Qt's own reader over the bytes, by their content, as the decoding went before these bounds.
+void read_plainly(const QByteArray& bytes) {
+    QBuffer held;
+    held.setData(bytes);
+    held.open(QIODevice::ReadOnly);
+    QImageReader reader(&held);
+    QImageReader::setAllocationLimit(1024);
+    std::ignore = reader.read();
+}
+
+int run_cases(bool before, const QString& only) {
+    quelvar::testing::TempDir dir;
+    double worst_ratio = 0;
+    for (const Case& c : cases()) {
+        if (!only.isEmpty() && !QString::fromStdString(c.name).contains(only)) continue;
+        const QByteArray bytes = c.make();
+        const std::filesystem::path file = dir.path() / "picture.png";
+        quelvar::testing::write_file(file, bytes.toStdString());
+        double slowest = 0;
+        images::DecodedImage decoded;
+        for (int held = 0; held < 2; ++held) {
+            const double start = cpu_seconds();
+            decoded = held != 0 ? images::decode_rgba_bytes(bytes, c.use)
+                                : images::decode_rgba(QString::fromStdString(file.string()), c.use);
+            slowest = std::max(slowest, cpu_seconds() - start);
+        }
+        const double bound = c.use == PictureUse::icon ? 0.3 : 1.0;
+        worst_ratio = std::max(worst_ratio, slowest / bound);
+        std::string outcome =
+            decoded.image ? std::to_string(decoded.image->width()) + "x" + std::to_string(decoded.image->height())
+                          : "refused: " + decoded.error;
+        if (outcome.size() > 90) outcome = outcome.substr(0, 90) + "...";
+        std::printf("%-68s %6.1f KB  %8.1f ms  %.2f of its bound  %s\n", c.name.c_str(), bytes.size() / 1024.0,
+                    slowest * 1000, slowest / bound, outcome.c_str());
+        if (before) {
+            const double start = cpu_seconds();
+            read_plainly(bytes);
+            std::printf("%-68s before: %8.1f ms\n", "", (cpu_seconds() - start) * 1000);
+        }
+        std::fflush(stdout);
+    }
+    std::printf("worst case over its bound %.2f\n", worst_ratio);
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        const quelvar::ui::profile::DecodedImage decoded = quelvar::ui::profile::decode_rgba(QString::fromLocal8Bit(argv[i]));
+    const QStringList arguments = app.arguments().mid(1);
+    if (arguments.contains(QStringLiteral("--cases"))) {
+        const qsizetype only = arguments.indexOf(QStringLiteral("--only"));
+        return run_cases(arguments.contains(QStringLiteral("--before")),
+                         only >= 0 && only + 1 < arguments.size() ? arguments[only + 1] : QString());
+    }
+    PictureUse use = PictureUse::any;
+    for (const QString& argument : arguments) {
+        if (argument == QStringLiteral("--icon")) {
+            use = PictureUse::icon;
+            continue;
+        }
+        const images::DecodedImage decoded = images::decode_rgba(argument, use);
         if (decoded.image) {
-            std::printf("%s: %dx%d\n", argv[i], decoded.image->width(), decoded.image->height());
+            std::printf("%s: %dx%d\n", qPrintable(argument), decoded.image->width(), decoded.image->height());
         } else {
-            std::printf("%s: refused: %s\n", argv[i], decoded.error.c_str());
+            std::printf("%s: refused: %s\n", qPrintable(argument), decoded.error.c_str());
         }
     }
     return 0;

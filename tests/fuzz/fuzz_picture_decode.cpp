@@ -1,5 +1,7 @@
 // A picture file as a download or a player may leave it at an icon's or a preview's place: any
-// bytes, under a PNG name or another, or held in memory as a download. Decoding gives a non-empty
+// bytes (PNG with compressed chunks or many deflate blocks, JPEG of many scans, an ICO, GIF and
+// the other formats, which are refused), under a PNG name or another, or held in memory as a
+// download. Decoding gives a non-empty
 // RGBA picture or an error text, never a crash, and never a picture larger than its use lets
 // through: the reader's allocation limit for any picture, the size an icon is shown at for an icon.
 #include <cstddef>
@@ -18,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     namespace images = quelvar::ui::profile;
     static const quelvar::fuzz::ScratchFolder scratch;
     if (size == 0) return 0;
-    // The first byte picks the way in: bit 0 the name (the PNG path reads as PNG only, the other
-    // guesses the format), bit 1 the use (an icon or any picture), bit 2 a file or bytes held.
+    // The first byte picks the way in: bit 0 the name (a PNG's or a JPEG's: the content decides
+    // either way), bit 1 the use (an icon or any picture), bit 2 a file or bytes held.
     const bool png_name = (data[0] & 1) == 0;
     const images::PictureUse use = (data[0] & 2) != 0 ? images::PictureUse::icon : images::PictureUse::any;
     const bool held = (data[0] & 4) != 0;

@@ -7,7 +7,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,10 +16,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <zlib.h>
-
 #include "core/regular_file.h"
 #include "core/values.h"
+#include "ui/profile/picture_checks.h"
 
 namespace quelvar::ui::profile {
 
@@ -53,6 +51,8 @@ QPixmap ThemedImage::pixmap(double scale, double device_pixel_ratio) const {
 
 namespace profile_images {
 
+namespace pc = picture_checks;
+
 // Pictures come from the game folder and from downloads: a file or a declared size past these
 // is refused before a single pixel is decoded, so a hostile header cannot ask for gigabytes.
 constexpr std::uintmax_t MAX_IMAGE_FILE_BYTES = std::uintmax_t(32) * 1024 * 1024;
@@ -70,193 +70,18 @@ constexpr qint64 ICON_DECODED_BYTES = qint64(8) * 1024 * 1024;
 // Other formats are judged by the file's size.
 constexpr qint64 MAX_EXPANSION = 2048;
 constexpr qint64 ALWAYS_ALLOWED_DECODED_BYTES = qint64(4) * 1024 * 1024;
+// A PNG's rows at most: those of the pixel cap at 8 bits a channel, RGBA. Past them (16 bits a
+// channel at the pixel cap: 128 MiB of rows, inflated, checked twice over, unfiltered, then
+// halved to 8 bits) the decoding alone takes about a second of the window's time.
+constexpr qint64 MAX_PNG_ROW_BYTES = 4096 * (qint64(4096) * 4 + 1);
 
 std::string size_text(QSize size) { return std::to_string(size.width()) + "x" + std::to_string(size.height()); }
 
-std::uint32_t big_endian(const char* at) {
-    const auto* u = reinterpret_cast<const unsigned char*>(at);
-    return (std::uint32_t(u[0]) << 24) | (std::uint32_t(u[1]) << 16) | (std::uint32_t(u[2]) << 8) | u[3];
-}
-
-// What a PNG's header and chunk lengths tell before anything is inflated: its size, the bytes
-// its rows inflate to at the header's depth (without interlacing, the least a picture of that
-// size needs; and as the header lays them out, interlaced or not), and the image data (IDAT) it
-// carries.
-struct PngLayout {
-    qint64 width = 0;
-    qint64 height = 0;
-    qint64 row_data = 0;
-    qint64 rows = 0;
-    qint64 data = 0;
-};
-
-// One chunk of a PNG: its type, the length it declares and as much of its data as the bytes hold.
-struct PngChunk {
-    std::string_view type;
-    qint64 length = 0;
-    std::string_view data;
-};
-
-// Calls `visit` with each chunk after the signature, in order, up to IEND or the end of the
-// bytes, until it answers false.
-template <typename Visit>
-void for_each_png_chunk(std::string_view all, std::size_t at, Visit&& visit) {
-    while (at + 12 <= all.size()) {
-        PngChunk chunk{all.substr(at + 4, 4), big_endian(all.data() + at), {}};
-        chunk.data = all.substr(at + 8, static_cast<std::size_t>(chunk.length));
-        if (chunk.type == "IEND" || !visit(chunk)) return;
-        at += 12 + static_cast<std::size_t>(chunk.length);
-    }
-}
-
-// The bytes of `height` rows of `width` pixels at `bits` a pixel, each after its filter byte.
-qint64 filtered_rows(qint64 width, qint64 height, qint64 bits) {
-    return width == 0 || height == 0 ? 0 : height * ((width * bits + 7) / 8 + 1);
-}
-
-// Nothing when the bytes are no PNG or its sides are past the pixel cap (the declared size
-// refuses those).
-std::optional<PngLayout> png_layout(const QByteArray& bytes) {
-    constexpr std::string_view SIGNATURE = "\x89PNG\r\n\x1a\n";
-    const std::string_view all(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    if (!all.starts_with(SIGNATURE) || all.size() < SIGNATURE.size() + 8 + 13) return std::nullopt;
-    const std::size_t at = SIGNATURE.size();
-    if (all.substr(at + 4, 4) != "IHDR") return std::nullopt;
-    PngLayout png;
-    png.width = big_endian(all.data() + at + 8);
-    png.height = big_endian(all.data() + at + 12);
-    const int depth = static_cast<unsigned char>(all[at + 16]);
-    const int colour = static_cast<unsigned char>(all[at + 17]);
-    const bool interlaced = all[at + 20] == 1;
-    const int channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
-    // Each side alone first: two sides of up to 2^32 - 1 would overflow their product.
-    if (png.width <= 0 || png.height <= 0 || png.width > MAX_IMAGE_PIXELS || png.height > MAX_IMAGE_PIXELS ||
-        png.width * png.height > MAX_IMAGE_PIXELS)
-        return std::nullopt;
-    const qint64 bits = qint64(channels) * std::max(depth, 1);
-    png.row_data = filtered_rows(png.width, png.height, bits);
-    png.rows = png.row_data;
-    if (interlaced) {
-        // The seven passes of Adam7, each its own rows: first column and row, then their steps.
-        constexpr int PASSES[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                      {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-        png.rows = 0;
-        for (const auto& pass : PASSES) {
-            png.rows += filtered_rows((png.width - pass[0] + pass[2] - 1) / pass[2],
-                                      (png.height - pass[1] + pass[3] - 1) / pass[3], bits);
-        }
-    }
-    for_each_png_chunk(all, at, [&](const PngChunk& chunk) {
-        if (chunk.type == "IDAT") png.data += chunk.length;
-        return true;
-    });
-    return png;
-}
-
-// For a PNG, before anything is inflated: the image data as stored is bounded by the rows
-// (interlacing adds a few bytes a row) and deflate's worst case of stored blocks; anything past
-// that is refused. Empty when it keeps to the bound.
-std::string png_data_refusal(const PngLayout& png) {
-    const qint64 rows = png.row_data + 7 * (png.height + 8) * 2;
-    const qint64 allowed = rows + rows / 8 + 1024;
-    if (png.data <= allowed) return {};
-    return "image data too large for its size: " + std::to_string(png.data) + " bytes for " +
-           std::to_string(png.width) + "x" + std::to_string(png.height);
-}
-
-// The scratch the counting inflates into.
-constexpr std::size_t INFLATE_SCRATCH_BYTES = 64 * 1024;
-
-// For a PNG: the decoder inflates the image data to its end, past the last row too, before it
-// returns, so a picture whose stored data keeps to its size can still carry a gigabyte of zeros
-// to inflate. The data is inflated here into a scratch buffer, chunk after chunk as the decoder
-// reads it, and counted; the count stops one byte past the rows, where the refusal is certain.
-// A stream that ends early, breaks or runs out before its end is the decoder's to judge, as it
-// inflates no more of it than was counted. Empty when the data keeps to the rows.
-std::string png_inflated_refusal(const QByteArray& bytes, const PngLayout& png) {
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) return {};
-    std::vector<Bytef> scratch(INFLATE_SCRATCH_BYTES);
-    qint64 inflated = 0;
-    const std::string_view all(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    for_each_png_chunk(all, 8, [&](const PngChunk& chunk) {
-        if (chunk.type != "IDAT") return true;
-        // The data lives in `bytes`, which zlib only reads.
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.data.data()));
-        stream.avail_in = static_cast<uInt>(chunk.data.size());
-        for (;;) {
-            const auto room = static_cast<uInt>(std::min<qint64>(scratch.size(), png.rows - inflated + 1));
-            stream.next_out = scratch.data();
-            stream.avail_out = room;
-            const int status = inflate(&stream, Z_NO_FLUSH);
-            inflated += room - stream.avail_out;
-            if (inflated > png.rows || status == Z_STREAM_END) return false;
-            // The chunk's data is used up: the stream goes on in the next one.
-            if (status == Z_BUF_ERROR || (status == Z_OK && stream.avail_in == 0 && stream.avail_out > 0)) return true;
-            if (status != Z_OK) return false;
-        }
-    });
-    inflateEnd(&stream);
-    if (inflated <= png.rows) return {};
-    return "image data inflates past its rows: more than " + std::to_string(png.rows) + " bytes for " +
-           std::to_string(png.width) + "x" + std::to_string(png.height);
-}
-
-// Scans a JPEG may have. The decoder works through the whole picture for every scan, however few
-// bytes it holds, so its time grows with their number: a thousand repeated scans in 25 KB keep a
-// 1448 square icon decoding for two seconds. libjpeg's progressive script writes 10 scans for a
-// colour picture (6 for grey, 18 for four channels); the report that made this attack known
-// (libjpeg-turbo and Mozilla, 2016) sees no real picture needing more than 100.
-constexpr int MAX_JPEG_SCANS = 100;
-
-// The scans of a JPEG as its decoder meets them up to the end of the picture, counted up to one
-// past `most`. Markers are found as the decoder's reader finds them: stray bytes before a marker
-// and 0xFF fill bytes are passed over, 0xFF00 (a stuffed 0xFF of scan data) and the restart
-// markers belong to the scan, and each other segment is passed by its length, so a marker inside
-// metadata (an embedded thumbnail's) is not counted.
-int jpeg_scans(std::string_view all, int most) {
-    std::size_t at = 2;
-    int scans = 0;
-    while (scans <= most) {
-        at = all.find('\xff', at);
-        if (at == std::string_view::npos) break;
-        while (at < all.size() && all[at] == '\xff') ++at;
-        if (at >= all.size()) break;
-        const auto code = static_cast<unsigned char>(all[at++]);
-        if (code == 0x00 || code == 0x01 || (code >= 0xd0 && code <= 0xd7)) continue;
-        // The end of the picture; a second start is an error to the decoder.
-        if (code == 0xd9 || code == 0xd8 || at + 2 > all.size()) break;
-        const std::size_t length = (std::size_t(static_cast<unsigned char>(all[at])) << 8) |
-                                   static_cast<unsigned char>(all[at + 1]);
-        if (length < 2) break;
-        if (code == 0xda) ++scans;
-        at += length;
-    }
-    return scans;
-}
-
-// What the picture's own bytes tell before decoding: image data inflating past its rows, a JPEG
-// with more scans than encoders write. Empty when neither.
-std::string content_refusal(const QByteArray& bytes, const std::optional<PngLayout>& png) {
-    if (png) return png_inflated_refusal(bytes, *png);
-    const std::string_view all(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    if (all.starts_with("\xff\xd8") && jpeg_scans(all, MAX_JPEG_SCANS) > MAX_JPEG_SCANS) {
-        return "image has more than " + std::to_string(MAX_JPEG_SCANS) + " scans";
-    }
-    return {};
-}
-
-// The size the decoding fills. The reader sizes a GIF by its first frame, yet paints every frame
-// onto the logical screen its header declares: a one-pixel frame on a 4096 square screen decodes
-// to the whole screen.
-QSize declared_size(const QImageReader& reader, const QByteArray& bytes) {
-    QSize size = reader.size();
-    if ((bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) && bytes.size() >= 10) {
-        const auto* u = reinterpret_cast<const unsigned char*>(bytes.constData());
-        const QSize screen(u[6] | (u[7] << 8), u[8] | (u[9] << 8));
-        size = size.isValid() ? size.expandedTo(screen) : screen;
-    }
-    return size;
+// The logical screen a GIF's header declares, or an invalid size.
+QSize gif_screen(const QByteArray& bytes) {
+    if (bytes.size() < 10) return {};
+    const auto* u = reinterpret_cast<const unsigned char*>(bytes.constData());
+    return QSize(u[6] | (u[7] << 8), u[8] | (u[9] << 8));
 }
 
 std::string too_large_for_an_icon(QSize size) { return "image too large for an icon: " + size_text(size); }
@@ -264,19 +89,15 @@ std::string too_large_for_an_icon(QSize size) { return "image too large for an i
 bool past_an_icon(QSize size) { return qint64(size.width()) * size.height() * 4 > ICON_DECODED_BYTES; }
 
 // The refusal of a picture whose header asks for more work than `use` allows; empty when it may
-// be decoded. A header the reader cannot size is left to the decoding unless it is an icon. An
-// icon's own bound is what its decoding may cost, so the proportion to its bytes is not asked.
-std::string declared_size_refusal(const QImageReader& reader, const QByteArray& bytes, PictureUse use,
-                                  const std::optional<PngLayout>& png) {
-    const QSize declared = declared_size(reader, bytes);
+// be decoded. A header that gives no size is refused as an icon. An icon's own bound is what
+// its decoding may cost, so the proportion to its bytes is not asked. `packed` is what holds the
+// picture (a PNG's image data, else the file) and `unpacked` what it unpacks to (a PNG's rows).
+std::string declared_size_refusal(QSize declared, PictureUse use, qint64 packed, qint64 unpacked, bool png) {
     if (!declared.isValid()) return use == PictureUse::icon ? std::string("image size unknown") : std::string();
     const qint64 pixels = qint64(declared.width()) * declared.height();
     if (pixels > MAX_IMAGE_PIXELS) return "image too large: " + size_text(declared);
     if (use == PictureUse::icon) return past_an_icon(declared) ? too_large_for_an_icon(declared) : std::string();
-    const qint64 decoded = pixels * 4;
-    if (decoded <= ALWAYS_ALLOWED_DECODED_BYTES) return {};
-    const qint64 packed = png ? png->data : bytes.size();
-    const qint64 unpacked = png ? png->row_data : decoded;
+    if (pixels * 4 <= ALWAYS_ALLOWED_DECODED_BYTES) return {};
     if (unpacked > std::max<qint64>(packed, 1) * MAX_EXPANSION) {
         return "image size out of proportion to its " + std::to_string(packed) +
                (png ? " bytes of image data: " : " bytes: ") + size_text(declared);
@@ -291,20 +112,14 @@ void limit(QImageReader& reader) {
     reader.setAutoTransform(false);
 }
 
-// One attempt with `reader` over `bytes`: the refusal, the reader's error or the picture.
-// `content` keeps what the bytes themselves told, for a second attempt over the same bytes.
-DecodedImage read_bounded(QImageReader& reader, const QByteArray& bytes, PictureUse use,
-                          std::optional<std::string>& content) {
+// The decoding of bytes already judged, by the reader of `format` alone.
+DecodedImage read_judged(const QByteArray& bytes, const char* format, PictureUse use) {
+    QBuffer held;
+    held.setData(bytes);
+    held.open(QIODevice::ReadOnly);
+    QImageReader reader(&held, format);
+    reader.setAutoDetectImageFormat(false);
     limit(reader);
-    const std::optional<PngLayout> png = png_layout(bytes);
-    if (std::string refusal = declared_size_refusal(reader, bytes, use, png); !refusal.empty()) {
-        return {std::nullopt, refusal};
-    }
-    if (png) {
-        if (std::string refusal = png_data_refusal(*png); !refusal.empty()) return {std::nullopt, refusal};
-    }
-    if (!content) content = content_refusal(bytes, png);
-    if (!content->empty()) return {std::nullopt, *content};
     QImage image = reader.read();
     if (image.isNull()) {
         const QString reason = reader.errorString();
@@ -327,22 +142,72 @@ DecodedImage read_bounded(QImageReader& reader, const QByteArray& bytes, Picture
     return {std::move(image), {}};
 }
 
-DecodedImage decode_held(const QByteArray& bytes, PictureUse use, const char* format) {
-    QBuffer held;
-    held.setData(bytes);
-    held.open(QIODevice::ReadOnly);
-    std::optional<std::string> content;
-    // The shipped pictures are PNG files: read as such, guessing the format from the content
-    // would load every image plugin installed on the way to the first window.
-    if (format != nullptr) {
-        QImageReader named(&held, format);
-        named.setAutoDetectImageFormat(false);
-        DecodedImage decoded = read_bounded(named, bytes, use, content);
-        if (decoded.image || decoded.error.starts_with("image ")) return decoded;
-        held.seek(0);
+DecodedImage decode_png(const QByteArray& bytes, PictureUse use) {
+    const std::optional<pc::PngSides> sides = pc::png_sides(bytes);
+    if (!sides) return {std::nullopt, "image header unreadable"};
+    if (sides->width > MAX_IMAGE_PIXELS || sides->height > MAX_IMAGE_PIXELS ||
+        sides->width * sides->height > MAX_IMAGE_PIXELS) {
+        return {std::nullopt, "image too large: " + std::to_string(sides->width) + "x" + std::to_string(sides->height)};
     }
-    QImageReader reader(&held);
-    return read_bounded(reader, bytes, use, content);
+    const std::optional<pc::PngLayout> png = pc::png_layout(bytes, MAX_IMAGE_PIXELS);
+    if (!png) return {std::nullopt, "image header unreadable"};
+    const QSize declared(static_cast<int>(png->width), static_cast<int>(png->height));
+    if (std::string refusal = declared_size_refusal(declared, use, png->data, png->row_data, true); !refusal.empty())
+        return {std::nullopt, refusal};
+    if (std::string refusal = pc::png_data_refusal(*png); !refusal.empty()) return {std::nullopt, refusal};
+    if (png->row_data > MAX_PNG_ROW_BYTES) {
+        return {std::nullopt,
+                "image rows too large: " + std::to_string(png->row_data) + " bytes for " + size_text(declared)};
+    }
+    const pc::PreparedPng prepared = pc::prepare_png(bytes, *png);
+    if (!prepared.refusal.empty()) return {std::nullopt, prepared.refusal};
+    return read_judged(prepared.bytes, "png", use);
+}
+
+DecodedImage decode_jpeg(const QByteArray& bytes, PictureUse use) {
+    QSize declared;
+    {
+        QBuffer held;
+        held.setData(bytes);
+        held.open(QIODevice::ReadOnly);
+        QImageReader header(&held, "jpeg");
+        header.setAutoDetectImageFormat(false);
+        limit(header);
+        declared = header.size();
+    }
+    const qint64 unpacked = declared.isValid() ? qint64(declared.width()) * declared.height() * 4 : 0;
+    if (std::string refusal = declared_size_refusal(declared, use, bytes.size(), unpacked, false); !refusal.empty())
+        return {std::nullopt, refusal};
+    const qint64 passes = use == PictureUse::icon ? pc::MAX_ICON_JPEG_BLOCK_PASSES : pc::MAX_JPEG_BLOCK_PASSES;
+    if (std::string refusal = pc::jpeg_work_refusal(bytes, passes); !refusal.empty()) return {std::nullopt, refusal};
+    return read_judged(bytes, "jpeg", use);
+}
+
+// Only PNG and JPEG pictures are decoded, told by their first bytes whatever the file is
+// named: the kinds the program ships, the game and its mods hold and channels serve, each with
+// its bounds above. Any other decoder would bring work nothing here bounds: an ICO holds a PNG
+// the PNG bounds never see, a GIF's frames and compressed data are not judged, and BMP, the
+// PBM family, XBM and XPM are never needed. A GIF whose screen is past its use is named by its
+// size first, as any picture is.
+DecodedImage decode_held(const QByteArray& bytes, PictureUse use) {
+    if (use == PictureUse::icon && bytes.size() > MAX_ICON_FILE_BYTES)
+        return {std::nullopt, "image file too large for an icon: " + std::to_string(bytes.size()) + " bytes"};
+    switch (pc::picture_kind(bytes)) {
+        case pc::PictureKind::png: return decode_png(bytes, use);
+        case pc::PictureKind::jpeg: return decode_jpeg(bytes, use);
+        case pc::PictureKind::gif: {
+            // A GIF decodes onto the logical screen its header declares: a one-pixel frame on a
+            // 4096 square screen would decode to the whole screen.
+            const QSize screen = gif_screen(bytes);
+            const qint64 unpacked = screen.isValid() ? qint64(screen.width()) * screen.height() * 4 : 0;
+            if (std::string refusal = declared_size_refusal(screen, use, bytes.size(), unpacked, false);
+                !refusal.empty())
+                return {std::nullopt, refusal};
+            return {std::nullopt, "image format not decoded: GIF (only PNG and JPEG are)"};
+        }
+        case pc::PictureKind::other: break;
+    }
+    return {std::nullopt, "image format not decoded: only PNG and JPEG are"};
 }
 
 }  // namespace profile_images
@@ -367,16 +232,15 @@ DecodedImage decode_rgba(const QString& path, PictureUse use) {
     if (static_cast<std::uintmax_t>(held.size()) > pi::MAX_IMAGE_FILE_BYTES) {
         return {std::nullopt, "image file too large: " + std::to_string(held.size()) + " bytes"};
     }
-    const bool png = path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
-    return pi::decode_held(held, use, png ? "png" : nullptr);
+    return pi::decode_held(held, use);
 }
 
-DecodedImage decode_rgba_bytes(const QByteArray& bytes, PictureUse use, const char* format) {
+DecodedImage decode_rgba_bytes(const QByteArray& bytes, PictureUse use) {
     namespace pi = profile_images;
     if (static_cast<std::uintmax_t>(bytes.size()) > pi::MAX_IMAGE_FILE_BYTES) {
         return {std::nullopt, "image file too large: " + std::to_string(bytes.size()) + " bytes"};
     }
-    return pi::decode_held(bytes, use, format);
+    return pi::decode_held(bytes, use);
 }
 
 QImage shrink_by_subsample(const QImage& image, int subsample) {

@@ -32,19 +32,24 @@ enum class PictureUse { any, icon };
 // scale of 2.5 on a display of density 2. Channels serve their icons at up to 800 pixels a side,
 // and a leaderboard holds one for each of its rows.
 inline constexpr int ICON_SHOWN_SIDE = 512;
+// The largest icon file: an icon's 8 MiB of pixels stored without compression, more than any
+// download brings (those keep to 2 MiB). A larger file is work for the decoder past any icon.
+inline constexpr qint64 MAX_ICON_FILE_BYTES = qint64(8) * 1024 * 1024;
 
 // The decoded picture in 8-bit RGBA, or the reader's error text; at its native size, except an
 // icon larger than ICON_SHOWN_SIDE a side, which comes scaled down to fit it (its aspect kept).
-// A picture whose header asks for more than its use allows, or for far more pixels than its
-// bytes can hold, or whose compressed data is far more than its size needs, or inflates past the
-// rows its size needs, or a JPEG of more scans than encoders write, is refused before decoding.
+// Only PNG and JPEG are decoded, told by their content whatever the file's name. A picture
+// whose header asks for more than its use allows, or for far more pixels than its bytes can
+// hold, or whose compressed data is far more than its size needs, or inflates past the rows its
+// size needs or in more deflate blocks than they need, or a JPEG whose scans cost more than its
+// use allows, is refused before decoding (picture_checks.h).
 struct DecodedImage {
     std::optional<QImage> image;
     std::string error;
 };
 DecodedImage decode_rgba(const QString& path, PictureUse use = PictureUse::any);
-// The same for a picture held in memory (a download); `format` is a hint, empty to detect it.
-DecodedImage decode_rgba_bytes(const QByteArray& bytes, PictureUse use, const char* format = nullptr);
+// The same for a picture held in memory (a download).
+DecodedImage decode_rgba_bytes(const QByteArray& bytes, PictureUse use);
 
 // The picture shrunk by an integer factor (each side the larger of 1 and side / factor, cut to
 // an integer) with smooth resampling; a factor of 1 or less keeps it as it is.

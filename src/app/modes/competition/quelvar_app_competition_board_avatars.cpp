@@ -44,6 +44,9 @@ void cleanup_stale_youtube_avatar_cache_files(const fs::path& written) {
     }
 }
 
+// Every icon is a download, which the decoder takes whole.
+static_assert(competition::MAX_AVATAR_BYTES <= static_cast<std::size_t>(ui::profile::MAX_ICON_FILE_BYTES));
+
 // One download thread: touches only its own item's files, and always hands its finish back.
 void download_youtube_avatar(HubHandBack back, competition::BackendClient client, state::AvatarDownloadItem item) {
     bool success = false;

@@ -1,13 +1,16 @@
 // Pictures that cost far more to decode than they are worth: image data that inflates far past
-// what the declared size can hold, a tiny file declaring a huge canvas, an icon past an icon's
-// pixels. Each is refused from its header and chunk lengths, without inflating a byte; pictures
-// at the edge of each bound (uncompressed rows, a huge plain colour, an icon's largest size)
-// still decode, and an icon larger than it is ever shown comes scaled down. An icon decoding on
-// a worker leaves a large picture on another thread its own bound.
+// what the declared size can hold or takes millions of deflate blocks, compressed chunks beside
+// it, a JPEG of many scans over a large picture, a container holding a PNG, formats nothing here
+// bounds, a tiny file declaring a huge canvas, an icon past an icon's pixels. Each is refused from its header and chunk
+// lengths, without inflating a byte; pictures at the edge of each bound (uncompressed rows, a huge plain colour, an
+// icon's largest size) still decode, and an icon larger than it is ever shown comes scaled down. An icon decoding on a
+// worker leaves a large picture on another thread its own bound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -22,6 +25,7 @@
 #include "fixtures/hostile_pictures.h"
 #include "fixtures/qt_app.h"
 #include "fixtures/temp_dir.h"
+#include "ui/profile/picture_checks.h"
 #include "ui/profile/profile_images.h"
 
 namespace test_hostile_picture {
@@ -233,6 +237,242 @@ TEST(PictureFault, PicturesOfEveryUsualKindStillDecode) {
          PictureUse::icon, QSize(512, 512)},
         {"flat 4096 square preview", encoded(plain(4096, 4096), "PNG"), PictureUse::any, QSize(4096, 4096)},
         {"flat interlaced 4096 square preview", interlaced_png(plain(4096, 4096)), PictureUse::any, QSize(4096, 4096)},
+    };
+    expect_each_decoded_or_refused(pictures, "picture.img");
+}
+
+namespace checks = images::picture_checks;
+
+// What the decoder is handed for a PNG, read back from the bytes it is handed: its chunk types,
+// whether its image data is all stored (the decoder only copies it), and the work done before.
+struct Handed {
+    std::vector<std::string> types;
+    bool stored_only = true;
+    qint64 inflated = 0;
+    qint64 blocks = 0;
+    std::string refusal;
+};
+
+Handed handed_to_decoder(const QByteArray& png) {
+    Handed handed;
+    const std::optional<checks::PngLayout> layout = checks::png_layout(png, qint64(4096) * 4096);
+    if (!layout) {
+        handed.refusal = "no layout";
+        return handed;
+    }
+    const checks::PreparedPng prepared = checks::prepare_png(png, *layout);
+    handed.inflated = prepared.inflated;
+    handed.blocks = prepared.blocks;
+    handed.refusal = prepared.refusal;
+    QByteArray data;
+    for (qsizetype at = 8; at + 12 <= prepared.bytes.size();) {
+        const qsizetype length = qFromBigEndian<quint32>(prepared.bytes.constData() + at);
+        handed.types.push_back(prepared.bytes.mid(at + 4, 4).toStdString());
+        if (handed.types.back() == "IDAT") data += prepared.bytes.mid(at + 8, length);
+        at += 12 + length;
+    }
+    // zlib's two bytes, then blocks: each a stored one (type 0), to the last.
+    for (qsizetype at = 2; at + 5 <= data.size();) {
+        const auto head = static_cast<quint8>(data[at]);
+        if (((head >> 1) & 3) != 0) handed.stored_only = false;
+        if (!handed.stored_only || (head & 1) != 0) break;
+        at += 5 + qFromLittleEndian<quint16>(data.constData() + at + 1);
+    }
+    return handed;
+}
+
+bool holds(const std::vector<std::string>& types, const std::string& type) {
+    return std::find(types.begin(), types.end(), type) != types.end();
+}
+
+// A decoder inflates a PNG's compressed text (zTXt, iTXt) and ICC profile (iCCP) chunks
+// wherever they are, each to megabytes: 999 of them cost half a minute in a 7 MB file. The
+// decoder is handed none of them, nor its image data compressed; the picture still decodes, to
+// the same pixels.
+TEST(PictureFault, CompressedTextAndProfileChunksAreLeftOutAndThePictureStillDecodes) {
+    quelvar::testing::ensure_qapplication();
+    using quelvar::testing::compressed_chunks;
+    using quelvar::testing::png_inserting;
+    const QImage small = noise(64, 64, QImage::Format_RGBA8888);
+    QImage large(1024, 1024, QImage::Format_RGBA8888);
+    large.fill(QColor(200, 120, 40));
+    const QByteArray small_png = encoded(small, "PNG");
+    const QByteArray large_png = encoded(large, "PNG");
+    constexpr qint64 SEVEN_MIB = 7 * MiB;
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+        PictureUse use;
+        QImage shows;
+    };
+    const std::vector<Row> rows = {
+        {"40 zTXt chunks of 7 MiB before the image data",
+         png_inserting(small_png, compressed_chunks("zTXt", 40, SEVEN_MIB), {}), PictureUse::any, small},
+        {"40 zTXt chunks of 7 MiB after the image data",
+         png_inserting(small_png, {}, compressed_chunks("zTXt", 40, SEVEN_MIB)), PictureUse::any, small},
+        {"40 iTXt chunks before and 40 after",
+         png_inserting(small_png, compressed_chunks("iTXt", 40, SEVEN_MIB), compressed_chunks("iTXt", 40, SEVEN_MIB)),
+         PictureUse::any, small},
+        {"an ICC profile of 7 MiB", png_inserting(small_png, compressed_chunks("iCCP", 1, SEVEN_MIB), {}),
+         PictureUse::any, small},
+        {"1024 square icon, 200 zTXt before and iTXt after",
+         png_inserting(large_png, compressed_chunks("zTXt", 100, SEVEN_MIB), compressed_chunks("iTXt", 100, SEVEN_MIB)),
+         PictureUse::icon, large.scaled(512, 512, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)},
+    };
+    quelvar::testing::TempDir dir;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Handed handed = handed_to_decoder(row.bytes);
+        EXPECT_EQ(handed.refusal, "");
+        for (const char* compressed : {"zTXt", "iTXt", "iCCP"})
+            EXPECT_FALSE(holds(handed.types, compressed)) << compressed;
+        EXPECT_TRUE(handed.stored_only);
+        const fs::path file = dir.path() / "preview.png";
+        quelvar::testing::write_file(file, row.bytes.toStdString());
+        for (const images::DecodedImage& decoded : {images::decode_rgba(QString::fromStdString(file.string()), row.use),
+                                                    images::decode_rgba_bytes(row.bytes, row.use)}) {
+            ASSERT_TRUE(decoded.image) << decoded.error;
+            EXPECT_EQ(*decoded.image, row.shows.convertToFormat(QImage::Format_RGBA8888));
+        }
+    }
+}
+
+// Only PNG and JPEG are decoded, told by their first bytes whatever the file's name: an ICO
+// holding a PNG bomb (named .png, .ico or anything), and the formats Qt would also decode (GIF,
+// BMP, the PBM family, XBM, XPM) are refused before any decoder runs. A PNG or JPEG under
+// another name still decodes.
+TEST(PictureFault, OnlyPngAndJpegAreDecodedWhateverTheFileIsNamed) {
+    quelvar::testing::ensure_qapplication();
+    const QImage small = noise(16, 16, QImage::Format_RGB32);
+    const QByteArray bomb = png_over_stream(1024, 1024, data_inflating_past_rows(1024, 1024, 64 * MiB));
+    const char* refused = "image format not decoded";
+    std::vector<Picture> pictures = {
+        {"an ICO holding a 1024 square PNG bomb", quelvar::testing::ico_holding(bomb), PictureUse::any, {}, refused},
+        {"the same as an icon", quelvar::testing::ico_holding(bomb), PictureUse::icon, {}, refused},
+        {"an ICO holding a plain PNG",
+         quelvar::testing::ico_holding(encoded(small, "PNG")),
+         PictureUse::any,
+         {},
+         refused},
+        {"a GIF of one pixel", quelvar::testing::gif_of_a_pixel(), PictureUse::any, {}, refused},
+        {"a GIF of one pixel as an icon", quelvar::testing::gif_of_a_pixel(), PictureUse::icon, {}, refused},
+        {"a PNG", encoded(small, "PNG"), PictureUse::any, QSize(16, 16)},
+        {"a JPEG", encoded(small, "JPEG", 90), PictureUse::icon, QSize(16, 16)},
+    };
+    for (const char* format : {"BMP", "PBM", "PGM", "PPM", "XBM", "XPM"}) {
+        const QByteArray bytes = quelvar::testing::picture_as(small, format);
+        ASSERT_FALSE(bytes.isEmpty()) << format;
+        pictures.push_back({format, bytes, PictureUse::any, {}, refused});
+    }
+    for (const char* name : {"preview.png", "icon.ico", "preview.jpg", "picture.img"}) {
+        SCOPED_TRACE(name);
+        expect_each_decoded_or_refused(pictures, name);
+    }
+}
+
+// Each deflate block costs its decoding the building of its code tables, whatever it holds:
+// 2.9 million empty ones before the rows of a 4096 square preview cost seconds, while the count
+// of bytes they inflate to stays within the rows. A PNG whose image data takes more blocks than
+// its rows need is refused after counting one past the bound, before anything is decoded; the
+// blocks its rows may take still decode.
+TEST(PictureFault, ImageDataInMoreDeflateBlocksThanItsRowsNeedIsRefusedBeforeItIsDecoded) {
+    quelvar::testing::ensure_qapplication();
+    using quelvar::testing::data_after_empty_blocks;
+    const auto allowed = [](int width, int height) {
+        return checks::allowed_deflate_blocks(*checks::png_layout(png_over_stream(width, height, {}), qint64(1) << 40));
+    };
+    const qint64 icon_blocks = allowed(1024, 1024);
+    const qint64 preview_blocks = allowed(4096, 4096);
+    ASSERT_EQ(icon_blocks, 4096 + 1024);
+    const char* blocks = "deflate blocks for";
+    // Zeros past the empty blocks pack into a few blocks of their own; the stored block before
+    // them is one more.
+    const std::vector<Picture> pictures = {
+        {"1024 square after 100,000 empty blocks",
+         png_over_stream(1024, 1024, data_after_empty_blocks(1024, 1024, 100000)),
+         PictureUse::any,
+         {},
+         blocks},
+        {"1024 square icon after one empty block past its bound",
+         png_over_stream(1024, 1024, data_after_empty_blocks(1024, 1024, icon_blocks + 1)),
+         PictureUse::icon,
+         {},
+         blocks},
+        {"1024 square icon after as many empty blocks as its rows allow, less its own",
+         png_over_stream(1024, 1024, data_after_empty_blocks(1024, 1024, icon_blocks - 32)), PictureUse::icon,
+         QSize(512, 512)},
+        {"4096 square preview after a million empty blocks",
+         png_over_stream(4096, 4096, data_after_empty_blocks(4096, 4096, 1000000)),
+         PictureUse::any,
+         {},
+         blocks},
+        {"4096 square preview after as many as its rows allow, less its own",
+         png_over_stream(4096, 4096, data_after_empty_blocks(4096, 4096, preview_blocks - 32)), PictureUse::any,
+         QSize(4096, 4096)},
+    };
+    expect_each_decoded_or_refused(pictures, "preview.png");
+    // The work done before refusing: blocks counted to one past the bound (and zlib's header),
+    // not a byte inflated, the decoder never handed the data.
+    for (const Picture& picture : pictures) {
+        SCOPED_TRACE(picture.name);
+        const Handed handed = handed_to_decoder(picture.bytes);
+        const qint64 bound = allowed(static_cast<int>(qFromBigEndian<quint32>(picture.bytes.constData() + 16)),
+                                     static_cast<int>(qFromBigEndian<quint32>(picture.bytes.constData() + 20)));
+        EXPECT_LE(handed.blocks, bound + 2);
+        if (picture.decodes_to.isEmpty()) {
+            EXPECT_EQ(handed.inflated, 0);
+            EXPECT_TRUE(handed.types.empty());
+        } else {
+            EXPECT_TRUE(handed.stored_only);
+        }
+    }
+}
+
+// A JPEG decoder works through every block of a scan's components for each scan: a 4096 square
+// picture of exactly 100 scans, within their count, costs over a second. The scans are bounded
+// by the block passes they cost for the picture's size, a preview's and an icon's; the usual
+// progressive pictures of either size still decode.
+TEST(PictureFault, AJpegsScansAreBoundedByTheWorkTheyCostForItsSize) {
+    quelvar::testing::ensure_qapplication();
+    using quelvar::testing::progressive_jpeg_of_scans;
+    const QByteArray preview_100 = progressive_jpeg_of_scans(4096, 100);
+    const QByteArray icon_100 = progressive_jpeg_of_scans(1448, 100);
+    ASSERT_EQ(checks::jpeg_work(preview_100).scans, 100);
+    const char* work = "image scans take more than";
+    const std::vector<Picture> pictures = {
+        {"4096 square preview of 100 scans", preview_100, PictureUse::any, {}, work},
+        {"4096 square preview of 10 scans", progressive_jpeg_of_scans(4096, 10), PictureUse::any, QSize(4096, 4096)},
+        {"1448 square icon of 100 scans", icon_100, PictureUse::icon, {}, work},
+        {"the same as a preview", icon_100, PictureUse::any, QSize(1448, 1448)},
+        {"1448 square icon of 10 scans", progressive_jpeg_of_scans(1448, 10), PictureUse::icon, QSize(512, 512)},
+        {"1448 square icon of 30 scans", progressive_jpeg_of_scans(1448, 30), PictureUse::icon, QSize(512, 512)},
+    };
+    expect_each_decoded_or_refused(pictures, "preview.jpg");
+    // What the refused ones would cost against what the bounds allow.
+    EXPECT_GT(checks::jpeg_work(preview_100).block_passes, checks::MAX_JPEG_BLOCK_PASSES);
+    EXPECT_GT(checks::jpeg_work(icon_100).block_passes, checks::MAX_ICON_JPEG_BLOCK_PASSES);
+}
+
+// What a picture's decoding costs past the compressed data: a PNG at 16 bits a channel on the
+// pixel cap holds 128 MiB of rows, inflated, checked twice over, unfiltered and halved, about a
+// second of the window's time; an icon file past an icon's pixels stored plainly is work past
+// any icon. Both are refused before decoding; the same picture a little smaller, or as a
+// preview, still decodes.
+TEST(PictureFault, RowsAndIconFilesPastWhatTheirDecodingMayCostAreRefused) {
+    quelvar::testing::ensure_qapplication();
+    QImage deep(4096, 4096, QImage::Format_RGBA64);
+    deep.fill(QColor(30, 90, 160));
+    QImage less_deep(2896, 2896, QImage::Format_RGBA64);
+    less_deep.fill(QColor(30, 90, 160));
+    // A text chunk of 9 MiB: the file past an icon's, the picture 64 square.
+    const QByteArray padded = quelvar::testing::png_inserting(
+        encoded(plain(64, 64), "PNG"),
+        quelvar::testing::png_chunk("tEXt", QByteArray("Comment\0", 8) + QByteArray(9 * MiB, 'x')), {});
+    const std::vector<Picture> pictures = {
+        {"16-bit 4096 square preview", encoded(deep, "PNG"), PictureUse::any, {}, "image rows too large"},
+        {"16-bit 2896 square preview", encoded(less_deep, "PNG"), PictureUse::any, QSize(2896, 2896)},
+        {"an icon file of 9 MiB", padded, PictureUse::icon, {}, "image file too large for an icon"},
+        {"the same as a preview", padded, PictureUse::any, QSize(64, 64)},
     };
     expect_each_decoded_or_refused(pictures, "picture.img");
 }

@@ -235,6 +235,12 @@ TEST_F(PreviewImageTest, APictureThatCannotBeReadLeavesTheTileAndOneLogLine) {
     write_file(dir / "inflating_in_chunks.png",
                quelvar::testing::png_over_stream(4096, 4096, inflating, false, 4096).toStdString());
     write_file(dir / "scans.jpg", quelvar::testing::jpeg_of_a_thousand_scans().toStdString());
+    const QByteArray bomb =
+        quelvar::testing::png_over_stream(1024, 1024, quelvar::testing::data_inflating_past_rows(1024, 1024, 64 << 20));
+    write_file(dir / "ico_bomb.png", quelvar::testing::ico_holding(bomb).toStdString());
+    write_file(dir / "blocks.png", quelvar::testing::png_over_stream(
+                                       1024, 1024, quelvar::testing::data_after_empty_blocks(1024, 1024, 100000))
+                                       .toStdString());
     const QImage blank = pixels_of(ui::make_preview_image());
     const std::pair<fs::path, std::string> pictures[] = {
         {dir / "broken.jpg", ""},
@@ -243,6 +249,8 @@ TEST_F(PreviewImageTest, APictureThatCannotBeReadLeavesTheTileAndOneLogLine) {
         {dir / "inflating.png", "image data inflates past its rows"},
         {dir / "inflating_in_chunks.png", "image data inflates past its rows"},
         {dir / "scans.jpg", "image has more than 100 scans"},
+        {dir / "ico_bomb.png", "image format not decoded"},
+        {dir / "blocks.png", "image data takes more than 5120 deflate blocks"},
     };
     for (const auto& [path, reason] : pictures) {
         std::vector<std::string> lines;

@@ -1,7 +1,9 @@
 // Channel icons the backend sends that cost far more to decode than an icon is worth (image data
-// inflating far past its rows, a JPEG of a thousand scans, a tiny GIF of a huge screen): each is
-// decoded by its download's worker, refused there and never cached, so the window never decodes
-// it; a normal icon after them is cached and shown.
+// inflating far past its rows or after thousands of empty deflate blocks, a JPEG of a thousand
+// scans or of a hundred over a large icon, a tiny GIF of a huge screen, formats not decoded):
+// each is decoded by its download's worker, refused there and never cached, so the window never
+// decodes it; a normal icon after them is cached and shown, and so is one carrying compressed
+// text chunks, which are never inflated.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +15,7 @@
 #include "config/competition_gate.h"
 #include "fixtures/app_sandbox.h"
 #include "fixtures/hostile_pictures.h"
+#include "ui/profile/picture_checks.h"
 #include "unit/services/competition/competition_test_support.h"
 
 namespace test_hostile_picture_hub {
@@ -94,6 +97,55 @@ TEST_F(HostilePictureDownload, AnIconThatCostsSecondsIsNeverCachedAndANormalOneS
     ASSERT_TRUE(cached);
     const QPixmap shown = app().load_photo_image_file(*cached, {}, 1);
     EXPECT_EQ(shown.size(), QSize(88, 88));
+    EXPECT_EQ(shown.toImage().pixelColor(40, 40), QColor(200, 40, 40));
+}
+
+TEST_F(HostilePictureDownload, AnIconTheNewBoundsSeeIsRefusedOrCachedWithinThem) {
+    namespace hp = quelvar::testing;
+    struct Case {
+        const char* channel;
+        QByteArray bytes;
+        const char* type;
+        const char* error;
+    };
+    namespace checks = quelvar::ui::profile::picture_checks;
+    const qint64 allowed =
+        checks::allowed_deflate_blocks(*checks::png_layout(hp::png_over_stream(1024, 1024, {}), qint64(1) << 40));
+    QImage dot(16, 16, QImage::Format_RGB32);
+    dot.fill(QColor(20, 200, 20));
+    const Case hostile[] = {
+        {"UCblocks", hp::png_over_stream(1024, 1024, hp::data_after_empty_blocks(1024, 1024, allowed + 1)), "image/png",
+         "the channel avatar is refused: image data takes more than"},
+        {"UChundredscans", hp::progressive_jpeg_of_scans(1448, 100), "image/jpeg",
+         "the channel avatar is refused: image scans take more than"},
+        {"UCgif", hp::gif_of_a_pixel(), "image/gif", "the channel avatar is refused: image format not decoded"},
+        // Refused by the download itself, as no PNG, JPEG, WebP or GIF: the decoder would not see it either.
+        {"UCico", hp::ico_holding(hp::png_over_stream(1024, 1024, hp::data_inflating_past_rows(1024, 1024, 64 << 20))),
+         "image/png", "the channel avatar is not a PNG"},
+        {"UCbmp", hp::picture_as(dot, "BMP"), "image/bmp", "the channel avatar is not a PNG"},
+    };
+    for (const Case& c : hostile) {
+        SCOPED_TRACE(c.channel);
+        ASSERT_LT(c.bytes.size(), 2 << 20);
+        download(c.channel, c.bytes.toStdString(), c.type);
+        EXPECT_FALSE(app().get_competition_record_youtube_avatar_path_if_cached(icon_row(c.channel)));
+        EXPECT_TRUE(
+            log.contains(std::string("YouTube avatar download failed channel=") + c.channel + " error=" + c.error))
+            << log.text();
+    }
+
+    // 200 chunks of compressed text of 7 MiB each around a 1024 square icon, in 1.5 MB.
+    QImage large(1024, 1024, QImage::Format_RGBA8888);
+    large.fill(QColor(200, 40, 40));
+    const QByteArray texts =
+        hp::png_inserting(QByteArray::fromStdString(png_of(large)), hp::compressed_chunks("zTXt", 100, 7 << 20),
+                          hp::compressed_chunks("iTXt", 100, 7 << 20));
+    ASSERT_LT(texts.size(), 2 << 20);
+    download("UCtexts", texts.toStdString(), "image/png");
+    const auto cached = app().get_competition_record_youtube_avatar_path_if_cached(icon_row("UCtexts"));
+    ASSERT_TRUE(cached) << log.text();
+    const QPixmap shown = app().load_photo_image_file(*cached, {}, 1);
+    EXPECT_EQ(shown.size(), QSize(512, 512));
     EXPECT_EQ(shown.toImage().pixelColor(40, 40), QColor(200, 40, 40));
 }
 
