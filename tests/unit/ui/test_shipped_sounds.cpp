@@ -76,12 +76,15 @@ struct Decoded {
     QString error;
 };
 
-// Decodes `file` the way the program's player reads it: through Qt Multimedia, after the
-// program's playback has made its choice of backend.
-Decoded decode(const fs::path& file) {
-    quelvar::testing::ensure_qapplication();
-    const auto program_backend = ui::make_qt_sound_backend();
-    Decoded out;
+// One decoder's run over `file`; `stalled` when it gave neither a buffer nor its end for
+// `patience_ms` (see decode()).
+struct Attempt {
+    Decoded decoded;
+    bool stalled = false;
+};
+
+Attempt decode_once(const fs::path& file, int patience_ms) {
+    Attempt out;
     QAudioDecoder decoder;
     QAudioFormat format;
     format.setSampleRate(kRate);
@@ -91,26 +94,53 @@ Decoded decode(const fs::path& file) {
     decoder.setSource(QUrl::fromLocalFile(QString::fromStdString(file.string())));
     QEventLoop loop;
     bool done = false;
+    // Started again by every buffer: only a decoder that has stopped giving anything runs it out.
+    QTimer stall;
+    stall.setSingleShot(true);
+    stall.setInterval(patience_ms);
+    QObject::connect(&stall, &QTimer::timeout, &loop, [&] {
+        out.stalled = true;
+        done = true;
+        loop.quit();
+    });
     QObject::connect(&decoder, &QAudioDecoder::bufferReady, [&] {
         const QAudioBuffer buffer = decoder.read();
         const float* data = buffer.constData<float>();
-        out.samples.insert(out.samples.end(), data, data + buffer.sampleCount());
+        out.decoded.samples.insert(out.decoded.samples.end(), data, data + buffer.sampleCount());
+        stall.start();
     });
     QObject::connect(&decoder, &QAudioDecoder::finished, [&] {
         done = true;
         loop.quit();
     });
     QObject::connect(&decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), [&] {
-        out.error = decoder.errorString();
+        out.decoded.error = decoder.errorString();
         done = true;
         loop.quit();
     });
     decoder.start();
-    // Only a decoder that never answers meets this; a busy machine finishes long before.
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    stall.start();
     if (!done) loop.exec();
-    if (!done) out.error = "the decoder never finished";
     return out;
+}
+
+// Decodes `file` the way the program's player reads it: through Qt Multimedia, after the
+// program's playback has made its choice of backend.
+// That backend's decoder (FFmpeg, Qt 6.4) starts its reading thread by a wake-up that is lost
+// when the thread has just found nothing to do and is not yet asleep; it then sleeps for good,
+// the decode stands still before its first buffer and no signal ever comes. A decoder that has
+// given nothing for a while is therefore begun afresh, with twice the patience each time: a
+// busy machine costs another start, never a failure.
+Decoded decode(const fs::path& file) {
+    quelvar::testing::ensure_qapplication();
+    const auto program_backend = ui::make_qt_sound_backend();
+    constexpr int kStarts = 8;
+    int patience_ms = 2000;
+    for (int start = 0; start < kStarts; ++start, patience_ms *= 2) {
+        Attempt run = decode_once(file, patience_ms);
+        if (!run.stalled) return std::move(run.decoded);
+    }
+    return {{}, QStringLiteral("the decoder never finished, started %1 times").arg(kStarts)};
 }
 
 double loudest_window_rms_dbfs(const std::vector<float>& samples) {
