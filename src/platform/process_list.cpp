@@ -80,6 +80,13 @@ std::optional<std::string> read_link(int folder, const std::string& name) {
     }
 }
 
+// The kernel marks a program whose file was replaced or removed while it runs; it still runs.
+void drop_replaced_mark(std::string& link_target) {
+    constexpr std::string_view deleted = " (deleted)";
+    if (link_target.size() > deleted.size() && link_target.ends_with(deleted))
+        link_target.resize(link_target.size() - deleted.size());
+}
+
 // False for a zombie or a dead entry, and for a process that vanished before we looked. The
 // state follows the last ')', since the name in parentheses may itself hold blanks and ')'.
 bool still_running(int proc, const std::string& entry) {
@@ -117,10 +124,7 @@ public:
         if (!link_read_) {
             link_read_ = true;
             linked_ = read_link(proc_, entry_ + "/exe");
-            // The kernel marks a program whose file was replaced while it runs; it still runs.
-            constexpr std::string_view deleted = " (deleted)";
-            if (linked_ && linked_->size() > deleted.size() && linked_->ends_with(deleted))
-                linked_->resize(linked_->size() - deleted.size());
+            if (linked_) drop_replaced_mark(*linked_);
         }
         if (linked_ && name_matches(after_last_separator(*linked_, "/"), target)) return true;
         if (!cmdline_) cmdline_ = read_entry(proc_, entry_ + "/cmdline", true).value_or(std::string());
@@ -245,6 +249,16 @@ std::vector<std::vector<std::int64_t>> find_pids_by_exe_names(std::span<const st
 
 std::vector<std::int64_t> find_pids_by_exe_name(std::string_view exe_name, const fs::path& proc_root) {
     return std::move(find_pids_by_exe_names(std::span(&exe_name, 1), proc_root).front());
+}
+
+std::optional<fs::path> process_program_file(std::int64_t pid, const fs::path& proc_root) {
+    if (pid <= 0) return std::nullopt;
+    ProcFolder root{::opendir(proc_root.c_str())};
+    if (!root.dir) return std::nullopt;
+    auto linked = read_link(::dirfd(root.dir), std::to_string(pid) + "/exe");
+    if (!linked) return std::nullopt;
+    drop_replaced_mark(*linked);
+    return fs::path(std::move(*linked));
 }
 
 bool is_process_running_by_name(std::string_view exe_name, const fs::path& proc_root) {

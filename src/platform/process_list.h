@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,13 @@ std::vector<std::int64_t> find_pids(const ProcessFinder& finder, std::string_vie
 // Whether no process runs under any of the names: through `finder` name by name up to the first
 // found, without one in a single pass over the processes.
 bool none_running(const ProcessFinder& finder, std::span<const std::string_view> exe_names);
+
+// The file process `pid` runs from, as its /proc link names it, also once that file was
+// replaced or removed while the process runs (the kernel then marks the link " (deleted)"): a
+// program renamed over by a newer copy of itself is still the program at that path. Nothing
+// when the link cannot be read (no such process, or not ours to look into).
+std::optional<std::filesystem::path> process_program_file(std::int64_t pid,
+                                                          const std::filesystem::path& proc_root = "/proc");
 
 // True when `find_pids_by_exe_name` finds at least one id.
 bool is_process_running_by_name(std::string_view exe_name, const std::filesystem::path& proc_root = "/proc");

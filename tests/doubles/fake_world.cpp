@@ -307,9 +307,8 @@ fs::path own_executable(const char* argv0) {
 
 bool process_runs_program(pid_t pid, const fs::path& program) {
     if (pid <= 0 || ::kill(pid, 0) != 0) return false;
-    std::error_code ec;
-    const auto exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
-    return !ec && exe == program;
+    // A demo written again renames a new copy over the running one's file; it still runs there.
+    return quelvar::platform::process_program_file(pid) == program;
 }
 
 void end_with_the_named_process() {

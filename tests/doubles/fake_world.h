@@ -59,6 +59,7 @@ pid_t start_program(const fs::path& program, const std::vector<std::string>& arg
 // This process's environment with one variable set.
 std::vector<std::string> environment_with(const std::string& name, const std::string& value);
 fs::path own_executable(const char* argv0);
+// Whether process `pid` runs from `program`, also after a newer copy was renamed over that file.
 bool process_runs_program(pid_t pid, const fs::path& program);
 
 // A test's stand-ins end with the test: one left running after the test crashed would keep the

@@ -14,7 +14,9 @@ source_dir="$(cd "$(dirname "$run_sh")/.." && pwd)"
 }
 
 sandbox="$(mktemp -d "${TMPDIR:-/tmp}/quelvar-run-test.XXXXXX")"
-trap 'rm -rf "$sandbox"' EXIT
+# A stand-in Steam the test started is not left running by a test that stopped early.
+leftover=""
+trap '[ -z "$leftover" ] || kill -9 "$leftover" 2>/dev/null; rm -rf "$sandbox"' EXIT
 failures=0
 check() {  # check <description> <command...>
     local what="$1"
@@ -61,7 +63,8 @@ stub "$stubs" cmake "echo \"cmake \$*\" >>'$journal'"
 stub "$sandbox/xvfb" xvfb-run "echo \"xvfb-run \$*\" >>'$journal'; [ \"\$1\" = -a ] && shift; DISPLAY=:99 exec \"\$@\""
 program="$stubs/quelvar-stand-in"
 stub "$stubs" quelvar-stand-in "printf '%s\n' \"\$@\" >'$sandbox/program.args'; env >'$sandbox/program.env'
-[ -f \"\${QUELVAR_AC_PATH:-/nonexistent}/acs.exe\" ] && echo yes >'$sandbox/program.saw_game'; exit 0"
+[ -f \"\${QUELVAR_AC_PATH:-/nonexistent}/acs.exe\" ] && echo yes >'$sandbox/program.saw_game'
+[ -f \"\${QUELVAR_REGISTRY_FILE:-/nonexistent}\" ] && cat \"\$QUELVAR_REGISTRY_FILE\" >'$sandbox/program.registry'; exit 0"
 
 packages=()
 while read -r p; do packages+=("$p"); done < <(tr -s ' \t' '\n\n' <"$source_dir/.ci/packages" | grep -v '^$')
@@ -76,7 +79,8 @@ run() {
         shift
     done
     shift
-    rm -f "$sandbox/program.args" "$sandbox/program.env" "$sandbox/program.saw_game" "$journal"
+    rm -f "$sandbox/program.args" "$sandbox/program.env" "$sandbox/program.saw_game" "$sandbox/program.registry" \
+        "$journal"
     touch "$journal"
     # keep_home=1 keeps the home of the run before, and the demo in it.
     [ "${keep_home:-0}" = 1 ] || rm -rf "$sandbox/home"
@@ -230,6 +234,42 @@ check "keeps the overlay's layout" [ "$(cat "$layout" 2>/dev/null)" = "OVERLAY_S
 check "the game is there for the program" [ -f "$sandbox/program.saw_game" ]
 check "pointed at the same demo" started_with "XDG_DATA_HOME=${demo[0]}/user/share"
 [ "$failures" -eq "$before" ] || show
+
+case_name="demo continued while the Steam of a killed launcher runs"
+# The demo's Steam as the program started it, from the demo's folder with its registry, logged in
+# and left running when the program and run.sh were killed.
+steam_journal="${demo[0]}/.qv_fake/journal.jsonl"
+rm -f "$steam_journal"
+(cd "${demo[0]}" && exec env -i HOME="$sandbox/home" QUELVAR_REGISTRY_FILE="${demo[0]}/registry.json" ./steam.exe) \
+    </dev/null >"$sandbox/steam.out" 2>&1 &
+leftover=$!
+steam_runs() { [ -e "/proc/$leftover" ] && ! grep -q '^[0-9]* ([^)]*) Z' "/proc/$leftover/stat" 2>/dev/null; }
+# Each wait follows what it waits for; its bound only keeps a broken run from hanging.
+for _ in $(seq 600); do
+    grep -q '"role":"steam".*"event":"logged_in"' "$steam_journal" 2>/dev/null && break
+    steam_runs || break
+    sleep 0.1
+done
+keep_home=1 run "" DISPLAY=:0 -- --demo
+before=$failures
+for _ in $(seq 600); do
+    steam_runs || break
+    sleep 0.1
+done
+check "ends well" [ "$rc" -eq 0 ]
+check "the program finds that Steam logged in" grep -q '"ActiveUser": 5678' "$sandbox/program.registry"
+check "as the one that runs" grep -Eq "\"pid\": $leftover,?\$" "$sandbox/program.registry"
+check "which is asked to close when the program ends" \
+    grep -q '"event":"request_sent".*"command":"shutdown"' "$steam_journal"
+check "and closes" grep -q '"role":"steam".*"event":"shutdown".*"why":"request"' "$steam_journal"
+check "no Steam of the demo is left running" eval '! steam_runs'
+if steam_runs; then kill -9 "$leftover"; fi
+wait "$leftover"
+leftover=""
+[ "$failures" -eq "$before" ] || {
+    show
+    cat "$sandbox/program.registry" "$steam_journal" "$sandbox/steam.out" >&2
+}
 
 case_name="new demo"
 keep_home=1 run "" DISPLAY=:0 -- --new-demo --flag

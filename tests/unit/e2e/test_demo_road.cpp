@@ -23,6 +23,7 @@
 #include "fixtures/test_paths.h"
 #include "platform/child_process.h"
 #include "platform/process_list.h"
+#include "platform/registry.h"
 #include "platform/url_opener.h"
 #include "services/progress/storage.h"
 #include "services/selection/preview_lookup.h"
@@ -110,6 +111,58 @@ TEST_F(DemoRoad, AFreshDemoPlaysItsFirstStageByClicks) {
     }
     EXPECT_EQ(site.finder()("steam.exe").size(), 1u);
     expect_the_road_left_nothing_behind();
+}
+
+// The demo's Steam, logged in, left running when run.sh and the program were killed; then
+// run.sh --demo again writes the demo anew over it and starts the program. That Steam is found
+// logged in: the start-up check, the set-up and the race take it as it is, waking and starting
+// no other; and when the demo ends, run.sh's close request ends it.
+TEST_F(DemoRoad, ASteamLeftByAKilledLauncherIsTakenAsItIsAndEndsWithTheDemo) {
+    using quelvar::platform::RegistryValue;
+    const fs::path steam_exe = demo_root / "steam.exe";
+    auto started = quelvar::platform::spawn_child(steam_exe, {steam_exe.string()}, demo_root,
+                                                  quelvar::platform::current_environment());
+    ASSERT_TRUE(started) << started.error;
+    const auto leftover = started.process;
+    ASSERT_TRUE(pump_until([&] { return !site.events("steam", "logged_in").empty(); }, 20000))
+        << quelvar::testing::read_file(site.journal_file);
+    ASSERT_NO_FATAL_FAILURE(write_the_demo());
+    const fs::path registry = demo_root / "registry.json";
+    const auto active = [&](const char* name) {
+        return quelvar::platform::read_registry_value("HKCU\\Software\\Valve\\Steam\\ActiveProcess", name, registry);
+    };
+    EXPECT_EQ(active("pid"), RegistryValue(std::int64_t{leftover->pid()})) << quelvar::testing::read_file(registry);
+    EXPECT_EQ(active("ActiveUser"), RegistryValue(std::int64_t{5678})) << quelvar::testing::read_file(registry);
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    const auto check_over = [&] {
+        return !app().launch.startup_steam_check_in_progress &&
+               (log.contains("Steam is already running and logged in") ||
+                log.contains("Steam did not become ready within timeout"));
+    };
+    ASSERT_TRUE(pump_until(check_over, kGameWaitMs)) << log.text();
+    EXPECT_EQ(log.count("Steam is already running and logged in"), 1u) << log.text();
+    ASSERT_NO_FATAL_FAILURE(pass_the_set_up_gate());
+    ASSERT_NO_FATAL_FAILURE(from_the_menu_to_the_draw());
+    ASSERT_NO_FATAL_FAILURE(click_start_race());
+    ASSERT_NO_FATAL_FAILURE(answer_the_result_box(kGameWaitMs));
+    EXPECT_EQ(app().vars.points.get(), 15) << boxes_text();
+    // The start-up check, the set-up and the race, each on the Steam that ran.
+    EXPECT_EQ(log.count("Steam is already running and logged in"), 3u) << log.text();
+    EXPECT_FALSE(log.contains("Trying to wake Steam via protocol")) << log.text();
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(opened.empty()) << opened.front();
+    }
+    EXPECT_TRUE(site.events("steam", "start").empty()) << "another Steam was started";
+    EXPECT_TRUE(site.events("steam", "already_running").empty()) << "another Steam was started";
+    EXPECT_EQ(site.finder()("steam.exe"), std::vector<std::int64_t>{leftover->pid()});
+
+    // The demo ends: the program, then run.sh's close request, which that Steam takes.
+    sandbox.hub.reset();
+    shut_down_the_demos_steam();
+    EXPECT_EQ(leftover->wait_for(10s), 0) << "the Steam was not closed but ended by force";
+    EXPECT_FALSE(site.events("steam", "shutdown").empty()) << quelvar::testing::read_file(site.journal_file);
 }
 
 }  // namespace test_demo_road

@@ -262,6 +262,54 @@ TEST(PlatformProcessScanLive, FindsARealProcessByLongNameAndMapsItsForcedEnd) {
     EXPECT_EQ(platform::exit_code_from_wait_status(status), 1);
 }
 
+// A program whose file a newer copy was renamed over, as a demo written again renews its Steam,
+// still runs from that path; one removed outright too; an ended one runs from nowhere.
+TEST(PlatformProcessScanLive, AProgramRenamedOverIsStillTheProgramAtItsPath) {
+    TempDir dir;
+    const fs::path program = dir / "steam.exe";
+    fs::copy_file("/bin/sleep", program);
+    fs::permissions(program, fs::perms::owner_all);
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("30"), nullptr};
+    std::vector<pid_t> pids;
+    struct Reaper {
+        std::vector<pid_t>& pids;
+        ~Reaper() {
+            for (const pid_t pid : pids) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
+    } reaper{pids};
+    const fs::path canonical = fs::canonical(program);
+    const auto start = [&] {
+        pid_t pid = -1;
+        EXPECT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+        pids.push_back(pid);
+        // exec replaces the link a moment after the spawn returns.
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (platform::process_program_file(pid) != canonical && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        return pid;
+    };
+
+    const pid_t renamed_over = start();
+    EXPECT_EQ(platform::process_program_file(renamed_over), canonical);
+    fs::copy_file("/bin/sleep", dir / "steam.exe.part");
+    fs::permissions(dir / "steam.exe.part", fs::perms::owner_all);
+    fs::rename(dir / "steam.exe.part", program);
+    EXPECT_EQ(platform::process_program_file(renamed_over), canonical);
+    const pid_t removed = start();
+    fs::remove(program);
+    EXPECT_EQ(platform::process_program_file(removed), canonical);
+    EXPECT_EQ(platform::process_program_file(renamed_over), canonical);
+
+    ASSERT_EQ(::kill(removed, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(removed, nullptr, 0), removed);
+    std::erase(pids, removed);
+    EXPECT_EQ(platform::process_program_file(removed), std::nullopt);
+    EXPECT_EQ(platform::process_program_file(0), std::nullopt);
+}
+
 // Two sandboxes run a Steam each; a test build told one sandbox's folder (by any path that leads
 // there) sees that one alone, the way a whole program under test must not see the games of the
 // tests running beside it. Without the folder, or in a release build, both count.
