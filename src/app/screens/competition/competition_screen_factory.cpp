@@ -30,6 +30,9 @@ CompetitionScreenParts build_competition_screen(QWidget* parent, QuelvarApp& app
                         std::make_unique<CompetitionScreenPresenter>(app, *screen, hub_screen_hooks(app)), nullptr);
     presenter_holder_detail::tie_to_hub_life(app, holder);
     holder->presenter()->mark_built();
+    // The career was loaded, and its status written, before this screen existed: Submit starts
+    // from the hub's conditions, not lit by default.
+    app.update_competition_submit_button_state();
     return {screen, holder->presenter()};
 }
 

@@ -188,6 +188,9 @@ void UIMixin::show_custom_tk_frame(std::string_view screen_id) {
             schedule_mode_transition_cover_hide();
         }
         if (screen_id == "competition") {
+            // What changed while it was hidden (another preset, a finished result) reaches
+            // Submit now, not with the next status write.
+            app.update_competition_submit_button_state();
             _maybe_show_competition_info_first_time();
             // Results accepted since the last look count for the achievements now.
             app.update_achievement_competition_accepted_results();

@@ -308,4 +308,34 @@ TEST_F(CoopResetFault, TheQuestionSaysTheSessionGoesBackToSetUpAndTheFreshProgre
     EXPECT_EQ(app().vars.points.get(), 21);
 }
 
+// The organizer's final code brings the participant stars (a clean, restart-free tournament and
+// co-op points): the menu's achievements button counts them at once, as a start afterwards does.
+class CoopFinalStars : public CoopScreens {
+protected:
+    void SetUp() override {
+        sandbox.use_shipped_assets({"achievements.json"});
+        CoopScreens::SetUp();
+    }
+    std::string achievements_button() { return find(mw_names::MODE_BUTTON_ACHIEVEMENTS)->text().toStdString(); }
+};
+
+TEST_F(CoopFinalStars, TheMenuButtonCountsTheStarsAFinalCodeBrings) {
+    hold(coop_records::participant_done("s-1"));
+    const std::string before = achievements_button();
+    ASSERT_EQ(before, app().tr("main_menu_achievements") + " (0/39)");
+    paste_and_apply({{"bundle_type", "quelvar_coop_final"},
+                     {"session_id", "s-1"},
+                     {"preset_id", "pro"},
+                     {"standings",
+                      {{{"p", "Ada"}, {"pts", 27}, {"t", 601.5}, {"r", 0}, {"done", true}},
+                       {{"p", "Ben"}, {"pts", 24}, {"t", 604.0}, {"r", 0}, {"done", true}}}}});
+    ASSERT_EQ(app().get_coop_phase(), "complete");
+    const std::string after = achievements_button();
+
+    start();
+    const std::string restarted = achievements_button();
+    EXPECT_NE(restarted, before) << "the final code brought no star: the test shows nothing";
+    EXPECT_EQ(after, restarted) << "the button counted the stars only after a restart";
+}
+
 }  // namespace test_coop_screens

@@ -14,6 +14,7 @@
 
 #include "app/screens/main_window/main_window_presenter.h"
 #include "app/screens/main_window/screen_factories.h"
+#include "config/competition_gate.h"
 #include "fixtures/app_sandbox.h"
 #include "fixtures/temp_dir.h"
 #include "ui/main_window/content_column.h"
@@ -111,6 +112,14 @@ protected:
         write_file(sandbox.cfg.get_local_profile_path(),
                    std::string(R"({"local_nickname": "Ada", "overlay_setup_completed": )") + (done ? "true" : "false") +
                        "}");
+    }
+
+    // The competition built in for this test (the fixture's TearDown does not undo it), its first
+    // visit's information window seen before: it would open over the clicks once the visit is
+    // some hundreds of milliseconds old, which a busy machine reaches mid-case.
+    void switch_competition_on() {
+        quelvar::config::override_competition_enabled_for_test(true);
+        write_file(sandbox.settings_file(), R"({"locale": "en", "competition_info_shown": true})");
     }
 
     // The program started (again), its start-up cover gone.
