@@ -82,7 +82,8 @@ std::vector<BoardRow> board_on_disk(const Machine& machine) {
     const ordered_json document =
         ordered_json::parse(quelvar::testing::read_file(machine.box.cfg.get_leaderboard_file_path()));
     std::vector<BoardRow> rows;
-    for (const ordered_json& record : document["seasons"]["default"]["presets"]["pro"]["coop_leaderboard"]) {
+    const ordered_json::json_pointer list("/seasons/default/presets/pro/coop_leaderboard");
+    for (const ordered_json& record : document.value(list, ordered_json::array())) {
         rows.emplace_back(record.value("name", ""), record.value("score", 0LL), record.value("restarts", 0LL),
                           record.value("time", 0.0));
     }
