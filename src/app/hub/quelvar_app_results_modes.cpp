@@ -9,6 +9,7 @@
 
 #include "app/hub/quelvar_app.h"
 #include "core/values.h"
+#include "services/modes/coop/coop_leaderboard_due.h"
 #include "services/modes/coop/coop_standings.h"
 #include "services/rules/scoring.h"
 #include "ui/foundation/sound.h"
@@ -187,8 +188,9 @@ std::string book_organizer_stage(QuelvarApp& app, const std::string& name, const
         totals.points += stage.points;
         totals.time += stage.time;
         totals.restarts += stage.restarts;
-        app.owe_coop_leaderboard_rows(session, session_preset(app, session),
-                                      ordered_json::array({modes::coop::coop_standings_row(name, totals)}));
+        const std::string preset = session_preset(app, session);
+        session = modes::coop::coop_owe_leaderboard_rows(
+            std::move(session), preset, ordered_json::array({modes::coop::coop_standings_row(name, totals)}));
     }
     std::string hint = app._coop_organizer_stage_hint_key(session);
     app.progress.coop_progress = std::move(session);
@@ -216,8 +218,9 @@ std::string book_participant_stage(QuelvarApp& app, ordered_json session, const 
 
     const std::int64_t total_stages = session_stage_count(app, session);
     if (static_cast<std::int64_t>(entries.size()) >= total_stages) {
-        app.owe_coop_leaderboard_rows(session, session_preset(app, session),
-                                      ordered_json::array({modes::coop::coop_standings_row(name, totals)}));
+        const std::string preset = session_preset(app, session);
+        session = modes::coop::coop_owe_leaderboard_rows(
+            std::move(session), preset, ordered_json::array({modes::coop::coop_standings_row(name, totals)}));
     }
     app.progress.coop_progress = std::move(session);
     return "coop_hint_participant_race_done";

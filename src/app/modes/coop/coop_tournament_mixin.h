@@ -68,7 +68,8 @@ public:
     void on_coop_restart_tournament();
     void on_coop_next_stage();
     void on_coop_exclude_participant(std::string_view nickname);
-    // A fresh set-up record of `role` ("organizer" when empty) replaces the session.
+    // A fresh set-up record of `role` ("organizer" when empty) replaces the session; only the
+    // rows the old one still owes the co-op leaderboard go on with it, until a write takes them.
     void _coop_reset_to_setup(std::string_view role);
 
     // ---------------------------------------------------------------- the finish
@@ -82,10 +83,6 @@ public:
     void _restore_coop_leaderboard_on_startup();
 
     // ---------------------------------------------------------------- what the leaderboard is owed
-    // `rows` for the co-op leaderboard of `preset` kept in `session`, so that the career save
-    // that stores the session carries them.
-    static void owe_coop_leaderboard_rows(nlohmann::ordered_json& session, std::string_view preset,
-                                          const nlohmann::ordered_json& rows);
     // The rows the session owes the co-op leaderboard written, then dropped from the record and
     // the career saved; kept for the next start when the leaderboard cannot be written.
     void coop_record_due_leaderboard_rows();

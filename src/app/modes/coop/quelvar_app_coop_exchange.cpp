@@ -11,6 +11,7 @@
 #include "services/modes/coop/coop_code_checks.h"
 #include "services/modes/coop/coop_code_fit.h"
 #include "services/modes/coop/coop_handshake.h"
+#include "services/modes/coop/coop_leaderboard_due.h"
 #include "services/modes/coop/coop_record_reading.h"
 #include "services/modes/coop/coop_session_rules.h"
 #include "services/modes/coop/coop_stage_codes.h"
@@ -110,7 +111,10 @@ bool CoopTournamentMixin::on_coop_sync_code() {
     if (role == "organizer" && phase == "setup") {
         std::optional<OrganizerInvite> invite = organizer_invite(app);
         if (!invite || !_coop_copy_to_clipboard(invite->invite)) return false;
-        if (invite->new_session) app.progress.coop_progress = std::move(*invite->new_session);
+        if (invite->new_session) {
+            app.progress.coop_progress = modes::coop::coop_carry_owed_leaderboard_rows(
+                app.progress.coop_progress, std::move(*invite->new_session));
+        }
         app.save_tournament();
         app._coop_refresh_ui();
         return true;

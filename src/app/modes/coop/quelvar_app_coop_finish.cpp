@@ -7,13 +7,15 @@
 // points, its completion credit and the leaderboard rows it owes; the rows go to the leaderboard
 // after it and are dropped from the record once there. A kill between the two leaves the rows
 // owed, and the next start writes them: the finish is on disk whole or not at all. The booking
-// of the last stage's race goes the same way.
+// of the last stage's race goes the same way. Rows a refused write left owed stay owed, merged
+// with what later finishes owe, until a write takes them.
 #include <string>
 
 #include "app/hub/quelvar_app.h"
 #include "app/modes/coop/coop_hub_support.h"
 #include "core/values.h"
 #include "services/modes/coop/coop_code_checks.h"
+#include "services/modes/coop/coop_leaderboard_due.h"
 #include "services/modes/coop/coop_record_reading.h"
 #include "services/modes/coop/coop_standings.h"
 
@@ -21,12 +23,10 @@ namespace quelvar::app {
 
 namespace {
 
+using modes::coop::kLeaderboardRowsDue;
 using modes::coop::read_text;
 using modes::coop::read_trimmed;
 using values::member;
-
-// The session's rows still to be merged into the co-op leaderboard: {preset_id, rows}.
-constexpr const char* kLeaderboardRowsDue = "leaderboard_rows_due";
 
 }  // namespace
 
@@ -116,17 +116,12 @@ void CoopTournamentMixin::complete_coop_session(ordered_json session, std::strin
                                                 const ordered_json& leaderboard_rows) {
     QuelvarApp& app = self();
     app.save_tournament_with([&] {
-        owe_coop_leaderboard_rows(session, preset, leaderboard_rows);
-        app.progress.coop_progress = std::move(session);
+        app.progress.coop_progress =
+            modes::coop::coop_owe_leaderboard_rows(std::move(session), preset, leaderboard_rows);
         bank_coop_tournament_points_on_complete();
         apply_achievement_progress_from_coop_completion();
     });
     coop_record_due_leaderboard_rows();
-}
-
-void CoopTournamentMixin::owe_coop_leaderboard_rows(ordered_json& session, std::string_view preset,
-                                                    const ordered_json& rows) {
-    session[kLeaderboardRowsDue] = {{"preset_id", std::string(preset)}, {"rows", rows}};
 }
 
 void CoopTournamentMixin::coop_record_due_leaderboard_rows() {

@@ -10,6 +10,7 @@
 #include "core/values.h"
 #include "services/modes/coop/coop_code_checks.h"
 #include "services/modes/coop/coop_handshake.h"
+#include "services/modes/coop/coop_leaderboard_due.h"
 #include "services/modes/coop/coop_record_reading.h"
 #include "services/modes/coop/coop_stage_codes.h"
 #include "services/modes/coop/coop_stage_path.h"
@@ -73,7 +74,8 @@ void CoopTournamentMixin::_coop_handle_invite(const ordered_json& code) {
             {zero_standings_row(read_text(member(session, "organizer_name"))), zero_standings_row(nickname)});
     }
     if (!coop_replacing_session_agreed(code)) return;
-    app.progress.coop_progress = std::move(session);
+    app.progress.coop_progress =
+        modes::coop::coop_carry_owed_leaderboard_rows(app.progress.coop_progress, std::move(session));
     app.save_tournament();
     app._coop_refresh_ui();
     app._coop_show_hint("coop_hint_participant_invite_accepted");
@@ -118,17 +120,19 @@ void CoopTournamentMixin::_coop_handle_stage(const ordered_json& code) {
         if (!coop_replacing_session_agreed(code)) return;
         ordered_json standings = ordered_json::array();
         for (const std::string& name : roster) standings.push_back(zero_standings_row(name));
-        session = {{"role", "participant"},
-                   {"session_id", read_trimmed(code, "session_id")},
-                   {"preset_id", read_text(member(code, "preset_id"))},
-                   {"player_count", read_whole(member(code, "player_count"), 0)},
-                   {"organizer_name", read_text(member(code, "organizer"))},
-                   {"participant_name", nickname},
-                   {"current_stage", 1},
-                   {"stage_count", read_whole(member(code, "stage_total"), 1)},
-                   {"phase", "awaiting_stage"},
-                   {"stage_results", ordered_json::array()},
-                   {"last_standings", std::move(standings)}};
+        ordered_json joined = {{"role", "participant"},
+                               {"session_id", read_trimmed(code, "session_id")},
+                               {"preset_id", read_text(member(code, "preset_id"))},
+                               {"player_count", read_whole(member(code, "player_count"), 0)},
+                               {"organizer_name", read_text(member(code, "organizer"))},
+                               {"participant_name", nickname},
+                               {"current_stage", 1},
+                               {"stage_count", read_whole(member(code, "stage_total"), 1)},
+                               {"phase", "awaiting_stage"},
+                               {"stage_results", ordered_json::array()},
+                               {"last_standings", std::move(standings)}};
+        // What the old session still owes the co-op leaderboard goes on with the new one.
+        session = modes::coop::coop_carry_owed_leaderboard_rows(session, std::move(joined));
     }
 
     const ordered_json& code_standings = member(code, "standings");

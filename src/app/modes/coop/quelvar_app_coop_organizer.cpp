@@ -10,6 +10,7 @@
 #include "core/values.h"
 #include "services/modes/coop/coop_code_checks.h"
 #include "services/modes/coop/coop_handshake.h"
+#include "services/modes/coop/coop_leaderboard_due.h"
 #include "services/modes/coop/coop_record_reading.h"
 #include "services/modes/coop/coop_session_rules.h"
 #include "services/modes/coop/coop_stage_results.h"
@@ -114,13 +115,17 @@ void CoopTournamentMixin::_coop_handle_result(const ordered_json& code) {
 
 // ---------------------------------------------------------------- lifecycle
 
+// A new session keeps what the old one still owes the co-op leaderboard (a write it refused),
+// and tries the write again at once: the stub is the whole record, and the rows would go with it.
 void CoopTournamentMixin::_coop_reset_to_setup(std::string_view role) {
     QuelvarApp& app = self();
-    app.progress.coop_progress = {
+    const ordered_json stub = {
         {"role", role.empty() ? std::string("organizer") : std::string(role)}, {"session_id", ""}, {"phase", "setup"}};
+    app.progress.coop_progress = modes::coop::coop_carry_owed_leaderboard_rows(app.progress.coop_progress, stub);
     app.tournament.tournament_started = false;
     app.coop.coop_side_panel_mode = "session";
     app.save_tournament();
+    coop_record_due_leaderboard_rows();
     app._coop_refresh_ui();
     app._coop_show_setup_hint();
 }
@@ -165,6 +170,8 @@ void CoopTournamentMixin::on_coop_restart_tournament() {
     app.tournament.current_selection = empty_selection();
     app.coop.coop_side_panel_mode = "session";
     app.save_tournament();
+    // The restarted session owes what the finished one still owed; its own rows join them.
+    coop_record_due_leaderboard_rows();
     app._coop_refresh_ui();
     app._coop_show_hint("coop_hint_organizer_next_stage");
 }

@@ -129,4 +129,20 @@ inline void next_stage(QMainWindow& root) {
     pump_events(20);
 }
 
+// A click on the control once the player can reach it: the box of a finished tournament and the
+// cover it leaves while it is on its way go first.
+inline void press_when_reachable(QMainWindow& root, std::string_view name) {
+    ASSERT_TRUE(pump_until(
+        [&] {
+            QWidget* widget = mwh::find_in<QWidget>(root, name);
+            if (!widget || !widget->isVisible() || !widget->isEnabled()) return false;
+            QWidget* hit = root.childAt(widget->mapTo(&root, widget->rect().center()));
+            return hit == widget || widget->isAncestorOf(hit);
+        },
+        5000))
+        << name << " cannot be reached";
+    mwh::click_control_in(root, name);
+    pump_events(20);
+}
+
 }  // namespace coop_clicks

@@ -1,11 +1,13 @@
 // Faults of the co-op mode that players met, each kept mended, and the roads of a session's end:
 // a stage code made from a cleared draw, a copy reported while the clipboard refused it, the
-// participant's own finish, the organizer's finish without every result, and the credits a
-// finished session gives once. Reached as a player does: the tournament opened from the main
+// participant's own finish, the organizer's finish without every result, the rows a refused
+// leaderboard write left owed when the next tournament begins, and the credits a finished
+// session gives once. Reached as a player does: the tournament opened from the main
 // menu, the Co-op tab clicked, the panel's and the action row's buttons pressed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/atomic_file_seam.h"
 #include "fixtures/qt_app.h"
 #include "services/modes/coop/coop_session_rules.h"
 #include "services/progress/coop_codes.h"
@@ -410,6 +413,51 @@ TEST_F(CoopFault, TheOrganizerFinishesWithoutEveryResult) {
     EXPECT_EQ(hint(), tr("coop_hint_organizer_finished"));
     EXPECT_TRUE(pump_until_box(finished_box(30, 1, 599.0)));
     EXPECT_TRUE(pressable(cn::COOP_SYNC_BUTTON)) << "the final code can be copied again";
+}
+
+// Rows the leaderboard refused at Finish are not left waiting for a later race once the board
+// takes writes again: the press that begins the next tournament writes them.
+TEST_F(CoopFault, RowsTheBoardRefusedAtFinishAreWrittenWhenTheNextTournamentBegins) {
+    open_coop();
+    namespace seam = quelvar::files::testing;
+    const auto board_on_disk = [this] {
+        std::map<std::string, int> board;
+        if (!std::filesystem::exists(sandbox.cfg.get_leaderboard_file_path())) return board;
+        const ordered_json document =
+            ordered_json::parse(quelvar::testing::read_file(sandbox.cfg.get_leaderboard_file_path()));
+        const ordered_json::json_pointer list("/seasons/default/presets/pro/coop_leaderboard");
+        for (const ordered_json& row : document.value(list, ordered_json::array())) {
+            board[row.value("name", "")] = row.value("score", 0);
+        }
+        return board;
+    };
+    struct Row {
+        const char* name;
+        std::string_view button;
+        const char* phase;
+    };
+    for (const Row& row : std::vector<Row>{{"New tournament", cn::COOP_START_BUTTON, "setup"},
+                                           {"Restart", cn::COOP_RESTART_BUTTON, "tournament"}}) {
+        SCOPED_TRACE(row.name);
+        // The board of the row before is gone.
+        std::filesystem::remove(sandbox.cfg.get_leaderboard_file_path());
+        app().tournament.current_selection = drawn_race();
+        app().tournament.remaining_spins = 0;
+        hold(organizer_last_stage("s-8", true, true));
+        {
+            const seam::ScopedWriteFailure refused(
+                seam::FailurePlan::rename_refused().only_for(sandbox.cfg.get_leaderboard_file_path()));
+            press_next_stage();
+            ASSERT_EQ(app().get_coop_phase(), "complete");
+        }
+        settle();
+        EXPECT_EQ(board_on_disk(), (std::map<std::string, int>{})) << "the board took the rows at Finish";
+        press(row.button);
+        settle();
+        ASSERT_EQ(app().get_coop_phase(), row.phase);
+        EXPECT_EQ(board_on_disk(), (std::map<std::string, int>{{"Ada", 30}, {"Ben", 24}, {"Cy", 18}}));
+        EXPECT_FALSE(sandbox.saved_career()["coop_progress"].contains("leaderboard_rows_due"));
+    }
 }
 
 TEST_F(CoopFault, CoopPointsAndTheCleanCreditCountOncePerSession) {
