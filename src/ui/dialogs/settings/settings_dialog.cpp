@@ -266,9 +266,15 @@ void SettingsDialog::build_backup() {
     auto* row = new QHBoxLayout(controls);
     row->setContentsMargins(theme::scale(12), theme::scale(4), theme::scale(12), theme::scale(14));
     row->setSpacing(theme::scale(8));
-    export_button_ = sdw::make_button(controls, EXPORT_BUTTON, 112, theme::PANEL_ALT, theme::BTN_GRAY_HOVER, theme::TEXT);
-    import_button_ = sdw::make_button(controls, IMPORT_BUTTON, 112, theme::PANEL_ALT, theme::BTN_GRAY_HOVER, theme::TEXT);
-    reset_button_ = sdw::make_button(controls, RESET_BUTTON, 112, theme::PANEL_ALT, theme::BTN_GRAY_HOVER, theme::TEXT);
+    // A caption longer than the button's least width (the infinitive some languages use) keeps
+    // room at its sides instead of touching the rounded edges.
+    const QString sides = QStringLiteral("padding: 0 %1; ").arg(px(theme::scale(10)));
+    export_button_ =
+        sdw::make_button(controls, EXPORT_BUTTON, 112, theme::PANEL_ALT, theme::BTN_GRAY_HOVER, theme::TEXT, sides);
+    import_button_ =
+        sdw::make_button(controls, IMPORT_BUTTON, 112, theme::PANEL_ALT, theme::BTN_GRAY_HOVER, theme::TEXT, sides);
+    reset_button_ =
+        sdw::make_button(controls, RESET_BUTTON, 112, theme::PANEL_ALT, theme::BTN_GRAY_HOVER, theme::TEXT, sides);
     for (QPushButton* button : {export_button_, import_button_, reset_button_}) {
         // Locked during a spin: the greyed caption says so.
         button->setStyleSheet(button->styleSheet() +

@@ -13,6 +13,7 @@
 #include "ui/dialogs/settings/settings_switch.h"
 #include "ui/foundation/dropdown.h"
 #include "ui/foundation/fonts.h"
+#include "ui/foundation/theme.h"
 
 namespace test_settings_dialog {
 
@@ -77,6 +78,30 @@ TEST(SettingsDialogWidget, TheGlyphsAreInTheFontThatDrawsThem) {
     drawn(mute, mute->text());
     EXPECT_FALSE(dialog.findChild<sd::SettingsSwitch*>(sd::SPIN_SWITCH)->isEnabled());
     EXPECT_FALSE(dialog.scale_block_shown()) << "one preset: no display section";
+}
+
+// A backup caption longer than its button's least width (the German "Karriere zurücksetzen")
+// widens the button and keeps room at its sides, as the short ones have: it never runs into the
+// rounded edges.
+TEST(SettingsDialogWidget, ALongBackupCaptionKeepsRoomAtTheSidesOfItsButton) {
+    quelvar::testing::ensure_qapplication();
+    sd::SettingsDialog dialog(nullptr, {{"Normal"}, false, true});
+    sd::Texts texts;
+    texts.export_progress = QStringLiteral("Export");
+    texts.import_progress = QStringLiteral("Importieren");
+    texts.reset_career = QString::fromUtf8("Karriere zur\u00fccksetzen");
+    dialog.set_texts(texts);
+    dialog.adjustSize();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    for (const char* name : {sd::EXPORT_BUTTON, sd::IMPORT_BUTTON, sd::RESET_BUTTON}) {
+        auto* button = dialog.findChild<QPushButton*>(name);
+        ASSERT_TRUE(button) << name;
+        const int text = button->fontMetrics().horizontalAdvance(button->text());
+        EXPECT_GE(button->width() - text, 2 * quelvar::ui::theme::scale(8))
+            << name << " \"" << button->text().toStdString() << "\" is " << button->width() << " px for " << text
+            << " px of text";
+    }
 }
 
 }  // namespace test_settings_dialog
