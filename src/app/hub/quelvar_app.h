@@ -664,7 +664,8 @@ public:
                             std::function<void(bool)> on_complete = {});
     // Rebuilds the shipped list in place, its own rows serving as the donor.
     void sync_whitelist();
-    // The worker thread's body: builds the list and publishes the outcome in `whitelist_sync`.
+    // The worker thread's body, run in place: builds the list on copies of what it reads and
+    // publishes the outcome in `whitelist_sync.run`. The worker itself is handed the copies.
     void _sync_whitelist_worker(const std::vector<std::filesystem::path>& donor_csv_paths,
                                 const std::filesystem::path& target_csv_path);
 

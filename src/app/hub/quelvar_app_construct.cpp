@@ -172,6 +172,8 @@ QuelvarApp::~QuelvarApp() { release_timers_and_hooks(); }
 void QuelvarApp::release_timers_and_hooks() {
     // Nothing the hub armed may run once it is gone, whether or not the window outlives it.
     profile.channel_icons.stop_worker();
+    // Before the dispatcher stops: what they hand back on the way out is queued, then dropped.
+    threads.hub_workers.stop();
     if (threads.ui_dispatch) threads.ui_dispatch->stop();
     unregister_ui_dispatcher(this);
     set_before_restart(restart_window_, {});

@@ -5,6 +5,7 @@
 #include <climits>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -18,6 +19,7 @@
 
 #include "app/hub/quelvar_app.h"
 #include "app/shell/crash_guard.h"
+#include "app/shell/locale.h"
 #include "app/shell/entry_native_box.h"
 #include "config/config.h"
 #include "core/log/logger.h"
@@ -53,6 +55,111 @@ void show_plain_error(const std::string& title, const std::string& text, QWidget
     exec_native_box(box);
 }
 
+// What the list build's worker works on: copies taken on the UI thread, the texts of the
+// language included, and the run it reports to. It reads nothing of the hub, which may be gone
+// before the build ends (a closed window does not wait for a scan of the game folder).
+struct SyncJob {
+    std::vector<fs::path> donors;
+    fs::path target;
+    fs::path ac_path;
+    ordered_json virtual_base_weather;
+    ordered_json kunos_weather_types;
+    std::shared_ptr<const ordered_json> content_rules;
+    race_config::TrackLimitsSources track_limits_sources;
+    ordered_json default_session;
+    std::string default_session_error;  // why the balance table gave none: the build fails with it
+    bool custom_target = false;
+    std::shared_ptr<const ordered_json> localization;
+    std::string locale;
+    std::shared_ptr<state::WhitelistSyncRun> run;
+};
+
+SyncJob make_sync_job(const QuelvarApp& app, std::vector<fs::path> donors, fs::path target) {
+    SyncJob job;
+    const config::Config& cfg = app.cfg();
+    job.donors = std::move(donors);
+    job.target = std::move(target);
+    job.ac_path = cfg.AC_PATH;
+    job.virtual_base_weather = cfg.VIRTUAL_BASE_WEATHER;
+    job.kunos_weather_types = cfg.KUNOS_WEATHER_TYPES;
+    job.content_rules = std::make_shared<const ordered_json>(cfg.CONTENT_RULES);
+    job.track_limits_sources = race_config::default_track_limits_sources(cfg);
+    try {
+        job.default_session = app.get_balance_value("default_session");
+    } catch (const std::exception& error) {
+        job.default_session_error = error.what();
+    } catch (...) {
+        job.default_session_error = "unknown error";
+    }
+    try {
+        job.custom_target = job.target.string() == cfg.get_custom_whitelist_file_path().string();
+    } catch (const std::exception&) {
+        job.custom_target = false;
+    }
+    job.localization = app.localization();
+    job.locale = app.current_locale();
+    job.run = app.whitelist_sync.run;
+    return job;
+}
+
+void run_sync_job(const SyncJob& job) {
+    state::WhitelistSyncRun& run = *job.run;
+    const fs::path& target_csv_path = job.target;
+    log_event("sync_whitelist_worker: Thread started (donors=" + quoted_list(job.donors) +
+              ", target=" + target_csv_path.string() + ")");
+    // Even a failure that escapes below ends the poll, so the popup always gets its OK button.
+    struct Completion {
+        std::atomic<bool>& completed;
+        ~Completion() { completed.store(true, std::memory_order_release); }
+    } completion{run._sync_completed};
+
+    static const ordered_json no_table = ordered_json::object();
+    const auto translate = [&job](std::string_view key, const std::map<std::string, std::string>& fields) {
+        return locale::translate(job.localization ? *job.localization : no_table, job.locale, key, fields);
+    };
+    const auto fail = [&](const std::string& error_text, bool corrupt_donor) {
+        logging::logger()->error("sync_whitelist_worker ERROR: {}", error_text);
+        std::error_code ec;
+        const bool unreadable_custom_list = corrupt_donor && job.custom_target && fs::exists(target_csv_path, ec);
+        run._sync_result_msg =
+            whitelist::sync_failure_text(translate, unreadable_custom_list, target_csv_path.string(), error_text);
+        run._sync_success = false;
+    };
+
+    try {
+        whitelist::ListBuildRequest request;
+        request.ac_path = job.ac_path;
+        request.donor_csv_paths = job.donors;
+        request.target_csv_path = target_csv_path;
+        request.virtual_base_weather = job.virtual_base_weather;
+        request.kunos_weather_types = job.kunos_weather_types;
+        request.content_rules = job.content_rules.get();
+        request.progress_callback = [&run](std::size_t total) {
+            run._sync_total.store(total);
+            run._sync_progress.fetch_add(1);
+        };
+        if (!job.default_session_error.empty()) throw std::runtime_error(job.default_session_error);
+        const std::optional<std::int64_t> minutes = values::to_int(job.default_session);
+        if (!minutes)
+            throw std::runtime_error("default_session is not a whole number: " + values::to_text(job.default_session));
+        request.default_session_minutes = static_cast<int>(std::clamp<std::int64_t>(*minutes, 0, INT_MAX));
+        request.track_limits_sources = job.track_limits_sources;
+
+        const whitelist::ListBuildResult result = whitelist::scan_and_merge_whitelist(request);
+        run._sync_result_msg = whitelist::compose_sync_summary(translate, job.custom_target, result.count,
+                                                               result.ignored.size(), result.filter_logs.size());
+        run._sync_success = true;
+    } catch (const whitelist::CorruptDonorError& error) {
+        fail(error.what(), true);
+    } catch (const std::exception& error) {
+        fail(error.what(), false);
+    } catch (...) {
+        fail("unknown error", false);
+    }
+    run._sync_completed.store(true, std::memory_order_release);
+    log_event("sync_whitelist_worker: Completed");
+}
+
 }  // namespace
 
 void QuelvarApp::sync_whitelist() {
@@ -74,17 +181,20 @@ void QuelvarApp::run_whitelist_sync(std::vector<fs::path> donor_csv_paths, fs::p
     }
     state::WhitelistSync& sync = whitelist_sync;
     if (sync.btn_sync) sync.btn_sync->setEnabled(false);
+    // This popup's own run: a later sync's does not change what this one shows.
+    sync.run = std::make_shared<state::WhitelistSyncRun>();
+    const std::shared_ptr<state::WhitelistSyncRun> run = sync.run;
     log_event("run_whitelist_sync: Creating popup for target=" + target_csv_path.string());
 
     // OK, or closing the finished popup: the grab goes with the window, then the caller hears.
-    auto on_close_clicked = [this, on_complete = std::move(on_complete)] {
+    auto on_close_clicked = [this, run, on_complete = std::move(on_complete)] {
         if (QPointer<ui::SyncPopup> popup = whitelist_sync.sync_popup) {
             popup->hide();
             popup->deleteLater();
         }
         if (!on_complete) return;
         try {
-            on_complete(whitelist_sync._sync_success);
+            on_complete(run->_sync_success);
         } catch (const std::exception& error) {
             log_event(std::string("run_whitelist_sync: on_complete callback error: ") + error.what());
         } catch (...) {
@@ -100,28 +210,22 @@ void QuelvarApp::run_whitelist_sync(std::vector<fs::path> donor_csv_paths, fs::p
     popup->activateWindow();
     popup->setFocus(Qt::OtherFocusReason);
 
-    sync._sync_progress.store(0);
-    sync._sync_total.store(1);
-    sync._sync_completed.store(false);
-    sync._sync_success = false;
-    sync._sync_result_msg.clear();
 
     auto* poll = new QTimer(popup);
     poll->setSingleShot(true);
     poll->setInterval(POLL_INTERVAL_MS);
-    QObject::connect(poll, &QTimer::timeout, popup, [this, popup, poll] {
+    QObject::connect(poll, &QTimer::timeout, popup, [this, popup, poll, run] {
         run_guarded([&] {
-            state::WhitelistSync& shared = whitelist_sync;
-            if (!shared._sync_completed.load(std::memory_order_acquire)) {
-                popup->show_progress(shared._sync_progress.load(), shared._sync_total.load());
+            if (!run->_sync_completed.load(std::memory_order_acquire)) {
+                popup->show_progress(run->_sync_progress.load(), run->_sync_total.load());
                 poll->start();
                 return;
             }
             popup->set_fraction(1.0);
-            if (shared.btn_sync) shared.btn_sync->setEnabled(true);
+            if (whitelist_sync.btn_sync) whitelist_sync.btn_sync->setEnabled(true);
             // Whatever the outcome: a failed update may still have left the list changed.
             load_whitelist_data();
-            popup->show_result(shared._sync_result_msg);
+            popup->show_result(run->_sync_result_msg);
             ui::play_app_sound(SYNC_SOUND, ui::sound_alias::POPUP);
         });
     });
@@ -143,71 +247,13 @@ void QuelvarApp::run_whitelist_sync(std::vector<fs::path> donor_csv_paths, fs::p
                            run_guarded([&] {
                                log_event("run_whitelist_sync: Starting thread now");
                                spawn_worker("whitelist_sync",
-                                            [this, donors, target] { _sync_whitelist_worker(donors, target); });
+                                            [job = make_sync_job(*this, donors, target)] { run_sync_job(job); });
                            });
                        });
 }
 
 void QuelvarApp::_sync_whitelist_worker(const std::vector<fs::path>& donor_csv_paths, const fs::path& target_csv_path) {
-    state::WhitelistSync& sync = whitelist_sync;
-    log_event("sync_whitelist_worker: Thread started (donors=" + quoted_list(donor_csv_paths) +
-              ", target=" + target_csv_path.string() + ")");
-    // Even a failure that escapes below ends the poll, so the popup always gets its OK button.
-    struct Completion {
-        std::atomic<bool>& completed;
-        ~Completion() { completed.store(true, std::memory_order_release); }
-    } completion{sync._sync_completed};
-
-    const auto translate = [this](std::string_view key, const std::map<std::string, std::string>& fields) {
-        return tr(key, fields);
-    };
-    const auto is_custom_target = [&] {
-        try {
-            return target_csv_path.string() == cfg().get_custom_whitelist_file_path().string();
-        } catch (const std::exception&) {
-            return false;
-        }
-    };
-    const auto fail = [&](const std::string& error_text, bool corrupt_donor) {
-        logging::logger()->error("sync_whitelist_worker ERROR: {}", error_text);
-        std::error_code ec;
-        const bool unreadable_custom_list = corrupt_donor && is_custom_target() && fs::exists(target_csv_path, ec);
-        sync._sync_result_msg =
-            whitelist::sync_failure_text(translate, unreadable_custom_list, target_csv_path.string(), error_text);
-        sync._sync_success = false;
-    };
-
-    try {
-        whitelist::ListBuildRequest request;
-        request.ac_path = cfg().AC_PATH;
-        request.donor_csv_paths = donor_csv_paths;
-        request.target_csv_path = target_csv_path;
-        request.virtual_base_weather = cfg().VIRTUAL_BASE_WEATHER;
-        request.kunos_weather_types = cfg().KUNOS_WEATHER_TYPES;
-        request.content_rules = &cfg().CONTENT_RULES;
-        request.progress_callback = [&sync](std::size_t total) {
-            sync._sync_total.store(total);
-            sync._sync_progress.fetch_add(1);
-        };
-        const ordered_json session = get_balance_value("default_session");
-        const std::optional<std::int64_t> minutes = values::to_int(session);
-        if (!minutes) throw std::runtime_error("default_session is not a whole number: " + values::to_text(session));
-        request.default_session_minutes = static_cast<int>(std::clamp<std::int64_t>(*minutes, 0, INT_MAX));
-        request.track_limits_sources = race_config::default_track_limits_sources(cfg());
-
-        const whitelist::ListBuildResult result = whitelist::scan_and_merge_whitelist(request);
-        sync._sync_result_msg = whitelist::compose_sync_summary(translate, is_custom_target(), result.count,
-                                                                result.ignored.size(), result.filter_logs.size());
-        sync._sync_success = true;
-    } catch (const whitelist::CorruptDonorError& error) {
-        fail(error.what(), true);
-    } catch (const std::exception& error) {
-        fail(error.what(), false);
-    } catch (...) {
-        fail("unknown error", false);
-    }
-    sync._sync_completed.store(true, std::memory_order_release);
-    log_event("sync_whitelist_worker: Completed");
+    run_sync_job(make_sync_job(*this, donor_csv_paths, target_csv_path));
 }
 
 }  // namespace quelvar::app

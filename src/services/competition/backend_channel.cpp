@@ -173,6 +173,11 @@ bool is_supabase_configured(const BackendConfig& config) {
     return !config.url.empty() && !config.publishable_key.empty() && is_allowed_backend_url(config.url + "/");
 }
 
+HttpRequest with_cancel(const BackendClient& client, HttpRequest request) {
+    request.cancel = client.cancel;
+    return request;
+}
+
 HttpRequest make_backend_request(const BackendConfig& config, std::string method, std::string_view path,
                                  bool accept_json, std::string body) {
     HttpRequest request;
@@ -276,8 +281,8 @@ RequestOutcome open_supabase_request(const BackendClient& client, const HttpRequ
         channel.log_diagnostic("Supabase backend recovery attempt " + summary + " failures=" + std::to_string(failures),
                                "recovery_attempt", SUPABASE_DIAGNOSTIC_LOG_THROTTLE_SECONDS);
     }
-    HttpExchange exchange =
-        client.transport->send(request, resolve_supabase_timeout(client.config, timeout), max_body_bytes);
+    HttpExchange exchange = client.transport->send(with_cancel(client, request),
+                                                   resolve_supabase_timeout(client.config, timeout), max_body_bytes);
     outcome.status = exchange.status;
     outcome.body_too_large = exchange.body_too_large;
     outcome.redirect_url = std::move(exchange.redirect_url);
@@ -308,7 +313,9 @@ RequestOutcome open_supabase_request(const BackendClient& client, const HttpRequ
     outcome.kind = RequestOutcome::Kind::Failure;
     outcome.kind_name = backend_channel::kind_for(exchange.transport_code);
     outcome.error = std::move(exchange.error);
-    if (is_supabase_network_error(outcome)) channel.record_failure(outcome.kind_name, outcome.error);
+    // A transfer its owner cut says nothing about the backend.
+    const bool cancelled = client.cancel && client.cancel->load();
+    if (!cancelled && is_supabase_network_error(outcome)) channel.record_failure(outcome.kind_name, outcome.error);
     return outcome;
 }
 

@@ -2,7 +2,9 @@
 // The one road to the competition backend: its configuration, the process-wide circuit breaker
 // with its diagnostic throttle, the request path every endpoint sends through, and the
 // maintenance probe.
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <map>
 #include <mutex>
 #include <string>
@@ -91,7 +93,12 @@ struct BackendClient {
     BackendConfig config;
     BackendChannel* channel = &process_backend_channel();
     HttpTransport* transport = &curl_transport();
+    // Set by the client's owner when it goes: every request of the client ends at once.
+    std::shared_ptr<const std::atomic<bool>> cancel;
 };
+
+// The request as the client sends it: watching the client's cancel flag.
+HttpRequest with_cancel(const BackendClient& client, HttpRequest request);
 
 // The answer of `open_supabase_request`.
 struct [[nodiscard]] RequestOutcome {

@@ -75,6 +75,12 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     }
 }
 
+// Asked by libcurl at least once a second while a transfer waits, and whenever data moves: a
+// non-zero answer ends the transfer with "Callback aborted".
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
+    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
 // curl's words name the step; the marker a reader of the text looks for is added when they
 // lack it, so that a refused, reset, silent or unresolvable backend reads the same on any curl.
 std::string failure_text(CURLcode code, std::string words, long os_error) {
@@ -110,6 +116,13 @@ public:
             exchange.transport_failed = true;
             exchange.transport_code = CURLE_UNSUPPORTED_PROTOCOL;
             exchange.error = "the backend address is refused: only https, or http to this machine";
+            return exchange;
+        }
+        if (request.cancel && request.cancel->load()) {
+            // As curl words a transfer its progress callback ended.
+            exchange.transport_failed = true;
+            exchange.transport_code = CURLE_ABORTED_BY_CALLBACK;
+            exchange.error = "Callback aborted";
             return exchange;
         }
         const net::CurlLoad load = net::load_curl(net::CURL_LIBRARY_FILE);
@@ -160,6 +173,11 @@ public:
         lib.easy_setopt(curl, CURLOPT_HEADERFUNCTION, &on_header);
         lib.easy_setopt(curl, CURLOPT_HEADERDATA, &received);
         lib.easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+        if (request.cancel) {
+            lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &on_progress);
+            lib.easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.cancel.get()));
+            lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        }
 
         const CURLcode result = lib.easy_perform(curl);
         lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &exchange.status);

@@ -1,7 +1,9 @@
 #pragma once
 // One HTTP exchange with the competition backend, and the libcurl transport that makes it.
 // Behind an interface so that a test can prove a call sends nothing.
+#include <atomic>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +16,8 @@ struct HttpRequest {
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;  // sent only when non-empty
+    // Once set, the transfer ends at once, whatever it is waiting for: its owner is going.
+    std::shared_ptr<const std::atomic<bool>> cancel;
 };
 
 // What came back: a status with its body, or a transport failure. A transfer cut after the

@@ -1,5 +1,7 @@
 #include "services/competition/video_proxy.h"
 
+#include <utility>
+
 #include <QRegularExpression>
 #include <QString>
 
@@ -62,7 +64,8 @@ BackendAnswer call_supabase_function(const BackendClient& client, const std::str
     }
     HttpRequest request = make_backend_request(client.config, "POST", "/functions/v1/" + function_name, true,
                                                write_backend_json(payload));
-    const HttpExchange exchange = client.transport->send(request, VIDEO_FUNCTION_TIMEOUT, MAX_FUNCTION_ANSWER_BYTES);
+    const HttpExchange exchange =
+        client.transport->send(with_cancel(client, std::move(request)), VIDEO_FUNCTION_TIMEOUT, MAX_FUNCTION_ANSWER_BYTES);
     if (exchange.transport_failed || exchange.status < 200 || exchange.status > 299) {
         return failed_answer(video_proxy::failure_text(exchange));
     }
@@ -103,7 +106,7 @@ AvatarAnswer fetch_channel_avatar_bytes(const BackendClient& client, const order
     HttpRequest request = make_backend_request(
         client.config, "GET", "/functions/v1/" + client.config.channel_avatar_function + "?" + query, false);
     request.headers.emplace_back("Accept", "image/webp,image/png,image/jpeg,image/*");
-    HttpExchange exchange = client.transport->send(request, timeout, MAX_AVATAR_BYTES);
+    HttpExchange exchange = client.transport->send(with_cancel(client, std::move(request)), timeout, MAX_AVATAR_BYTES);
     if (exchange.transport_failed || exchange.status < 200 || exchange.status > 299) {
         // Nothing reads a code from it: it is only logged.
         return AvatarAnswer{false, cut_error_text(video_proxy::failure_text(exchange)), {}};

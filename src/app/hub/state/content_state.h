@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,15 +44,21 @@ struct Content {
     whitelist::SelectionContentCache _selection_content_issues_cache;
 };
 
-// One sync at a time: its worker writes these and the UI thread polls them. The worker writes
-// the result and the success flag before `_sync_completed` (release), and the poll reads them
-// only after it has seen the flag (acquire), so the flag publishes them.
-struct WhitelistSync {
+// One run of the list build, shared by its worker and the popup's poll: the worker writes only
+// here, never into the hub, so a run still going when the hub goes reaches nothing freed. It
+// writes the result and the success flag before `_sync_completed` (release), and the poll reads
+// them only after it has seen the flag (acquire), so the flag publishes them.
+struct WhitelistSyncRun {
     std::atomic<std::size_t> _sync_progress{0};
     std::atomic<std::size_t> _sync_total{1};
     std::atomic<bool> _sync_completed{false};
     bool _sync_success = false;
     std::string _sync_result_msg;
+};
+
+// One sync at a time: the run of the popup now shown, replaced by the next sync.
+struct WhitelistSync {
+    std::shared_ptr<WhitelistSyncRun> run = std::make_shared<WhitelistSyncRun>();
     // Kept after it closes until the next sync replaces it.
     QPointer<ui::SyncPopup> sync_popup;
     // The main window's developer sync button, when the window has one.

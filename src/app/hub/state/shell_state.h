@@ -20,6 +20,7 @@
 #include "app/hub/startup_refresh.h"
 #include "app/shell/app_log.h"
 #include "app/shell/dispatch_queue.h"
+#include "app/shell/owned_workers.h"
 #include "config/localization.h"
 
 class QMainWindow;
@@ -36,6 +37,9 @@ struct ThreadHandOver {
     // the hub.
     std::shared_ptr<bool> root_destroyed = std::make_shared<bool>(false);
     std::shared_ptr<UiDispatcher> ui_dispatch;  // ui_thread_id, the queue, the pump flag
+    // The workers that use the hub itself while they run (its state, its log, its hand-backs):
+    // their backend transfers are cut and they are joined before the hub goes.
+    OwnedWorkers hub_workers;
     DiagnosticThrottle backend_diagnostic_log_last;
 };
 

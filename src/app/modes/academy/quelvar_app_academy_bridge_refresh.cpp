@@ -34,10 +34,13 @@ void AcademyModeMixin::request_academy_bridge_background_refresh(std::string_vie
                           (reason.empty() ? std::string("-") : std::string(reason)));
     // The catalogue is the UI thread's: the worker gets its checks already drawn from it.
     std::string run_reason = reason.empty() ? std::string(academy::ACADEMY_BRIDGE_DEFAULT_REASON) : std::string(reason);
-    spawn_worker("AcademyBridgeRefresh",
-                 [this, run_reason = std::move(run_reason), source, checks = get_academy_bridge_server_checks()] {
-                     _refresh_academy_bridge_progress_background(run_reason, source, checks);
-                 });
+    // The run uses the hub's flags, log and retry throughout: the hub joins it before it goes,
+    // its transfer cut then by the client's cancel flag.
+    std::ignore = app.threads.hub_workers.spawn(
+        "AcademyBridgeRefresh",
+        [this, run_reason = std::move(run_reason), source, checks = get_academy_bridge_server_checks()] {
+            _refresh_academy_bridge_progress_background(run_reason, source, checks);
+        });
 }
 
 void AcademyModeMixin::_refresh_academy_bridge_progress_background(

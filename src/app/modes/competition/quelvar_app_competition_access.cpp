@@ -32,9 +32,14 @@ namespace access_here = quelvar_app_competition_access;
 
 competition::BackendClient CompetitionModeMixin::get_competition_backend_client() const {
     const QuelvarApp& app = self();
-    if (app.competition.competition_backend_client) return *app.competition.competition_backend_client;
     competition::BackendClient client;
-    client.config = competition::BackendConfig::from(app.cfg().PUBLIC_BUILD_CONFIG);
+    if (app.competition.competition_backend_client) {
+        client = *app.competition.competition_backend_client;
+    } else {
+        client.config = competition::BackendConfig::from(app.cfg().PUBLIC_BUILD_CONFIG);
+    }
+    // A transfer still waiting when the hub goes ends then, not at its time-out.
+    client.cancel = app.threads.hub_workers.cancel_flag();
     return client;
 }
 
@@ -87,7 +92,7 @@ void CompetitionModeMixin::request_competition_submit_server_access_check(const 
     update_competition_status("competition_status_checking_server");
     // Each request has its own worker; one still running for an older request is left to
     // finish, and its answer is dropped.
-    spawn_worker("CompetitionAccessCheck", [app_ptr = &app, dispatcher = app.threads.ui_dispatch,
+    std::ignore = app.threads.hub_workers.spawn("CompetitionAccessCheck", [app_ptr = &app, dispatcher = app.threads.ui_dispatch,
                                             client = get_competition_backend_client(), request_id,
                                             channel = std::move(channel)]() mutable {
         access_here::check_on_worker(app_ptr, std::move(dispatcher), std::move(client), request_id, std::move(channel));

@@ -135,7 +135,7 @@ void CompetitionModeMixin::submit_competition_result() {
                                                               rules::COMPETITION_PRESET_ID);
     snap.leaderboard_last_error_key = c.competition_leaderboard_last_error_key;
     snap.client = get_competition_backend_client();
-    spawn_worker("CompetitionSubmitPrecheck", [app_ptr = &app, dispatcher = app.threads.ui_dispatch,
+    std::ignore = app.threads.hub_workers.spawn("CompetitionSubmitPrecheck", [app_ptr = &app, dispatcher = app.threads.ui_dispatch,
                                                snap = std::move(snap)] {
         pipeline_here::Outcome outcome;
         try {
@@ -194,7 +194,7 @@ void CompetitionModeMixin::finish_competition_video_validation(const ordered_jso
         return;
     }
     update_competition_status("competition_status_checking_server");
-    spawn_worker("CompetitionAccessCheck", [app_ptr = &app, payload, client = get_competition_backend_client(),
+    std::ignore = app.threads.hub_workers.spawn("CompetitionAccessCheck", [app_ptr = &app, payload, client = get_competition_backend_client(),
                                             dispatcher = app.threads.ui_dispatch] {
         try {
             app_ptr->_check_competition_access_and_submit_competition_result_async(payload, client, dispatcher);

@@ -42,7 +42,7 @@ void CompetitionModeMixin::finish_competition_access_check(const ordered_json& p
         return;
     }
     update_competition_status(verdict.status.key, verdict.status.fields);
-    spawn_worker("CompetitionSubmitSend", [app_ptr = &app, payload, client = get_competition_backend_client(),
+    std::ignore = app.threads.hub_workers.spawn("CompetitionSubmitSend", [app_ptr = &app, payload, client = get_competition_backend_client(),
                                            dispatcher = app.threads.ui_dispatch] {
         try {
             app_ptr->_submit_competition_result_async(payload, client, dispatcher);

@@ -226,7 +226,7 @@ TEST_F(WhitelistSyncHub, ASyncRunsFromTheScanningPopupToItsSummary) {
         EXPECT_DOUBLE_EQ(shown->fraction(), 1.0);
         EXPECT_TRUE(sync_button.isEnabled());  // at completion, not at OK
         EXPECT_EQ(notification_sounds(), 1u);
-        EXPECT_TRUE(app.whitelist_sync._sync_success);
+        EXPECT_TRUE(app.whitelist_sync.run->_sync_success);
         // The active list was read again from what the build wrote.
         const quelvar::content::PoolLoad written =
             quelvar::content::load_whitelist_pool(app.get_whitelist_mode() == "custom" ? custom() : shipped());
@@ -348,7 +348,7 @@ TEST_F(WhitelistSyncHub, AFailedBuildIsShownInThePopupInItsOwnWords) {
             EXPECT_TRUE(text.starts_with(c.text_starts)) << text;
             EXPECT_GT(text.size(), c.text_starts.size()) << "the error's own words follow";
         }
-        EXPECT_FALSE(app.whitelist_sync._sync_success);
+        EXPECT_FALSE(app.whitelist_sync.run->_sync_success);
         EXPECT_TRUE(shown->ok_button()->isVisible() && shown->ok_button()->isEnabled());
         EXPECT_EQ(read_file(shipped()), shipped_before);
         if (fs::is_regular_file(custom())) {
@@ -378,7 +378,7 @@ TEST_F(WhitelistSyncHub, ClosingIsIgnoredWhileBuildingAndActsAsOkAfterwards) {
     // The worker starts 300 ms after the popup: both tries come before the build can end.
     EXPECT_FALSE(shown->close());
     press_escape(*shown);
-    EXPECT_FALSE(app.whitelist_sync._sync_completed.load());
+    EXPECT_FALSE(app.whitelist_sync.run->_sync_completed.load());
     pump_events(20);
     EXPECT_TRUE(shown->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), shown.data());

@@ -23,6 +23,7 @@
 #include "config/competition_gate.h"
 #include "core/atomic_file.h"
 #include "core/atomic_file_seam.h"
+#include "fixtures/holding_server.h"
 #include "fixtures/qt_app.h"
 #include "ui/dialogs/competition_submit/competition_submit_dialog.h"
 #include "unit/app/screens/main_window/main_window_hub_fixture.h"
@@ -453,6 +454,22 @@ TEST_F(CompetitionPipelineHub, TheScreensControlsFollowEveryStatusWrite) {
     app().update_competition_leaderboard_status();
     EXPECT_EQ(board_label->text().toStdString(), "");
     EXPECT_EQ(competition().competition_leaderboard_status.get(), "");
+}
+
+TEST_F(CompetitionPipelineHub, APrecheckWhoseValidationIsHeldEndsBeforeTheHubIsGone) {
+    // The validation held unanswered on the wire, not at a gate before it.
+    quelvar::testing::HoldingServer server(kValidate);
+    ASSERT_TRUE(server.bound());
+    ClientRig held(server.url());
+    competition().competition_backend_client = held.client;
+    ASSERT_TRUE(quelvar::testing::wait_for_workers());
+    app().submit_competition_result();
+    ASSERT_TRUE(server.wait_until_held());
+    ASSERT_EQ(quelvar::app::running_worker_count(), 1);
+    sandbox.hub.reset();
+    EXPECT_EQ(quelvar::app::running_worker_count(), 0) << "the precheck outlived the hub it hands its answer to";
+    server.release();
+    start();  // the hub the fixture's end closes
 }
 
 }  // namespace test_competition_pipeline_hub
