@@ -11,7 +11,6 @@
 #include "services/modes/coop/coop_code_checks.h"
 #include "services/modes/coop/coop_code_fit.h"
 #include "services/modes/coop/coop_handshake.h"
-#include "services/modes/coop/coop_leaderboard_due.h"
 #include "services/modes/coop/coop_record_reading.h"
 #include "services/modes/coop/coop_session_rules.h"
 #include "services/modes/coop/coop_stage_codes.h"

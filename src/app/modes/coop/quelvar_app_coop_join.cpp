@@ -10,7 +10,6 @@
 #include "core/values.h"
 #include "services/modes/coop/coop_code_checks.h"
 #include "services/modes/coop/coop_handshake.h"
-#include "services/modes/coop/coop_leaderboard_due.h"
 #include "services/modes/coop/coop_record_reading.h"
 #include "services/modes/coop/coop_stage_codes.h"
 #include "services/modes/coop/coop_stage_path.h"
