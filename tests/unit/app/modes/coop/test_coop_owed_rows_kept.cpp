@@ -225,9 +225,8 @@ protected:
     // the abandon of the session under way confirmed.
     void change_the_list() {
         mwh::click_control_in(ada.root(), quelvar::ui::main_window::names::SETTINGS_BUTTON);
-        pump_events(20);
+        ASSERT_TRUE(pump_until([&] { return ada.app().settings.settings_dialog.data() != nullptr; }, 10000));
         auto* dialog = ada.app().settings.settings_dialog.data();
-        ASSERT_NE(dialog, nullptr);
         const QString confirm = QString::fromStdString(ada.app().tr("custom_whitelist_confirm_abandon_btn"));
         bool confirmed = false;
         ada.box.boxes.hand_to = [&](quelvar::ui::MessageDialog& box) {
