@@ -136,9 +136,9 @@ void QuelvarApp::apply_preset_progress(std::string_view preset_id) {
     tournament.selected_leaderboard_mode = tournament.spin_mode;
     if (coop.coop_mode_active) {
         tournament.spin_mode = "triple";
-        progress.coop_progress = record["coop_progress"].is_object()
-                                     ? record["coop_progress"]
-                                     : ordered_json{{"role", "organizer"}, {"session_id", ""}, {"phase", "setup"}};
+        set_coop_progress(record["coop_progress"].is_object()
+                              ? record["coop_progress"]
+                              : ordered_json{{"role", "organizer"}, {"session_id", ""}, {"phase", "setup"}});
     }
     // A fresh answer for the restored draw, so that the screens' cached look-ups are current.
     std::ignore = get_selection_content_issues(tournament.current_selection, true);
@@ -289,7 +289,7 @@ void apply_loaded_career(QuelvarApp& app, const ordered_json& d) {
             if (member(d, key).is_object()) *field = d[key];
         }
         const ordered_json& coop_session = member(d, "coop_progress");
-        progress.coop_progress = coop_session.is_object() ? coop_session : ordered_json();
+        app.set_coop_progress(coop_session);
         if (values::is_truthy(member(d, "coop_mode_active")) && coop_session.is_object()) {
             app.coop.coop_mode_active = true;
         }

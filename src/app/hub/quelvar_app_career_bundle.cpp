@@ -121,6 +121,15 @@ void QuelvarApp::reset_career_progress() {
         ui::askyesnocancel(tr("progress_reset_leaderboard_title"), tr("progress_reset_leaderboard_body"), parent);
     if (!with_leaderboard) return;
 
+    // The rows the co-op records owe a leaderboard that stays: written before the career that
+    // owes them is gone. Refused, the career is kept whole and owes them still.
+    if (!*with_leaderboard) {
+        if (const std::optional<std::string> refused = write_owed_coop_leaderboard_rows()) {
+            log_event("Career not reset: the co-op leaderboard refused the rows it is owed: " + *refused);
+            ui::showerror(tr("msgbox_error_title"), tr("progress_reset_failed", {{"error", *refused}}), parent);
+            return;
+        }
+    }
     cancel_deferred_save(*this);
     // From here on a save (a timer firing inside one of the boxes below, say) would write the
     // career back with a number above the tombstone's, and the next start would load it.
@@ -187,9 +196,11 @@ ordered_json QuelvarApp::get_portable_progress_export_bundle() {
     const ordered_json default_leaderboard = config::get_default_leaderboard_data();
     const progress::JsonFileRead stored_board =
         progress::read_json_dict(cfg().resolve_leaderboard_file_path(), default_leaderboard);
-    const ordered_json leaderboard =
+    // The bundle leaves the co-op records out: the rows they still owe the co-op leaderboard (a
+    // write it refused) travel on the leaderboard instead, as writing them would leave it.
+    const ordered_json leaderboard = with_owed_coop_leaderboard_rows(
         progress::normalize_leaderboard_data(stored_board.data.value_or(default_leaderboard), default_leaderboard,
-                                             config::DEFAULT_SEASON_ID, config::PRESET_IDS, config::SPIN_MODES);
+                                             config::DEFAULT_SEASON_ID, config::PRESET_IDS, config::SPIN_MODES));
 
     ordered_json bundle = ordered_json::object();
     bundle["bundle_type"] = std::string(progress::BUNDLE_TYPE);
@@ -373,7 +384,9 @@ void QuelvarApp::reload_portable_local_state() {
     progress.academy_progress = get_default_academy_progress();
     progress.achievements_progress = get_default_achievements_progress();
     progress.knockout_progress = get_default_knockout_all_progress();
-    progress.coop_progress = nullptr;
+    // The bundle's leaderboard holds what its career owed the co-op board; this career, and the
+    // board it owed, are replaced.
+    set_coop_progress(nullptr, OwedRows::dropped_with_the_career);
     coop.coop_mode_active = false;
     coop.coop_result_view_player.clear();
     progress.preset_progress = ordered_json::object();

@@ -254,11 +254,11 @@ bool QuelvarApp::is_overlay_setup_completed() const {
 
 std::vector<ContentIssueRecord> QuelvarApp::get_selection_content_issues(const ordered_json& selection, bool force) {
     return content._selection_content_issues_cache.get(selection, force, [this](const ordered_json& sel) {
-        return content::validate_selection_content(
-            cfg().AC_PATH, sel, config::DLC_LABELS, cfg().VIRTUAL_BASE_WEATHER,
-            [](std::optional<std::string> ui_bytes, std::string_view fallback) {
-                return content::get_ui_version_of_bytes(std::move(ui_bytes), fallback);
-            });
+        return content::validate_selection_content(cfg().AC_PATH, sel, config::DLC_LABELS, cfg().VIRTUAL_BASE_WEATHER,
+                                                   [](std::optional<std::string> ui_bytes, std::string_view fallback) {
+                                                       return content::get_ui_version_of_bytes(std::move(ui_bytes),
+                                                                                               fallback);
+                                                   });
     });
 }
 
@@ -342,7 +342,7 @@ void QuelvarApp::abandon_all_active_whitelist_runs() {
     progress.preset_progress = std::move(records.preset_progress);
     progress.knockout_progress = std::move(records.knockout_progress);
     progress.high_stakes_progress = std::move(records.high_stakes_progress);
-    progress.coop_progress = std::move(records.coop_progress);
+    set_coop_progress(std::move(records.coop_progress));
     coop.coop_mode_active = records.coop_mode_active;
 
     apply_preset_progress(get_active_tournament_preset());
@@ -352,6 +352,8 @@ void QuelvarApp::abandon_all_active_whitelist_runs() {
     clear_gacha_comment();
     refresh_custom_tk_tournament_frame(true);
     save_tournament();
+    // The rows the ended sessions still owed the co-op leaderboard, now that the career keeps them.
+    coop_record_due_leaderboard_rows();
 }
 
 }  // namespace quelvar::app

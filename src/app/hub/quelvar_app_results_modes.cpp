@@ -193,7 +193,7 @@ std::string book_organizer_stage(QuelvarApp& app, const std::string& name, const
             std::move(session), preset, ordered_json::array({modes::coop::coop_standings_row(name, totals)}));
     }
     std::string hint = app._coop_organizer_stage_hint_key(session);
-    app.progress.coop_progress = std::move(session);
+    app.set_coop_progress(std::move(session));
     return hint;
 }
 
@@ -222,7 +222,7 @@ std::string book_participant_stage(QuelvarApp& app, ordered_json session, const 
         session = modes::coop::coop_owe_leaderboard_rows(
             std::move(session), preset, ordered_json::array({modes::coop::coop_standings_row(name, totals)}));
     }
-    app.progress.coop_progress = std::move(session);
+    app.set_coop_progress(std::move(session));
     return "coop_hint_participant_race_done";
 }
 

@@ -38,8 +38,10 @@ void QuelvarApp::reset_progress() {
          rules::get_coop_spin_charges(balance), [this] { return get_balance_value("joker_max_charges"); }});
     if (coop_active) {
         const std::string role = get_coop_role();
-        // The session travels in the co-op record, so applying the record keeps it.
-        progress.coop_progress = {{"role", role.empty() ? "organizer" : role}, {"session_id", ""}, {"phase", "setup"}};
+        // The session travels in the co-op record, so applying the record keeps it. What a
+        // finished session still owes the co-op leaderboard goes on with the set-up record (the
+        // leaderboards are not the reset's), and is written after the save below.
+        set_coop_progress({{"role", role.empty() ? "organizer" : role}, {"session_id", ""}, {"phase", "setup"}});
         fresh["coop_progress"] = progress.coop_progress;
         progress.preset_progress[std::string(rules::COOP_PROGRESS_PREFIX) + active] = fresh;
     } else {
@@ -52,6 +54,7 @@ void QuelvarApp::reset_progress() {
     refresh_leaderboard();
     update_stats_label();
     save_tournament();
+    if (coop_active) coop_record_due_leaderboard_rows();
     after(0, [this, active] { force_tournament_nickname_to_local(active, true); });
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <system_error>
+#include <tuple>
 #include <utility>
 
 #include "config/constants.h"
@@ -193,15 +194,21 @@ ordered_json get_coop_leaderboard_records(const LeaderboardPaths& paths, const L
     return list && list->is_array() ? *list : ordered_json::array();
 }
 
-bool record_coop_tournament_standings(const LeaderboardPaths& paths, const LogLine& log, std::string_view preset_id,
-                                      const ordered_json& rows) {
+bool merge_coop_tournament_standings(ordered_json& document, std::string_view preset_id, const ordered_json& rows) {
     if (!is_known_preset(preset_id) || !rows.is_array() || rows.empty()) return false;
-    ordered_json document = load_for_change(paths, log);
     ordered_json& preset = preset_level(document, preset_id);
     const auto stored = preset.find("coop_leaderboard");
     const ordered_json existing = stored != preset.end() && stored->is_array() ? *stored : ordered_json::array();
     preset["coop_leaderboard"] =
         progress::consolidate_coop_leaderboard_records(existing, rows, config::LEADERBOARD_LIMIT);
+    return true;
+}
+
+bool record_coop_tournament_standings(const LeaderboardPaths& paths, const LogLine& log, std::string_view preset_id,
+                                      const ordered_json& rows) {
+    if (!is_known_preset(preset_id) || !rows.is_array() || rows.empty()) return false;
+    ordered_json document = load_for_change(paths, log);
+    std::ignore = merge_coop_tournament_standings(document, preset_id, rows);
     save_leaderboard_data(paths.user_data, document);
     return true;
 }

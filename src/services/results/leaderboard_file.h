@@ -64,6 +64,11 @@ bool append_leaderboard_record(const LeaderboardPaths& paths, const LogLine& log
 ordered_json get_coop_leaderboard_records(const LeaderboardPaths& paths, const LogLine& log,
                                           std::string_view preset_id);
 
+// Merges standings rows into the preset's co-op personal bests of `document`, in memory. False,
+// leaving it as it was, for an unknown preset or no rows; a std::invalid_argument when the
+// document holds something else where the preset's entry belongs.
+bool merge_coop_tournament_standings(ordered_json& document, std::string_view preset_id, const ordered_json& rows);
+
 // Merges standings rows into the preset's co-op personal bests and saves. False, reading and
 // writing nothing, for an unknown preset or no rows.
 bool record_coop_tournament_standings(const LeaderboardPaths& paths, const LogLine& log, std::string_view preset_id,

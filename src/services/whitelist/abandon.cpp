@@ -4,6 +4,7 @@
 
 #include "config/constants.h"
 #include "core/values.h"
+#include "services/modes/coop/coop_leaderboard_due.h"
 
 namespace quelvar::whitelist {
 
@@ -163,6 +164,10 @@ void abandon_all_active_whitelist_runs(RunRecords& records, const AbandonValues&
         records.preset_progress[key] = std::move(record);
     }
 
+    // A list change ends the runs under way, not what finished tournaments still owe the co-op
+    // leaderboard: the rows any co-op record owes outlive the records.
+    const ordered_json owed = modes::coop::coop_owed_by_records(records.coop_progress, records.preset_progress);
+
     std::vector<std::string> coop_keys;
     for (const auto& [key, value] : records.preset_progress.items()) {
         if (key.starts_with(COOP_PREFIX)) coop_keys.push_back(key);
@@ -177,7 +182,7 @@ void abandon_all_active_whitelist_runs(RunRecords& records, const AbandonValues&
         }
     }
 
-    records.coop_progress = nullptr;
+    records.coop_progress = owed.empty() ? ordered_json() : modes::coop::coop_with_owed_leaderboard_rows(nullptr, owed);
     records.coop_mode_active = false;
 
     if (records.high_stakes_progress.is_object()) {

@@ -52,8 +52,10 @@ struct AbandonValues {
 };
 
 // Stops every running preset (clears the drawn selection of the others), drops the co-op
-// records and session, resets both knockout layers and closes both high-stakes rounds. The
-// caller then applies the active preset, clears the live jokers and saves.
+// records and session, resets both knockout layers and closes both high-stakes rounds. What
+// the co-op records still owed the co-op leaderboard stays owed: the session becomes a record
+// holding only those rows (none when nothing was owed). The caller then applies the active
+// preset, clears the live jokers, saves and writes the owed rows.
 void abandon_all_active_whitelist_runs(RunRecords& records, const AbandonValues& reset);
 
 }  // namespace quelvar::whitelist

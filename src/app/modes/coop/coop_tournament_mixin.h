@@ -6,6 +6,7 @@
 // the hub's fields, call them, store, save and refresh. State lives in the hub (coop_state.h
 // and the progress record's `coop_progress`).
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,18 @@ namespace quelvar::app {
 
 class CoopTournamentMixin : public HubAccess<CoopTournamentMixin> {
 public:
+    // ---------------------------------------------------------------- the session record
+    // What becomes of the rows the record being replaced still owes the co-op leaderboard.
+    enum class OwedRows {
+        carried,                  // the new record owes them besides its own, until a write takes them
+        dropped_with_the_career,  // an import: the career that owed them and its leaderboard are replaced
+    };
+    // The one way `coop_progress` is replaced or cleared: `record` (none clears it) becomes the
+    // session. The rows the old record still owes go on with it, so that no replacement (a new
+    // session, a reset, a list change ending the session, a switch of preset) drops them; a
+    // cleared session that still owes rows is kept as a record holding only them.
+    void set_coop_progress(nlohmann::ordered_json record, OwedRows owed = OwedRows::carried);
+
     // ---------------------------------------------------------------- mode and accessors
     // Enters (true) or leaves co-op: the live state stored under the old mode's key, the flag
     // flipped and the new mode's copy applied, with the screen's refreshes held back and the
@@ -78,14 +91,20 @@ public:
     void _coop_show_final_result_popup(const nlohmann::ordered_json& standings, std::string_view own_name);
     void bank_coop_tournament_points_on_complete();
     void apply_achievement_progress_from_coop_completion();
-    // In co-op, a start after a finish or a last stage's booking that was cut short writes the
-    // rows it owed the leaderboard.
+    // A start after a finish or a last stage's booking that was cut short, or after a write the
+    // leaderboard refused, writes the rows the co-op records owe it, in either mode.
     void _restore_coop_leaderboard_on_startup();
 
     // ---------------------------------------------------------------- what the leaderboard is owed
-    // The rows the session owes the co-op leaderboard written, then dropped from the record and
-    // the career saved; kept for the next start when the leaderboard cannot be written.
+    // The rows the co-op records owe the co-op leaderboard written, then dropped from them and the
+    // career saved; kept for the next start when the leaderboard cannot be written.
     void coop_record_due_leaderboard_rows();
+    // The rows the co-op records owe (the session's and every stored co-op tournament's), merged
+    // per preset into the leaderboard `document` in memory, as writing them would leave it.
+    nlohmann::ordered_json with_owed_coop_leaderboard_rows(nlohmann::ordered_json document) const;
+    // The rows the co-op records owe written to the leaderboard, the records left as they are;
+    // the leaderboard's refusal when it refused (a write of some presets' rows may stand).
+    [[nodiscard]] std::optional<std::string> write_owed_coop_leaderboard_rows();
 
 private:
     // `session`, complete, becomes the record with its points banked and its completion credited,

@@ -11,7 +11,6 @@
 #include "services/modes/coop/coop_code_checks.h"
 #include "services/modes/coop/coop_code_fit.h"
 #include "services/modes/coop/coop_handshake.h"
-#include "services/modes/coop/coop_leaderboard_due.h"
 #include "services/modes/coop/coop_record_reading.h"
 #include "services/modes/coop/coop_session_rules.h"
 #include "services/modes/coop/coop_stage_codes.h"
@@ -112,8 +111,7 @@ bool CoopTournamentMixin::on_coop_sync_code() {
         std::optional<OrganizerInvite> invite = organizer_invite(app);
         if (!invite || !_coop_copy_to_clipboard(invite->invite)) return false;
         if (invite->new_session) {
-            app.progress.coop_progress = modes::coop::coop_carry_owed_leaderboard_rows(
-                app.progress.coop_progress, std::move(*invite->new_session));
+            set_coop_progress(std::move(*invite->new_session));
         }
         app.save_tournament();
         app._coop_refresh_ui();
@@ -173,7 +171,8 @@ void CoopTournamentMixin::on_coop_apply_code(std::string_view code) {
 // A code that cannot be read as its kind is left to its handler, which says so.
 bool CoopTournamentMixin::coop_code_fits_here(const ordered_json& code) const {
     const QuelvarApp& app = self();
-    const std::optional<modes::coop::CoopCodeKind> kind = modes::coop::coop_code_kind(read_trimmed(code, "bundle_type"));
+    const std::optional<modes::coop::CoopCodeKind> kind =
+        modes::coop::coop_code_kind(read_trimmed(code, "bundle_type"));
     if (!kind || modes::coop::coop_code_fault(*kind, code)) return true;
     const modes::coop::CoopCodeFacts facts =
         modes::coop::coop_code_facts(*kind, app.progress.coop_progress, code, app.has_active_coop_session());
@@ -187,7 +186,8 @@ bool CoopTournamentMixin::coop_code_fits_here(const ordered_json& code) const {
 
 bool CoopTournamentMixin::coop_replacing_session_agreed(const ordered_json& code) const {
     const QuelvarApp& app = self();
-    const std::optional<modes::coop::CoopCodeKind> kind = modes::coop::coop_code_kind(read_trimmed(code, "bundle_type"));
+    const std::optional<modes::coop::CoopCodeKind> kind =
+        modes::coop::coop_code_kind(read_trimmed(code, "bundle_type"));
     if (!kind) return true;
     const modes::coop::CoopCodeFit fit = modes::coop::coop_code_fit(
         modes::coop::coop_code_facts(*kind, app.progress.coop_progress, code, app.has_active_coop_session()));
@@ -225,8 +225,9 @@ bool CoopTournamentMixin::coop_code_preset_matches(const ordered_json& code, boo
     const QuelvarApp& app = self();
     const std::string preset = read_text(member(code, "preset_id"));
     if (preset == app.progress.selected_preset || (blank_passes && preset.empty())) return true;
-    coop_error_box("coop_error_difficulty_mismatch",
-                   {{"preset", coop_preset_name(preset)}, {"current_preset", coop_preset_name(app.progress.selected_preset)}});
+    coop_error_box(
+        "coop_error_difficulty_mismatch",
+        {{"preset", coop_preset_name(preset)}, {"current_preset", coop_preset_name(app.progress.selected_preset)}});
     return false;
 }
 
@@ -240,8 +241,8 @@ bool CoopTournamentMixin::coop_no_other_preset_running() const {
 // ---------------------------------------------------------------- after a spin
 
 void QuelvarApp::handle_coop_organizer_post_spin() {
-    modes::coop::CoopPostSpinStep step = modes::coop::coop_post_spin_step(
-        coop.coop_mode_active, get_coop_role(), get_coop_phase(), tournament.remaining_spins);
+    modes::coop::CoopPostSpinStep step = modes::coop::coop_post_spin_step(coop.coop_mode_active, get_coop_role(),
+                                                                          get_coop_phase(), tournament.remaining_spins);
     if (step == modes::coop::CoopPostSpinStep::nothing) return;
     if (step == modes::coop::CoopPostSpinStep::stage_set &&
         !_coop_copy_to_clipboard(modes::coop::coop_create_stage_code(coop_record(*this), tournament.current_selection,

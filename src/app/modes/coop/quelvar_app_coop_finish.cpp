@@ -1,7 +1,7 @@
 // The end of a co-op tournament off the organizer's machine: the organizer's final code taken
 // in, the participant's own finish without it, and the finished-tournament box both sides show;
-// and what every finish, the organizer's too, and every booking of a machine's last stage owes
-// the co-op leaderboard until it is written.
+// and the completion every finish, the organizer's too, books with what it owes the co-op
+// leaderboard (quelvar_app_coop_owed_rows.cpp writes it).
 //
 // A finish writes two files. The career save that marks the session complete carries its banked
 // points, its completion credit and the leaderboard rows it owes; the rows go to the leaderboard
@@ -23,7 +23,6 @@ namespace quelvar::app {
 
 namespace {
 
-using modes::coop::kLeaderboardRowsDue;
 using modes::coop::read_text;
 using modes::coop::read_trimmed;
 using values::member;
@@ -66,8 +65,8 @@ void CoopTournamentMixin::finish_coop_participant_locally() {
     ordered_json own_row = modes::coop::coop_standings_row(nickname, totals);
     own_row["done"] = true;
 
-    ordered_json standings = member(session, "last_standings").is_array() ? member(session, "last_standings")
-                                                                           : ordered_json::array();
+    ordered_json standings =
+        member(session, "last_standings").is_array() ? member(session, "last_standings") : ordered_json::array();
     bool matched = false;
     for (ordered_json& row : standings) {
         if (!row.is_object() || read_text(member(row, "p")) != nickname) continue;
@@ -105,44 +104,22 @@ void CoopTournamentMixin::_coop_show_final_result_popup(const ordered_json& stan
     const std::int64_t score = modes::coop::read_whole(member(own_row, "pts"), 0);
     const std::int64_t restarts = modes::coop::read_whole(member(own_row, "r"), 0);
     const double time = values::to_real(member(own_row, "t")).value_or(0.0);
-    app.show_result_message_after_ac_exit(app.tr("msgbox_finish_title"),
-                                          app.tr("msgbox_tournament_finished", {{"score", std::to_string(score)},
-                                                                                {"restarts", std::to_string(restarts)},
-                                                                                {"time", QuelvarApp::format_time(time)}}),
-                                          [&app] { app.flush_all_notifications_if_safe(); });
+    app.show_result_message_after_ac_exit(
+        app.tr("msgbox_finish_title"),
+        app.tr("msgbox_tournament_finished", {{"score", std::to_string(score)},
+                                              {"restarts", std::to_string(restarts)},
+                                              {"time", QuelvarApp::format_time(time)}}),
+        [&app] { app.flush_all_notifications_if_safe(); });
 }
 
 void CoopTournamentMixin::complete_coop_session(ordered_json session, std::string_view preset,
                                                 const ordered_json& leaderboard_rows) {
     QuelvarApp& app = self();
     app.save_tournament_with([&] {
-        app.progress.coop_progress =
-            modes::coop::coop_owe_leaderboard_rows(std::move(session), preset, leaderboard_rows);
+        set_coop_progress(modes::coop::coop_owe_leaderboard_rows(std::move(session), preset, leaderboard_rows));
         bank_coop_tournament_points_on_complete();
         apply_achievement_progress_from_coop_completion();
     });
-    coop_record_due_leaderboard_rows();
-}
-
-void CoopTournamentMixin::coop_record_due_leaderboard_rows() {
-    QuelvarApp& app = self();
-    const ordered_json due = member(app.progress.coop_progress, kLeaderboardRowsDue);
-    if (due.is_null()) return;
-    try {
-        // The leaderboard keeps one personal best per nickname: rows written twice count once.
-        std::ignore = app.record_coop_tournament_standings(read_text(member(due, "preset_id")), member(due, "rows"));
-    } catch (const std::exception& error) {
-        app.log_event(std::string("Co-op leaderboard not updated; the next start tries again: ") + error.what());
-        return;
-    }
-    app.progress.coop_progress.erase(kLeaderboardRowsDue);
-    app.save_tournament();
-}
-
-void CoopTournamentMixin::_restore_coop_leaderboard_on_startup() {
-    QuelvarApp& app = self();
-    if (!app.coop.coop_mode_active || member(app.progress.coop_progress, kLeaderboardRowsDue).is_null()) return;
-    app.log_event("Co-op leaderboard: writing the rows the session still owes it");
     coop_record_due_leaderboard_rows();
 }
 

@@ -10,7 +10,6 @@
 #include "core/values.h"
 #include "services/modes/coop/coop_code_checks.h"
 #include "services/modes/coop/coop_handshake.h"
-#include "services/modes/coop/coop_leaderboard_due.h"
 #include "services/modes/coop/coop_record_reading.h"
 #include "services/modes/coop/coop_stage_codes.h"
 #include "services/modes/coop/coop_stage_path.h"
@@ -32,9 +31,7 @@ std::string local_player_name(const QuelvarApp& app) {
     return name.empty() ? app.get_local_nickname() : name;
 }
 
-ordered_json zero_standings_row(const std::string& name) {
-    return {{"p", name}, {"pts", 0}, {"t", 0.0}, {"r", 0}};
-}
+ordered_json zero_standings_row(const std::string& name) { return {{"p", name}, {"pts", 0}, {"t", 0.0}, {"r", 0}}; }
 
 }  // namespace
 
@@ -74,8 +71,7 @@ void CoopTournamentMixin::_coop_handle_invite(const ordered_json& code) {
             {zero_standings_row(read_text(member(session, "organizer_name"))), zero_standings_row(nickname)});
     }
     if (!coop_replacing_session_agreed(code)) return;
-    app.progress.coop_progress =
-        modes::coop::coop_carry_owed_leaderboard_rows(app.progress.coop_progress, std::move(session));
+    set_coop_progress(std::move(session));
     app.save_tournament();
     app._coop_refresh_ui();
     app._coop_show_hint("coop_hint_participant_invite_accepted");
@@ -131,8 +127,7 @@ void CoopTournamentMixin::_coop_handle_stage(const ordered_json& code) {
                                {"phase", "awaiting_stage"},
                                {"stage_results", ordered_json::array()},
                                {"last_standings", std::move(standings)}};
-        // What the old session still owes the co-op leaderboard goes on with the new one.
-        session = modes::coop::coop_carry_owed_leaderboard_rows(session, std::move(joined));
+        session = std::move(joined);
     }
 
     const ordered_json& code_standings = member(code, "standings");
@@ -142,7 +137,7 @@ void CoopTournamentMixin::_coop_handle_stage(const ordered_json& code) {
             session["last_standings"] = modes::coop::rank_coop_standings(code_standings);
             _coop_patch_own_standings_row(session);
         }
-        app.progress.coop_progress = std::move(session);
+        set_coop_progress(std::move(session));
         app.save_tournament();
         app._coop_refresh_ui();
         return;
@@ -158,7 +153,7 @@ void CoopTournamentMixin::_coop_handle_stage(const ordered_json& code) {
     session["phase"] = "racing";
     session["stage_count"] = read_whole(member(code, "stage_total"), 1);
     if (has_standings) session["last_standings"] = code_standings;
-    app.progress.coop_progress = std::move(session);
+    set_coop_progress(std::move(session));
     app.tournament.current_selection = std::move(*applied.selection);
     app.tournament.remaining_spins = 0;
     if (!applied.issues.empty()) {
@@ -179,8 +174,7 @@ void CoopTournamentMixin::_coop_patch_own_standings_row(ordered_json& session) c
     const std::string name = read_trimmed(session, "participant_name");
     const ordered_json& results = member(session, "stage_results");
     if (name.empty() || !results.is_array() || results.empty()) return;
-    const modes::coop::CoopStageTotals totals =
-        modes::coop::sum_coop_stage_entries(results, self().get_points_map());
+    const modes::coop::CoopStageTotals totals = modes::coop::sum_coop_stage_entries(results, self().get_points_map());
     const ordered_json totals_row = modes::coop::coop_standings_row(name, totals);
     if (!member(session, "last_standings").is_array()) return;
     for (ordered_json& row : session["last_standings"]) {

@@ -42,7 +42,7 @@ void CoopTournamentMixin::select_coop_mode(bool active) {
             if (app.get_coop_role() == "organizer" && app.get_coop_phase() == "tournament") {
                 app.tournament.tournament_started = true;
             }
-            if (!app.progress.coop_progress.is_object()) app.progress.coop_progress = coop_setup_stub();
+            if (!app.progress.coop_progress.is_object()) app.set_coop_progress(coop_setup_stub());
         }
     } catch (...) {
         app.main_window._tournament_refresh_suspended = false;
@@ -77,7 +77,7 @@ void CoopTournamentMixin::select_tournament_tab(std::string_view tab) {
             app.store_current_preset_progress();
             app.coop.coop_mode_active = want_coop;
             app.apply_preset_progress(app.get_active_tournament_preset());
-            if (want_coop && !app.progress.coop_progress.is_object()) app.progress.coop_progress = coop_setup_stub();
+            if (want_coop && !app.progress.coop_progress.is_object()) app.set_coop_progress(coop_setup_stub());
             app.refresh_global_difficulty_dropdown();
             if (want_coop) app._coop_show_setup_hint();
         }

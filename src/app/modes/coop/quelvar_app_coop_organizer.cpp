@@ -10,7 +10,6 @@
 #include "core/values.h"
 #include "services/modes/coop/coop_code_checks.h"
 #include "services/modes/coop/coop_handshake.h"
-#include "services/modes/coop/coop_leaderboard_due.h"
 #include "services/modes/coop/coop_record_reading.h"
 #include "services/modes/coop/coop_session_rules.h"
 #include "services/modes/coop/coop_stage_results.h"
@@ -72,10 +71,10 @@ void CoopTournamentMixin::_coop_handle_confirm(const ordered_json& code) {
     }
     if (applied.error) {
         coop_error_box(applied.error == CoopErrorCode::session_mismatch ? "coop_error_session_mismatch"
-                                                                         : "coop_error_invalid_code");
+                                                                        : "coop_error_invalid_code");
         return;
     }
-    app.progress.coop_progress = std::move(applied.session);
+    set_coop_progress(std::move(applied.session));
     app.save_tournament();
     app._coop_refresh_ui();
     ui::showinfo(app.tr("msgbox_info_title"), app.tr("coop_confirm_added", {{"nickname", escaped(nickname)}}));
@@ -103,14 +102,15 @@ void CoopTournamentMixin::_coop_handle_result(const ordered_json& code) {
         coop_error_box(modes::coop::coop_error_key(*applied.error));
         return;
     }
-    app.progress.coop_progress = std::move(applied.session);
+    set_coop_progress(std::move(applied.session));
     app.save_tournament();
     app.coop.coop_side_panel_mode = "session";
     app._coop_refresh_ui();
     ui::showinfo(app.tr("msgbox_info_title"),
                  app.tr("coop_result_recorded", {{"nickname", escaped(read_trimmed(code, "participant"))}}));
     const ordered_json updated = coop_record(app);
-    if (modes::coop::coop_all_results_received(updated)) app._coop_show_hint(app._coop_organizer_stage_hint_key(updated));
+    if (modes::coop::coop_all_results_received(updated))
+        app._coop_show_hint(app._coop_organizer_stage_hint_key(updated));
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -121,7 +121,7 @@ void CoopTournamentMixin::_coop_reset_to_setup(std::string_view role) {
     QuelvarApp& app = self();
     const ordered_json stub = {
         {"role", role.empty() ? std::string("organizer") : std::string(role)}, {"session_id", ""}, {"phase", "setup"}};
-    app.progress.coop_progress = modes::coop::coop_carry_owed_leaderboard_rows(app.progress.coop_progress, stub);
+    set_coop_progress(stub);
     app.tournament.tournament_started = false;
     app.coop.coop_side_panel_mode = "session";
     app.save_tournament();
@@ -146,7 +146,7 @@ void CoopTournamentMixin::on_coop_start_tournament() {
     const std::int64_t entries = roster.is_array() ? static_cast<std::int64_t>(roster.size()) : 0;
     if (entries < player_count) return;
     session["phase"] = "tournament";
-    app.progress.coop_progress = std::move(session);
+    set_coop_progress(std::move(session));
     app.tournament.tournament_started = true;
     app.tournament.spin_mode = "triple";
     app.reset_stage_spins();
@@ -163,7 +163,7 @@ void CoopTournamentMixin::on_coop_restart_tournament() {
         app.log_event("Co-op tournament not restarted: no session id could be drawn");
         return;
     }
-    app.progress.coop_progress = modes::coop::coop_restart_session(coop_record(app), *session_id);
+    set_coop_progress(modes::coop::coop_restart_session(coop_record(app), *session_id));
     app.tournament.tournament_started = true;
     app.tournament.spin_mode = "triple";
     app.reset_stage_spins();
@@ -211,7 +211,7 @@ void CoopTournamentMixin::on_coop_next_stage() {
         app.reset_stage_spins();
         app.tournament.current_selection = empty_selection();
         app.clear_gacha_comment();
-        app.progress.coop_progress = advanced;
+        set_coop_progress(advanced);
         app.save_tournament();
         app.coop.coop_side_panel_mode = "session";
         app._coop_refresh_ui();
@@ -245,14 +245,14 @@ void CoopTournamentMixin::on_coop_exclude_participant(std::string_view nickname)
         app.log_event("Co-op participant '" + std::string(nickname) + "' not removed: the organizer's own entry stays");
         return;
     }
-    if (!ui::askyesno(app.tr("msgbox_confirm_title"),
-                      app.tr("coop_exclude_confirm", {{"nickname", escaped(nickname)}}), app.threads.root.data())) {
+    if (!ui::askyesno(app.tr("msgbox_confirm_title"), app.tr("coop_exclude_confirm", {{"nickname", escaped(nickname)}}),
+                      app.threads.root.data())) {
         return;
     }
     // The box ran its own event loop: the name is taken out of the record as it stands now.
     std::optional<ordered_json> excluded = modes::coop::coop_exclude_participant(coop_record(app), nickname);
     if (!excluded) return;
-    app.progress.coop_progress = std::move(*excluded);
+    set_coop_progress(std::move(*excluded));
     app.save_tournament();
     app._coop_refresh_ui();
 }

@@ -240,3 +240,25 @@ TEST(AbandonRuns, EveryModeIsStoppedAndNothingRunsAfterwards) {
 }
 
 }  // namespace
+
+// The list change ends the co-op sessions, not what finished ones still owe the co-op
+// leaderboard: the rows owed by the live session and by the co-op tournaments kept for other
+// presets stay owed, in a session record that holds nothing else, and nothing runs.
+TEST(AbandonRuns, RowsTheCoopRecordsOweOutliveThem) {
+    const ordered_json pro = {{"preset_id", "pro"}, {"rows", {{{"p", "Ada"}, {"pts", 30}, {"t", 601.0}, {"r", 0}}}}};
+    const ordered_json amateur = {{"preset_id", "amateur"},
+                                  {"rows", {{{"p", "Ben"}, {"pts", 24}, {"t", 602.5}, {"r", 0}}}}};
+    whitelist::RunRecords records;
+    records.preset_progress = {
+        {"_coop_pro", {{"tournament_started", true}, {"coop_progress", {{"leaderboard_rows_due", pro}}}}},
+        {"_coop_amateur", {{"coop_progress", {{"phase", "complete"}, {"leaderboard_rows_due", amateur}}}}}};
+    records.coop_progress = {{"phase", "tournament"}, {"session_id", "s-2"}, {"leaderboard_rows_due", pro}};
+    records.coop_mode_active = true;
+
+    whitelist::abandon_all_active_whitelist_runs(records, abandon_values());
+
+    EXPECT_EQ(records.coop_progress, ordered_json({{"leaderboard_rows_due", {pro, amateur}}}));
+    EXPECT_FALSE(records.preset_progress.contains("_coop_pro"));
+    EXPECT_FALSE(whitelist::has_active_coop_session(records.coop_progress));
+    EXPECT_FALSE(whitelist::has_active_whitelist_run(records, normalize, abandon_tr).first);
+}

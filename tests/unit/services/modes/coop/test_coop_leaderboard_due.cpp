@@ -74,10 +74,15 @@ TEST(CoopLeaderboardDue, ALaterOwingJoinsWhatIsOwedAsTheBoardWouldTakeThemInTurn
     // Nothing owed before: the rows are kept as they came.
     EXPECT_EQ(coop_owe_leaderboard_rows(ordered_json::object(), "pro", rows({row("Ada", 24, 604.0)})),
               ordered_json({{kLeaderboardRowsDue, owing("pro", rows({row("Ada", 24, 604.0)}))}}));
-    // Rows owed to another preset's board cannot share the record's one owing.
+    // Rows owed to another preset's board stay owed beside the new ones, each to its own board.
     const ordered_json other = {{kLeaderboardRowsDue, owing("amateur", rows({row("Ben", 24, 602.5)}))}};
-    EXPECT_EQ(coop_owe_leaderboard_rows(other, "pro", rows({row("Ada", 24, 604.0)})),
-              ordered_json({{kLeaderboardRowsDue, owing("pro", rows({row("Ada", 24, 604.0)}))}}));
+    const ordered_json both = coop_owe_leaderboard_rows(other, "pro", rows({row("Ada", 24, 604.0)}));
+    EXPECT_EQ(both, ordered_json({{kLeaderboardRowsDue,
+                                   {owing("amateur", rows({row("Ben", 24, 602.5)})),
+                                    owing("pro", rows({row("Ada", 24, 604.0)}))}}}));
+    EXPECT_EQ(coop_owed_leaderboard_rows(both), both[kLeaderboardRowsDue]);
+    EXPECT_EQ(coop_owed_leaderboard_rows(other), ordered_json::array({other[kLeaderboardRowsDue]}))
+        << "one preset owed reads as the list of one";
 }
 
 TEST(CoopLeaderboardDue, ANewSessionTakesOverWhatTheOldOneOwes) {
@@ -103,6 +108,34 @@ TEST(CoopLeaderboardDue, ANewSessionTakesOverWhatTheOldOneOwes) {
     EXPECT_EQ(names, (std::vector<std::string>{"Ada", "Ben", "Cy"}));
     // Taken over twice, as a copy of the record that already owes them, they stay as they are.
     EXPECT_EQ(coop_carry_owed_leaderboard_rows(finished, finished), finished);
+
+    // A session cleared (a list change ends it) keeps a record holding only the rows.
+    EXPECT_EQ(coop_carry_owed_leaderboard_rows(finished, nullptr), ordered_json({{kLeaderboardRowsDue, owed}}));
+    // A record of another preset keeps its own owing beside the old one's.
+    ordered_json amateur = stub;
+    amateur[kLeaderboardRowsDue] = owing("amateur", rows({row("Dee", 12, 620.0)}));
+    EXPECT_EQ(coop_owed_leaderboard_rows(coop_carry_owed_leaderboard_rows(finished, amateur)),
+              ordered_json({owed, amateur[kLeaderboardRowsDue]}));
+}
+
+// What the machine's co-op records owe between them: the live session's and those of the co-op
+// tournaments kept for the presets the player left, each row once per preset.
+TEST(CoopLeaderboardDue, EveryCoopRecordsOwingIsFoundOncePerPreset) {
+    const ordered_json pro = owing("pro", rows({row("Ada", 30, 601.0), row("Ben", 24, 602.5)}));
+    const ordered_json amateur = owing("amateur", rows({row("Cy", 18, 610.0)}));
+    const ordered_json live = {{"role", "organizer"}, {"phase", "setup"}, {kLeaderboardRowsDue, pro}};
+    const ordered_json records = {
+        {"pro", {{"points", 3}}},
+        {"_coop_pro", {{"coop_progress", live}}},  // the same rows, stored when the preset was left
+        {"_coop_amateur", {{"coop_progress", {{"phase", "complete"}, {kLeaderboardRowsDue, amateur}}}}},
+        {"_coop_beginner", "not a record"},
+    };
+    EXPECT_EQ(coop_owed_by_records(live, records), ordered_json({pro, amateur}));
+    EXPECT_EQ(coop_owed_by_records(nullptr, records), ordered_json({pro, amateur}));
+    EXPECT_EQ(coop_owed_by_records(nullptr, {{"pro", {{"coop_progress", live}}}}), ordered_json::array())
+        << "a solo record's key is no co-op tournament's";
+    EXPECT_EQ(coop_with_owed_leaderboard_rows(live, ordered_json::array()),
+              ordered_json({{"role", "organizer"}, {"phase", "setup"}}));
 }
 
 }  // namespace coop_leaderboard_due_test
