@@ -11,7 +11,9 @@
 #              one, its career kept. Its game and Steam are stand-ins (copies of
 #              quelvar-fake-world) that play the races: Quelvar finds that Steam through the
 #              demo's stand-in registry, and only programs inside the demo folder count as its
-#              game and Steam. When Quelvar ends, the demo's Steam is asked to close.
+#              game and Steam. When Quelvar ends, the demo's Steam is asked to close; a Quelvar
+#              that restarted itself (a career reset) is followed to its end first, and so is
+#              another run of the same demo still going.
 # --new-demo   the same, after removing the earlier demo and its career: a new one starts.
 # --dev-tools  builds the developer's configuration (-DQUELVAR_DEV_TOOLS_ENABLED=ON): the cheat
 #              buttons of the modes, the overlay gate's skip and the content sync. Without it the
@@ -105,7 +107,7 @@ fi
 
 build="${QUELVAR_BUILD_DIR:-build}"
 targets=(quelvar)
-if [ "$demo" = 1 ]; then targets+=(quelvar-demo-game quelvar-fake-world); fi
+if [ "$demo" = 1 ]; then targets+=(quelvar-demo-game quelvar-fake-world quelvar-demo-session); fi
 # A player's build keeps full debug information, also in a folder scripts/test.sh built lean.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELVAR_LEAN_DEBUG_INFO=OFF \
     -DQUELVAR_DEV_TOOLS_ENABLED="$dev_tools"
@@ -181,10 +183,10 @@ elif ! game_folder_found; then
 fi
 
 if [ "$demo" = 1 ]; then
-    # Quelvar leaves Steam running, as a player's Steam stays; the demo's is closed with it.
-    trap '(cd "$root" && ./steam.exe -shutdown) >/dev/null 2>&1 || true' EXIT
-    status=0
-    "${launcher[@]}" "$program" "${args[@]}" || status=$?
-    exit "$status"
+    # Quelvar leaves Steam running, as a player's Steam stays; the demo's is closed with the
+    # demo. A career reset restarts Quelvar apart from this script, in a session of its own,
+    # and the new one wakes Steam again: the session program follows every Quelvar of the demo
+    # to its end, and asks the demo's Steam to close after the last one.
+    exec "${launcher[@]}" "$build/tests/doubles/quelvar-demo-session" "$root" "$program" "${args[@]}"
 fi
 exec "${launcher[@]}" "$program" "${args[@]}"
