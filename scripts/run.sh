@@ -2,7 +2,9 @@
 # Usage: scripts/run.sh [--demo | --new-demo] [--dev-tools] [arguments for Quelvar...]
 #        scripts/run.sh --help | -h
 #
-# Installs the Debian packages that are missing, builds Quelvar and starts it.
+# Installs the Debian packages that are missing, builds Quelvar and starts it. The packages are
+# those of .ci/packages: each is checked with dpkg -s, and apt-get installs the missing ones,
+# through sudo unless this runs as root (scripts/test.sh does the same).
 #
 # --demo       starts Quelvar on a demo game install with user folders of its own, so that
 #              nothing of yours is read or changed: the demo in ~/.local/state/quelvar-demo
@@ -34,23 +36,10 @@
 #   QUELVAR_PROGRAM    the program started in place of the one built
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/packages.sh
+. scripts/lib/usage.sh
 
 say() { printf '%s\n' "$*"; }
-# The first comment block above, without its comment marks.
-usage() {
-    local line started=0
-    while IFS= read -r line; do
-        case "$line" in
-        '#!'*) ;;
-        '#'*)
-            started=1
-            line="${line#\#}"
-            printf '%s\n' "${line# }"
-            ;;
-        *) [ "$started" = 1 ] && return 0 ;;
-        esac
-    done <scripts/run.sh
-}
 fail() {
     printf 'run.sh: %s\n' "$*" >&2
     exit 1
@@ -63,7 +52,7 @@ args=()
 for arg in "$@"; do
     case "$arg" in
     --help | -h)
-        usage
+        print_usage scripts/run.sh
         exit 0
         ;;
     --demo) demo=1 ;;
@@ -86,24 +75,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     launcher=(xvfb-run -a)
 fi
 
-missing=()
-while read -r package; do
-    # Read whole before matching: a reader that stops early would fail dpkg on a closed pipe.
-    status="$(dpkg -s "$package" 2>/dev/null || true)"
-    if ! grep -qx 'Status: install ok installed' <<<"$status"; then missing+=("$package"); fi
-done < <(tr -s ' \t' '\n\n' <.ci/packages | grep -v '^$')
-if [ "${#missing[@]}" -gt 0 ]; then
-    say "Installing the missing packages: ${missing[*]}"
-    SUDO=""
-    if [ "$(id -u)" -ne 0 ]; then
-        command -v sudo >/dev/null 2>&1 || fail "cannot install ${missing[*]}: run this as root or install sudo"
-        SUDO="sudo"
-    fi
-    $SUDO apt-get update
-    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-else
-    say "All the packages Quelvar needs are installed."
-fi
+install_missing_packages run.sh
 
 build="${QUELVAR_BUILD_DIR:-build}"
 targets=(quelvar)

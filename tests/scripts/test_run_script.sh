@@ -43,7 +43,7 @@ lines_in() { [ "$(wc -l <"$1")" -eq "$2" ]; }
 # Only the tools the script needs, so that a real xvfb-run, sudo or apt-get is never reached.
 tools="$sandbox/tools"
 mkdir -p "$tools"
-for tool in bash env dirname basename tr grep find mktemp cat wc rm setsid sleep seq; do
+for tool in bash env dirname basename tr grep find mktemp cat wc rm setsid sleep seq nproc cut head; do
     real="$(command -v "$tool")" || {
         echo "the test needs $tool" >&2
         exit 1
@@ -65,10 +65,12 @@ else echo \"dpkg-query: package '\$2' is not installed\" >&2; exit 1; fi"
 # An install makes its packages installed, so that a second run has nothing to do.
 stub "$stubs" apt-get "echo \"apt-get \$*\" >>'$journal'
 [ \"\$1\" = install ] || exit 0
+echo \"\${DEBIAN_FRONTEND:-}\" >>'$sandbox/frontend'
 for p in \"\$@\"; do case \$p in install | -*) ;; *) echo \"\$p\" >>'$installed' ;; esac; done"
 stub "$stubs" sudo "echo \"sudo \$*\" >>'$journal'; exec \"\$@\""
 stub "$stubs" id "[ \"\$1\" = -u ] && echo \"\${FAKE_UID:-1000}\""
 stub "$stubs" cmake "echo \"cmake \$*\" >>'$journal'"
+stub "$stubs" ctest "echo \"ctest \$*\" >>'$journal'"
 stub "$sandbox/xvfb" xvfb-run "echo \"xvfb-run \$*\" >>'$journal'; [ \"\$1\" = -a ] && shift; DISPLAY=:99 exec \"\$@\""
 program="$stubs/quelvar-stand-in"
 stub "$stubs" quelvar-stand-in "printf '%s\n' \"\$@\" >'$sandbox/program.args'; env >'$sandbox/program.env'
@@ -78,7 +80,8 @@ stub "$stubs" quelvar-stand-in "printf '%s\n' \"\$@\" >'$sandbox/program.args'; 
 packages=()
 while read -r p; do packages+=("$p"); done < <(tr -s ' \t' '\n\n' <"$source_dir/.ci/packages" | grep -v '^$')
 
-# run <path-extra> [VAR=value...] -- [arguments...]: runs the script in a clean environment.
+# run <path-extra> [VAR=value...] -- [arguments...]: runs the script in a clean environment:
+# run.sh, or the one $script names.
 run() {
     local path_extra="$1"
     shift
@@ -97,7 +100,7 @@ run() {
     mkdir -p "$sandbox/home/${home_holds:-}" "$sandbox/tmp"
     env -i HOME="$sandbox/home" TMPDIR="$sandbox/tmp" PATH="$path_extra$stubs:$tools" \
         QUELVAR_BUILD_DIR="$build" QUELVAR_PROGRAM="$program" "${vars[@]}" \
-        "$run_sh" "$@" </dev/null >"$sandbox/out" 2>"$sandbox/err"
+        "${script:-$run_sh}" "$@" </dev/null >"$sandbox/out" 2>"$sandbox/err"
     rc=$?
 }
 show() {
@@ -463,6 +466,108 @@ a folder that is not there|QUELVAR_AC_PATH=$games/gone/assettocorsa||yes
 Steam's library||.local/share/Steam/steamapps/common/assettocorsa|no
 Steam's library under XDG_DATA_HOME|XDG_DATA_HOME=$games/data|.local/share/Steam/steamapps/common/assettocorsa|yes
 EOF
+
+# The test command and CI's run meet the packages as run.sh does.
+home_holds=""
+test_sh="$source_dir/scripts/test.sh"
+ci_run="$source_dir/.ci/run"
+# line_of <file> <start of a line>: the number of the first line so starting, or nothing.
+line_of() { grep -nF -- "$2" "$1" | head -n 1 | cut -d: -f1; }
+installs_before_configuring() {
+    local installed_at configured_at
+    installed_at="$(line_of "$journal" "$1")"
+    configured_at="$(line_of "$journal" "cmake -S . -B")"
+    [ -n "$installed_at" ] && [ -n "$configured_at" ] && [ "$installed_at" -lt "$configured_at" ]
+}
+lean_build() {
+    echo "cmake -S . -B $1 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELVAR_LEAN_DEBUG_INFO=ON -DQUELVAR_DEV_TOOLS_ENABLED=OFF"
+}
+
+case_name="test.sh first on a fresh machine"
+: >"$installed"
+script="$test_sh" run "" FAKE_UID=1000 -- "$sandbox/tests-build"
+before=$failures
+check "ends well" [ "$rc" -eq 0 ]
+check "says which packages it installs" mentions "$sandbox/out" "Installing the missing packages: ${packages[*]}"
+check "updates the lists through sudo" has_line "$journal" "sudo apt-get update"
+check "installs every package through sudo, non-interactive" has_line "$journal" \
+    "sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${packages[*]}"
+check "before configuring" installs_before_configuring "sudo env DEBIAN_FRONTEND"
+check "configures the lean build in the folder given" has_line "$journal" "$(lean_build "$sandbox/tests-build")"
+check "builds it" has_line "$journal" "cmake --build $sandbox/tests-build"
+check "and runs the tests" mentions "$journal" "ctest --test-dir $sandbox/tests-build --output-on-failure"
+[ "$failures" -eq "$before" ] || show
+
+# Each of the README's two commands works on its own, whichever comes first.
+for order in "run.sh test.sh" "test.sh run.sh"; do
+    : >"$installed"
+    read -r first second <<<"$order"
+    for step in "$first" "$second"; do
+        case_name="$step of the README, in the order $order"
+        if [ "$step" = run.sh ]; then run "" DISPLAY=:0 --; else script="$test_sh" run "" --; fi
+        before=$failures
+        check "ends well" [ "$rc" -eq 0 ]
+        if [ "$step" = "$first" ]; then
+            check "installs what is missing" has_line "$journal" \
+                "sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${packages[*]}"
+        else
+            check "finds everything installed" lacks "$journal" apt-get
+            check "and says so" mentions "$sandbox/out" "All the packages Quelvar needs are installed."
+        fi
+        if [ "$step" = run.sh ]; then
+            check "starts the program" [ -f "$sandbox/program.args" ]
+        else
+            check "runs the tests" mentions "$journal" "ctest --test-dir build --output-on-failure"
+        fi
+        [ "$failures" -eq "$before" ] || show
+    done
+done
+
+case_name="test.sh without sudo, as a user"
+: >"$installed"
+without_sudo="$sandbox/stubs-without-sudo"
+rm -rf "$without_sudo"
+cp -a "$stubs" "$without_sudo"
+rm "$without_sudo/sudo"
+stubs="$without_sudo" script="$test_sh" run "" FAKE_UID=1000 --
+before=$failures
+check "fails" [ "$rc" -ne 0 ]
+check "says how to get the packages" mentions "$sandbox/err" "test.sh: cannot install ${packages[*]}: run this as root or install sudo"
+check "and configures nothing" lacks "$journal" cmake
+[ "$failures" -eq "$before" ] || show
+
+case_name=".ci/run as root on a clean clone"
+: >"$installed"
+rm -f "$sandbox/frontend"
+script="$ci_run" run "" FAKE_UID=0 --
+before=$failures
+check "ends well" [ "$rc" -eq 0 ]
+check "updates the lists, without sudo" has_line "$journal" "apt-get update"
+check "installs every package as the set-up commands do" has_line "$journal" \
+    "apt-get install -y --no-install-recommends ${packages[*]}"
+check "once" [ "$(grep -c 'apt-get install' "$journal")" -eq 1 ]
+check "without questions" [ "$(cat "$sandbox/frontend")" = noninteractive ]
+check "never through sudo" lacks "$journal" sudo
+check "before configuring" installs_before_configuring "apt-get install"
+check "and runs the README's test command" mentions "$journal" "ctest --test-dir build --output-on-failure"
+[ "$failures" -eq "$before" ] || show
+
+for asked in --help -h; do
+    case_name="test.sh $asked"
+    : >"$installed"
+    script="$test_sh" run "" -- "$asked"
+    before=$failures
+    check "ends well" [ "$rc" -eq 0 ]
+    check "prints the usage" has_line "$sandbox/out" "Usage: scripts/test.sh [build-dir]"
+    check "which says the missing packages are installed, and how" mentions "$sandbox/out" \
+        "Installs the Debian packages of .ci/packages that are missing"
+    for named in "dpkg -s" "apt-get" sudo scripts/run.sh; do
+        check "names $named" mentions "$sandbox/out" "$named"
+    done
+    check "complains of nothing" [ ! -s "$sandbox/err" ]
+    check "installs, builds and runs nothing" [ ! -s "$journal" ]
+    [ "$failures" -eq "$before" ] || show
+done
 
 # Every package missing, so that a run that went on would install, build and start: asking for
 # the usage does none of that, with a display or without one, wherever the option stands.
