@@ -17,10 +17,8 @@ build="${1:-build-sanitizers}"
 
 if [ "$install" -eq 1 ]; then
     # GCC (build-essential) brings both runtimes, libasan and libubsan, with the compiler itself.
-    SUDO=""
-    if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-    $SUDO apt-get update -qq
-    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $(cat .ci/packages)
+    . scripts/lib/packages.sh
+    install_missing_packages check-sanitizers.sh
 fi
 
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"

@@ -2,7 +2,9 @@
 # Usage: scripts/run.sh [--demo | --new-demo] [--dev-tools] [arguments for Quelvar...]
 #        scripts/run.sh --help | -h
 #
-# Installs the Debian packages that are missing, builds Quelvar and starts it.
+# Installs the Debian packages that are missing, builds Quelvar and starts it. The packages are
+# those of .ci/packages: each is checked with dpkg -s, and apt-get installs the missing ones,
+# through sudo unless this runs as root (scripts/test.sh does the same).
 #
 # --demo       starts Quelvar on a demo game install with user folders of its own, so that
 #              nothing of yours is read or changed: the demo in ~/.local/state/quelvar-demo
@@ -11,7 +13,9 @@
 #              one, its career kept. Its game and Steam are stand-ins (copies of
 #              quelvar-fake-world) that play the races: Quelvar finds that Steam through the
 #              demo's stand-in registry, and only programs inside the demo folder count as its
-#              game and Steam. When Quelvar ends, the demo's Steam is asked to close.
+#              game and Steam. When Quelvar ends, the demo's Steam is asked to close; a Quelvar
+#              that restarted itself (a career reset) is followed to its end first, and so is
+#              another run of the same demo still going.
 # --new-demo   the same, after removing the earlier demo and its career: a new one starts.
 # --dev-tools  builds the developer's configuration (-DQUELVAR_DEV_TOOLS_ENABLED=ON): the cheat
 #              buttons of the modes, the overlay gate's skip and the content sync. Without it the
@@ -32,23 +36,10 @@
 #   QUELVAR_PROGRAM    the program started in place of the one built
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/packages.sh
+. scripts/lib/usage.sh
 
 say() { printf '%s\n' "$*"; }
-# The first comment block above, without its comment marks.
-usage() {
-    local line started=0
-    while IFS= read -r line; do
-        case "$line" in
-        '#!'*) ;;
-        '#'*)
-            started=1
-            line="${line#\#}"
-            printf '%s\n' "${line# }"
-            ;;
-        *) [ "$started" = 1 ] && return 0 ;;
-        esac
-    done <scripts/run.sh
-}
 fail() {
     printf 'run.sh: %s\n' "$*" >&2
     exit 1
@@ -61,7 +52,7 @@ args=()
 for arg in "$@"; do
     case "$arg" in
     --help | -h)
-        usage
+        print_usage scripts/run.sh
         exit 0
         ;;
     --demo) demo=1 ;;
@@ -84,28 +75,11 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     launcher=(xvfb-run -a)
 fi
 
-missing=()
-while read -r package; do
-    # Read whole before matching: a reader that stops early would fail dpkg on a closed pipe.
-    status="$(dpkg -s "$package" 2>/dev/null || true)"
-    if ! grep -qx 'Status: install ok installed' <<<"$status"; then missing+=("$package"); fi
-done < <(tr -s ' \t' '\n\n' <.ci/packages | grep -v '^$')
-if [ "${#missing[@]}" -gt 0 ]; then
-    say "Installing the missing packages: ${missing[*]}"
-    SUDO=""
-    if [ "$(id -u)" -ne 0 ]; then
-        command -v sudo >/dev/null 2>&1 || fail "cannot install ${missing[*]}: run this as root or install sudo"
-        SUDO="sudo"
-    fi
-    $SUDO apt-get update
-    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-else
-    say "All the packages Quelvar needs are installed."
-fi
+install_missing_packages run.sh
 
 build="${QUELVAR_BUILD_DIR:-build}"
 targets=(quelvar)
-if [ "$demo" = 1 ]; then targets+=(quelvar-demo-game quelvar-fake-world); fi
+if [ "$demo" = 1 ]; then targets+=(quelvar-demo-game quelvar-fake-world quelvar-demo-session); fi
 # A player's build keeps full debug information, also in a folder scripts/test.sh built lean.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELVAR_LEAN_DEBUG_INFO=OFF \
     -DQUELVAR_DEV_TOOLS_ENABLED="$dev_tools"
@@ -181,10 +155,10 @@ elif ! game_folder_found; then
 fi
 
 if [ "$demo" = 1 ]; then
-    # Quelvar leaves Steam running, as a player's Steam stays; the demo's is closed with it.
-    trap '(cd "$root" && ./steam.exe -shutdown) >/dev/null 2>&1 || true' EXIT
-    status=0
-    "${launcher[@]}" "$program" "${args[@]}" || status=$?
-    exit "$status"
+    # Quelvar leaves Steam running, as a player's Steam stays; the demo's is closed with the
+    # demo. A career reset restarts Quelvar apart from this script, in a session of its own,
+    # and the new one wakes Steam again: the session program follows every Quelvar of the demo
+    # to its end, and asks the demo's Steam to close after the last one.
+    exec "${launcher[@]}" "$build/tests/doubles/quelvar-demo-session" "$root" "$program" "${args[@]}"
 fi
 exec "${launcher[@]}" "$program" "${args[@]}"

@@ -14,9 +14,18 @@ source_dir="$(cd "$(dirname "$run_sh")/.." && pwd)"
 }
 
 sandbox="$(mktemp -d "${TMPDIR:-/tmp}/quelvar-run-test.XXXXXX")"
-# A stand-in Steam the test started is not left running by a test that stopped early.
+# The programs running from the sandbox (the demo's Steam and game, the test's stand-ins).
+sandbox_processes() {
+    local link
+    for link in $(find /proc/[0-9]*/exe -maxdepth 0 -lname "$sandbox/*" 2>/dev/null); do
+        link="${link#/proc/}"
+        echo "${link%/exe}"
+    done
+}
+# None is left running by a test that stopped early.
 leftover=""
-trap '[ -z "$leftover" ] || kill -9 "$leftover" 2>/dev/null; rm -rf "$sandbox"' EXIT
+trap '[ -z "$leftover" ] || kill -9 "$leftover" 2>/dev/null; for p in $(sandbox_processes); do kill -9 "$p"; done
+rm -rf "$sandbox"' EXIT
 failures=0
 check() {  # check <description> <command...>
     local what="$1"
@@ -34,7 +43,7 @@ lines_in() { [ "$(wc -l <"$1")" -eq "$2" ]; }
 # Only the tools the script needs, so that a real xvfb-run, sudo or apt-get is never reached.
 tools="$sandbox/tools"
 mkdir -p "$tools"
-for tool in bash env dirname basename tr grep find mktemp cat wc rm; do
+for tool in bash env dirname basename tr grep find mktemp cat wc rm setsid sleep seq nproc cut head; do
     real="$(command -v "$tool")" || {
         echo "the test needs $tool" >&2
         exit 1
@@ -56,10 +65,12 @@ else echo \"dpkg-query: package '\$2' is not installed\" >&2; exit 1; fi"
 # An install makes its packages installed, so that a second run has nothing to do.
 stub "$stubs" apt-get "echo \"apt-get \$*\" >>'$journal'
 [ \"\$1\" = install ] || exit 0
+echo \"\${DEBIAN_FRONTEND:-}\" >>'$sandbox/frontend'
 for p in \"\$@\"; do case \$p in install | -*) ;; *) echo \"\$p\" >>'$installed' ;; esac; done"
 stub "$stubs" sudo "echo \"sudo \$*\" >>'$journal'; exec \"\$@\""
 stub "$stubs" id "[ \"\$1\" = -u ] && echo \"\${FAKE_UID:-1000}\""
 stub "$stubs" cmake "echo \"cmake \$*\" >>'$journal'"
+stub "$stubs" ctest "echo \"ctest \$*\" >>'$journal'"
 stub "$sandbox/xvfb" xvfb-run "echo \"xvfb-run \$*\" >>'$journal'; [ \"\$1\" = -a ] && shift; DISPLAY=:99 exec \"\$@\""
 program="$stubs/quelvar-stand-in"
 stub "$stubs" quelvar-stand-in "printf '%s\n' \"\$@\" >'$sandbox/program.args'; env >'$sandbox/program.env'
@@ -69,7 +80,8 @@ stub "$stubs" quelvar-stand-in "printf '%s\n' \"\$@\" >'$sandbox/program.args'; 
 packages=()
 while read -r p; do packages+=("$p"); done < <(tr -s ' \t' '\n\n' <"$source_dir/.ci/packages" | grep -v '^$')
 
-# run <path-extra> [VAR=value...] -- [arguments...]: runs the script in a clean environment.
+# run <path-extra> [VAR=value...] -- [arguments...]: runs the script in a clean environment:
+# run.sh, or the one $script names.
 run() {
     local path_extra="$1"
     shift
@@ -88,7 +100,7 @@ run() {
     mkdir -p "$sandbox/home/${home_holds:-}" "$sandbox/tmp"
     env -i HOME="$sandbox/home" TMPDIR="$sandbox/tmp" PATH="$path_extra$stubs:$tools" \
         QUELVAR_BUILD_DIR="$build" QUELVAR_PROGRAM="$program" "${vars[@]}" \
-        "$run_sh" "$@" </dev/null >"$sandbox/out" 2>"$sandbox/err"
+        "${script:-$run_sh}" "$@" </dev/null >"$sandbox/out" 2>"$sandbox/err"
     rc=$?
 }
 show() {
@@ -184,8 +196,8 @@ check "makes the demo folder" [ -d "${demo[0]}" ]
 check "and nothing in the temporary folder" [ -z "$(ls -A "$sandbox/tmp")" ]
 check "says it is a new one that the next run continues" mentions "$sandbox/out" \
     "A new demo in ${demo[0]}; the next ./scripts/run.sh --demo continues it."
-check "builds the demo writer and the stand-in game too" has_line "$journal" \
-    "cmake --build $build --target quelvar quelvar-demo-game quelvar-fake-world"
+check "builds the demo writer, the stand-in game and the demo's session too" has_line "$journal" \
+    "cmake --build $build --target quelvar quelvar-demo-game quelvar-fake-world quelvar-demo-session"
 check "configures the demo as a player's build" has_line "$journal" \
     "cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELVAR_LEAN_DEBUG_INFO=OFF -DQUELVAR_DEV_TOOLS_ENABLED=OFF"
 for file in acs.exe content/cars/abarth500/ui/ui_car.json content/cars/ks_porsche_911_gt3_r_2016/data.acd \
@@ -271,6 +283,114 @@ leftover=""
     cat "$sandbox/program.registry" "$steam_journal" "$sandbox/steam.out" >&2
 }
 
+# Quelvar after a career reset: it starts itself again, detached in a session of its own, with the
+# hand-over pair, and ends; the successor waits for it, wakes the demo's Steam as Quelvar does
+# (apart from itself, from the Steam's folder), and once that Steam is logged in ends as when its
+# window is closed, or, when STAYS_UNTIL names a file, once that file is there. A copy of bash
+# runs it, so that the successor runs the same program file as the first, as Quelvar's does.
+restarting="$stubs/quelvar-restarting"
+cp "$(command -v bash)" "$restarting"
+restart_script="$sandbox/restarting.sh"
+cat >"$restart_script" <<SCRIPT
+if [ "\${1:-}" != --wait-for-pid ]; then
+    setsid -f '$restarting' "\$0" --wait-for-pid \$\$ </dev/null >/dev/null 2>&1
+    exit 0
+fi
+# Each wait follows what it waits for; its bound only keeps a broken run from hanging.
+ended() { [ ! -e "/proc/\$1" ] || grep -q '^[0-9]* ([^)]*) Z' "/proc/\$1/stat" 2>/dev/null; }
+for _ in \$(seq 600); do ended "\$2" && break; sleep 0.1; done
+echo \$\$ >'$sandbox/successor.pid'
+(cd "\$QUELVAR_TEST_PROCESS_ROOT" && exec setsid -f ./steam.exe </dev/null >/dev/null 2>&1)
+for _ in \$(seq 600); do grep -q '"ActiveUser": 5678' "\$QUELVAR_REGISTRY_FILE" && break; sleep 0.1; done
+[ -z "\${STAYS_UNTIL:-}" ] || until [ -e "\$STAYS_UNTIL" ]; do sleep 0.1; done
+exit 0
+SCRIPT
+# bounded_wait <command...>: until the command holds, for at most a minute.
+bounded_wait() {
+    local _
+    for _ in $(seq 600); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+process_ended() { [ ! -e "/proc/$1" ] || grep -q '^[0-9]* ([^)]*) Z' "/proc/$1/stat" 2>/dev/null; }
+no_sandbox_process() { [ -z "$(sandbox_processes)" ]; }
+steam_logged_in() { grep -q '"role":"steam".*"event":"logged_in"' "$steam_journal" 2>/dev/null; }
+successor_ended() { [ -s "$sandbox/successor.pid" ] && process_ended "$(cat "$sandbox/successor.pid")"; }
+# demo_in_background <name> [VAR=value...]: run.sh --demo with the restarting program in the
+# home of the run before, in the background, its output in <name>.out and <name>.err; its id
+# in $background.
+demo_in_background() {
+    local name="$1"
+    shift
+    env -i HOME="$sandbox/home" TMPDIR="$sandbox/tmp" PATH="$stubs:$tools" QUELVAR_BUILD_DIR="$build" \
+        QUELVAR_PROGRAM="$restarting" DISPLAY=:0 "$@" "$run_sh" --demo "$restart_script" </dev/null \
+        >"$sandbox/$name.out" 2>"$sandbox/$name.err" &
+    background=$!
+}
+# What an earlier case left running does not spoil the next.
+end_leftovers() { for p in $(sandbox_processes); do kill -9 "$p"; done; }
+# Waits for the run in the background to end, or ends it after a minute; its status in $rc.
+finish_background() {
+    bounded_wait process_ended "$background" || kill -9 "$background"
+    wait "$background"
+    rc=$?
+}
+restart_show() {
+    show
+    local file
+    for file in "$sandbox"/*.out "$sandbox"/*.err "$steam_journal"; do
+        [ -f "$file" ] && { echo "--- $file:" && cat "$file"; } >&2
+    done
+    ps -o pid,ppid,sid,args -p "$(sandbox_processes | tr '\n' ',')0" >&2 2>/dev/null
+}
+
+case_name="demo restarted by a career reset, then closed"
+rm -f "$steam_journal" "$sandbox/successor.pid"
+keep_home=1 run "" DISPLAY=:0 QUELVAR_PROGRAM="$restarting" -- --demo "$restart_script"
+before=$failures
+check "ends well" [ "$rc" -eq 0 ]
+check "the restarted program ends" bounded_wait successor_ended
+check "after waking the demo's Steam" steam_logged_in
+check "which is asked to close once the restarted program has ended" \
+    grep -q '"event":"request_sent".*"command":"shutdown"' "$steam_journal"
+check "and closes" grep -q '"role":"steam".*"event":"shutdown".*"why":"request"' "$steam_journal"
+check "no stand-in of the demo is left running" bounded_wait no_sandbox_process
+[ "$failures" -eq "$before" ] || restart_show
+
+case_name="demo ended from outside after a restart"
+end_leftovers
+rm -f "$steam_journal" "$sandbox/successor.pid" "$sandbox"/*.out "$sandbox"/*.err
+demo_in_background outside STAYS_UNTIL="$sandbox/never"
+before=$failures
+check "the restarted program wakes the demo's Steam" bounded_wait steam_logged_in
+kill -TERM "$background"
+check "the end reaches the restarted program" bounded_wait successor_ended
+finish_background
+check "whose status the run ends with" [ "$rc" -eq 143 ]
+check "and the demo's Steam is asked to close" \
+    grep -q '"event":"request_sent".*"command":"shutdown"' "$steam_journal"
+check "no stand-in of the demo is left running" bounded_wait no_sandbox_process
+[ "$failures" -eq "$before" ] || restart_show
+
+case_name="a second run of the demo ends while the first goes on"
+end_leftovers
+rm -f "$steam_journal" "$sandbox/successor.pid" "$sandbox/close-first" "$sandbox"/*.out "$sandbox"/*.err
+demo_in_background first STAYS_UNTIL="$sandbox/close-first"
+before=$failures
+check "the first run's restarted program wakes the demo's Steam" bounded_wait steam_logged_in
+keep_home=1 run "" DISPLAY=:0 -- --demo
+check "the second run ends well" [ "$rc" -eq 0 ]
+check "and leaves the demo's Steam to the first" lacks "$steam_journal" '"command":"shutdown"'
+check "saying so" mentions "$sandbox/out" "Another run of this demo goes on"
+touch "$sandbox/close-first"
+finish_background
+check "the first run ends well" [ "$rc" -eq 0 ]
+check "and asks the demo's Steam to close" grep -q '"event":"request_sent".*"command":"shutdown"' "$steam_journal"
+check "no stand-in of the demo is left running" bounded_wait no_sandbox_process
+[ "$failures" -eq "$before" ] || restart_show
+
 case_name="new demo"
 keep_home=1 run "" DISPLAY=:0 -- --new-demo --flag
 before=$failures
@@ -346,6 +466,108 @@ a folder that is not there|QUELVAR_AC_PATH=$games/gone/assettocorsa||yes
 Steam's library||.local/share/Steam/steamapps/common/assettocorsa|no
 Steam's library under XDG_DATA_HOME|XDG_DATA_HOME=$games/data|.local/share/Steam/steamapps/common/assettocorsa|yes
 EOF
+
+# The test command and CI's run meet the packages as run.sh does.
+home_holds=""
+test_sh="$source_dir/scripts/test.sh"
+ci_run="$source_dir/.ci/run"
+# line_of <file> <start of a line>: the number of the first line so starting, or nothing.
+line_of() { grep -nF -- "$2" "$1" | head -n 1 | cut -d: -f1; }
+installs_before_configuring() {
+    local installed_at configured_at
+    installed_at="$(line_of "$journal" "$1")"
+    configured_at="$(line_of "$journal" "cmake -S . -B")"
+    [ -n "$installed_at" ] && [ -n "$configured_at" ] && [ "$installed_at" -lt "$configured_at" ]
+}
+lean_build() {
+    echo "cmake -S . -B $1 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELVAR_LEAN_DEBUG_INFO=ON -DQUELVAR_DEV_TOOLS_ENABLED=OFF"
+}
+
+case_name="test.sh first on a fresh machine"
+: >"$installed"
+script="$test_sh" run "" FAKE_UID=1000 -- "$sandbox/tests-build"
+before=$failures
+check "ends well" [ "$rc" -eq 0 ]
+check "says which packages it installs" mentions "$sandbox/out" "Installing the missing packages: ${packages[*]}"
+check "updates the lists through sudo" has_line "$journal" "sudo apt-get update"
+check "installs every package through sudo, non-interactive" has_line "$journal" \
+    "sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${packages[*]}"
+check "before configuring" installs_before_configuring "sudo env DEBIAN_FRONTEND"
+check "configures the lean build in the folder given" has_line "$journal" "$(lean_build "$sandbox/tests-build")"
+check "builds it" has_line "$journal" "cmake --build $sandbox/tests-build"
+check "and runs the tests" mentions "$journal" "ctest --test-dir $sandbox/tests-build --output-on-failure"
+[ "$failures" -eq "$before" ] || show
+
+# Each of the README's two commands works on its own, whichever comes first.
+for order in "run.sh test.sh" "test.sh run.sh"; do
+    : >"$installed"
+    read -r first second <<<"$order"
+    for step in "$first" "$second"; do
+        case_name="$step of the README, in the order $order"
+        if [ "$step" = run.sh ]; then run "" DISPLAY=:0 --; else script="$test_sh" run "" --; fi
+        before=$failures
+        check "ends well" [ "$rc" -eq 0 ]
+        if [ "$step" = "$first" ]; then
+            check "installs what is missing" has_line "$journal" \
+                "sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${packages[*]}"
+        else
+            check "finds everything installed" lacks "$journal" apt-get
+            check "and says so" mentions "$sandbox/out" "All the packages Quelvar needs are installed."
+        fi
+        if [ "$step" = run.sh ]; then
+            check "starts the program" [ -f "$sandbox/program.args" ]
+        else
+            check "runs the tests" mentions "$journal" "ctest --test-dir build --output-on-failure"
+        fi
+        [ "$failures" -eq "$before" ] || show
+    done
+done
+
+case_name="test.sh without sudo, as a user"
+: >"$installed"
+without_sudo="$sandbox/stubs-without-sudo"
+rm -rf "$without_sudo"
+cp -a "$stubs" "$without_sudo"
+rm "$without_sudo/sudo"
+stubs="$without_sudo" script="$test_sh" run "" FAKE_UID=1000 --
+before=$failures
+check "fails" [ "$rc" -ne 0 ]
+check "says how to get the packages" mentions "$sandbox/err" "test.sh: cannot install ${packages[*]}: run this as root or install sudo"
+check "and configures nothing" lacks "$journal" cmake
+[ "$failures" -eq "$before" ] || show
+
+case_name=".ci/run as root on a clean clone"
+: >"$installed"
+rm -f "$sandbox/frontend"
+script="$ci_run" run "" FAKE_UID=0 --
+before=$failures
+check "ends well" [ "$rc" -eq 0 ]
+check "updates the lists, without sudo" has_line "$journal" "apt-get update"
+check "installs every package as the set-up commands do" has_line "$journal" \
+    "apt-get install -y --no-install-recommends ${packages[*]}"
+check "once" [ "$(grep -c 'apt-get install' "$journal")" -eq 1 ]
+check "without questions" [ "$(cat "$sandbox/frontend")" = noninteractive ]
+check "never through sudo" lacks "$journal" sudo
+check "before configuring" installs_before_configuring "apt-get install"
+check "and runs the README's test command" mentions "$journal" "ctest --test-dir build --output-on-failure"
+[ "$failures" -eq "$before" ] || show
+
+for asked in --help -h; do
+    case_name="test.sh $asked"
+    : >"$installed"
+    script="$test_sh" run "" -- "$asked"
+    before=$failures
+    check "ends well" [ "$rc" -eq 0 ]
+    check "prints the usage" has_line "$sandbox/out" "Usage: scripts/test.sh [build-dir]"
+    check "which says the missing packages are installed, and how" mentions "$sandbox/out" \
+        "Installs the Debian packages of .ci/packages that are missing"
+    for named in "dpkg -s" "apt-get" sudo scripts/run.sh; do
+        check "names $named" mentions "$sandbox/out" "$named"
+    done
+    check "complains of nothing" [ ! -s "$sandbox/err" ]
+    check "installs, builds and runs nothing" [ ! -s "$journal" ]
+    [ "$failures" -eq "$before" ] || show
+done
 
 # Every package missing, so that a run that went on would install, build and start: asking for
 # the usage does none of that, with a display or without one, wherever the option stands.
