@@ -21,6 +21,9 @@
 //   longest window stall while 200 icons arrive N ms   the window thread's longest run between two
 //                                                 ticks of a 1 ms timer while the icons are downloaded
 //                                                 from the stand-in backend over loopback and shown
+//   memory after 200 icons and the board back to 1 row N MB over before   resident memory once
+//                                                 200 1,024-pixel PNG icons came from the stand-in
+//                                                 backend, were shown, and every icon worker ended
 //   history dialog first display ratio to a plain table X   200 history rows through set_view
 // Run by hand: build the target quelvar_bench_competition_board.
 #include <sys/resource.h>
@@ -49,6 +52,7 @@
 #include "app/screens/competition/competition_screen_presenter.h"
 #include "bench_window.h"
 #include "competition_board_cases.h"
+#include "competition_board_icon_memory.h"
 #include "config/competition_gate.h"
 #include "fixtures/temp_dir.h"
 #include "services/competition/channel_avatar_files.h"
@@ -69,7 +73,8 @@ constexpr int kIconSide = 1024;
 const std::array<std::string, 3> kCases = {"floor", "jpeg", "png"};
 // The cases that print `value` lines: the floor at twice the rows, the references, the memory
 // and the icons' arrival.
-const std::array<std::string, 6> kValueCases = {"floor400", "table", "memory", "icons", "history", "history_table"};
+const std::array<std::string, 7> kValueCases = {"floor400", "table",         "memory",     "icons",
+                                                "history",  "history_table", "icon_memory"};
 
 // A channel's icon as channels serve it: a disc on a shaded ground, a colour of its own.
 QByteArray icon_file(int i, const char* format) {
@@ -222,6 +227,7 @@ int main(int argc, char** argv) {
     if (only == "icons") return cb::run_icon_arrival(kRows);
     if (only == "history") return cb::run_history_dialog(kRows);
     if (only == "history_table") return cb::run_history_table(kRows);
+    if (only == "icon_memory") return cb::run_icon_memory(kRows);
     if (!only.empty()) return run_case(only, icons);
 
     const int runs = quelvar::bench::runs_from(argc, argv, 3);
@@ -289,6 +295,8 @@ int main(int argc, char** argv) {
                 value_of("memory_shrunk_mb") - value_of("memory_empty_mb"));
     std::printf("longest window stall while 200 icons arrive %.1f ms (%.0f icons downloaded)\n",
                 value_of("icon_stall_ms"), value_of("icon_downloads"));
+    std::printf("memory after %d icons and the board back to 1 row %.1f MB over before (peak %.1f MB)\n", kRows,
+                value_of("icon_memory_after_mb") - value_of("icon_memory_before_mb"), value_of("icon_memory_peak_mb"));
     std::printf("history dialog first display %.1f ms, its plain table %.1f ms\n", value_of("history_first_ms"),
                 value_of("history_table_first_ms"));
     std::printf("history dialog first display ratio to a plain table %.2f\n",

@@ -22,6 +22,7 @@
 #include "config/config.h"
 #include "config/constants.h"
 #include "core/log/logger.h"
+#include "platform/freed_heap.h"
 #include "ui/foundation/sound.h"
 
 namespace quelvar::app {
@@ -86,6 +87,9 @@ QuelvarApp::QuelvarApp(QMainWindow* root, const config::Config& cfg, std::vector
     QObject::connect(root, &QObject::destroyed, [destroyed = threads.root_destroyed] { *destroyed = true; });
     timer_context_ = new QObject(root);
 
+    // Before the first picture is decoded: the blocks of megabytes that pictures and downloads
+    // take, on whichever thread, go back to the system as they are freed.
+    platform::return_large_blocks_when_freed();
     try {
         // Every later step may read a progress file: none may see half of an import.
         if (finish_interrupted_import()) stored_settings.reset();

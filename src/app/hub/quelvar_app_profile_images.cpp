@@ -21,12 +21,13 @@
 #include "config/config.h"
 #include "config/constants.h"
 #include "core/values.h"
+#include "platform/freed_heap.h"
 #include "services/profile/channel_icon.h"
 #include "services/profile/local_profile.h"
 #include "ui/foundation/messagebox.h"
 #include "ui/foundation/theme.h"
-#include "ui/profile/profile_block.h"
 #include "ui/profile/kept_pictures.h"
+#include "ui/profile/profile_block.h"
 
 namespace quelvar::app {
 
@@ -310,6 +311,8 @@ void run_channel_icon_decodes(const HubHandBack& back, const std::shared_ptr<Ico
             hub.finish_channel_icon_decode(std::move(result));
         });
     }
+    // The queue is drained: what the decodes left free goes back, off the window's thread.
+    platform::release_freed_heap();
 }
 
 }  // namespace
@@ -318,8 +321,10 @@ std::optional<ShownChannelIcon> QuelvarApp::get_shown_channel_icon(const std::st
     ChannelIconPictures& icons = profile.channel_icons;
     if (!icons.has_start_worker()) {
         icons.set_start_worker([back = HubHandBack(*this, lifetime_context())](std::shared_ptr<IconDecodeQueue> queue) {
-            return spawn_joinable_worker("ChannelIconDecode",
-                                         [back, queue = std::move(queue)] { run_channel_icon_decodes(back, queue); });
+            // Below the window: a board of icons decoded must not hold its clicks back.
+            return spawn_joinable_worker(
+                "ChannelIconDecode", [back, queue = std::move(queue)] { run_channel_icon_decodes(back, queue); },
+                WorkerPriority::background);
         });
     }
     return icons.lookup(path, side);

@@ -18,6 +18,7 @@
 #include "app/shell/crash_report_dialog.h"
 #include "app/shell/entry_texts.h"
 #include "core/log/logger.h"
+#include "platform/thread_priority.h"
 #include "ui/foundation/messagebox.h"
 #include "ui/foundation/messagebox_markup.h"
 
@@ -127,20 +128,22 @@ void run_guarded(const std::function<void()>& fn) {
     }
 }
 
-void spawn_worker(const std::string& name, std::function<void()> fn) {
-    spawn_joinable_worker(name, std::move(fn)).detach();
+void spawn_worker(const std::string& name, std::function<void()> fn, WorkerPriority priority) {
+    spawn_joinable_worker(name, std::move(fn), priority).detach();
 }
 
-std::thread spawn_joinable_worker(const std::string& name, std::function<void()> fn) {
+std::thread spawn_joinable_worker(const std::string& name, std::function<void()> fn, WorkerPriority priority) {
     g_running_workers.fetch_add(1);
     try {
-        return std::thread([name, fn = std::move(fn)]() mutable {
+        return std::thread([name, fn = std::move(fn), priority]() mutable {
             {
                 // The body and what it captured go before the worker counts as gone: a copy of
                 // a client or a path may be the last thing still holding on to its owner's state.
                 std::function<void()> body = std::move(fn);
                 // The system keeps 15 bytes of a thread's name; the log keeps all of it.
                 ::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());
+                // Refused, the work still runs, only at the window's priority.
+                if (priority == WorkerPriority::background) platform::run_current_thread_in_background();
                 try {
                     if (body) body();
                 } catch (...) {

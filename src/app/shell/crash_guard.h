@@ -21,11 +21,15 @@ void log_thread_exception(const std::string& thread_name, const std::exception_p
 // Runs `fn` and hands anything it throws to log_unhandled_exception. Every timer, signal and
 // dispatched callback of the main thread goes through this.
 void run_guarded(const std::function<void()>& fn);
+// How a worker shares the processor with the window: `background` for work the player does not
+// wait on, which then runs below the window's thread (platform/thread_priority.h).
+enum class WorkerPriority { window, background };
 // Starts a detached worker thread named `name` whose failure goes to log_thread_exception.
-void spawn_worker(const std::string& name, std::function<void()> fn);
+void spawn_worker(const std::string& name, std::function<void()> fn, WorkerPriority priority = WorkerPriority::window);
 // The same worker, handed to its owner to join: one whose work meets what goes at exit (the
 // application's objects, Qt's own) is ended and joined before those go.
-std::thread spawn_joinable_worker(const std::string& name, std::function<void()> fn);
+std::thread spawn_joinable_worker(const std::string& name, std::function<void()> fn,
+                                  WorkerPriority priority = WorkerPriority::window);
 // Workers started through spawn_worker that have not yet ended. What a worker was handed
 // (a client's transport, a folder) must outlive it; whoever owns that waits for this to reach 0.
 int running_worker_count();

@@ -152,9 +152,11 @@ public:
     // The screen's Submit: on with an active result not sent yet, while the leaderboard tells of no
     // maintenance. Every status write ends with it, and so does the end of that maintenance.
     void update_competition_submit_button_state();
-    // Forgets the last failure of the leaderboard; Submit, held back while it was maintenance,
-    // is asked again.
-    void clear_competition_leaderboard_last_error();
+    // The last failure of the leaderboard, or none. Submit on the screen, held back while it was
+    // maintenance, is asked again when it is forgotten; the open submit dialog learns at once of a
+    // maintenance that starts or ends, since it decides whether its own Submit may send.
+    void set_competition_leaderboard_last_error(const std::string& key);
+    void clear_competition_leaderboard_last_error() { set_competition_leaderboard_last_error({}); }
     void refresh_competition_submit_status_context();
     // The leaderboard's line, and its label on the competition screen when there is one.
     void update_competition_leaderboard_status(std::string_view key = {},

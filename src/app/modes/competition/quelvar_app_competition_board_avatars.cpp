@@ -9,13 +9,14 @@
 #include <QTimer>
 
 #include "app/hub/quelvar_app.h"
-#include "config/config.h"
 #include "app/hub/steam_readiness.h"
 #include "app/shell/app_log.h"
 #include "app/shell/crash_guard.h"
 #include "app/shell/qt_work_gate.h"
+#include "config/config.h"
 #include "core/atomic_file.h"
 #include "core/values.h"
+#include "platform/freed_heap.h"
 #include "services/competition/channel_avatar_files.h"
 #include "services/competition/video_proxy.h"
 #include "services/profile/channel_icon.h"
@@ -156,9 +157,12 @@ void CompetitionModeMixin::pump_youtube_avatar_download_queue() {
         const bool no_key = item.download_key.first.empty() && item.download_key.second.empty();
         if (no_key || c.youtube_avatar_downloads_in_progress.contains(item.download_key)) continue;
         c.youtube_avatar_downloads_in_progress.insert(item.download_key);
-        spawn_worker("YouTubeAvatarDownload",
-                     [back = HubHandBack(app, app.lifetime_context()), client = get_competition_backend_client(),
-                      item = std::move(item)] { board_avatars::download_youtube_avatar(back, client, item); });
+        // A board's worth of icons arriving must not hold the window back.
+        spawn_worker(
+            "YouTubeAvatarDownload",
+            [back = HubHandBack(app, app.lifetime_context()), client = get_competition_backend_client(),
+             item = std::move(item)] { board_avatars::download_youtube_avatar(back, client, item); },
+            WorkerPriority::background);
     }
 }
 
@@ -187,6 +191,10 @@ void CompetitionModeMixin::finish_youtube_avatar_download(const state::AvatarDow
         app.log_event("YouTube avatar download failed channel=" + channel + " error=" + error);
     }
     pump_youtube_avatar_download_queue();
+    // The last of a run of downloads: what their bodies and decodes left free goes back.
+    if (app.competition.youtube_avatar_downloads_in_progress.empty() &&
+        app.competition.youtube_avatar_download_queue.empty())
+        platform::release_freed_heap();
 }
 
 }  // namespace quelvar::app

@@ -207,7 +207,7 @@ void CompetitionModeMixin::finish_competition_leaderboard_refresh(bool success, 
         app.update_achievement_competition_accepted_results();
     } else {
         app.log_event("Competition leaderboard load failed: " + competition::cut_error_text(error_text));
-        c.competition_leaderboard_last_error_key = plan.error_key;
+        set_competition_leaderboard_last_error(plan.error_key);
         if (plan.clear_rows) {
             c.competition_public_records = ordered_json::array();
         } else if (plan.apply_cached_entry) {

@@ -74,12 +74,16 @@ void CompetitionModeMixin::update_competition_submit_button_state() {
                                  app.competition.competition_leaderboard_last_error_key != "competition_status_maintenance");
 }
 
-void CompetitionModeMixin::clear_competition_leaderboard_last_error() {
-    std::string& key = self().competition.competition_leaderboard_last_error_key;
-    if (key.empty()) return;
-    key.clear();
+void CompetitionModeMixin::set_competition_leaderboard_last_error(const std::string& key) {
+    std::string& stored = self().competition.competition_leaderboard_last_error_key;
+    if (stored == key) return;
+    const auto is_maintenance = [](const std::string& k) { return k == "competition_status_maintenance"; };
+    const bool maintenance_changed = is_maintenance(stored) != is_maintenance(key);
+    stored = key;
     // No status write need follow the end of a maintenance: Submit is brought up to date here.
-    update_competition_submit_button_state();
+    if (key.empty()) update_competition_submit_button_state();
+    // A dialog left ready to send when a load then learnt of the maintenance kept its Submit lit.
+    if (maintenance_changed) refresh_competition_submit_status_context();
 }
 
 void CompetitionModeMixin::refresh_competition_submit_status_context() {

@@ -152,8 +152,11 @@ void CompetitionSubmitDialog::set_video_url(const QString& text) {
 
 void CompetitionSubmitDialog::set_submit_ready(bool ready) {
     set_enabled_if_changed(submit_button_, ready);
+    // A held-back Submit's caption dims as every unavailable button's does: in white on its grey,
+    // lighter than Close's, it read as the one button to press.
     const ButtonLook look{"", ready, std::string(ready ? theme::BTN_BLUE : theme::BTN_DISABLED),
-                          std::string(ready ? theme::BTN_BLUE_HOVER : theme::BTN_DISABLED), "white"};
+                          std::string(ready ? theme::BTN_BLUE_HOVER : theme::BTN_DISABLED),
+                          ready ? std::string("white") : std::string(theme::DISABLED_TEXT)};
     set_style_sheet_if_changed(
         submit_button_,
         button_look_sheet(look, theme::scale(6), 0, QStringLiteral("padding: 0 %1;").arg(px(theme::scale(12)))));

@@ -4,6 +4,7 @@
 // Every crash either hook sees leaves its Markdown report in the logs folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -32,6 +34,8 @@
 #include "fixtures/app_sandbox.h"
 #include "fixtures/qt_app.h"
 #include "fixtures/temp_dir.h"
+#include "fixtures/thread_nice.h"
+#include "platform/thread_priority.h"
 #include "ui/foundation/messagebox.h"
 
 namespace app = quelvar::app;
@@ -322,6 +326,32 @@ TEST_F(AppCrashGuard, WorkerRunsUnderItsNameOnItsOwnThread) {
     EXPECT_EQ(name, "SteamStartupChe");  // the system keeps 15 bytes
     EXPECT_NE(id, std::this_thread::get_id());
     EXPECT_TRUE(app::on_main_thread());
+}
+
+// Work the player does not wait on runs below the thread that starts it (the window's); any
+// other worker runs level with it, and the starter keeps its own priority.
+TEST_F(AppCrashGuard, ABackgroundWorkerRunsBelowItsStarter) {
+    const std::optional<int> starter = quelvar::testing::own_thread_nice();
+    ASSERT_TRUE(starter);
+    if (*starter >= 19) GTEST_SKIP() << "the tests already run at the lowest priority";
+    const struct {
+        const char* what;
+        app::WorkerPriority priority;
+        int nice;
+    } cases[] = {
+        {"window", app::WorkerPriority::window, *starter},
+        {"background", app::WorkerPriority::background,
+         std::min(19, *starter + quelvar::platform::BACKGROUND_NICE_STEPS)},
+    };
+    for (const auto& c : cases) {
+        std::optional<int> seen;
+        std::thread worker = app::spawn_joinable_worker(
+            "NiceProbe", [&seen] { seen = quelvar::testing::own_thread_nice(); }, c.priority);
+        worker.join();
+        ASSERT_TRUE(seen) << c.what;
+        EXPECT_EQ(*seen, c.nice) << c.what;
+    }
+    EXPECT_EQ(quelvar::testing::own_thread_nice(), starter);
 }
 
 // Whoever handed a worker its transport or folder waits for the count to reach 0 before

@@ -5,9 +5,13 @@
 // trusted channels' file, the academy's look-up on its own thread, and the row actions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <QBuffer>
 #include <QImage>
@@ -17,10 +21,12 @@
 #include "config/competition_gate.h"
 #include "core/atomic_file_seam.h"
 #include "fixtures/app_sandbox.h"
+#include "fixtures/thread_nice.h"
 #include "fixtures/write_failures.h"
+#include "platform/thread_priority.h"
 #include "platform/url_opener.h"
-#include "ui/dialogs/competition_report/competition_report_dialog.h"
 #include "services/competition/channel_avatar_files.h"
+#include "ui/dialogs/competition_report/competition_report_dialog.h"
 #include "unit/services/competition/competition_test_support.h"
 
 namespace test_competition_board_hub {
@@ -43,6 +49,32 @@ ordered_json board_row(const std::string& channel, int score, const std::string&
     row.update(extra);
     return row;
 }
+
+// A small channel icon as a channel serves it.
+std::string png_icon() {
+    QByteArray picture;
+    QBuffer buffer(&picture);
+    buffer.open(QIODevice::WriteOnly);
+    QImage pixels(8, 8, QImage::Format_RGBA8888);
+    pixels.fill(QColor(10, 120, 200));
+    pixels.save(&buffer, "PNG");
+    return picture.toStdString();
+}
+
+// Hands every request to the real transport, noting the nice value of the thread that sends it.
+class NiceNotingTransport final : public quelvar::competition::HttpTransport {
+public:
+    quelvar::competition::HttpExchange send(const quelvar::competition::HttpRequest& request, double timeout,
+                                            std::size_t max_body_bytes) override {
+        {
+            const std::lock_guard lock(mutex);
+            senders.push_back(quelvar::testing::own_thread_nice().value_or(-100));
+        }
+        return quelvar::competition::curl_transport().send(request, timeout, max_body_bytes);
+    }
+    std::mutex mutex;
+    std::vector<int> senders;
+};
 
 // A transport whose every request fails in a way the client never reports as a value.
 class ThrowingTransport final : public quelvar::competition::HttpTransport {
@@ -266,15 +298,7 @@ TEST_F(CompetitionBoardHub, FiveIconsDownloadFourAtATimeIntoTheirFiles) {
     quelvar::testing::write_file(folder / (hash + "_oldkey.img"), "old");
     quelvar::testing::write_file(folder / (hash + "_oldkey.img.tmp"), "cut");
     // A real picture: only an icon that decodes is cached.
-    QByteArray picture;
-    {
-        QBuffer buffer(&picture);
-        buffer.open(QIODevice::WriteOnly);
-        QImage pixels(8, 8, QImage::Format_RGBA8888);
-        pixels.fill(QColor(10, 120, 200));
-        pixels.save(&buffer, "PNG");
-    }
-    const std::string icon_bytes = picture.toStdString();
+    const std::string icon_bytes = png_icon();
     backend.script("GET", kAvatar, {200, icon_bytes, "image/png", 300});
 
     app().queue_youtube_avatar_downloads_for_records(rows);
@@ -296,6 +320,39 @@ TEST_F(CompetitionBoardHub, FiveIconsDownloadFourAtATimeIntoTheirFiles) {
     EXPECT_FALSE(fs::exists(folder / (hash + "_oldkey.img")));
     EXPECT_TRUE(fs::exists(folder / (hash + "_oldkey.img.tmp")));
     EXPECT_EQ(log.count("YouTube avatar cached channel="), 5u);
+}
+
+// A board's worth of icons arriving must not hold the window back: each download runs below the
+// window's thread, which keeps its own priority, and the icons still arrive.
+TEST_F(CompetitionBoardHub, IconsAreFetchedBelowTheWindowsPriority) {
+    const std::optional<int> window = quelvar::testing::own_thread_nice();
+    ASSERT_TRUE(window);
+    if (*window >= 19) GTEST_SKIP() << "the tests already run at the lowest priority";
+    NiceNotingTransport noting;
+    quelvar::competition::BackendClient client = rig.client;
+    client.transport = &noting;
+    aim(client);
+    backend.script("GET", kAvatar, {200, png_icon(), "image/png"});
+    ordered_json rows = ordered_json::array();
+    for (const char* channel : {"UCa", "UCb", "UCc"}) {
+        rows.push_back(board_row(channel, 50, "joker",
+                                 {{"public_avatar_source", "youtube_icon"},
+                                  {"youtube_channel_thumbnail_url", "https://img.example/x.jpg"}}));
+    }
+    app().queue_youtube_avatar_downloads_for_records(rows);
+    ASSERT_TRUE(pump_until(
+        [this] {
+            const auto& c = app().competition;
+            return c.youtube_avatar_downloads_in_progress.empty() && c.youtube_avatar_download_queue.empty();
+        },
+        10000));
+    for (const auto& row : rows) EXPECT_TRUE(app().get_competition_record_youtube_avatar_path_if_cached(row));
+    const std::lock_guard lock(noting.mutex);
+    ASSERT_EQ(noting.senders.size(), 3u);
+    for (const int nice : noting.senders)
+        EXPECT_EQ(nice, std::min(19, *window + quelvar::platform::BACKGROUND_NICE_STEPS))
+            << "the window's is " << *window;
+    EXPECT_EQ(quelvar::testing::own_thread_nice(), window);
 }
 
 TEST_F(CompetitionBoardHub, ABodyTheClientRefusesIsNotWritten) {

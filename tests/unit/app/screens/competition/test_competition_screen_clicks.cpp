@@ -128,6 +128,8 @@ protected:
 };
 
 TEST_F(CompetitionScreenClicks, WithTheCompetitionOffNoScreenIsBuilt) {
+    // Off whatever the build's flag says: a build with the competition in runs this case too.
+    quelvar::config::override_competition_enabled_for_test(false);
     start();
     EXPECT_EQ(app().main_window.screens.at("competition").ui_impl, "disabled");
     EXPECT_FALSE(app().is_custom_tk_competition_active());

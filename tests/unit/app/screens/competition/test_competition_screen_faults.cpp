@@ -19,7 +19,10 @@
 #include "fixtures/qt_app.h"
 #include "services/competition/backend_calls.h"
 #include "ui/dialogs/competition_history/competition_history_dialog.h"
+#include "ui/dialogs/competition_submit/competition_submit_dialog.h"
 #include "ui/foundation/messagebox_dialog.h"
+#include "ui/foundation/qt_text.h"
+#include "ui/foundation/theme.h"
 #include "ui/screens/competition/competition_screen.h"
 #include "ui/screens/competition/object_names.h"
 #include "unit/app/screens/competition/board_rows.h"
@@ -29,6 +32,7 @@
 namespace test_competition_screen_faults {
 
 namespace names = quelvar::ui::competition_screen::names;
+namespace csui = quelvar::ui::competition_submit;
 using nlohmann::ordered_json;
 using namespace quelvar::testing::main_window_hub;
 using quelvar::testing::ClientRig;
@@ -293,6 +297,128 @@ TEST_F(CompetitionScreenFault, SubmitComesBackWhenTheBoardLoadsAfterAMaintenance
     EXPECT_TRUE(app().competition.competition_leaderboard_last_error_key.empty());
     EXPECT_TRUE(submit()->isEnabled()) << "Submit stayed grey after the maintenance";
     quelvar::testing::save_to_gallery(root(), "competition_screen_after_maintenance");
+}
+
+}  // namespace test_competition_screen_faults
+
+namespace test_competition_screen_faults {
+
+// The colour a button's caption is drawn in: of the pixels inside its rounded corners, the one
+// farthest from its fill.
+QColor ink(QWidget& button, std::string_view fill_token) {
+    const QColor fill(quelvar::ui::qs(fill_token));
+    const QImage pixels = button.grab().toImage();
+    const int inset = pixels.height() / 2;
+    QColor best = fill;
+    int far = -1;
+    for (int y = pixels.height() / 4; y < pixels.height() * 3 / 4; ++y) {
+        for (int x = inset; x < pixels.width() - inset; ++x) {
+            const QColor seen = pixels.pixelColor(x, y);
+            const int distance = std::abs(seen.red() - fill.red()) + std::abs(seen.green() - fill.green()) +
+                                 std::abs(seen.blue() - fill.blue());
+            if (distance > far) {
+                far = distance;
+                best = seen;
+            }
+        }
+    }
+    return best;
+}
+
+// The submit dialog while the backend is in maintenance, with a result not sent yet.
+class SubmitDuringMaintenance : public CompetitionScreenFault {
+protected:
+    // The result on show: the player looked at another mode's board and back, so the screen read
+    // it anew; its Submit is lit.
+    void show_unsent_result() {
+        const std::string mode = app().competition.competition_spin_mode;
+        app().set_primary_competition_channel("UCme", "Me");
+        app().set_completed_tournament_for_preset("pro", finished(mode));
+        click(names::mode_button(mode == "joker" ? "triple" : "joker"));
+        settle();
+        click(names::mode_button(mode));
+        settle();
+        ASSERT_TRUE(find<QPushButton>(names::SUBMIT_BUTTON)->isEnabled()) << "an eligible result not sent yet";
+    }
+    // Submit on the screen, then a well-formed address typed into the dialog it opens.
+    void open_dialog() {
+        click(names::SUBMIT_BUTTON);
+        dialog = root().findChild<csui::CompetitionSubmitDialog*>(csui::DIALOG_NAME);
+        ASSERT_TRUE(dialog && dialog->isVisible()) << "no submit dialog opened";
+        QTest::keyClicks(dialog->video_entry(), "https://youtu.be/abcdefghijk");
+        settle_dialog();
+    }
+    // The board's load and the dialog's access check under way finished.
+    void settle_dialog() {
+        settle();
+        ASSERT_TRUE(pump_until([this] { return !app().competition.competition_submit_server_access_check_in_progress; },
+                               30000));
+        pump_events(10);
+    }
+    // A load of the board the program starts itself (after a check, a submission, a mode switch)
+    // while the dialog is open, once the backend's state has changed.
+    void board_loads() {
+        rig.clock.advance(120);  // past the cache's minute and the forced load's hold
+        app().refresh_competition_leaderboard(true);
+        settle_dialog();
+    }
+    std::string status() { return dialog->status_label()->text().toStdString(); }
+    bool can_send() { return dialog->submit_button()->isEnabled(); }
+    void TearDown() override {
+        if (dialog) QTest::mouseClick(dialog->close_button(), Qt::LeftButton);
+        settle();
+        CompetitionScreenFault::TearDown();
+    }
+
+    std::string maintenance() { return app().tr("competition_status_maintenance"); }
+    QPointer<csui::CompetitionSubmitDialog> dialog;
+};
+
+// The board's Refresh learns of the maintenance (twice over); Submit on the screen still opens
+// the dialog, which says so and cannot send: its own Submit is grey with a well-formed address
+// typed, and looks it.
+TEST_F(SubmitDuringMaintenance, AfterRefreshTheDialogSaysSoAndCannotSend) {
+    ASSERT_NO_FATAL_FAILURE(show_unsent_result());
+    backend.set_maintenance(true);
+    for (int press = 0; press < 2; ++press) {
+        rig.clock.advance(120);  // past the cache's minute and the forced load's hold
+        click(names::REFRESH_BUTTON);
+        settle();
+    }
+    ASSERT_EQ(text_of(names::LEADERBOARD_STATUS_LABEL), maintenance());
+    ASSERT_TRUE(find<QPushButton>(names::SUBMIT_BUTTON)->isEnabled())
+        << "Submit on the screen stays lit until a status is written";
+
+    ASSERT_NO_FATAL_FAILURE(open_dialog());
+    EXPECT_EQ(status(), maintenance());
+    EXPECT_FALSE(can_send()) << "the dialog's Submit during the maintenance";
+    // A caption as white as a lit button's reads as one that can be pressed.
+    EXPECT_EQ(ink(*dialog->submit_button(), quelvar::ui::theme::BTN_DISABLED).name().toStdString(),
+              QColor(quelvar::ui::qs(quelvar::ui::theme::DISABLED_TEXT)).name().toStdString())
+        << "the caption of the dialog's Submit during the maintenance";
+    quelvar::testing::save_to_gallery(*dialog, "competition_submit_maintenance");
+}
+
+// The dialog was ready to send when a load of the board learnt of the maintenance: it says so
+// and its Submit greys at once; once a load finds the backend back, it is ready again.
+TEST_F(SubmitDuringMaintenance, ALoadThatLearnsOfItWhileTheDialogIsOpenGreysSubmit) {
+    ASSERT_NO_FATAL_FAILURE(show_unsent_result());
+    ASSERT_NO_FATAL_FAILURE(open_dialog());
+    const std::string ready = app().tr("competition_status_ready");
+    ASSERT_EQ(status(), ready);
+    ASSERT_TRUE(can_send());
+
+    backend.set_maintenance(true);
+    ASSERT_NO_FATAL_FAILURE(board_loads());
+    ASSERT_EQ(app().competition.competition_leaderboard_last_error_key, "competition_status_maintenance");
+    EXPECT_EQ(status(), maintenance());
+    EXPECT_FALSE(can_send()) << "the dialog's Submit once the maintenance is known";
+
+    backend.set_maintenance(false);
+    ASSERT_NO_FATAL_FAILURE(board_loads());
+    ASSERT_TRUE(app().competition.competition_leaderboard_last_error_key.empty());
+    EXPECT_EQ(status(), ready);
+    EXPECT_TRUE(can_send()) << "the dialog's Submit after the maintenance";
 }
 
 }  // namespace test_competition_screen_faults

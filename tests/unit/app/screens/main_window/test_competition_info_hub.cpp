@@ -151,6 +151,8 @@ TEST_F(CompetitionInfoHub, AFailedSaveStillOpensTheWindowAndTheNextVisitOffersIt
 }
 
 TEST_F(CompetitionInfoHub, WithTheCompetitionOffNothingIsOfferedStoredOrLogged) {
+    // Off whatever the build's flag says: a build with the competition in runs this case too.
+    quelvar::config::override_competition_enabled_for_test(false);
     start();
     EXPECT_EQ(root().findChild<QWidget*>(QString::fromUtf8(quelvar::ui::MODE_TAB_COMPETITION_INFO_NAME.data())),
               nullptr);

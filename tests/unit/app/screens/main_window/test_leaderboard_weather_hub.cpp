@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "config/competition_gate.h"
 #include "fixtures/app_sandbox.h"
 #include "fixtures/weather_classes_list.h"
 
@@ -76,6 +78,11 @@ TEST_F(LeaderboardWeatherHub, TheLocalLeaderboardFollowsARunningTournamentAndIsN
 // ---------------------------------------------------------------- the competition leaderboard
 
 TEST_F(LeaderboardWeatherHub, TheCompetitionBoardsChoicesAreSavedAndAnythingElseIsRefused) {
+    // Off whatever the build's flag says: a build with the competition in runs this case too.
+    struct CompetitionOff {
+        CompetitionOff() { quelvar::config::override_competition_enabled_for_test(false); }
+        ~CompetitionOff() { quelvar::config::override_competition_enabled_for_test(std::nullopt); }
+    } off;
     auto& a = app();
     std::vector<std::string> sections;
     a.mode_screens.refresh_custom_tk_competition_frame = [&](std::string_view scope, bool) {

@@ -208,6 +208,11 @@ TEST_F(MainWindowScreens, AShowThatFailsTakesTheCoverDownAndIsLogged) {
 }
 
 TEST_F(MainWindowScreens, EachScreenComesFromItsGuardedFactoryWithItsLogLine) {
+    // Off whatever the build's flag says: a build with the competition in runs this case too.
+    struct CompetitionOff {
+        CompetitionOff() { quelvar::config::override_competition_enabled_for_test(false); }
+        ~CompetitionOff() { quelvar::config::override_competition_enabled_for_test(std::nullopt); }
+    } off;
     mw::ScopedScreenFactory achievements{
         "achievements", {[] { return false; }, [](QWidget* parent, quelvar::app::QuelvarApp&) {
                              return mw::ModeScreenParts{new QWidget(parent), {}, {}, {}};
