@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fixtures/app_sandbox.h"
+#include "fixtures/competition_switch.h"
 #include "fixtures/weather_classes_list.h"
 
 namespace {
@@ -23,6 +24,8 @@ using quelvar::testing::write_file;
 
 class LeaderboardWeatherHub : public HubTest {
 protected:
+    // Written for the competition switched off, as the program is built by default.
+    const quelvar::testing::ScopedCompetitionSwitch competition_off{false};
     void SetUp() override {
         sandbox.use_shipped_assets({"balance_settings.json", "localization.json"});
         write_file(sandbox.settings_file(), R"({"locale": "en", "whitelist_mode": "custom"})");
@@ -90,10 +93,10 @@ TEST_F(LeaderboardWeatherHub, TheCompetitionBoardsChoicesAreSavedAndAnythingElse
     // The view's table is redrawn (its status line first); the mode's own sections follow, then
     // the access refresh over the whole screen, which ends with the view's table again. The
     // mode's board is not asked for while the competition is switched off.
-    EXPECT_EQ(sections, (std::vector<std::string>{"buttons", "status", "leaderboard", "buttons", "summary", "submission",
-                                                  "user", "submission", "buttons", "buttons", "buttons", "buttons",
-                                                  "buttons", "buttons", "summary", "submission", "status",
-                                                  "leaderboard"}));
+    EXPECT_EQ(sections,
+              (std::vector<std::string>{"buttons", "status", "leaderboard", "buttons", "summary", "submission", "user",
+                                        "submission", "buttons", "buttons", "buttons", "buttons", "buttons", "buttons",
+                                        "summary", "submission", "status", "leaderboard"}));
 
     const std::string before = career_bytes();
     sections.clear();
