@@ -139,7 +139,10 @@ TEST_F(LeaderboardTableTest, EveryRankIsDrawnWholeHoweverManyRows) {
                 << board::row_text(*screen, row, part) << "\"";
         }
         EXPECT_EQ(board::row_text(*screen, count - 1, Part::rank), std::to_string(count));
-        if (count == 1000) quelvar::testing::save_to_gallery(*root, "competition_board_last_of_1000_rows");
+        if (count == 1000) {
+            screen->row_part_rect(count - 1, Part::rank);  // scrolled to the last row
+            quelvar::testing::save_to_gallery(*root, "competition_board_last_of_1000_rows");
+        }
     }
 }
 
