@@ -35,13 +35,7 @@ quelvar::bench::BenchWindow& window() {
     window_slot() = std::make_unique<quelvar::bench::BenchWindow>(
         std::initializer_list<const char*>{"academy_lessons.json", "achievements.json"});
     QuelvarApp& app = *window_slot()->app;
-    namespace records = quelvar::bench::career_records;
-    for (const auto preset : quelvar::config::PRESET_IDS) {
-        app.progress.preset_progress[std::string(preset)] =
-            app.get_normalized_preset_progress(records::heavy_record(false));
-        app.progress.preset_progress["_coop_" + std::string(preset)] =
-            app.get_normalized_preset_progress(records::heavy_record(true));
-    }
+    quelvar::bench::career_records::install_heavy_career(app);
     ordered_json stats = app.get_current_achievements_local_stats();
     for (auto& [key, value] : stats.items()) {
         if (value.is_number_integer()) value = 1000000;

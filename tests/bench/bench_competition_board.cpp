@@ -5,13 +5,19 @@
 //
 // Each case runs in a process of its own (the program runs itself with `--case`), so that each
 // has its own peak of resident memory; the cases alternate for `--runs N` rounds (3 by default).
+// A fourth case, "heavy", is the floor's rows on a heavy career (every preset and its co-op
+// record with a long history in every spin mode): what the board reads of the career per refresh.
 // Figures, as medians over the rounds:
 // - the window thread's processor time of the first refresh: the refresh itself and everything
-//   the thread does until every row shows its picture (the icons' arrival included);
+//   the thread does until every row shows its picture (the icons' arrival included) and the
+//   board is painted;
 // - that of a later refresh, once everything is shown;
 // - the process's peak resident memory.
 // Printed with each icon case's ratio to the floor:
 //   first refresh ratio X / later refresh ratio X / peak rss over floor N MB
+// and for the heavy career:
+//   heavy career first display ratio to a plain table X   its first display over the table's
+//   heavy career refresh ratio to the empty career X       its later refresh over the floor's
 // And, in the same run, against references of plain Qt tables of the same rows (200 rows of 9
 // columns with a 24-pixel picture each, in a window of the board's size, shown):
 //   first display ratio to a plain table X        the floor's first display (painted) over the table's
@@ -25,12 +31,16 @@
 //                                                 200 1,024-pixel PNG icons came from the stand-in
 //                                                 backend, were shown, and every icon worker ended
 //   history dialog first display ratio to a plain table X   200 history rows through set_view
+//   board paints during first display N           the fewest paints of the board's rows seen in
+//                                                 the first display of any case (the window is
+//                                                 measured uncovered: 0 would be a display unseen)
 // Run by hand: build the target quelvar_bench_competition_board.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -55,6 +65,7 @@
 #include "competition_board_icon_memory.h"
 #include "config/competition_gate.h"
 #include "fixtures/temp_dir.h"
+#include "heavy_career.h"
 #include "services/competition/channel_avatar_files.h"
 #include "ui/screens/competition/competition_screen.h"
 
@@ -70,7 +81,7 @@ using cb::thread_cpu_ms;
 
 constexpr int kRows = 200;
 constexpr int kIconSide = 1024;
-const std::array<std::string, 3> kCases = {"floor", "jpeg", "png"};
+const std::array<std::string, 4> kCases = {"floor", "jpeg", "png", "heavy"};
 // The cases that print `value` lines: the floor at twice the rows, the references, the memory
 // and the icons' arrival.
 const std::array<std::string, 7> kValueCases = {"floor400", "table",         "memory",     "icons",
@@ -119,13 +130,14 @@ int run_case(const std::string& which, const fs::path& icons, int row_count = kR
         window.root->resize(1450, 900);
         window.root->show();
         app.select_main_menu_mode("competition");
-        for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        window.wait_uncovered();
+        if (which == "heavy") quelvar::bench::career_records::install_heavy_career(app);
         cs::CompetitionScreenParts parts = cs::find_competition_screen(window.root);
         if (!parts.presenter) {
             std::fprintf(stderr, "the competition screen was not built\n");
             return 1;
         }
-        const bool with_icons = which != "floor";
+        const bool with_icons = which == "jpeg" || which == "png";
         ordered_json rows = ordered_json::array();
         for (int i = 0; i < row_count; ++i) {
             rows.push_back(board_row(i, with_icons));
@@ -159,14 +171,16 @@ int run_case(const std::string& which, const fs::path& icons, int row_count = kR
         while (!all_shown() && std::chrono::steady_clock::now() < deadline)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         figures.first_ms = thread_cpu_ms() - first_start;
+        cb::print_value("first_display_paints", painted.paints());
         if (!all_shown()) {
             std::fprintf(stderr, "%s: the rows never showed their pictures\n", which.c_str());
             return 1;
         }
         // A later refresh, as the board's own refreshes come (a view switch, a load's answer):
-        // everything it shows is at hand.
+        // everything it shows is at hand. Each takes about a millisecond, so the hub's own timers
+        // (the dispatch pump, the start's checks) fall into some of them: the median of many.
         std::vector<double> later;
-        for (int round = 0; round < 5; ++round) {
+        for (int round = 0; round < 21; ++round) {
             const double start = thread_cpu_ms();
             parts.presenter->refresh_leaderboard();
             QCoreApplication::processEvents();
@@ -286,6 +300,10 @@ int main(int argc, char** argv) {
                     median_of(which, &Figures::peak_mb) - median_of("floor", &Figures::peak_mb));
     }
     const double floor_first = median_of("floor", &Figures::first_ms);
+    std::printf("heavy career first display ratio to a plain table %.2f\n",
+                median_of("heavy", &Figures::first_ms) / value_of("table_first_ms"));
+    std::printf("heavy career refresh ratio to the empty career %.2f\n",
+                median_of("heavy", &Figures::later_ms) / median_of("floor", &Figures::later_ms));
     std::printf("plain table first display %.1f ms, floor at %d rows %.1f ms\n", value_of("table_first_ms"), 2 * kRows,
                 value_of("floor400_first_ms"));
     std::printf("first display ratio to a plain table %.2f\n", floor_first / value_of("table_first_ms"));
@@ -301,5 +319,8 @@ int main(int argc, char** argv) {
                 value_of("history_table_first_ms"));
     std::printf("history dialog first display ratio to a plain table %.2f\n",
                 value_of("history_first_ms") / value_of("history_table_first_ms"));
+    const std::vector<double>& paints = values["first_display_paints"];
+    std::printf("board paints during first display %.0f\n",
+                paints.empty() ? 0.0 : *std::min_element(paints.begin(), paints.end()));
     return 0;
 }

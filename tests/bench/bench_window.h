@@ -4,6 +4,8 @@
 // program; `run_window_benchmarks` runs the registered benchmarks and closes it after them.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +25,19 @@
 #include "fixtures/temp_dir.h"
 
 namespace quelvar::bench {
+
+// Runs Qt's events as they come until `done` holds, for at most `limit`; answers whether it holds.
+// The covers go on timers: rounds of processEvents that find the queue idle run through at once
+// and return with the cover still up, and nothing under it is ever painted.
+template <class Done>
+bool wait_for_events_until(Done done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    QTimer wake;  // WaitForMoreEvents returns at least this often
+    wake.start(10);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return done();
+}
 
 struct BenchWindow {
     quelvar::testing::ConfigSandbox box;
@@ -37,10 +53,13 @@ struct BenchWindow {
         ::setenv("HOME", box.home.string().c_str(), 1);
         const fs::path shipped = fs::path(quelvar::build_paths::source_dir()) / "assets";
         const fs::path assets = quelvar::testing::make_dir(box.root / "assets");
-        for (const char* name : {"localization.json", "balance_settings.json"}) fs::copy_file(shipped / name, assets / name);
-        for (const char* folder : asset_folders) fs::copy(shipped / folder, assets / folder, fs::copy_options::recursive);
+        for (const char* name : {"localization.json", "balance_settings.json"})
+            fs::copy_file(shipped / name, assets / name);
+        for (const char* folder : asset_folders)
+            fs::copy(shipped / folder, assets / folder, fs::copy_options::recursive);
         if (!balance_overrides.empty()) {
-            nlohmann::ordered_json balance = nlohmann::ordered_json::parse(std::ifstream(assets / "balance_settings.json"));
+            nlohmann::ordered_json balance =
+                nlohmann::ordered_json::parse(std::ifstream(assets / "balance_settings.json"));
             for (const auto& [key, value] : balance_overrides.items()) balance[key] = value;
             std::ofstream(assets / "balance_settings.json", std::ios::trunc) << balance.dump(2);
         }
@@ -56,11 +75,16 @@ struct BenchWindow {
         app->launch.startup_runtime_check_enabled = false;
         // The game folder holds no content: the first entry's scan would open a modal box.
         app->content.startup_content_scan_completed = true;
-        for (int i = 0; i < 400 && app->main_window.presenter->startup_cover(); ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
+        wait_uncovered();
         app->select_main_menu_mode("tournament");
-        QCoreApplication::processEvents();
+        wait_uncovered();
+    }
+    // Until the start-up cover and a mode switch's cover are gone: what is measured after it is
+    // what the player sees painted.
+    void wait_uncovered() {
+        const auto* presenter = app->main_window.presenter.get();
+        if (!wait_for_events_until([presenter] { return !presenter->startup_cover() && !presenter->cover_shown(); }))
+            std::fprintf(stderr, "the window is still covered\n");
     }
     ~BenchWindow() {
         app.reset();

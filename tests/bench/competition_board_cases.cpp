@@ -57,7 +57,7 @@ struct Board {
         window.root->resize(kWindow);
         window.root->show();
         window.app->select_main_menu_mode("competition");
-        for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        window.wait_uncovered();
         parts = cs::find_competition_screen(window.root);
         if (!parts.presenter) {
             std::fprintf(stderr, "the competition screen was not built\n");
@@ -77,7 +77,8 @@ struct Board {
     bool every_icon_shown() const {
         const auto& shown = parts.screen->view().table.rows;
         if (shown.size() != rows.size()) return false;
-        return std::all_of(shown.begin(), shown.end(), [](const auto& row) { return row.avatar_key.starts_with("icon:"); });
+        return std::all_of(shown.begin(), shown.end(),
+                           [](const auto& row) { return row.avatar_key.starts_with("icon:"); });
     }
 };
 
@@ -314,7 +315,8 @@ int run_icon_arrival(int rows) {
             std::fprintf(stderr, "the icons never arrived\n");
         } else {
             print_value("icon_stall_ms", longest);
-            print_value("icon_downloads", static_cast<double>(backend.requests_to("/functions/v1/youtube-channel-avatar").size()));
+            print_value("icon_downloads",
+                        static_cast<double>(backend.requests_to("/functions/v1/youtube-channel-avatar").size()));
             status = 0;
         }
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The records of a heavy career, for the benchmarks that need one: stage results, finished
 // tournaments, a preset's record with its history in every spin mode (and a co-op session), and
-// a long history list.
+// a long history list; and the hub given such a career.
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -60,6 +60,17 @@ inline ordered_json mode_history(int entries) {
     ordered_json history = ordered_json::array();
     for (int n = 0; n < entries; ++n) history.push_back({{"round", n}, {"stake", 100 + n}, {"result", stage(n % 20)}});
     return history;
+}
+
+// Late in a long career: every preset and its co-op record with a full history in every spin
+// mode, normalised as the hub keeps them. `App` is the hub (QuelvarApp).
+template <class App>
+void install_heavy_career(App& app) {
+    for (const auto preset : quelvar::config::PRESET_IDS) {
+        app.progress.preset_progress[std::string(preset)] = app.get_normalized_preset_progress(heavy_record(false));
+        app.progress.preset_progress["_coop_" + std::string(preset)] =
+            app.get_normalized_preset_progress(heavy_record(true));
+    }
 }
 
 }  // namespace quelvar::bench::career_records

@@ -41,6 +41,13 @@ std::optional<IconFileIdentity> icon_file_identity(const std::string& path) {
                             std::uint64_t(info.st_ino)};
 }
 
+std::optional<FolderStamp> folder_stamp(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+    return FolderStamp{std::uint64_t(info.st_ino),
+                       std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
 IconDecodeResult decode_channel_icon(const IconDecodeJob& job) {
     IconDecodeResult result{job, std::nullopt, {}};
     ui::profile::DecodedImage decoded =
@@ -87,6 +94,7 @@ void IconDecodeQueue::close() {
 
 std::optional<ShownChannelIcon> ChannelIconPictures::lookup(const std::string& path, int side) {
     side = std::max(side, 1);
+    ++files_looked_at_;
     const std::optional<IconFileIdentity> identity = icon_file_identity(path);
     if (!identity) return std::nullopt;
     Entry& entry = entries_[path];

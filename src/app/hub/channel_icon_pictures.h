@@ -12,6 +12,7 @@
 // after the program's objects (Qt's drawing helpers among them) are gone fails or crashes.
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,6 +38,25 @@ struct IconFileIdentity {
 };
 // The identity of the regular file at `path`; none when there is none.
 std::optional<IconFileIdentity> icon_file_identity(const std::string& path);
+
+// What tells a folder's entries at one moment from another's: a file added to it, removed from it
+// or renamed in it (as every cached icon is put in place) moves the folder's modification time.
+// A file rewritten in place does not, nor a second change within the same tick of the file
+// system's clock after a look; the icon cache is written only by renames, minutes apart.
+struct FolderStamp {
+    std::uint64_t inode = 0;
+    std::int64_t modified_ns = -1;
+    bool operator==(const FolderStamp&) const = default;
+};
+// The stamp of the folder at `path`; none when there is no folder there.
+std::optional<FolderStamp> folder_stamp(const std::string& path);
+
+// The channel-icon cache as one pass over many records finds it: its folder, made once, and the
+// folder's stamp. An empty folder: there is no cache, and no record has a cache file.
+struct YoutubeAvatarCacheLook {
+    std::filesystem::path folder;
+    std::optional<FolderStamp> stamp;
+};
 
 struct IconDecodeJob {
     std::string path;
@@ -105,8 +125,9 @@ public:
     // answers go to is gone.
     void stop_worker();
 
-    // Decodings asked for so far (the tests count them).
+    // Decodings asked for so far, and files looked at by lookup (the tests count them).
     int decodes_requested() const { return decodes_requested_; }
+    int files_looked_at() const { return files_looked_at_; }
     // Decodings asked for whose answer has not come back.
     int decodes_pending() const { return pending_; }
     // The files whose icons came back since the views were last told, and whether telling them
@@ -133,6 +154,7 @@ private:
     std::map<std::string, Entry> entries_;
     std::uint64_t uses_ = 0;
     int decodes_requested_ = 0;
+    int files_looked_at_ = 0;
     int pending_ = 0;
 };
 

@@ -55,6 +55,7 @@ ordered_json QuelvarApp::get_default_preset_progress() const {
 }
 
 ordered_json QuelvarApp::get_normalized_preset_progress(const ordered_json& data) const {
+    ++progress.preset_normalizations;
     return rules::get_normalized_preset_progress(data, career::preset_progress_sources(*this));
 }
 

@@ -73,6 +73,9 @@ struct Competition {
     // Whether telling the views of the icons cached since they were last told is scheduled.
     bool youtube_avatar_arrival_scheduled = false;
     int youtube_avatar_max_parallel_downloads = 4;
+    // Looks at the icon cache on the disk (its folder made or stamped, a file's existence) so far:
+    // the tests count them.
+    mutable int youtube_avatar_file_looks = 0;
     QPointer<QWidget> competition_submit_dialog;
     QPointer<QWidget> competition_submit_status_label;
     ordered_json pending_competition_notifications = ordered_json::array();

@@ -22,6 +22,9 @@ struct Progress {
     ordered_json knockout_progress = ordered_json::object();
     std::int64_t save_seq = 0;
     std::int64_t tombstone_seq = 0;
+    // Whole preset records normalised so far (the tests count them: a refresh of a board must not
+    // cost one per row).
+    mutable int preset_normalizations = 0;
     bool _pending_progress_reset_notice = false;
     // Why saving is off until the next start: a career copy could not be read (writing could
     // destroy it), or a reset has begun wiping the files (a save would bring the career back).

@@ -4,6 +4,7 @@
 // decisions are the rules of services/competition; these methods read and write the hub's fields
 // (competition_state.h, progress_state.h). Reads hand out copies; nothing here saves: the caller
 // calls save_tournament afterwards.
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,15 +16,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/hub/channel_icon_pictures.h"
 #include "app/hub/hub_access.h"
+#include "app/hub/state/competition_state.h"
 #include "services/competition/backend_calls.h"
 #include "services/competition/backend_channel.h"
 #include "services/competition/competition_rules.h"
 #include "services/competition/history_reconcile.h"
-#include "services/competition/submit_access.h"
-#include "app/hub/state/competition_state.h"
 #include "services/competition/moderation_requests.h"
 #include "services/competition/notification_check.h"
+#include "services/competition/submit_access.h"
 
 class QLabel;
 class QPushButton;
@@ -32,6 +34,10 @@ class QWidget;
 namespace quelvar::app {
 
 class UiDispatcher;
+
+// The trusted mark of each record of one pass (a board's refresh), its inputs from the career read
+// once when it is made; good while that pass lasts.
+using TrustedMarker = std::function<std::string(const nlohmann::ordered_json& record)>;
 
 class CompetitionModeMixin : public HubAccess<CompetitionModeMixin> {
 public:
@@ -109,8 +115,8 @@ public:
                                                                const competition::BackendClient& client);
     // The loaded lists brought into the channel's history, the tracked submissions (their state
     // recorded as told) and the restore requests; saved when the history changed.
-    competition::HistoryReconciliation reconcile_competition_history_with_backend(
-        const std::string& channel_id, const competition::HistoryLoad& load);
+    competition::HistoryReconciliation reconcile_competition_history_with_backend(const std::string& channel_id,
+                                                                                  const competition::HistoryLoad& load);
 
     // ---------------------------------------------------------------- the result and its payload
     // The pro tournament of the selected competition spin mode when it qualifies; null otherwise.
@@ -180,9 +186,9 @@ public:
     // The access check and the send (the part after the validation). Runs on the worker that
     // finish_competition_video_validation starts, with the client taken on the main thread; it
     // reads nothing else of the hub and hands its answer back through `dispatcher`.
-    void _check_competition_access_and_submit_competition_result_async(
-        const nlohmann::ordered_json& payload, const competition::BackendClient& client,
-        const std::shared_ptr<UiDispatcher>& dispatcher);
+    void _check_competition_access_and_submit_competition_result_async(const nlohmann::ordered_json& payload,
+                                                                       const competition::BackendClient& client,
+                                                                       const std::shared_ptr<UiDispatcher>& dispatcher);
 
     // ---------------------------------------------------------------- result identity
     bool is_same_competition_result(const nlohmann::ordered_json& left, const nlohmann::ordered_json& right) const;
@@ -209,7 +215,8 @@ public:
     bool is_competition_leaderboard_cache_fresh(const nlohmann::ordered_json& entry) const;
     bool is_competition_leaderboard_cache_ready_for_display(const nlohmann::ordered_json& entry) const;
     // Shows the key's cached rows; false when nothing is cached for it.
-    bool apply_competition_leaderboard_cache(const std::optional<competition::LeaderboardKey>& cache_key = std::nullopt);
+    bool apply_competition_leaderboard_cache(
+        const std::optional<competition::LeaderboardKey>& cache_key = std::nullopt);
     void load_competition_leaderboard_for_selected_view(bool force = false);
     void refresh_competition_leaderboard(bool force = false);
     // `response` is the refresh payload after a success, the error text after a failure.
@@ -240,6 +247,11 @@ public:
     // Makes the cache folder; nothing for a record without an icon to cache.
     std::optional<std::string> get_competition_record_youtube_avatar_cache_path(
         const nlohmann::ordered_json& record) const;
+    // The cache folder made (when it can be) and stamped: one look at the disk for a pass over
+    // many records, whose cache files youtube_avatar_cache_path_in then names without another.
+    YoutubeAvatarCacheLook look_at_youtube_avatar_cache() const;
+    std::optional<std::string> youtube_avatar_cache_path_in(const YoutubeAvatarCacheLook& cache,
+                                                            const nlohmann::ordered_json& record) const;
     std::optional<std::string> get_competition_record_youtube_avatar_path_if_cached(
         const nlohmann::ordered_json& record) const;
     bool should_use_competition_record_youtube_avatar(const nlohmann::ordered_json& record) const;
@@ -259,6 +271,7 @@ public:
                                          const nlohmann::ordered_json& channel_title, bool trusted);
     nlohmann::ordered_json get_visible_competition_records() const;
     std::string get_competition_trusted_mark(const nlohmann::ordered_json& record) const;
+    TrustedMarker get_competition_trusted_marker() const;
 
     // The table's actions and texts. The screen refills competition_row_actions as it redraws.
     void update_competition_leaderboard_table();
@@ -288,7 +301,8 @@ public:
     bool can_show_competition_notifications() const;
     std::vector<std::string> get_competition_notification_blockers() const;
     // The box text, outside texts escaped for the box's markup; nothing when there is none.
-    std::optional<std::string> format_competition_notification_message(const nlohmann::ordered_json& notification) const;
+    std::optional<std::string> format_competition_notification_message(
+        const nlohmann::ordered_json& notification) const;
     // At most one box, when nothing blocks it; otherwise one retry a second. What the player
     // closed is recorded as told and saved.
     void flush_competition_notifications_if_safe();

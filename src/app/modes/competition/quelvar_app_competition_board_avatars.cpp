@@ -53,8 +53,8 @@ void download_youtube_avatar(HubHandBack back, competition::BackendClient client
     bool success = false;
     std::string error;
     try {
-        const competition::AvatarAnswer answer =
-            competition::fetch_channel_avatar_bytes(client, values::trim(item.channel_id), values::trim(item.cache_key));
+        const competition::AvatarAnswer answer = competition::fetch_channel_avatar_bytes(
+            client, values::trim(item.channel_id), values::trim(item.cache_key));
         if (!answer.success) {
             error = answer.data;
         } else if (answer.data.empty()) {
@@ -99,20 +99,41 @@ std::string CompetitionModeMixin::get_competition_record_youtube_avatar_cache_ke
 
 std::optional<std::string> CompetitionModeMixin::get_competition_record_youtube_avatar_cache_path(
     const ordered_json& record) const {
-    const std::optional<std::string> name = competition::youtube_avatar_cache_file_name(record);
-    if (!name) return std::nullopt;
-    const std::filesystem::path folder = self().cfg().get_cache_path({competition::YOUTUBE_AVATAR_CACHE_FOLDER});
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) return std::nullopt;
-    return (folder / *name).string();
+    if (!competition::youtube_avatar_cache_file_name(record)) return std::nullopt;
+    return youtube_avatar_cache_path_in(look_at_youtube_avatar_cache(), record);
+}
+
+YoutubeAvatarCacheLook CompetitionModeMixin::look_at_youtube_avatar_cache() const {
+    const QuelvarApp& app = self();
+    ++app.competition.youtube_avatar_file_looks;
+    const std::filesystem::path folder = app.cfg().get_cache_path({competition::YOUTUBE_AVATAR_CACHE_FOLDER});
+    YoutubeAvatarCacheLook cache;
+    cache.stamp = folder_stamp(folder.string());
+    if (!cache.stamp) {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error) return cache;
+        cache.stamp = folder_stamp(folder.string());
+    }
+    if (cache.stamp) cache.folder = folder;
+    return cache;
+}
+
+std::optional<std::string> CompetitionModeMixin::youtube_avatar_cache_path_in(const YoutubeAvatarCacheLook& cache,
+                                                                              const ordered_json& record) const {
+    if (cache.folder.empty()) return std::nullopt;
+    const std::optional<std::filesystem::path> path = competition::youtube_avatar_cache_path(cache.folder, record);
+    if (!path) return std::nullopt;
+    return path->string();
 }
 
 std::optional<std::string> CompetitionModeMixin::get_competition_record_youtube_avatar_path_if_cached(
     const ordered_json& record) const {
     const std::optional<std::string> path = get_competition_record_youtube_avatar_cache_path(record);
     std::error_code error;
-    if (!path || !std::filesystem::exists(*path, error)) return std::nullopt;
+    if (!path) return std::nullopt;
+    ++self().competition.youtube_avatar_file_looks;
+    if (!std::filesystem::exists(*path, error)) return std::nullopt;
     return path;
 }
 
@@ -124,21 +145,25 @@ void CompetitionModeMixin::queue_youtube_avatar_downloads_for_records(const orde
     if (!records.is_array()) return;
     state::Competition& c = self().competition;
     bool queued = false;
+    // The folder made once for all the records, not once for each.
+    std::optional<YoutubeAvatarCacheLook> cache;
     for (const ordered_json& record : records) {
         if (!should_use_competition_record_youtube_avatar(record)) continue;
-        const std::optional<std::string> path = get_competition_record_youtube_avatar_cache_path(record);
+        if (!cache) cache = look_at_youtube_avatar_cache();
+        const std::optional<std::string> path = youtube_avatar_cache_path_in(*cache, record);
         std::error_code error;
-        if (!path || std::filesystem::exists(*path, error)) continue;
+        if (!path) continue;
+        ++c.youtube_avatar_file_looks;
+        if (std::filesystem::exists(*path, error)) continue;
         state::AvatarDownloadItem item;
         item.channel_id = profile::record_text(record, "youtube_channel_id");
         item.cache_key = get_competition_record_youtube_avatar_cache_key(record);
         item.download_key = {item.channel_id, item.cache_key};
         item.cache_path = *path;
         if (c.youtube_avatar_downloads_in_progress.contains(item.download_key)) continue;
-        const bool waiting = std::any_of(c.youtube_avatar_download_queue.begin(), c.youtube_avatar_download_queue.end(),
-                                         [&item](const state::AvatarDownloadItem& other) {
-                                             return other.download_key == item.download_key;
-                                         });
+        const bool waiting = std::any_of(
+            c.youtube_avatar_download_queue.begin(), c.youtube_avatar_download_queue.end(),
+            [&item](const state::AvatarDownloadItem& other) { return other.download_key == item.download_key; });
         if (waiting) continue;
         c.youtube_avatar_download_queue.push_back(std::move(item));
         queued = true;

@@ -84,8 +84,15 @@ ordered_json CompetitionModeMixin::get_visible_competition_records() const {
 }
 
 std::string CompetitionModeMixin::get_competition_trusted_mark(const ordered_json& record) const {
-    return competition::get_competition_trusted_mark(record, get_known_competition_channel().first,
-                                                     self().competition.competition_trusted_channels);
+    return get_competition_trusted_marker()(record);
+}
+
+TrustedMarker CompetitionModeMixin::get_competition_trusted_marker() const {
+    // The own channel comes from the tracked submission, which is read through the whole preset
+    // record normalised: once per pass, not once per row of a board.
+    return [own = get_known_competition_channel().first, hub = &self()](const ordered_json& record) {
+        return competition::get_competition_trusted_mark(record, own, hub->competition.competition_trusted_channels);
+    };
 }
 
 }  // namespace quelvar::app

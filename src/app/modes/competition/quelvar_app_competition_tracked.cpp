@@ -24,9 +24,15 @@ void store_slot(QuelvarApp& app, std::string_view preset_id, const char* field, 
     app.progress.preset_progress[std::string(preset_id)] = std::move(record);
 }
 
-ordered_json record_or_null(const ordered_json& value) {
-    return value.is_object() ? value : ordered_json();
+// A tracked member as the normalised record holds it: the normaliser keeps each of them as it is
+// stored (a null default that nothing rewrites), so it is read without normalising the rest of
+// the record, which a long career makes large and every refresh of the board reads through the
+// player's own channel.
+const ordered_json& stored_member(const QuelvarApp& app, std::string_view preset_id, std::string_view field) {
+    return values::member(values::member(app.progress.preset_progress, preset_id), field);
 }
+
+ordered_json record_or_null(const ordered_json& value) { return value.is_object() ? value : ordered_json(); }
 
 std::string trimmed_id(const ordered_json& record, std::string_view key) {
     const ordered_json& value = values::member(record, key);
@@ -38,7 +44,7 @@ std::string trimmed_id(const ordered_json& record, std::string_view key) {
 namespace tracked = quelvar_app_competition_tracked;
 
 ordered_json CompetitionModeMixin::get_last_competition_submission_for_preset(std::string_view preset_id) const {
-    return tracked::record_or_null(tracked::preset_record(self(), preset_id)["last_competition_submission"]);
+    return tracked::record_or_null(tracked::stored_member(self(), preset_id, "last_competition_submission"));
 }
 
 void CompetitionModeMixin::set_last_competition_submission_for_preset(std::string_view preset_id,
@@ -50,7 +56,7 @@ void CompetitionModeMixin::set_last_competition_submission_for_preset(std::strin
 
 ordered_json CompetitionModeMixin::get_last_competition_submissions_by_mode_for_preset(
     std::string_view preset_id) const {
-    const ordered_json by_mode = tracked::preset_record(self(), preset_id)["last_competition_submissions_by_mode"];
+    const ordered_json& by_mode = tracked::stored_member(self(), preset_id, "last_competition_submissions_by_mode");
     return by_mode.is_object() ? by_mode : ordered_json::object();
 }
 
@@ -73,7 +79,7 @@ void CompetitionModeMixin::_update_tracked_submission_for_preset(std::string_vie
 }
 
 ordered_json CompetitionModeMixin::get_last_competition_notified_state_for_preset(std::string_view preset_id) const {
-    return tracked::record_or_null(tracked::preset_record(self(), preset_id)["last_competition_notified_state"]);
+    return tracked::record_or_null(tracked::stored_member(self(), preset_id, "last_competition_notified_state"));
 }
 
 void CompetitionModeMixin::set_last_competition_notified_state_for_preset(std::string_view preset_id,
@@ -94,8 +100,8 @@ void CompetitionModeMixin::set_competition_submission_record(const ordered_json&
 ordered_json CompetitionModeMixin::get_competition_submission_record_for_mode(std::string_view mode_id,
                                                                               std::string_view preset_id) const {
     const std::string preset(rules::is_preset_id(preset_id) ? preset_id : rules::COMPETITION_PRESET_ID);
-    const std::string mode = config::find_spin_mode(mode_id) ? std::string(mode_id)
-                                                             : self().competition.competition_spin_mode;
+    const std::string mode =
+        config::find_spin_mode(mode_id) ? std::string(mode_id) : self().competition.competition_spin_mode;
     const ordered_json by_mode = get_last_competition_submissions_by_mode_for_preset(preset);
     const ordered_json& of_mode = values::member(by_mode, mode);
     if (of_mode.is_object()) return of_mode;

@@ -9,6 +9,7 @@
 #include "core/values.h"
 #include "services/competition/channel_profiles.h"
 #include "services/competition/leaderboard_rows.h"
+#include "services/profile/channel_icon.h"
 #include "ui/screens/competition/competition_screen.h"
 
 namespace quelvar::app::competition_screen {
@@ -16,8 +17,8 @@ namespace quelvar::app::competition_screen {
 namespace competition_screen_presenter {
 
 // "avatars": the rows whose channel icons have arrived since the table was filled.
-constexpr std::array<std::string_view, 7> SECTIONS = {"leaderboard", "status",  "summary", "submission",
-                                                      "buttons",     "user",    "avatars"};
+constexpr std::array<std::string_view, 7> SECTIONS = {"leaderboard", "status", "summary", "submission",
+                                                      "buttons",     "user",   "avatars"};
 
 }  // namespace competition_screen_presenter
 
@@ -32,9 +33,7 @@ ScreenHooks hub_screen_hooks(QuelvarApp& app) {
     };
     hooks.refresh_competition_leaderboard = [hub](bool force) { hub->refresh_competition_leaderboard(force); };
     hooks.get_visible_competition_records = [hub] { return hub->get_visible_competition_records(); };
-    hooks.get_competition_trusted_mark = [hub](const ordered_json& record) {
-        return hub->get_competition_trusted_mark(record);
-    };
+    hooks.get_competition_trusted_marker = [hub] { return hub->get_competition_trusted_marker(); };
     hooks.set_competition_channel_trusted = [hub](const ordered_json& id, const ordered_json& title, bool trusted) {
         hub->set_competition_channel_trusted(id, title, trusted);
     };
@@ -50,7 +49,8 @@ bool is_competition_screen_section(std::string_view scope) {
     return false;
 }
 
-CompetitionScreenPresenter::CompetitionScreenPresenter(QuelvarApp& app, cs::CompetitionScreen& screen, ScreenHooks hooks)
+CompetitionScreenPresenter::CompetitionScreenPresenter(QuelvarApp& app, cs::CompetitionScreen& screen,
+                                                       ScreenHooks hooks)
     : app_(app), screen_(screen), hooks_(std::move(hooks)) {
     QuelvarApp* hub = &app;
     cs::Callbacks on;
@@ -158,14 +158,17 @@ void CompetitionScreenPresenter::refresh_leaderboard() {
     const competition::Translate tr = [this](std::string_view key, const std::map<std::string, std::string>& fields) {
         return app_.tr(key, fields);
     };
-    ordered_json rows = hooks_.get_visible_competition_records ? hooks_.get_visible_competition_records()
-                                                               : ordered_json::array();
+    ordered_json rows =
+        hooks_.get_visible_competition_records ? hooks_.get_visible_competition_records() : ordered_json::array();
     if (!rows.is_array()) rows = ordered_json::array();
-    // Icons still missing are fetched in the background; their rows show the avatar meanwhile.
-    app_.queue_youtube_avatar_downloads_for_records(rows);
+    // What the rows read of the career and of the icon cache is read once for all of them.
+    const std::function<std::string(const ordered_json&)> marker =
+        hooks_.get_competition_trusted_marker ? hooks_.get_competition_trusted_marker() : nullptr;
+    const int side = screen_.avatar_pixels();
+    const IconPass icons = begin_icon_pass(side);
     const std::vector<std::string> avatar_ids = app_.get_profile_avatar_ids();
-    const std::string own_avatar =
-        values::trim(values::to_text(values::member(app_.get_public_leaderboard_avatar_metadata(), "public_avatar_id")));
+    const std::string own_avatar = values::trim(
+        values::to_text(values::member(app_.get_public_leaderboard_avatar_metadata(), "public_avatar_id")));
 
     cs::TableView table;
     table.headers = {"#",
@@ -180,24 +183,16 @@ void CompetitionScreenPresenter::refresh_leaderboard() {
     table.empty_text = app_.tr("competition_table_empty");
     ordered_json actions = ordered_json::object();
     std::vector<std::string> awaited;
-    const int side = screen_.avatar_pixels();
+    // The rows whose icons are not shown yet: those not cached are fetched in the background, and
+    // their rows show the avatar meanwhile.
+    ordered_json without_icons = ordered_json::array();
     int index = 0;
     for (const ordered_json& record : rows) {
-        const std::string mark = hooks_.get_competition_trusted_mark ? hooks_.get_competition_trusted_mark(record) : "";
-        cs::RowView row = leaderboard_row_view(tr, record, index, mark);
-        // The file the row's icon is or will be cached in: a cached icon shows once it is
-        // decoded, one still downloading once it is cached and decoded; the row shows its avatar
-        // until then, and its icon's arrival changes that row alone (refresh_avatars).
-        const std::optional<std::string> icon_file =
-            app_.should_use_competition_record_youtube_avatar(record)
-                ? app_.get_competition_record_youtube_avatar_cache_path(record)
-                : std::nullopt;
-        const std::optional<ShownChannelIcon> icon =
-            icon_file ? app_.get_shown_channel_icon(*icon_file, side) : std::nullopt;
-        awaited.push_back(icon_file && !icon ? *icon_file : std::string());
-        if (icon) {
-            show_icon(row, *icon);
-        } else {
+        cs::RowView row = leaderboard_row_view(tr, record, index, marker ? marker(record) : std::string());
+        const RowIcon icon = choose_icon(row, record, icons);
+        if (!icon.awaited.empty()) without_icons.push_back(record);
+        awaited.push_back(icon.awaited);
+        if (!icon.shown) {
             const std::string avatar = competition::get_competition_record_avatar_id(record, avatar_ids, own_avatar);
             row.avatar_key = "avatar:" + avatar;
             row.avatar = avatar_picture(avatar, side);
@@ -206,11 +201,57 @@ void CompetitionScreenPresenter::refresh_leaderboard() {
         actions[row_actions_key(index)] = leaderboard_row_actions(record);
         ++index;
     }
+    app_.queue_youtube_avatar_downloads_for_records(without_icons);
     app_.competition.competition_row_actions = std::move(actions);
+    // Icons of channels no longer on the board go once they outnumber the board's.
+    if (shown_icons_.size() > 2 * rows.size() + 64)
+        std::erase_if(shown_icons_, [this](const auto& entry) { return entry.second.pass != icon_passes_; });
     shown_ = std::move(rows);
     table_ = std::move(table);
     awaited_icons_ = std::move(awaited);
     screen_.set_table(table_);
+}
+
+CompetitionScreenPresenter::IconPass CompetitionScreenPresenter::begin_icon_pass(int side) {
+    IconPass pass{app_.look_at_youtube_avatar_cache(), side};
+    // Nothing put in, taken out of or renamed in the cache folder since the shown icons were
+    // looked up: each is still its file's. Otherwise each is looked up again.
+    const bool hold = pass.cache.stamp && pass.cache.stamp == shown_icons_stamp_ &&
+                      pass.cache.folder == shown_icons_folder_ && side == shown_icons_side_;
+    if (!hold) shown_icons_.clear();
+    shown_icons_stamp_ = pass.cache.stamp;
+    shown_icons_folder_ = pass.cache.folder;
+    shown_icons_side_ = side;
+    ++icon_passes_;
+    return pass;
+}
+
+CompetitionScreenPresenter::RowIcon CompetitionScreenPresenter::choose_icon(cs::RowView& row,
+                                                                            const ordered_json& record,
+                                                                            const IconPass& pass) {
+    if (!app_.should_use_competition_record_youtube_avatar(record)) return {};
+    // A record with a channel names its icon's file by the channel alone.
+    const std::string channel = profile::record_text(record, "youtube_channel_id");
+    if (const auto kept = shown_icons_.find(channel); kept != shown_icons_.end()) {
+        row.avatar_key = kept->second.key;
+        row.avatar = kept->second.picture;
+        kept->second.pass = icon_passes_;
+        return {true, {}};
+    }
+    // The file the row's icon is or will be cached in: a cached icon shows once it is decoded,
+    // one still downloading once it is cached and decoded; the row shows its avatar until then,
+    // and its icon's arrival changes that row alone (refresh_avatars).
+    const std::optional<std::string> file = app_.youtube_avatar_cache_path_in(pass.cache, record);
+    if (!file) return {};
+    const std::optional<ShownChannelIcon> icon = app_.get_shown_channel_icon(*file, pass.side);
+    if (!icon) return {false, *file};
+    show_icon(row, *icon);
+    keep_shown_icon(channel, row);
+    return {true, {}};
+}
+
+void CompetitionScreenPresenter::keep_shown_icon(const std::string& channel, const cs::RowView& row) {
+    shown_icons_.insert_or_assign(channel, ShownIcon{row.avatar_key, row.avatar, icon_passes_});
 }
 
 void CompetitionScreenPresenter::show_icon(cs::RowView& row, const ShownChannelIcon& icon) {
@@ -234,6 +275,8 @@ void CompetitionScreenPresenter::refresh_avatars() {
         const std::optional<ShownChannelIcon> icon = app_.get_shown_channel_icon(awaited_icons_[i], side);
         if (!icon) continue;
         show_icon(table_.rows[i], *icon);
+        if (side == shown_icons_side_ && i < shown_.size())
+            keep_shown_icon(profile::record_text(shown_[i], "youtube_channel_id"), table_.rows[i]);
         awaited_icons_[i].clear();
         changed = true;
     }
@@ -251,8 +294,8 @@ void CompetitionScreenPresenter::_on_trust_clicked(int row) {
     const ordered_json& record = shown_record(row);
     const ordered_json& channel = values::member(record, "youtube_channel_id");
     if (!values::is_truthy(channel)) return;
-    const bool trusted_now =
-        hooks_.get_competition_trusted_mark && hooks_.get_competition_trusted_mark(record) == competition::TRUSTED_MARK;
+    const bool trusted_now = hooks_.get_competition_trusted_marker &&
+                             hooks_.get_competition_trusted_marker()(record) == competition::TRUSTED_MARK;
     if (hooks_.set_competition_channel_trusted)
         hooks_.set_competition_channel_trusted(channel, values::member(record, "youtube_channel_title"), !trusted_now);
     // Toggling redraws nothing of its own.
@@ -260,7 +303,8 @@ void CompetitionScreenPresenter::_on_trust_clicked(int row) {
 }
 
 void CompetitionScreenPresenter::_on_watch_clicked(int row) {
-    if (hooks_.open_competition_watch_url) hooks_.open_competition_watch_url(values::member(shown_record(row), "video_url"));
+    if (hooks_.open_competition_watch_url)
+        hooks_.open_competition_watch_url(values::member(shown_record(row), "video_url"));
 }
 
 void CompetitionScreenPresenter::_on_report_clicked(int row) {

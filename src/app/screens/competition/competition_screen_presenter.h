@@ -5,11 +5,15 @@
 // leaderboard refresh refills competition_row_actions with one record per shown row. Clicks go
 // reach the hub's operations through ScreenHooks, which a test may point elsewhere.
 // Main thread only.
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
-#include <utility>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -34,7 +38,9 @@ struct ScreenHooks {
     std::function<void(bool force)> refresh_competition_leaderboard;
     // The rows of the view on show, in the order shown.
     std::function<ordered_json()> get_visible_competition_records;
-    std::function<std::string(const ordered_json& record)> get_competition_trusted_mark;
+    // The trusted marks of one refresh's rows (asked once per refresh: what they depend on in the
+    // career is read when it is made).
+    std::function<std::function<std::string(const ordered_json& record)>()> get_competition_trusted_marker;
     std::function<void(const ordered_json& channel_id, const ordered_json& channel_title, bool trusted)>
         set_competition_channel_trusted;
     std::function<void(const ordered_json& video_url)> open_competition_watch_url;
@@ -79,6 +85,19 @@ public:
 
 private:
     const ordered_json& shown_record(int row) const;
+    // One refresh's look at the icon cache, and the picture it gives a row: its channel's icon
+    // when it is shown, else the file the row waits for (empty: the row shows no icon).
+    struct IconPass {
+        YoutubeAvatarCacheLook cache;
+        int side = 0;
+    };
+    struct RowIcon {
+        bool shown = false;
+        std::string awaited;
+    };
+    IconPass begin_icon_pass(int side);
+    RowIcon choose_icon(ui::competition_screen::RowView& row, const ordered_json& record, const IconPass& pass);
+    void keep_shown_icon(const std::string& channel, const ui::competition_screen::RowView& row);
     static void show_icon(ui::competition_screen::RowView& row, const ShownChannelIcon& icon);
     // A shipped avatar at the side the rows draw it at, decoded the first time it is asked for.
     const QPixmap& avatar_picture(const std::string& avatar_id, int side);
@@ -92,6 +111,19 @@ private:
     // (to be downloaded or decoded).
     ui::competition_screen::TableView table_;
     std::vector<std::string> awaited_icons_;
+    // The channel icons shown, by channel, with the side they were made for and the cache
+    // folder's stamp when they were looked up: while the folder is unchanged, a later refresh
+    // shows them again without looking at their files.
+    struct ShownIcon {
+        std::string key;
+        QPixmap picture;
+        std::uint64_t pass = 0;  // the last refresh that showed it
+    };
+    std::unordered_map<std::string, ShownIcon> shown_icons_;
+    std::uint64_t icon_passes_ = 0;
+    int shown_icons_side_ = 0;
+    std::filesystem::path shown_icons_folder_;
+    std::optional<FolderStamp> shown_icons_stamp_;
     // The shipped avatars the rows have shown, by id and side: every row of one avatar shares
     // one small picture, and a refresh decodes none of them again.
     std::map<std::pair<std::string, int>, QPixmap> avatar_pictures_;

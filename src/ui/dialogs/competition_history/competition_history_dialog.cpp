@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include <QCloseEvent>
+#include <QColor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -94,6 +96,13 @@ QString history_row_name(const std::string& submission_id) {
 
 CompetitionHistoryDialog::CompetitionHistoryDialog(QWidget* parent, const QString& title) : QDialog(parent) {
     make_modal_dialog(*this, DIALOG_NAME);
+    // The window's ground by its palette in place of the dialogs' style sheet: a sheet's rules
+    // reach every widget inside, and polishing hundreds of rows by them cost more than the rest
+    // of the window's first display. No sheet lies above the rows (see build_content).
+    setStyleSheet(QString());
+    QPalette ground = palette();
+    ground.setColor(QPalette::Window, QColor(qs(theme::BG)));
+    setPalette(ground);
     setWindowTitle(title);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -137,10 +146,9 @@ void CompetitionHistoryDialog::build_content() {
     list_->setWidgetResizable(true);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setFixedWidth(theme::scale(LIST_WIDTH));
-    list_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }") + vertical_scroll_bar_sheet());
+    // The bar's own sheet, not the list's, which would reach every row.
+    list_->verticalScrollBar()->setStyleSheet(vertical_scroll_bar_sheet());
     rows_box_ = new QWidget;
-    rows_box_->setAttribute(Qt::WA_TranslucentBackground);
-    rows_box_->setStyleSheet(QStringLiteral("background: transparent;"));
     rows_layout_ = new QVBoxLayout(rows_box_);
     rows_layout_->setContentsMargins(0, 0, 0, 0);
     rows_layout_->setSpacing(0);
@@ -151,6 +159,9 @@ void CompetitionHistoryDialog::build_content() {
     holder_layout->setContentsMargins(theme::scale(4), theme::scale(8), theme::scale(4), theme::scale(8));
     holder_layout->addWidget(empty_label_);
     list_->setWidget(rows_box_);
+    // The rows paint their panels on the window's ground: the box that setWidget fills is
+    // cleared here, not by a sheet of its own.
+    rows_box_->setAutoFillBackground(false);
     list_->viewport()->setAutoFillBackground(false);
     content_layout_->addWidget(list_, 0, Qt::AlignLeft);
 

@@ -1,6 +1,9 @@
 #include "ui/dialogs/competition_history/history_rows.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
 
 #include <QFontMetrics>
 #include <QHash>
@@ -50,6 +53,37 @@ int one_line_height(const QFont& font) {
     return *known.insert(key, wrapped_size(QStringLiteral("x"), font, UNBOUNDED).height());
 }
 
+// The advance of each Latin-1 character in a font, and whether the font holds it, asked of the
+// font the first time the character comes, not once for each character of each of hundreds of
+// rows.
+class LatinAdvances {
+public:
+    // None: the font does not hold the character.
+    std::optional<int> of(QChar ch, const QFontMetrics& metrics) {
+        int& known = advance_[ch.unicode()];
+        if (known == UNKNOWN) known = metrics.inFont(ch) ? metrics.horizontalAdvance(ch) : MISSING;
+        if (known == MISSING) return std::nullopt;
+        return known;
+    }
+
+private:
+    static constexpr int UNKNOWN = -1;
+    static constexpr int MISSING = -2;
+    std::array<int, 256> advance_ = filled();
+    static constexpr std::array<int, 256> filled() {
+        std::array<int, 256> all{};
+        all.fill(UNKNOWN);
+        return all;
+    }
+};
+
+LatinAdvances& latin_advances(const QFont& font) {
+    static QHash<QString, std::shared_ptr<LatinAdvances>> known;
+    std::shared_ptr<LatinAdvances>& slot = known[font.key()];
+    if (!slot) slot = std::make_shared<LatinAdvances>();
+    return *slot;
+}
+
 }  // namespace history_rows
 
 // When every character is a printable one of the font itself (no fallback font, no tab, no line
@@ -57,10 +91,18 @@ int one_line_height(const QFont& font) {
 // for what kerning and joined glyphs may add: that needs no shaping.
 TextMeasure::TextMeasure(const QString& text, const QFont& font) : text_(text), font_(font) {
     const QFontMetrics metrics(font);
+    history_rows::LatinAdvances& latin = history_rows::latin_advances(font);
     qint64 advance = 0;
     for (const QChar ch : text) {
-        if (!ch.isPrint() || ch.isSurrogate() || ch.isMark() || !metrics.inFont(ch)) return;
-        advance += metrics.horizontalAdvance(ch);
+        if (!ch.isPrint() || ch.isSurrogate() || ch.isMark()) return;
+        if (ch.unicode() < 256) {
+            const std::optional<int> known = latin.of(ch, metrics);
+            if (!known) return;
+            advance += *known;
+        } else {
+            if (!metrics.inFont(ch)) return;
+            advance += metrics.horizontalAdvance(ch);
+        }
     }
     one_line_from_ = static_cast<int>(std::min<qint64>(advance + advance / 20 + metrics.averageCharWidth(), 1 << 30));
     one_line_height_ = history_rows::one_line_height(font);
@@ -159,7 +201,8 @@ const HistoryRow::Layout& HistoryRow::layout_for(int width) const {
         }
         y += theme::scale(6);
         if (caption_width_ < 0)
-            caption_width_ = QFontMetrics(hr::button_font()).size(Qt::TextShowMnemonic, row_.restore->button_text).width();
+            caption_width_ =
+                QFontMetrics(hr::button_font()).size(Qt::TextShowMnemonic, row_.restore->button_text).width();
         out.button = QRect(pad, y, std::max(theme::scale(hr::BUTTON_MIN_WIDTH), caption_width_),
                            theme::scale(hr::BUTTON_HEIGHT));
         y += out.button.height() + theme::scale(8);
@@ -290,9 +333,7 @@ void HistoryRow::activate() {
     if (on_restore_) on_restore_(id);
 }
 
-StrikeRow::StrikeRow(QWidget* parent) : QWidget(parent) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
+StrikeRow::StrikeRow(QWidget* parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); }
 
 // Two short single lines, 10 either side and 8 above and below, 2 apart: a reason name and a
 // few dates.
@@ -301,7 +342,8 @@ void StrikeRow::set_strike(const StrikeRowView& strike) {
     strike_ = strike;
     const QRect reason =
         QFontMetrics(hr::line_font(true)).boundingRect(QRect(0, 0, 2000, 2000), hr::SINGLE, strike_.reason);
-    const QRect meta = QFontMetrics(hr::line_font(false)).boundingRect(QRect(0, 0, 2000, 2000), hr::SINGLE, strike_.meta);
+    const QRect meta =
+        QFontMetrics(hr::line_font(false)).boundingRect(QRect(0, 0, 2000, 2000), hr::SINGLE, strike_.meta);
     reason_height_ = reason.height();
     const QSize size(std::max(reason.width(), meta.width()) + 2 * theme::scale(10),
                      theme::scale(8) + reason.height() + theme::scale(2) + meta.height() + theme::scale(8));

@@ -1,6 +1,7 @@
 #include "ui/screens/competition/leaderboard_table.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <QAbstractItemDelegate>
 #include <QFocusEvent>
@@ -9,8 +10,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
 #include "ui/foundation/button_look.h"
 #include "ui/foundation/fonts.h"
@@ -71,11 +72,16 @@ public:
                 painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, name);
                 painter->setFont(look.bold);
                 painter->setPen(look.warning);
-                painter->drawText(cell.adjusted(name_width + 2 * look.cell_pad, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                                  row.tag);
-            } else {
+                painter->drawText(cell.adjusted(name_width + 2 * look.cell_pad, 0, 0, 0),
+                                  Qt::AlignLeft | Qt::AlignVCenter, row.tag);
+            } else if (column == column_of(RowPart::name)) {
                 painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
                                   QFontMetrics(font).elidedText(text, Qt::ElideRight, cell.width()));
+            } else {
+                // The other columns are as wide as their widest text's advance, which is rounded:
+                // eliding within that width cut the widest ("2…" for rank 200, "45:44.2…").
+                // The cell's margin holds what the rounding left out.
+                painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
             }
         }
         painter->restore();
@@ -106,31 +112,28 @@ QVariant LeaderboardModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= ROW_COLUMNS) return {};
     const Shown& row = shown(index.row());
     switch (role) {
-        case Qt::DisplayRole:
-            return row.texts[static_cast<std::size_t>(index.column())];
+        case Qt::DisplayRole: return row.texts[static_cast<std::size_t>(index.column())];
         case Qt::DecorationRole:
             if (index.column() == lt::column_of(RowPart::picture)) return row.picture;
             return {};
-        case FillRole:
-            return row.fill_token;
-        case TagRole:
-            return row.tag;
-        case PictureKeyRole:
-            return row.picture_key;
-        default:
-            return {};
+        case FillRole: return row.fill_token;
+        case TagRole: return row.tag;
+        case PictureKeyRole: return row.picture_key;
+        default: return {};
     }
 }
 
 QVariant LeaderboardModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= headers_.size()) return {};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= headers_.size())
+        return {};
     return headers_[section];
 }
 
 bool LeaderboardModel::set_headers(const std::vector<std::string>& headers) {
     QStringList texts;
     for (int i = 0; i < ROW_COLUMNS; ++i)
-        texts.push_back(static_cast<std::size_t>(i) < headers.size() ? lt::q(headers[static_cast<std::size_t>(i)]) : QString());
+        texts.push_back(static_cast<std::size_t>(i) < headers.size() ? lt::q(headers[static_cast<std::size_t>(i)])
+                                                                     : QString());
     if (texts == headers_) return false;
     headers_ = std::move(texts);
     emit headerDataChanged(Qt::Horizontal, 0, ROW_COLUMNS - 1);
@@ -139,9 +142,9 @@ bool LeaderboardModel::set_headers(const std::vector<std::string>& headers) {
 
 LeaderboardModel::Shown LeaderboardModel::shown_of(const RowView& row, int picture_side) {
     Shown shown;
-    shown.texts = {lt::q(row.rank),     QString(),           lt::q(row.name),
-                   lt::q(row.score),    lt::q(row.restarts), lt::q(row.time),
-                   lt::q(row.trusted_mark), lt::q(row.watch_text), lt::q(row.report_text)};
+    shown.texts = {lt::q(row.rank),       QString(),       lt::q(row.name),         lt::q(row.score),
+                   lt::q(row.restarts),   lt::q(row.time), lt::q(row.trusted_mark), lt::q(row.watch_text),
+                   lt::q(row.report_text)};
     shown.tag = lt::q(row.tag);
     shown.fill_token = lt::q(row.fill);
     shown.fill = QColor::fromString(shown.fill_token);
@@ -154,16 +157,20 @@ LeaderboardModel::Shown LeaderboardModel::shown_of(const RowView& row, int pictu
     return shown;
 }
 
-LeaderboardModel::Written LeaderboardModel::set_rows(const std::vector<RowView>& rows, const std::vector<RowView>& before,
-                                                     int picture_side) {
+LeaderboardModel::Written LeaderboardModel::set_rows(const std::vector<RowView>& rows,
+                                                     const std::vector<RowView>& before, int picture_side) {
     Written written;
     const int wanted = static_cast<int>(rows.size());
     const int had = rowCount();
     if (wanted < had) {
         beginRemoveRows({}, wanted, had - 1);
         rows_.erase(rows_.begin() + wanted, rows_.end());
+        widths_.erase(widths_.begin() + wanted, widths_.end());
         // A board that went from hundreds of rows to a few keeps no room for the hundreds.
-        if (rows_.capacity() > 4 * rows_.size() + 16) rows_.shrink_to_fit();
+        if (rows_.capacity() > 4 * rows_.size() + 16) {
+            rows_.shrink_to_fit();
+            widths_.shrink_to_fit();
+        }
         endRemoveRows();
         written = {true, true};
     }
@@ -173,7 +180,10 @@ LeaderboardModel::Written LeaderboardModel::set_rows(const std::vector<RowView>&
         const std::size_t at = static_cast<std::size_t>(i);
         if (at < before.size() && before[at] == rows[at]) continue;
         Shown fresh = shown_of(rows[at], picture_side);
-        written.texts |= fresh.texts != rows_[at].texts || fresh.tag != rows_[at].tag;
+        if (fresh.texts != rows_[at].texts || fresh.tag != rows_[at].tag) {
+            written.texts = true;
+            widths_[at].fill(-1);
+        }
         rows_[at] = std::move(fresh);
         if (first_changed < 0) first_changed = i;
         last_changed = i;
@@ -185,7 +195,11 @@ LeaderboardModel::Written LeaderboardModel::set_rows(const std::vector<RowView>&
     if (wanted > had) {
         beginInsertRows({}, had, wanted - 1);
         rows_.reserve(rows.size());
-        for (int i = had; i < wanted; ++i) rows_.push_back(shown_of(rows[static_cast<std::size_t>(i)], picture_side));
+        widths_.reserve(rows.size());
+        for (int i = had; i < wanted; ++i) {
+            rows_.push_back(shown_of(rows[static_cast<std::size_t>(i)], picture_side));
+            widths_.emplace_back().fill(-1);
+        }
         endInsertRows();
         written = {true, true};
     }
@@ -257,11 +271,12 @@ LeaderboardTable::LeaderboardTable(QWidget* parent) : QTableView(parent) {
     empty_ = new QLabel(viewport());
     empty_->setObjectName(qs(names::EMPTY_TABLE_LABEL));
     empty_->setFont(to_qfont(theme::font(11)));
-    empty_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(look_colour_css(theme::MUTED_TEXT)));
+    empty_->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(look_colour_css(theme::MUTED_TEXT)));
     empty_->setWordWrap(true);
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setContentsMargins(0, theme::scale(24), 0, theme::scale(24));
-    fit_columns();
+    fit_columns(true);
 }
 
 bool LeaderboardTable::set_table(const TableView& view, const std::vector<RowView>& before, int picture_side) {
@@ -271,43 +286,60 @@ bool LeaderboardTable::set_table(const TableView& view, const std::vector<RowVie
     wrote |= set_visible_if_changed(empty_, view.rows.empty());
     const LeaderboardModel::Written rows = model_.set_rows(view.rows, before, picture_side);
     wrote |= rows.any;
-    if (headers || rows.texts) fit_columns();
+    if (headers || rows.texts) fit_columns(headers);
     if (wrote) place_empty_label();
     // The hovered control may have gone with its row; the next move of the pointer finds it.
     if (rows.any) set_hovered(-1, -1);
     // The keyboard's control stays where it was while that row still offers it.
     if (rows.any && focused_row_ >= 0 && !offers(focused_row_, focused_column_)) {
-        const std::pair<int, int> near = next_control(std::min(focused_row_, model_.rowCount()) - 1,
-                                                      lt::column_of(RowPart::report), 1, false);
+        const std::pair<int, int> near =
+            next_control(std::min(focused_row_, model_.rowCount()) - 1, lt::column_of(RowPart::report), 1, false);
         set_focused(near.first, near.second, false);
     }
     return wrote;
 }
 
 // Each column as wide as its widest text, as a row of labels and links would be; the name's
-// column takes what is left.
-void LeaderboardTable::fit_columns() {
+// column takes what is left. Only the texts of rows written since the last fit are measured: one
+// changed row of hundreds costs its own texts, not every row's.
+void LeaderboardTable::fit_columns(bool headers_changed) {
     const QFontMetrics header(look_.header), text(look_.text), bold(look_.bold), mark(look_.mark);
+    const auto metrics_of = [&](int column) -> const QFontMetrics& {
+        if (column == lt::column_of(RowPart::trust)) return mark;
+        if (column == lt::column_of(RowPart::rank) || column == lt::column_of(RowPart::points)) return bold;
+        return text;
+    };
+    if (headers_changed) {
+        for (int column = 0; column < ROW_COLUMNS; ++column) {
+            const QString title = column < model_.headers().size() ? model_.headers()[column] : QString();
+            header_widths_[static_cast<std::size_t>(column)] = header.horizontalAdvance(title);
+        }
+    }
+    std::array<int, ROW_COLUMNS> widest{};
+    for (int row = 0; row < model_.rowCount(); ++row) {
+        LeaderboardModel::Widths& widths = model_.measured_widths(row);
+        for (int column = 0; column < ROW_COLUMNS; ++column) {
+            if (column == lt::column_of(RowPart::name) || column == lt::column_of(RowPart::picture)) continue;
+            const std::size_t at = static_cast<std::size_t>(column);
+            if (widths[at] < 0) {
+                const QString& value = model_.shown(row).texts[at];
+                widths[at] = value.isEmpty() ? 0 : metrics_of(column).horizontalAdvance(value);
+                ++texts_measured_;
+            }
+            widest[at] = std::max(widest[at], widths[at]);
+        }
+    }
     QHeaderView* columns = horizontalHeader();
     for (int column = 0; column < ROW_COLUMNS; ++column) {
         if (column == lt::column_of(RowPart::name)) continue;
-        const QString title = column < model_.headers().size() ? model_.headers()[column] : QString();
+        const std::size_t at = static_cast<std::size_t>(column);
         // A header keeps its margins with no title; the picture's cell is there once a row is.
-        int width = header.horizontalAdvance(title) + 2 * look_.cell_pad;
+        int width = header_widths_[at] + 2 * look_.cell_pad;
         if (column == lt::column_of(RowPart::picture)) {
             if (model_.rowCount() > 0) width = std::max(width, look_.picture_cell);
-        } else {
-            const QFontMetrics& metrics = column == lt::column_of(RowPart::trust) ? mark
-                                          : (column == lt::column_of(RowPart::rank) || column == lt::column_of(RowPart::points))
-                                              ? bold
-                                              : text;
+        } else if (widest[at] > 0) {
             const int pad = lt::is_control(column) ? look_.control_pad : look_.cell_pad;
-            int widest = 0;
-            for (int row = 0; row < model_.rowCount(); ++row) {
-                const QString& value = model_.shown(row).texts[static_cast<std::size_t>(column)];
-                if (!value.isEmpty()) widest = std::max(widest, metrics.horizontalAdvance(value));
-            }
-            if (widest > 0) width = std::max(width, widest + 2 * pad);
+            width = std::max(width, widest[at] + 2 * pad);
         }
         if (columns->sectionSize(column) != width) columns->resizeSection(column, width);
     }
@@ -384,6 +416,16 @@ std::pair<int, int> LeaderboardTable::next_control(int row, int column, int step
     return {-1, -1};
 }
 
+std::pair<int, int> LeaderboardTable::nearest_control(int row, int column) const {
+    if (row < 0 || row >= model_.rowCount()) return {-1, -1};
+    std::pair<int, int> nearest{-1, -1};
+    for (int c = lt::column_of(RowPart::trust); c < ROW_COLUMNS; ++c) {
+        if (!offers(row, c)) continue;
+        if (nearest.first < 0 || std::abs(c - column) < std::abs(nearest.second - column)) nearest = {row, c};
+    }
+    return nearest;
+}
+
 void LeaderboardTable::set_focused(int row, int column, bool scroll) {
     if (row == focused_row_ && column == focused_column_) return;
     repaint_control(focused_row_, focused_column_);
@@ -430,9 +472,7 @@ void LeaderboardTable::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Up:
             to = next_control(focused_row_, focused_column_, event->key() == Qt::Key_Down ? 1 : -1, true);
             break;
-        default:
-            QTableView::keyPressEvent(event);
-            return;
+        default: QTableView::keyPressEvent(event); return;
     }
     event->accept();
     if (to.first >= 0) set_focused(to.first, to.second, true);
@@ -476,10 +516,14 @@ void LeaderboardTable::paintEvent(QPaintEvent* event) {
 // Like a push button: a click is a press and a release on the same control.
 void LeaderboardTable::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    const std::pair<int, int> at = control_at(event->position().toPoint());
+    const QPoint point = event->position().toPoint();
+    const std::pair<int, int> at = control_at(point);
     pressed_row_ = at.first;
     pressed_column_ = at.second;
-    if (at.first >= 0) set_focused(at.first, at.second, false);
+    // The keyboard goes on from what was clicked: the control, or elsewhere on a row the control
+    // of that row nearest to the click.
+    const std::pair<int, int> current = at.first >= 0 ? at : nearest_control(rowAt(point.y()), columnAt(point.x()));
+    if (current.first >= 0) set_focused(current.first, current.second, false);
     event->accept();
 }
 

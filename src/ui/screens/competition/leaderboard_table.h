@@ -62,11 +62,16 @@ public:
     };
     const Shown& shown(int row) const { return rows_[static_cast<std::size_t>(row)]; }
     const QStringList& headers() const { return headers_; }
+    // The advances of a row's texts as the table last measured them, kept until the row is
+    // written again; -1: not measured since.
+    using Widths = std::array<int, ROW_COLUMNS>;
+    Widths& measured_widths(int row) { return widths_[static_cast<std::size_t>(row)]; }
 
 private:
     static Shown shown_of(const RowView& row, int picture_side);
 
     std::vector<Shown> rows_;
+    std::vector<Widths> widths_;  // beside rows_
     QStringList headers_;
 };
 
@@ -112,6 +117,8 @@ public:
     // Drawn as under the pointer: the one under the pointer, or the keyboard's while the table has
     // the focus.
     bool highlighted(int row, int column) const;
+    // Rows' texts measured for the columns' widths so far (the tests count them).
+    int texts_measured() const { return texts_measured_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -133,9 +140,12 @@ private:
     // The offered control `step` places from (row, column) in reading order, or in the rows above
     // or below with `by_rows`; -1s when there is none that way.
     std::pair<int, int> next_control(int row, int column, int step, bool by_rows) const;
+    // The control row `row` offers nearest to `column` (the left one of two as near); -1s when it
+    // offers none.
+    std::pair<int, int> nearest_control(int row, int column) const;
     void set_focused(int row, int column, bool scroll);
     void repaint_control(int row, int column);
-    void fit_columns();
+    void fit_columns(bool headers_changed);
     void place_empty_label();
 
     LeaderboardModel model_;
@@ -148,6 +158,9 @@ private:
     int pressed_column_ = -1;
     int focused_row_ = -1;
     int focused_column_ = -1;
+    // The headers' advances, measured when they change.
+    std::array<int, ROW_COLUMNS> header_widths_{};
+    int texts_measured_ = 0;
 };
 
 }  // namespace quelvar::ui::competition_screen

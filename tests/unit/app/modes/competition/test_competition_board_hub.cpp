@@ -42,9 +42,14 @@ using namespace quelvar::testing::backend_paths;
 
 ordered_json board_row(const std::string& channel, int score, const std::string& mode = "joker",
                        const ordered_json& extra = ordered_json::object()) {
-    ordered_json row = {{"preset_id", "pro"},       {"mode_id", mode},           {"score", score},
-                        {"restarts", 0},            {"time_seconds", 600.0},     {"youtube_channel_id", channel},
-                        {"youtube_channel_title", channel + " title"},       {"video_url", "https://youtu.be/abcdefghijk"},
+    ordered_json row = {{"preset_id", "pro"},
+                        {"mode_id", mode},
+                        {"score", score},
+                        {"restarts", 0},
+                        {"time_seconds", 600.0},
+                        {"youtube_channel_id", channel},
+                        {"youtube_channel_title", channel + " title"},
+                        {"video_url", "https://youtu.be/abcdefghijk"},
                         {"public_avatar_source", "local_avatar"}};
     row.update(extra);
     return row;
@@ -174,8 +179,9 @@ TEST_F(CompetitionBoardHub, TheViewShowsTheCacheForAMinuteThenAsksAgain) {
         EXPECT_EQ(board_requests(), step.requests_after) << step.advance;
         EXPECT_EQ(channels_shown(), step.shown) << step.advance;
     }
-    EXPECT_TRUE(log.contains("Supabase stale-cache usage surface=competition_leaderboard key=('pro', 'joker') "
-                             "reason=fresh age=59s records=1"))
+    EXPECT_TRUE(
+        log.contains("Supabase stale-cache usage surface=competition_leaderboard key=('pro', 'joker') "
+                     "reason=fresh age=59s records=1"))
         << log.text();
 }
 
@@ -212,7 +218,10 @@ TEST_F(CompetitionBoardHub, EachKindOfFailureSetsItsErrorKey) {
     };
     const std::vector<Case> cases = {
         {"maintenance", [this] { backend.set_maintenance(true); }, "competition_status_maintenance", false},
-        {"server error", [this] { backend.script("GET", kView, {500, "boom", "text/plain"}); },
+        {"server error",
+         [this] {
+             backend.script("GET", kView, {500, "boom", "text/plain"});
+         },
          "competition_status_server_unavailable", true},
         {"no backend",
          [this] {
@@ -356,9 +365,8 @@ TEST_F(CompetitionBoardHub, IconsAreFetchedBelowTheWindowsPriority) {
 }
 
 TEST_F(CompetitionBoardHub, ABodyTheClientRefusesIsNotWritten) {
-    const ordered_json row = board_row("UCx", 10, "joker",
-                                       {{"public_avatar_source", "youtube_icon"},
-                                        {"youtube_avatar_cache_key", "k1"}});
+    const ordered_json row =
+        board_row("UCx", 10, "joker", {{"public_avatar_source", "youtube_icon"}, {"youtube_avatar_cache_key", "k1"}});
     backend.script("GET", kAvatar, {200, "<html>not a picture</html>", "image/png"});
     app().queue_youtube_avatar_downloads_for_records(ordered_json::array({row}));
     ASSERT_TRUE(pump_until([this] { return app().competition.youtube_avatar_downloads_in_progress.empty(); }));
@@ -375,12 +383,13 @@ TEST_F(CompetitionBoardHub, TheTrustedFileHoldsTheChannelsInTheOrderTheyWereTrus
     app().set_competition_channel_trusted("UCa", "", true);
     app().set_competition_channel_trusted("UCb", "", true);  // keeps its title and place
     const ordered_json& map = app().competition.competition_trusted_channels;
-    const std::string expected = "{\n  \"version\": 1,\n  \"channels\": {\n"
-                                 "    \"UCb\": {\n      \"title\": \"Bé\",\n      \"trusted\": true,\n      \"added_at\": \"" +
-                                 map["UCb"]["added_at"].get<std::string>() +
-                                 "\"\n    },\n"
-                                 "    \"UCa\": {\n      \"title\": \"\",\n      \"trusted\": true,\n      \"added_at\": \"" +
-                                 map["UCa"]["added_at"].get<std::string>() + "\"\n    }\n  }\n}";
+    const std::string expected =
+        "{\n  \"version\": 1,\n  \"channels\": {\n"
+        "    \"UCb\": {\n      \"title\": \"Bé\",\n      \"trusted\": true,\n      \"added_at\": \"" +
+        map["UCb"]["added_at"].get<std::string>() +
+        "\"\n    },\n"
+        "    \"UCa\": {\n      \"title\": \"\",\n      \"trusted\": true,\n      \"added_at\": \"" +
+        map["UCa"]["added_at"].get<std::string>() + "\"\n    }\n  }\n}";
     EXPECT_EQ(quelvar::testing::read_file(file), expected);
     EXPECT_EQ(map["UCa"]["added_at"].get<std::string>().size(), 19u);
 
@@ -420,7 +429,8 @@ TEST_F(CompetitionBoardHub, TheAcademysLookupOnItsThreadSharesTheCacheWithTheBoa
     backend.add_accepted_row(board_row("UCme", 45));
     ordered_json found;
     std::thread academy([&] {
-        found = app().academy.academy_bridge_record_source
+        found = app()
+                    .academy.academy_bridge_record_source
                     ->get_public_accepted_competition_record(" UCme ", " PRO ", "joker", true, true)
                     .record;
     });
@@ -481,7 +491,8 @@ TEST_F(CompetitionBoardHub, AReportStartsOnlyForAnotherPlayersRowOfAKnownChannel
     const std::vector<Case> cases = {
         {std::nullopt, {{"target_channel_id", "UCx"}}, "competition_title | competition_report_need_channel"},
         {"UCme", {{"target_channel_id", "UCx"}}, "msgbox_error_title | competition_report_failed"},
-        {"UCme", {{"submission_id", "sub-1"}, {"target_channel_id", "UCme"}},
+        {"UCme",
+         {{"submission_id", "sub-1"}, {"target_channel_id", "UCme"}},
          "competition_title | competition_report_self_blocked"},
         {"UCme", {{"submission_id", "sub-1"}, {"target_channel_id", ""}}, ""},
         {"UCme", {{"submission_id", "sub-2"}, {"target_channel_id", "UCx"}}, ""},
@@ -529,6 +540,45 @@ TEST_F(CompetitionBoardHub, ATableUpdateForgetsTheRowActionsAndCountsTheTrustedV
     EXPECT_EQ(app().get_competition_trusted_mark(board_row("UCb", 1)), "\u2611");
     EXPECT_EQ(app().get_competition_trusted_mark(board_row("UCa", 1)), "\u2610");
     EXPECT_EQ(app().get_competition_trusted_mark(board_row("UCme", 1)), "");
+}
+
+}  // namespace test_competition_board_hub
+
+namespace test_competition_board_hub {
+
+// The tracked submissions the board reads at each refresh (the player's own channel comes from
+// them) are read from the stored preset record without normalising all of it: each reads as the
+// normalised record holds it, whatever was stored.
+TEST_F(CompetitionBoardHub, TheTrackedSubmissionsReadAsTheNormalisedRecordHoldsThem) {
+    const ordered_json submission = {{"id", "s1"}, {"status", "pending"}, {"youtube_channel_id", "UCme"}};
+    const ordered_json stored_forms[] = {
+        nullptr,
+        "not a record",
+        ordered_json::object(),
+        {{"last_competition_submission", submission},
+         {"last_competition_submissions_by_mode", {{"joker", submission}}},
+         {"last_competition_notified_state", {{"status", "pending"}}}},
+        {{"last_competition_submission", "s1"},
+         {"last_competition_submissions_by_mode", ordered_json::array()},
+         {"last_competition_notified_state", 7}},
+        {{"last_competition_submission", nullptr}, {"tournament_started", "yes"}, {"spin_mode", "nonsense"}},
+    };
+    for (const ordered_json& stored : stored_forms) {
+        SCOPED_TRACE(stored.dump());
+        app().progress.preset_progress = ordered_json::object();
+        if (!stored.is_null()) app().progress.preset_progress["pro"] = stored;
+        ordered_json normalised = app().get_normalized_preset_progress(stored);
+        const auto object_or_null = [](const ordered_json& value) {
+            return value.is_object() ? value : ordered_json();
+        };
+        EXPECT_EQ(app().get_last_competition_submission_for_preset("pro"),
+                  object_or_null(normalised["last_competition_submission"]));
+        EXPECT_EQ(app().get_last_competition_notified_state_for_preset("pro"),
+                  object_or_null(normalised["last_competition_notified_state"]));
+        const ordered_json by_mode = normalised["last_competition_submissions_by_mode"];
+        EXPECT_EQ(app().get_last_competition_submissions_by_mode_for_preset("pro"),
+                  by_mode.is_object() ? by_mode : ordered_json::object());
+    }
 }
 
 }  // namespace test_competition_board_hub

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QColor>
 #include <QImage>
 #include <QLabel>
-#include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -21,8 +21,6 @@
 #include <QTest>
 
 #include "app/screens/competition/competition_history_presenter.h"
-#include "unit/app/screens/competition/history_window_driver.h"
-#include "unit/app/screens/competition/fake_translation.h"
 #include "app/screens/competition/competition_report_presenter.h"
 #include "fixtures/app_sandbox.h"
 #include "fixtures/box_answerer.h"
@@ -32,7 +30,8 @@
 #include "ui/foundation/dropdown_popup.h"
 #include "ui/foundation/messagebox_dialog.h"
 #include "ui/foundation/theme.h"
-#include "ui/foundation/theme.h"
+#include "unit/app/screens/competition/fake_translation.h"
+#include "unit/app/screens/competition/history_window_driver.h"
 
 namespace test_competition_dialog_clicks {
 
@@ -145,15 +144,20 @@ struct History : MainWindow {
 
 const ordered_json kRows = {
     {{"submission_id", "s4"}, {"mode_id", "joker"}, {"score", 87}, {"status", "accepted"}},
-    {{"submission_id", "s3"}, {"mode_id", "triple"}, {"score", 64}, {"status", "rejected"},
+    {{"submission_id", "s3"},
+     {"mode_id", "triple"},
+     {"score", 64},
+     {"status", "rejected"},
      {"reason_code", "cutting_corner"}},
     {{"submission_id", " abc "}, {"mode_id", "triple"}, {"score", 71}, {"status", "accepted"}},
     {{"submission_id", "s1"}, {"mode_id", "single"}, {"score", 55}, {"status", "hidden"}},
 };
 const ordered_json kRestoreMap = {{"abc", {{"status", nullptr}, {"hidden_reason", "dead_video"}}},
                                   {"s1", {{"status", "pending"}, {"hidden_reason", "cutting_corner"}}}};
-const ordered_json kStrikes = {{{"reason", "cutting_corner"}, {"status", "active"},
-                                {"created_at", "2026-11-02T09:12:00Z"}, {"expires_at", "2027-02-02T09:12:00Z"}}};
+const ordered_json kStrikes = {{{"reason", "cutting_corner"},
+                                {"status", "active"},
+                                {"created_at", "2026-11-02T09:12:00Z"},
+                                {"expires_at", "2027-02-02T09:12:00Z"}}};
 
 TEST(CompetitionHistoryClicks, ARestoreClickReachesTheHookAndWaitsDisabled) {
     struct Case {
@@ -171,7 +175,9 @@ TEST(CompetitionHistoryClicks, ARestoreClickReachesTheHookAndWaitsDisabled) {
         History history;
         history.presenter->populate(kRows, kRestoreMap, kStrikes);
         ch::CompetitionHistoryDialog& dialog = history.dialog();
-        const auto shown = [&] { return dialog.restore_controls("abc").value_or(ch::RestoreControlsView{"?", "?", false}); };
+        const auto shown = [&] {
+            return dialog.restore_controls("abc").value_or(ch::RestoreControlsView{"?", "?", false});
+        };
         ASSERT_TRUE(dialog.restore_controls("abc")) << c.answer;
         EXPECT_TRUE(shown().button_enabled);
         EXPECT_EQ(shown().button_text.toStdString(), "Request restore");
@@ -276,7 +282,9 @@ TEST(CompetitionHistorySizes, TheListScrollsPastItsBoundAndTheWindowStopsAtItsHe
         int rows;
         int strikes;
         bool scrolls;
-    } cases[] = {{"empty", 0, 0, false}, {"three rows", 3, 0, false}, {"thirty rows", 30, 0, true},
+    } cases[] = {{"empty", 0, 0, false},
+                 {"three rows", 3, 0, false},
+                 {"thirty rows", 30, 0, true},
                  {"forty strikes", 1, 40, false}};
     for (const Case& c : cases) {
         Sized sized(rows_view(c.rows, "Reason: Cutting corners", c.strikes));
@@ -306,8 +314,8 @@ ch::HistoryView many_rows_view(int rows, int strikes) {
     view.texts = {"History", "Nothing yet.", "Strikes", "No strikes.", "Close"};
     for (int i = 0; i < rows; ++i) {
         const std::string id = "r" + std::to_string(i) + "-of-" + std::to_string(rows);
-        ch::HistoryRowView row{id, QStringLiteral("Joker | %1 pts | Hidden").arg(i), {}, "Video is unavailable",
-                               std::nullopt};
+        ch::HistoryRowView row{
+            id, QStringLiteral("Joker | %1 pts | Hidden").arg(i), {}, "Video is unavailable", std::nullopt};
         if (i % 4 == 1) row.restore = ch::RestoreControlsView{{}, "Request restore", true};
         if (i % 4 == 3) row.restore = ch::RestoreControlsView{"Restore requested", "Restore requested", false};
         view.rows.push_back(row);
@@ -342,6 +350,9 @@ TEST(CompetitionHistoryWindowRows, TwoHundredThenOneThenTwoHundredShowTheirRowsA
             EXPECT_EQ(row->restore_button_rect().isEmpty(), !wanted.restore) << name << " row " << i;
             EXPECT_GT(row->y(), below) << "each row below the one before: " << name << " row " << i;
             below = row->y() + row->height() - 1;
+            // No style sheet reaches a row: polishing hundreds of rows by a sheet's rules cost
+            // more than the rest of the window's first display.
+            EXPECT_FALSE(row->testAttribute(Qt::WA_StyleSheet)) << name << " row " << i;
         }
         ASSERT_EQ(dialog.strike_rows().size(), view.strikes.size()) << name;
         for (std::size_t i = 0; i < view.strikes.size(); ++i) {
@@ -350,8 +361,8 @@ TEST(CompetitionHistoryWindowRows, TwoHundredThenOneThenTwoHundredShowTheirRowsA
             EXPECT_TRUE(strike->isVisibleTo(&dialog)) << name << " strike " << i;
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const auto rows_left = dialog.findChildren<QWidget*>(
-            QRegularExpression(QStringLiteral("^competition_history_row_")));
+        const auto rows_left =
+            dialog.findChildren<QWidget*>(QRegularExpression(QStringLiteral("^competition_history_row_")));
         EXPECT_EQ(rows_left.size(), view.rows.size()) << "rows no longer shown are gone";
         QScrollArea* list = dialog.history_list();
         EXPECT_EQ(list->width(), theme::scale(ch::LIST_WIDTH)) << name;
@@ -415,8 +426,8 @@ struct Report : MainWindow {
                                                        const std::string& reason, const std::string& stage) {
             seen.push_back("send " + submission + " " + channel + " " + reason + " " + stage);
         };
-        presenter = cs::CompetitionReportPresenter::open_competition_report_dialog(&root, "sub-9", "UC-me",
-                                                                                   std::move(hooks));
+        presenter =
+            cs::CompetitionReportPresenter::open_competition_report_dialog(&root, "sub-9", "UC-me", std::move(hooks));
     }
     ~Report() {
         if (presenter) presenter->close_dialog();
@@ -465,8 +476,8 @@ TEST(CompetitionReportClicks, SendIsAlwaysPressableAndNamesWhatIsMissing) {
     EXPECT_TRUE(report.seen.empty()) << "picking sends nothing";
     click(dialog.send_button());
     EXPECT_TRUE(report.boxes.empty());
-    EXPECT_EQ(report.seen, (std::vector<std::string>{"status competition_report_sending",
-                                                     "send sub-9 UC-me dead_video all"}));
+    EXPECT_EQ(report.seen,
+              (std::vector<std::string>{"status competition_report_sending", "send sub-9 UC-me dead_video all"}));
     quelvar::testing::app::pump_events(20);
     EXPECT_TRUE(report.presenter.isNull()) << "a valid Send closes the window at once";
 }
@@ -491,8 +502,8 @@ TEST(CompetitionReportClicks, CancelAndEscapeSendNothing) {
 // not the blue field of the other menus.
 TEST(CompetitionReportClicks, TheMenusArePanelFieldsWithTheirOwnArrowButton) {
     Report report;
-    for (QWidget* menu : {static_cast<QWidget*>(report.dialog().reason_menu()),
-                          static_cast<QWidget*>(report.dialog().stage_menu())}) {
+    for (QWidget* menu :
+         {static_cast<QWidget*>(report.dialog().reason_menu()), static_cast<QWidget*>(report.dialog().stage_menu())}) {
         const QImage picture = menu->grab().toImage();
         ASSERT_FALSE(picture.isNull());
         const int middle = picture.height() / 2;
@@ -518,7 +529,10 @@ TEST(CompetitionDialogGallery, ThePicturesOfBothWindows) {
         quelvar::testing::save_to_gallery(history.dialog(), "competition_history_loading");
         const ordered_json rows = {
             {{"submission_id", "s5"}, {"mode_id", "joker"}, {"score", 87}, {"status", "accepted"}},
-            {{"submission_id", "s4"}, {"mode_id", "triple"}, {"score", 64}, {"status", "rejected"},
+            {{"submission_id", "s4"},
+             {"mode_id", "triple"},
+             {"score", 64},
+             {"status", "rejected"},
              {"reason_code", "cutting_corner"}},
             {{"submission_id", "abc"}, {"mode_id", "triple"}, {"score", 71}, {"status", "accepted"}},
             {{"submission_id", "s1"}, {"mode_id", "single"}, {"score", 55}, {"status", "hidden"}},

@@ -20,6 +20,7 @@
 #include "app/screens/competition/competition_screen_factory.h"
 #include "app/screens/competition/competition_screen_presenter.h"
 #include "config/competition_gate.h"
+#include "fixtures/competition_switch.h"
 #include "fixtures/qt_app.h"
 #include "services/rules/generated.h"
 #include "ui/foundation/set_if_changed.h"
@@ -90,10 +91,12 @@ protected:
             calls.push_back("trust " + id.dump() + " " + title.dump() + (trusted ? " true" : " false"));
         };
         hooks.get_visible_competition_records = [this] { return rows; };
-        hooks.get_competition_trusted_mark = [this](const ordered_json& record) -> std::string {
-            const std::string channel = record.value("youtube_channel_id", "");
-            if (channel == "UCme") return "";
-            return channel == "UC1" ? "\u2611" : "\u2610";
+        hooks.get_competition_trusted_marker = [] {
+            return [](const ordered_json& record) -> std::string {
+                const std::string channel = record.value("youtube_channel_id", "");
+                if (channel == "UCme") return "";
+                return channel == "UC1" ? "\u2611" : "\u2610";
+            };
         };
     }
     // The board's rows handed to the screen as a full redraw would.
@@ -128,8 +131,7 @@ protected:
 };
 
 TEST_F(CompetitionScreenClicks, WithTheCompetitionOffNoScreenIsBuilt) {
-    // Off whatever the build's flag says: a build with the competition in runs this case too.
-    quelvar::config::override_competition_enabled_for_test(false);
+    const quelvar::testing::ScopedCompetitionSwitch off(false);
     start();
     EXPECT_EQ(app().main_window.screens.at("competition").ui_impl, "disabled");
     EXPECT_FALSE(app().is_custom_tk_competition_active());
@@ -227,7 +229,8 @@ TEST_F(CompetitionScreenClicks, TheRowControlsAreReachedByTheKeyboard) {
         // Past the last control the keyboard stays on it.
         {{Qt::Key_Right, Qt::Key_Space}, R"(report {"submission_id":"s3","target_channel_id":"UC3"})"},
         {{Qt::Key_Up, Qt::Key_Space}, R"(report {"submission_id":"s2","target_channel_id":"UC2"})"},
-        {{Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Space}, R"(report {"submission_id":"s1","target_channel_id":"UC1"})"},
+        {{Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Space},
+         R"(report {"submission_id":"s1","target_channel_id":"UC1"})"},
     };
     for (const auto& c : cases) {
         calls.clear();
@@ -245,8 +248,10 @@ TEST_F(CompetitionScreenClicks, TheRowControlsAreReachedByTheKeyboard) {
         int far = -1;
         const QColor ground = parts.screen->rows_table()->rows().shown(row).fill;
         for (int x = box.left(); x <= box.right(); ++x) {
-            const QPoint at = parts.screen->rows_table()->viewport()->mapTo(parts.screen->window(), QPoint(x, box.center().y()));
-            const QColor seen = pixels.pixelColor(QPoint(static_cast<int>(at.x() * ratio), static_cast<int>(at.y() * ratio)));
+            const QPoint at =
+                parts.screen->rows_table()->viewport()->mapTo(parts.screen->window(), QPoint(x, box.center().y()));
+            const QColor seen =
+                pixels.pixelColor(QPoint(static_cast<int>(at.x() * ratio), static_cast<int>(at.y() * ratio)));
             const int distance = std::abs(seen.red() - ground.red()) + std::abs(seen.green() - ground.green()) +
                                  std::abs(seen.blue() - ground.blue());
             if (distance > far) {
@@ -258,6 +263,52 @@ TEST_F(CompetitionScreenClicks, TheRowControlsAreReachedByTheKeyboard) {
     };
     EXPECT_NE(ink(0).name(), ink(1).name()) << "the control the keyboard is on looks like the others";
     quelvar::testing::save_to_gallery(root(), "competition_screen_row_control_focused");
+}
+
+// The rows' trusted marks as the hub gives them: what they depend on in the career (the player's
+// own channel, read from the tracked submissions) is read once per refresh, not once per row, and
+// without normalising the career's records.
+TEST_F(CompetitionScreenClicks, TheTrustedMarksReadTheCareerOncePerRefresh) {
+    ASSERT_NO_FATAL_FAILURE(open_competition());
+    int markers = 0;
+    parts.presenter->hooks().get_competition_trusted_marker =
+        [this, &markers, hub = cs::hub_screen_hooks(app()).get_competition_trusted_marker] {
+            ++markers;
+            return hub();
+        };
+    app().competition.primary_competition_channel_id = "UCme";
+    app().competition.primary_competition_channel_title = "Me";
+    app().set_competition_channel_trusted("UC5", "Five", true);
+    ordered_json many = ordered_json::array();
+    for (int i = 0; i < 200; ++i) {
+        ordered_json row = board_rows()[1];
+        row["id"] = "s" + std::to_string(i);
+        row["youtube_channel_id"] = i == 3 ? std::string("UCme") : "UC" + std::to_string(i);
+        many.push_back(std::move(row));
+    }
+    const auto reads_of = [&](const ordered_json& shown) {
+        show_rows(ordered_json::array());
+        const int normalized = app().progress.preset_normalizations;
+        markers = 0;
+        show_rows(shown);
+        return std::make_pair(markers, app().progress.preset_normalizations - normalized);
+    };
+    const auto for_one = reads_of(ordered_json::array({many[0]}));
+    const auto for_many = reads_of(many);
+    EXPECT_EQ(for_many.first, 1) << "the marks' inputs read again for each row";
+    EXPECT_EQ(for_many, for_one);
+    EXPECT_EQ(for_many.second, 0) << "the career's records normalised to read the own channel";
+    const auto& table = parts.screen->view().table.rows;
+    ASSERT_EQ(table.size(), 200u);
+    EXPECT_EQ(table[5].trusted_mark, "\u2611");
+    EXPECT_EQ(table[5].fill, quelvar::ui::theme::ROW_SILVER);
+    EXPECT_EQ(table[3].trusted_mark, "") << "the player's own row";
+    EXPECT_FALSE(offers(3, Part::report));
+    EXPECT_EQ(table[4].trusted_mark, "\u2610");
+    // Its toggle reads the mark as it is now.
+    calls.clear();
+    click_row(5, Part::trust);
+    EXPECT_EQ(calls, std::vector<std::string>{R"(trust "UC5" "Night Rider" false)"});
 }
 
 TEST_F(CompetitionScreenClicks, TheSwitchesChooseTheViewAndTheBoard) {
@@ -371,7 +422,8 @@ TEST_F(CompetitionScreenClicks, ThePictures) {
     app().competition.competition_leaderboard_status.set("4 records");
     app().refresh_custom_tk_competition_frame("all", true);
     // The icon shows once it is decoded, in its row, without another refresh.
-    ASSERT_TRUE(pump_until([this] { return parts.screen->view().table.rows[3].avatar_key.starts_with("icon:"); }, 30000));
+    ASSERT_TRUE(
+        pump_until([this] { return parts.screen->view().table.rows[3].avatar_key.starts_with("icon:"); }, 30000));
     EXPECT_TRUE(parts.screen->view().table.rows[0].avatar_key.starts_with("avatar:"));
     quelvar::testing::save_to_gallery(root(), "competition_screen_rows");
 
@@ -416,25 +468,31 @@ protected:
             if (!row.avatar_key.starts_with("icon:")) return false;
         return true;
     }
+    // kRows rows of the channels `prefix` 0, 1, ..., each with a cached icon of its own colour,
+    // `side` pixels a side.
+    void icon_board(ordered_json& shown, const std::string& prefix, int side) {
+        shown = ordered_json::array();
+        for (std::size_t i = 0; i < kRows; ++i) {
+            const std::string n = std::to_string(i);
+            shown.push_back({{"id", "s" + n},
+                             {"youtube_channel_id", prefix + n},
+                             {"youtube_channel_title", "Channel " + n},
+                             {"score", 400 - static_cast<int>(i)},
+                             {"restarts", 0},
+                             {"time_seconds", 2700.0 + static_cast<double>(i)},
+                             {"video_url", ""},
+                             {"public_avatar_source", "youtube_icon"},
+                             {"youtube_channel_thumbnail_url", "https://yt3.example/" + n + ".jpg"}});
+            ASSERT_NO_FATAL_FAILURE(cache_icon(shown.back(), colour_of(static_cast<int>(i)), side));
+        }
+    }
     static constexpr std::size_t kRows = 200;
 };
 
 TEST_F(CompetitionBoardFault, EachCachedIconIsDecodedOnceAndAgainWhenItsFileChanges) {
     ASSERT_NO_FATAL_FAILURE(open_competition());
-    ordered_json shown = ordered_json::array();
-    for (std::size_t i = 0; i < kRows; ++i) {
-        const std::string n = std::to_string(i);
-        shown.push_back({{"id", "s" + n},
-                         {"youtube_channel_id", "UCboard" + n},
-                         {"youtube_channel_title", "Channel " + n},
-                         {"score", 400 - static_cast<int>(i)},
-                         {"restarts", 0},
-                         {"time_seconds", 2700.0 + static_cast<double>(i)},
-                         {"video_url", ""},
-                         {"public_avatar_source", "youtube_icon"},
-                         {"youtube_channel_thumbnail_url", "https://yt3.example/" + n + ".jpg"}});
-        ASSERT_NO_FATAL_FAILURE(cache_icon(shown.back(), colour_of(static_cast<int>(i)), 96));
-    }
+    ordered_json shown;
+    ASSERT_NO_FATAL_FAILURE(icon_board(shown, "UCboard", 96));
     const quelvar::app::ChannelIconPictures& icons = app().profile.channel_icons;
     const int before = icons.decodes_requested();
     show_rows(shown);
@@ -442,7 +500,8 @@ TEST_F(CompetitionBoardFault, EachCachedIconIsDecodedOnceAndAgainWhenItsFileChan
         << parts.screen->view().table.rows.size() << " rows";
     EXPECT_EQ(icons.decodes_requested() - before, static_cast<int>(kRows));
     for (const int row : {0, 7, 199}) {
-        EXPECT_TRUE(near(shown_colour(row), colour_of(row))) << "row " << row << ": " << shown_colour(row).name().toStdString();
+        EXPECT_TRUE(near(shown_colour(row), colour_of(row)))
+            << "row " << row << ": " << shown_colour(row).name().toStdString();
         // Kept at the size it is drawn at, not at the file's.
         EXPECT_EQ(held_picture(row).size(), QSize(parts.screen->avatar_pixels(), parts.screen->avatar_pixels()));
     }
@@ -455,9 +514,32 @@ TEST_F(CompetitionBoardFault, EachCachedIconIsDecodedOnceAndAgainWhenItsFileChan
     const QColor renewed("#f1c40f");
     ASSERT_NO_FATAL_FAILURE(cache_icon(shown[7], renewed, 96));
     show_rows(shown);
-    ASSERT_TRUE(pump_until([&] { return near(shown_colour(7), renewed); }, 60000)) << shown_colour(7).name().toStdString();
+    ASSERT_TRUE(pump_until([&] { return near(shown_colour(7), renewed); }, 60000))
+        << shown_colour(7).name().toStdString();
     EXPECT_EQ(icons.decodes_requested() - before, static_cast<int>(kRows) + 1);
     EXPECT_TRUE(near(shown_colour(8), colour_of(8)));
+}
+
+// A later refresh of a board whose icons are shown, nothing changed: the icon rows look at no file
+// (the cache folder once for all of them), and every row still shows its icon.
+TEST_F(CompetitionBoardFault, ALaterRefreshOfShownIconsLooksAtNoFile) {
+    ASSERT_NO_FATAL_FAILURE(open_competition());
+    ordered_json shown;
+    ASSERT_NO_FATAL_FAILURE(icon_board(shown, "UClook", 32));
+    show_rows(shown);
+    ASSERT_TRUE(pump_until([this] { return every_row_shows_its_icon(); }, 60000));
+    const quelvar::app::ChannelIconPictures& icons = app().profile.channel_icons;
+    for (int refresh = 0; refresh < 2; ++refresh) {
+        SCOPED_TRACE("refresh " + std::to_string(refresh));
+        const int files_before = icons.files_looked_at();
+        const int folder_before = app().competition.youtube_avatar_file_looks;
+        show_rows(shown);
+        EXPECT_EQ(icons.files_looked_at() - files_before, 0) << "an icon file looked at again";
+        EXPECT_LE(app().competition.youtube_avatar_file_looks - folder_before, 1) << "the cache looked at per row";
+        EXPECT_TRUE(every_row_shows_its_icon());
+        EXPECT_TRUE(app().competition.youtube_avatar_download_queue.empty());
+    }
+    EXPECT_TRUE(near(shown_colour(150), colour_of(150)));
 }
 
 // The board grows to two hundred rows, shrinks to one and grows again: each time every sampled
@@ -527,7 +609,8 @@ protected:
             SCOPED_TRACE("row " + std::to_string(i) + " of " + std::to_string(count));
             const Row& row = board[static_cast<std::size_t>(i)];
             EXPECT_EQ(board::row_text(*parts.screen, i, Part::rank), std::to_string(i + 1));
-            EXPECT_EQ(board::row_text(*parts.screen, i, Part::name), row.record["youtube_channel_title"].get<std::string>());
+            EXPECT_EQ(board::row_text(*parts.screen, i, Part::name),
+                      row.record["youtube_channel_title"].get<std::string>());
             EXPECT_EQ(board::row_text(*parts.screen, i, Part::points), std::to_string(900 - i));
             EXPECT_EQ(offers(i, Part::watch), i % 2 == 0);
             EXPECT_EQ(offers(i, Part::trust), !row.own);
@@ -542,7 +625,8 @@ protected:
             if (row.icon) {
                 EXPECT_TRUE(near(shown_colour(i), row.colour)) << shown_colour(i).name().toStdString();
             } else {
-                EXPECT_TRUE(parts.screen->view().table.rows[static_cast<std::size_t>(i)].avatar_key.starts_with("avatar:"));
+                EXPECT_TRUE(
+                    parts.screen->view().table.rows[static_cast<std::size_t>(i)].avatar_key.starts_with("avatar:"));
                 const QImage image = held.toImage();
                 // The pixel under the middle of the square it is drawn in.
                 const QColor centre = image.pixelColor((image.width() - 1) / 2, (image.height() - 1) / 2);
@@ -572,9 +656,10 @@ protected:
             if (!row.own) {
                 expected.emplace_back(Part::trust, "trust " + r["youtube_channel_id"].dump() + " " +
                                                        r["youtube_channel_title"].dump() + " true");
-                expected.emplace_back(Part::report, "report " + ordered_json({{"submission_id", r["id"]},
-                                                                              {"target_channel_id", r["youtube_channel_id"]}})
-                                                                    .dump());
+                expected.emplace_back(Part::report,
+                                      "report " + ordered_json({{"submission_id", r["id"]},
+                                                                {"target_channel_id", r["youtube_channel_id"]}})
+                                                      .dump());
             }
             for (const auto& [part, call] : expected) {
                 calls.clear();

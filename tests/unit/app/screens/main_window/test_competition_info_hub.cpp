@@ -13,6 +13,7 @@
 #include <QTextEdit>
 
 #include "config/competition_gate.h"
+#include "fixtures/competition_switch.h"
 #include "fixtures/log_capture.h"
 #include "fixtures/qt_app.h"
 #include "ui/dialogs/competition_info/competition_info_dialog.h"
@@ -151,8 +152,7 @@ TEST_F(CompetitionInfoHub, AFailedSaveStillOpensTheWindowAndTheNextVisitOffersIt
 }
 
 TEST_F(CompetitionInfoHub, WithTheCompetitionOffNothingIsOfferedStoredOrLogged) {
-    // Off whatever the build's flag says: a build with the competition in runs this case too.
-    quelvar::config::override_competition_enabled_for_test(false);
+    const quelvar::testing::ScopedCompetitionSwitch off(false);
     start();
     EXPECT_EQ(root().findChild<QWidget*>(QString::fromUtf8(quelvar::ui::MODE_TAB_COMPETITION_INFO_NAME.data())),
               nullptr);

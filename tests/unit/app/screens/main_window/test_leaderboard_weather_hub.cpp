@@ -15,6 +15,7 @@
 
 #include "config/competition_gate.h"
 #include "fixtures/app_sandbox.h"
+#include "fixtures/competition_switch.h"
 #include "fixtures/weather_classes_list.h"
 
 namespace {
@@ -25,6 +26,8 @@ using quelvar::testing::write_file;
 
 class LeaderboardWeatherHub : public HubTest {
 protected:
+    // Written for the competition switched off, as the program is built by default.
+    const quelvar::testing::ScopedCompetitionSwitch competition_off{false};
     void SetUp() override {
         sandbox.use_shipped_assets({"balance_settings.json", "localization.json"});
         write_file(sandbox.settings_file(), R"({"locale": "en", "whitelist_mode": "custom"})");
@@ -78,11 +81,6 @@ TEST_F(LeaderboardWeatherHub, TheLocalLeaderboardFollowsARunningTournamentAndIsN
 // ---------------------------------------------------------------- the competition leaderboard
 
 TEST_F(LeaderboardWeatherHub, TheCompetitionBoardsChoicesAreSavedAndAnythingElseIsRefused) {
-    // Off whatever the build's flag says: a build with the competition in runs this case too.
-    struct CompetitionOff {
-        CompetitionOff() { quelvar::config::override_competition_enabled_for_test(false); }
-        ~CompetitionOff() { quelvar::config::override_competition_enabled_for_test(std::nullopt); }
-    } off;
     auto& a = app();
     std::vector<std::string> sections;
     a.mode_screens.refresh_custom_tk_competition_frame = [&](std::string_view scope, bool) {
@@ -97,10 +95,10 @@ TEST_F(LeaderboardWeatherHub, TheCompetitionBoardsChoicesAreSavedAndAnythingElse
     // The view's table is redrawn (its status line first); the mode's own sections follow, then
     // the access refresh over the whole screen, which ends with the view's table again. The
     // mode's board is not asked for while the competition is switched off.
-    EXPECT_EQ(sections, (std::vector<std::string>{"buttons", "status", "leaderboard", "buttons", "summary", "submission",
-                                                  "user", "submission", "buttons", "buttons", "buttons", "buttons",
-                                                  "buttons", "buttons", "summary", "submission", "status",
-                                                  "leaderboard"}));
+    EXPECT_EQ(sections,
+              (std::vector<std::string>{"buttons", "status", "leaderboard", "buttons", "summary", "submission", "user",
+                                        "submission", "buttons", "buttons", "buttons", "buttons", "buttons", "buttons",
+                                        "summary", "submission", "status", "leaderboard"}));
 
     const std::string before = career_bytes();
     sections.clear();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "config/competition_gate.h"
+#include "fixtures/competition_switch.h"
 #include "fixtures/log_capture.h"
 #include "fixtures/manual_scheduler.h"
 #include "main_window_hub_fixture.h"
@@ -208,17 +209,15 @@ TEST_F(MainWindowScreens, AShowThatFailsTakesTheCoverDownAndIsLogged) {
 }
 
 TEST_F(MainWindowScreens, EachScreenComesFromItsGuardedFactoryWithItsLogLine) {
-    // Off whatever the build's flag says: a build with the competition in runs this case too.
-    struct CompetitionOff {
-        CompetitionOff() { quelvar::config::override_competition_enabled_for_test(false); }
-        ~CompetitionOff() { quelvar::config::override_competition_enabled_for_test(std::nullopt); }
-    } off;
-    mw::ScopedScreenFactory achievements{
-        "achievements", {[] { return false; }, [](QWidget* parent, quelvar::app::QuelvarApp&) {
-                             return mw::ModeScreenParts{new QWidget(parent), {}, {}, {}};
-                         }}};
-    mw::ScopedScreenFactory academy{
-        "academy", {{}, [](QWidget*, quelvar::app::QuelvarApp&) -> mw::ModeScreenParts { throw std::runtime_error("no lessons"); }}};
+    const quelvar::testing::ScopedCompetitionSwitch off(false);
+    mw::ScopedScreenFactory achievements{"achievements",
+                                         {[] { return false; },
+                                          [](QWidget* parent, quelvar::app::QuelvarApp&) {
+                                              return mw::ModeScreenParts{new QWidget(parent), {}, {}, {}};
+                                          }}};
+    mw::ScopedScreenFactory academy{"academy", {{}, [](QWidget*, quelvar::app::QuelvarApp&) -> mw::ModeScreenParts {
+                                                    throw std::runtime_error("no lessons");
+                                                }}};
     // A factory that builds nothing stands for a screen the program is built without.
     mw::ScopedScreenFactory high_stakes{"high_stakes", {}};
     start_uncovered();
@@ -276,7 +275,9 @@ TEST_F(MainWindowScreens, ShowingTheCompetitionCountsItsAcceptedResultsForTheAch
     app().competition.competition_submission_history = nlohmann::ordered_json::parse(R"({
         "UC1": [{"submission_id": "b7", "status": " Accepted "}, {"submission_id": "p1", "status": "pending"}],
         "UC2": [{"submission_id": "a1", "status": "HIDDEN"}, {"submission_id": "r1", "status": "rejected"}]})");
-    const auto accepted = [&] { return app().get_current_achievements_local_stats()["competition_accepted_submission_ids"]; };
+    const auto accepted = [&] {
+        return app().get_current_achievements_local_stats()["competition_accepted_submission_ids"];
+    };
     ASSERT_EQ(accepted(), nlohmann::ordered_json::array());
     app().select_main_menu_mode("competition");
     ASSERT_EQ(app().tournament.main_menu_mode, "competition");
@@ -317,7 +318,8 @@ TEST_F(MainWindowFault, AScreenIsBuiltWhenFirstShownAndOnce) {
 // one line says why, its mode shows the placeholder page, and the window goes on.
 TEST_F(MainWindowFault, ALaterBuildThatFailsLeavesThePlaceholderAndAUsableWindow) {
     mw::ScopedScreenFactory high_stakes{
-        "high_stakes", {{}, [](QWidget*, quelvar::app::QuelvarApp&) -> mw::ModeScreenParts { throw std::runtime_error("no club"); }}};
+        "high_stakes",
+        {{}, [](QWidget*, quelvar::app::QuelvarApp&) -> mw::ModeScreenParts { throw std::runtime_error("no club"); }}};
     start_uncovered();
     EXPECT_TRUE(log.contains("High Stakes screen implementation: qt"));
     app().select_main_menu_mode("high_stakes");
