@@ -50,11 +50,9 @@
 #include <string>
 #include <vector>
 
-#include <QBuffer>
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 
 #include "alternated_runs.h"
 #include "app/hub/quelvar_app.h"
@@ -87,26 +85,6 @@ const std::array<std::string, 4> kCases = {"floor", "jpeg", "png", "heavy"};
 const std::array<std::string, 7> kValueCases = {"floor400", "table",         "memory",     "icons",
                                                 "history",  "history_table", "icon_memory"};
 
-// A channel's icon as channels serve it: a disc on a shaded ground, a colour of its own.
-QByteArray icon_file(int i, const char* format) {
-    QImage image(kIconSide, kIconSide, QImage::Format_RGB32);
-    QLinearGradient ground(0, 0, kIconSide, kIconSide);
-    ground.setColorAt(0, QColor::fromHsv((i * 37) % 360, 180, 230));
-    ground.setColorAt(1, QColor::fromHsv((i * 37 + 120) % 360, 200, 90));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.fillRect(image.rect(), ground);
-    painter.setBrush(QColor::fromHsv((i * 53) % 360, 220, 250));
-    painter.setPen(QPen(Qt::white, 24));
-    painter.drawEllipse(QPointF(kIconSide / 2.0, kIconSide / 2.0), kIconSide / 3.0, kIconSide / 3.0);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format, std::string_view(format) == "JPEG" ? 90 : -1);
-    return bytes;
-}
-
 struct Figures {
     double first_ms = 0;
     double later_ms = 0;
@@ -118,25 +96,15 @@ struct Figures {
 // refreshes. The figures go to standard output as one line.
 int run_case(const std::string& which, const fs::path& icons, int row_count = kRows) {
     quelvar::config::override_competition_enabled_for_test(true);
-    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int argc = 1;
-    char name[] = "quelvar_bench_competition_board";
-    char* argv[] = {name, nullptr};
-    QApplication qt(argc, argv);
+    cb::CaseApp args;
+    QApplication qt(args.argc, args.argv);
     int status = 1;
     {
-        quelvar::bench::BenchWindow window({"avatars", "insignia"});
-        quelvar::app::QuelvarApp& app = *window.app;
-        window.root->resize(1450, 900);
-        window.root->show();
-        app.select_main_menu_mode("competition");
-        window.wait_uncovered();
+        cb::Board board;
+        if (!board.open()) return 1;
+        quelvar::app::QuelvarApp& app = *board.window.app;
+        const cs::CompetitionScreenParts& parts = board.parts;
         if (which == "heavy") quelvar::bench::career_records::install_heavy_career(app);
-        cs::CompetitionScreenParts parts = cs::find_competition_screen(window.root);
-        if (!parts.presenter) {
-            std::fprintf(stderr, "the competition screen was not built\n");
-            return 1;
-        }
         const bool with_icons = which == "jpeg" || which == "png";
         ordered_json rows = ordered_json::array();
         for (int i = 0; i < row_count; ++i) {
@@ -150,15 +118,10 @@ int run_case(const std::string& which, const fs::path& icons, int row_count = kR
             fs::copy_file(icons / (std::to_string(i) + "." + which), *path, fs::copy_options::overwrite_existing);
         }
         // The rows the board would have loaded; the backend is not asked.
-        parts.presenter->hooks().get_visible_competition_records = [rows] { return rows; };
-        parts.presenter->hooks().refresh_competition_leaderboard = [](bool) {};
+        board.rows = rows;
         const auto all_shown = [&] {
-            const auto& shown = parts.screen->view().table.rows;
-            if (static_cast<int>(shown.size()) != row_count) return false;
-            if (!with_icons) return true;
-            for (const auto& row : shown)
-                if (!row.avatar_key.starts_with("icon:")) return false;
-            return true;
+            if (!with_icons) return static_cast<int>(parts.screen->view().table.rows.size()) == row_count;
+            return board.every_icon_shown();
         };
 
         Figures figures;
@@ -252,7 +215,7 @@ int main(int argc, char** argv) {
         QGuiApplication qt(qt_argc, argv);
         for (int i = 0; i < kRows; ++i) {
             for (const auto& [ending, format] : {std::pair{"jpeg", "JPEG"}, std::pair{"png", "PNG"}}) {
-                const QByteArray bytes = icon_file(i, format);
+                const QByteArray bytes = cb::channel_icon(i, format);
                 QFile file(QString::fromStdString((folder.path() / (std::to_string(i) + "." + ending)).string()));
                 if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
                     std::fprintf(stderr, "cannot write the icons\n");

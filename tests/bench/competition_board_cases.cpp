@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <string_view>
 
 #include <QApplication>
 #include <QBuffer>
@@ -37,71 +38,6 @@ namespace ch = quelvar::ui::competition_history;
 
 constexpr QSize kWindow(1450, 900);
 
-// The Qt application of one case, offscreen unless told otherwise.
-struct CaseApp {
-    int argc = 1;
-    char name[40] = "quelvar_bench_competition_board";
-    char* argv[2] = {name, nullptr};
-    CaseApp() {
-        if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-};
-
-// The real main window on the competition screen, whose rows come from `rows`.
-struct Board {
-    quelvar::bench::BenchWindow window{{"avatars", "insignia"}};
-    cs::CompetitionScreenParts parts;
-    ordered_json rows = ordered_json::array();
-
-    bool open() {
-        window.root->resize(kWindow);
-        window.root->show();
-        window.app->select_main_menu_mode("competition");
-        window.wait_uncovered();
-        parts = cs::find_competition_screen(window.root);
-        if (!parts.presenter) {
-            std::fprintf(stderr, "the competition screen was not built\n");
-            return false;
-        }
-        parts.presenter->hooks().get_visible_competition_records = [this] { return rows; };
-        parts.presenter->hooks().refresh_competition_leaderboard = [](bool) {};
-        return true;
-    }
-    // The rows shown and painted.
-    void show(ordered_json shown) {
-        rows = std::move(shown);
-        const PaintWatch watch(parts.screen->rows_table()->viewport());
-        parts.presenter->refresh_leaderboard();
-        settle_painted(watch, 0);
-    }
-    bool every_icon_shown() const {
-        const auto& shown = parts.screen->view().table.rows;
-        if (shown.size() != rows.size()) return false;
-        return std::all_of(shown.begin(), shown.end(),
-                           [](const auto& row) { return row.avatar_key.starts_with("icon:"); });
-    }
-};
-
-// A channel's icon as channels serve it, 1,024 pixels a side.
-QByteArray served_icon() {
-    QImage image(1024, 1024, QImage::Format_RGB32);
-    QLinearGradient ground(0, 0, 1024, 1024);
-    ground.setColorAt(0, QColor("#2e86c1"));
-    ground.setColorAt(1, QColor("#1b2631"));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.fillRect(image.rect(), ground);
-    painter.setBrush(QColor("#f4d03f"));
-    painter.setPen(QPen(Qt::white, 24));
-    painter.drawEllipse(QPointF(512, 512), 340, 340);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 90);
-    return bytes;
-}
-
 // A plain table in a window of `size`, shown and idle; `fill` then fills it while timed.
 template <class Fill>
 int time_plain_table(QSize size, int columns, const char* value_name, Fill fill) {
@@ -122,6 +58,73 @@ int time_plain_table(QSize size, int columns, const char* value_name, Fill fill)
 }
 
 }  // namespace
+
+CaseApp::CaseApp() {
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+bool Board::open() {
+    window.root->resize(kWindow);
+    window.root->show();
+    window.app->select_main_menu_mode("competition");
+    window.wait_uncovered();
+    parts = cs::find_competition_screen(window.root);
+    if (!parts.presenter) {
+        std::fprintf(stderr, "the competition screen was not built\n");
+        return false;
+    }
+    parts.presenter->hooks().get_visible_competition_records = [this] { return rows; };
+    parts.presenter->hooks().refresh_competition_leaderboard = [](bool) {};
+    return true;
+}
+
+void Board::show(ordered_json shown) {
+    rows = std::move(shown);
+    const PaintWatch watch(parts.screen->rows_table()->viewport());
+    parts.presenter->refresh_leaderboard();
+    settle_painted(watch, 0);
+}
+
+bool Board::every_icon_shown() const {
+    const auto& shown = parts.screen->view().table.rows;
+    if (shown.size() != rows.size()) return false;
+    return std::all_of(shown.begin(), shown.end(), [](const auto& row) { return row.avatar_key.starts_with("icon:"); });
+}
+
+void Board::use_backend(const quelvar::testing::StandInBackend& backend) {
+    quelvar::competition::BackendClient client;
+    client.config.url = backend.url();
+    client.config.publishable_key = quelvar::testing::StandInBackend::DEFAULT_KEY;
+    client.config.youtube_proxy_enabled = true;
+    window.app->competition.competition_backend_client = client;
+}
+
+QByteArray channel_icon(int i, const char* format) {
+    constexpr int side = 1024;
+    QImage image(side, side, QImage::Format_RGB32);
+    QLinearGradient ground(0, 0, side, side);
+    ground.setColorAt(0, QColor::fromHsv((i * 37) % 360, 180, 230));
+    ground.setColorAt(1, QColor::fromHsv((i * 37 + 120) % 360, 200, 90));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.fillRect(image.rect(), ground);
+    painter.setBrush(QColor::fromHsv((i * 53) % 360, 220, 250));
+    painter.setPen(QPen(Qt::white, 24));
+    painter.drawEllipse(QPointF(side / 2.0, side / 2.0), side / 3.0, side / 3.0);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, std::string_view(format) == "JPEG" ? 90 : -1);
+    return bytes;
+}
+
+void serve_channel_icons(quelvar::testing::StandInBackend& backend, const char* format) {
+    quelvar::testing::ScriptedAnswer icon;
+    icon.body = channel_icon(0, format).toStdString();
+    icon.content_type = std::string_view(format) == "JPEG" ? "image/jpeg" : "image/png";
+    backend.script("GET", "/functions/v1/youtube-channel-avatar", icon);
+}
 
 double resident_mb() {
     std::ifstream statm("/proc/self/statm");
@@ -279,19 +282,12 @@ int run_icon_arrival(int rows) {
     CaseApp args;
     QApplication qt(args.argc, args.argv);
     quelvar::testing::StandInBackend backend;
-    quelvar::testing::ScriptedAnswer icon;
-    icon.body = served_icon().toStdString();
-    icon.content_type = "image/jpeg";
-    backend.script("GET", "/functions/v1/youtube-channel-avatar", icon);
+    serve_channel_icons(backend, "JPEG");
     int status = 1;
     {
         Board board;
         if (!board.open()) return 1;
-        quelvar::competition::BackendClient client;
-        client.config.url = backend.url();
-        client.config.publishable_key = quelvar::testing::StandInBackend::DEFAULT_KEY;
-        client.config.youtube_proxy_enabled = true;
-        board.window.app->competition.competition_backend_client = client;
+        board.use_backend(backend);
         ordered_json full = ordered_json::array();
         for (int i = 0; i < rows; ++i) full.push_back(board_row(i, true));
         // The first display queues every icon's download; what follows is their arrival.

@@ -1,6 +1,7 @@
 #pragma once
 // What the competition board's benchmark cases share: the window thread's processor time, the
-// process's resident memory, the board's rows, and Qt's events run until a change is painted.
+// process's resident memory, the board's rows and channel icons, the real main window on the
+// competition screen, and Qt's events run until a change is painted.
 // The reference cases (a plain Qt table of the same rows, the history dialog and its plain
 // table) and the board's memory and icon-arrival cases live in competition_board_cases.cpp;
 // each prints `value <name> <number>` lines for the parent process.
@@ -9,11 +10,19 @@
 #include <cstdio>
 #include <string>
 
+#include <QByteArray>
 #include <QObject>
 
 #include <nlohmann/json.hpp>
 
+#include "app/screens/competition/competition_screen_factory.h"
+#include "bench_window.h"
+
 class QWidget;
+
+namespace quelvar::testing {
+class StandInBackend;
+}
 
 namespace quelvar::bench::competition_board {
 
@@ -33,6 +42,36 @@ inline void print_value(const char* name, double value) {
 
 // One leaderboard row of the backend's; with `icon`, one that shows its channel's icon.
 nlohmann::ordered_json board_row(int i, bool icon);
+
+// A channel's icon as channels serve it, 1,024 pixels a side, in `format` ("JPEG" or "PNG"): a
+// disc on a shaded ground, its colours from `i`.
+QByteArray channel_icon(int i, const char* format);
+
+// `backend` answers every channel icon's download with channel_icon(0, format).
+void serve_channel_icons(quelvar::testing::StandInBackend& backend, const char* format);
+
+// The Qt application's arguments for one case, offscreen unless told otherwise.
+struct CaseApp {
+    int argc = 1;
+    char name[40] = "quelvar_bench_competition_board";
+    char* argv[2] = {name, nullptr};
+    CaseApp();
+};
+
+// The real main window on the competition screen, uncovered, whose rows come from `rows` (the
+// backend is not asked for them).
+struct Board {
+    quelvar::bench::BenchWindow window{{"avatars", "insignia"}};
+    quelvar::app::competition_screen::CompetitionScreenParts parts;
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+
+    bool open();
+    // The rows shown and painted.
+    void show(nlohmann::ordered_json shown);
+    bool every_icon_shown() const;
+    // Channel icons are asked of `backend`.
+    void use_backend(const quelvar::testing::StandInBackend& backend);
+};
 
 // Counts the paints of `scope` and of the widgets inside it.
 class PaintWatch : public QObject {
