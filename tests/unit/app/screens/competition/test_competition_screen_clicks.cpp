@@ -681,6 +681,8 @@ TEST_F(CompetitionBoardRows, TwoHundredRowsThenOneThenTwoHundredAgainShowTheirRo
     ASSERT_NO_FATAL_FAILURE(expect_clicks(first));
     parts.screen->row_part_rect(100, Part::rank);
     quelvar::testing::save_to_gallery(root(), "competition_screen_full_board");
+    parts.screen->row_part_rect(199, Part::rank);  // scrolled to the last row
+    quelvar::testing::save_to_gallery(root(), "competition_screen_last_of_200_rows");
 
     const std::vector<Row> one = board_of(1, 2);
     ASSERT_NO_FATAL_FAILURE(show_board(one));

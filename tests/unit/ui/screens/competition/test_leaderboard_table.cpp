@@ -140,8 +140,10 @@ TEST_F(LeaderboardTableTest, EveryRankIsDrawnWholeHoweverManyRows) {
         }
         EXPECT_EQ(board::row_text(*screen, count - 1, Part::rank), std::to_string(count));
         if (count == 1000) {
+            // Only the table is filled here: a player's board holds at most 200 rows, and its
+            // whole screen is in the gallery from the real presenter.
             screen->row_part_rect(count - 1, Part::rank);  // scrolled to the last row
-            quelvar::testing::save_to_gallery(*root, "competition_board_last_of_1000_rows");
+            quelvar::testing::save_to_gallery(*root, "competition_board_last_of_1000_rows_without_screen_texts");
         }
     }
 }
