@@ -287,15 +287,19 @@ leftover=""
 # hand-over pair, and ends; the successor waits for it, wakes the demo's Steam as Quelvar does
 # (apart from itself, from the Steam's folder), and once that Steam is logged in ends as when its
 # window is closed, or, when STAYS_UNTIL names a file, once that file is there. A copy of bash
-# runs it, so that the successor runs the same program file as the first, as Quelvar's does.
+# runs it, so that the successor runs the same program file as the first, as Quelvar's does; and
+# as Quelvar's start of it returns only once it runs that file, the first ends only then (a
+# successor still on its way there when the first ends is no Quelvar yet to whoever looks).
 restarting="$stubs/quelvar-restarting"
 cp "$(command -v bash)" "$restarting"
 restart_script="$sandbox/restarting.sh"
 cat >"$restart_script" <<SCRIPT
 if [ "\${1:-}" != --wait-for-pid ]; then
-    setsid -f '$restarting' "\$0" --wait-for-pid \$\$ </dev/null >/dev/null 2>&1
+    setsid '$restarting' "\$0" --wait-for-pid \$\$ </dev/null >/dev/null 2>&1 &
+    for _ in \$(seq 6000); do [ -e '$sandbox/running-after.'\$\$ ] && break; sleep 0.01; done
     exit 0
 fi
+: >'$sandbox/running-after.'"\$2"
 # Each wait follows what it waits for; its bound only keeps a broken run from hanging.
 ended() { [ ! -e "/proc/\$1" ] || grep -q '^[0-9]* ([^)]*) Z' "/proc/\$1/stat" 2>/dev/null; }
 for _ in \$(seq 600); do ended "\$2" && break; sleep 0.1; done
