@@ -51,9 +51,9 @@ qint64 allowed_deflate_blocks(const PngLayout& png);
 // A PNG ready for its decoder: the same picture with its image data inflated here, once, and
 // stored without compression, so that the decoder only copies it; the chunks that only carry
 // text, colour profiles or other metadata are left out (some of them compressed: text, iTXt,
-// the ICC profile), those its pixels are made of kept. Or the refusal: data inflating past the
-// rows, more deflate blocks than allowed, broken image data or chunks. `inflated` and `blocks`
-// count the work done here.
+// the ICC profile), those its pixels are made of kept, one of each kind. Or the refusal: data
+// inflating past the rows, more deflate blocks than allowed, broken image data or chunks.
+// `inflated` and `blocks` count the work done here.
 struct PreparedPng {
     QByteArray bytes;
     std::string refusal;
