@@ -26,10 +26,13 @@ std::optional<PngSides> png_sides(const QByteArray& bytes);
 // What a PNG's header and chunk lengths tell before anything is inflated: the bytes its rows
 // inflate to at the header's depth (without interlacing, the least a picture of that size
 // needs; and as the header lays them out, interlaced or not), and the image data (IDAT) it
-// carries. Nothing when the bytes are no PNG or its sides are past `max_pixels`.
+// carries; its depth and interlacing. Nothing when the bytes are no PNG or its sides are past
+// `max_pixels`.
 struct PngLayout {
     qint64 width = 0;
     qint64 height = 0;
+    int depth = 0;
+    bool interlaced = false;
     qint64 row_data = 0;
     qint64 rows = 0;
     qint64 data = 0;

@@ -241,6 +241,8 @@ std::optional<PngLayout> png_layout(const QByteArray& bytes, qint64 max_pixels) 
     const int depth = static_cast<unsigned char>(all[at + 16]);
     const int colour = static_cast<unsigned char>(all[at + 17]);
     const bool interlaced = all[at + 20] == 1;
+    png.depth = depth;
+    png.interlaced = interlaced;
     const int channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
     // Each side alone first: two sides of up to 2^32 - 1 would overflow their product.
     if (png.width <= 0 || png.height <= 0 || png.width > max_pixels || png.height > max_pixels ||

@@ -697,4 +697,21 @@ TEST(PictureFault, OfRepeatedChunksTheOneTheDecoderTakesIsHanded) {
     }
 }
 
+// An interlaced picture at 16 bits a sample costs its decoder more for each byte of its rows than
+// any other: at the row cap, grey and alpha over noise, Qt's reader alone takes most of a second.
+// Its rows are bounded at half the cap; the largest square within them still decodes.
+TEST(PictureFault, InterlacedRowsAt16BitsAreBoundedAtHalfTheRowCap) {
+    quelvar::testing::ensure_qapplication();
+    using quelvar::testing::grey_alpha_16_interlaced_noise;
+    const QByteArray at_the_cap = grey_alpha_16_interlaced_noise(4096);
+    ASSERT_LE(at_the_cap.size(), 32 * MiB);
+    const std::vector<Picture> pictures = {
+        {"4096 square", at_the_cap, PictureUse::any, {}, "image rows too large"},
+        {"2897 square", grey_alpha_16_interlaced_noise(2897), PictureUse::any, {}, "image rows too large"},
+        {"2896 square", grey_alpha_16_interlaced_noise(2896), PictureUse::any, QSize(2896, 2896)},
+        {"1024 square icon", grey_alpha_16_interlaced_noise(1024), PictureUse::icon, QSize(512, 512)},
+    };
+    expect_each_decoded_or_refused(pictures, "preview.png");
+}
+
 }  // namespace test_hostile_picture
