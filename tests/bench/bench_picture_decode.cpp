@@ -9,7 +9,9 @@
 // (the process's, all threads: the smooth scaling of an icon runs on Qt's pool) against its
 // bound, 1 s for a preview and 0.3 s for an icon. `--before` adds what Qt's own reader costs
 // over the same bytes, by its content and with no bound of ours (minutes for some); `--only`
-// keeps the cases whose name holds TEXT.
+// keeps the cases whose name holds TEXT. It ends with the worst processor time as a preview
+// (icon cases decoded as previews too) and as an icon, and the 16-bit interlaced case's decoding
+// over plain Qt's reading of the same file (medians of five).
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
