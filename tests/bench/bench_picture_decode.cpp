@@ -9,7 +9,9 @@
 // (the process's, all threads: the smooth scaling of an icon runs on Qt's pool) against its
 // bound, 1 s for a preview and 0.3 s for an icon. `--before` adds what Qt's own reader costs
 // over the same bytes, by its content and with no bound of ours (minutes for some); `--only`
-// keeps the cases whose name holds TEXT.
+// keeps the cases whose name holds TEXT. It ends with the worst processor time as a preview
+// (icon cases decoded as previews too) and as an icon, and the 16-bit interlaced case's decoding
+// over plain Qt's reading of the same file (medians of five).
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -17,10 +19,12 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QString>
@@ -103,6 +107,12 @@ qint64 allowed_blocks(int side, int depth = 8) {
         *checks::png_layout(hp::png_over_stream(side, side, {}, false, 0, depth), qint64(1) << 40));
 }
 
+// A 64 square RGB PNG of noise, for the chunks repeated before its image data.
+QByteArray small_rgb_png() { return hp::picture_as(noise(64), "PNG"); }
+
+// The case whose decoding is set against plain Qt's reading of the same file.
+const char* const SIXTEEN_BIT_INTERLACED = "16-bit grey+alpha interlaced 4096 square, Paeth over noise, preview";
+
 std::vector<Case> cases() {
     const qint64 MiB = 1 << 20;
     return {
@@ -174,6 +184,30 @@ std::vector<Case> cases() {
          [] { return hp::progressive_jpeg(noise(4096)); }},
         {"4096 square noise JPEG within the bound, preview", PictureUse::any,
          [] { return jpeg_of_size(noise(4096), 32 << 20, checks::MAX_JPEG_BLOCK_PASSES); }},
+        // Repeated kept PNG chunks at the file caps, and 16-bit interlaced rows at the row cap.
+        {"2.2 million sBIT chunks at the file cap, 64 square preview", PictureUse::any,
+         [=] { return hp::png_repeating_chunk(small_rgb_png(), "sBIT", QByteArray("\x08\x08\x08", 3), 32 * MiB); }},
+        {"2.1 million gAMA chunks at the file cap, 64 square preview", PictureUse::any,
+         [=] { return hp::png_repeating_chunk(small_rgb_png(), "gAMA", QByteArray("\0\0\xb1\x8f", 4), 32 * MiB); }},
+        {"1.86 million bKGD chunks at the file cap, 64 square preview", PictureUse::any,
+         [=] { return hp::png_repeating_chunk(small_rgb_png(), "bKGD", QByteArray(6, '\x10'), 32 * MiB); }},
+        {"1.86 million RGB tRNS chunks at the file cap, 64 square preview", PictureUse::any,
+         [=] { return hp::png_repeating_chunk(small_rgb_png(), "tRNS", QByteArray(6, '\x20'), 32 * MiB); }},
+        {"1.6 million pHYs chunks at the file cap, 64 square preview", PictureUse::any,
+         [=] {
+             return hp::png_repeating_chunk(small_rgb_png(), "pHYs", QByteArray("\0\0\x0b\x13\0\0\x0b\x13\1", 9),
+                                            32 * MiB);
+         }},
+        {"gAMA chunks in an 8 MiB icon file", PictureUse::icon,
+         [=] {
+             return hp::png_repeating_chunk(small_rgb_png(), "gAMA", QByteArray("\0\0\xb1\x8f", 4),
+                                            images::MAX_ICON_FILE_BYTES);
+         }},
+        {"sBIT chunks in a 2 MiB icon", PictureUse::icon,
+         [=] { return hp::png_repeating_chunk(small_rgb_png(), "sBIT", QByteArray("\x08\x08\x08", 3), 2 * MiB); }},
+        {SIXTEEN_BIT_INTERLACED, PictureUse::any, [] { return hp::grey_alpha_16_interlaced_noise(4096); }},
+        {"16-bit grey+alpha interlaced 2896 square, Paeth over noise, preview", PictureUse::any,
+         [] { return hp::grey_alpha_16_interlaced_noise(2896); }},
     };
 }
 
@@ -187,22 +221,52 @@ void read_plainly(const QByteArray& bytes) {
     std::ignore = reader.read();
 }
 
+// Qt's own reader over the file, as a plain QImage reads it.
+void load_plainly(const std::filesystem::path& file) {
+    QImage image;
+    std::ignore = image.load(QString::fromStdString(file.string()));
+}
+
+// The processor time of `run`: its median over `runs` runs.
+double median_seconds(const std::function<void()>& run, int runs) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const double start = cpu_seconds();
+        run();
+        times.push_back(cpu_seconds() - start);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The slower of a decoding of `file` and of `bytes` held, for `use`, and the last decoding.
+std::pair<double, images::DecodedImage> slower_of_file_and_bytes(const std::filesystem::path& file,
+                                                                 const QByteArray& bytes, PictureUse use) {
+    double slowest = 0;
+    images::DecodedImage decoded;
+    for (int held = 0; held < 2; ++held) {
+        const double start = cpu_seconds();
+        decoded = held != 0 ? images::decode_rgba_bytes(bytes, use)
+                            : images::decode_rgba(QString::fromStdString(file.string()), use);
+        slowest = std::max(slowest, cpu_seconds() - start);
+    }
+    return {slowest, std::move(decoded)};
+}
+
 int run_cases(bool before, const QString& only) {
     quelvar::testing::TempDir dir;
     double worst_ratio = 0;
+    // An icon is a preview too (a channel's icon file opened as a picture): icon cases are timed
+    // both ways.
+    double worst_preview = 0;
+    double worst_icon = 0;
+    double sixteen_bit_ratio = -1;
     for (const Case& c : cases()) {
         if (!only.isEmpty() && !QString::fromStdString(c.name).contains(only)) continue;
         const QByteArray bytes = c.make();
         const std::filesystem::path file = dir.path() / "picture.png";
         quelvar::testing::write_file(file, bytes.toStdString());
-        double slowest = 0;
-        images::DecodedImage decoded;
-        for (int held = 0; held < 2; ++held) {
-            const double start = cpu_seconds();
-            decoded = held != 0 ? images::decode_rgba_bytes(bytes, c.use)
-                                : images::decode_rgba(QString::fromStdString(file.string()), c.use);
-            slowest = std::max(slowest, cpu_seconds() - start);
-        }
+        const auto [slowest, decoded] = slower_of_file_and_bytes(file, bytes, c.use);
         const double bound = c.use == PictureUse::icon ? 0.3 : 1.0;
         worst_ratio = std::max(worst_ratio, slowest / bound);
         std::string outcome =
@@ -211,6 +275,21 @@ int run_cases(bool before, const QString& only) {
         if (outcome.size() > 90) outcome = outcome.substr(0, 90) + "...";
         std::printf("%-68s %6.1f KB  %8.1f ms  %.2f of its bound  %s\n", c.name.c_str(), bytes.size() / 1024.0,
                     slowest * 1000, slowest / bound, outcome.c_str());
+        if (c.use == PictureUse::icon) {
+            worst_icon = std::max(worst_icon, slowest);
+            const double as_preview = slower_of_file_and_bytes(file, bytes, PictureUse::any).first;
+            worst_preview = std::max(worst_preview, as_preview);
+            std::printf("%-68s as a preview: %8.1f ms\n", "", as_preview * 1000);
+        } else {
+            worst_preview = std::max(worst_preview, slowest);
+        }
+        if (c.name == SIXTEEN_BIT_INTERLACED) {
+            const double ours = median_seconds(
+                [&] { std::ignore = images::decode_rgba(QString::fromStdString(file.string()), PictureUse::any); }, 5);
+            const double plain = median_seconds([&] { load_plainly(file); }, 5);
+            sixteen_bit_ratio = ours / plain;
+            std::printf("%-68s medians of 5: ours %8.1f ms, plain QImage %8.1f ms\n", "", ours * 1000, plain * 1000);
+        }
         if (before) {
             const double start = cpu_seconds();
             read_plainly(bytes);
@@ -219,6 +298,9 @@ int run_cases(bool before, const QString& only) {
         std::fflush(stdout);
     }
     std::printf("worst case over its bound %.2f\n", worst_ratio);
+    std::printf("worst picture processor time as a preview %.2f s\n", worst_preview);
+    std::printf("worst picture processor time as an icon %.2f s\n", worst_icon);
+    if (sixteen_bit_ratio >= 0) std::printf("16-bit interlaced rows ratio to plain Qt %.2f\n", sixteen_bit_ratio);
     return 0;
 }
 

@@ -26,10 +26,13 @@ std::optional<PngSides> png_sides(const QByteArray& bytes);
 // What a PNG's header and chunk lengths tell before anything is inflated: the bytes its rows
 // inflate to at the header's depth (without interlacing, the least a picture of that size
 // needs; and as the header lays them out, interlaced or not), and the image data (IDAT) it
-// carries. Nothing when the bytes are no PNG or its sides are past `max_pixels`.
+// carries; its depth and interlacing. Nothing when the bytes are no PNG or its sides are past
+// `max_pixels`.
 struct PngLayout {
     qint64 width = 0;
     qint64 height = 0;
+    int depth = 0;
+    bool interlaced = false;
     qint64 row_data = 0;
     qint64 rows = 0;
     qint64 data = 0;
@@ -51,9 +54,9 @@ qint64 allowed_deflate_blocks(const PngLayout& png);
 // A PNG ready for its decoder: the same picture with its image data inflated here, once, and
 // stored without compression, so that the decoder only copies it; the chunks that only carry
 // text, colour profiles or other metadata are left out (some of them compressed: text, iTXt,
-// the ICC profile), those its pixels are made of kept. Or the refusal: data inflating past the
-// rows, more deflate blocks than allowed, broken image data or chunks. `inflated` and `blocks`
-// count the work done here.
+// the ICC profile), those its pixels are made of kept, one of each kind. Or the refusal: data
+// inflating past the rows, more deflate blocks than allowed, broken image data or chunks.
+// `inflated` and `blocks` count the work done here.
 struct PreparedPng {
     QByteArray bytes;
     std::string refusal;

@@ -15,6 +15,7 @@
 #include "config/competition_gate.h"
 #include "fixtures/app_sandbox.h"
 #include "fixtures/hostile_pictures.h"
+#include "fixtures/stderr_capture.h"
 #include "ui/profile/picture_checks.h"
 #include "unit/services/competition/competition_test_support.h"
 
@@ -147,6 +148,32 @@ TEST_F(HostilePictureDownload, AnIconTheNewBoundsSeeIsRefusedOrCachedWithinThem)
     const QPixmap shown = app().load_photo_image_file(*cached, {}, 1);
     EXPECT_EQ(shown.size(), QSize(512, 512));
     EXPECT_EQ(shown.toImage().pixelColor(40, 40), QColor(200, 40, 40));
+}
+
+// ---- PNG: repeated kept chunks ----
+
+// An icon of 2 MiB repeating its sBIT chunk 140,000 times: the decoder is handed one, the copies
+// make no line on the standard error, and the icon is cached and shown as with one.
+TEST_F(HostilePictureDownload, AnIconRepeatingAKeptChunkIsCachedAndMakesNoLine) {
+    namespace hp = quelvar::testing;
+    QImage plain(88, 88, QImage::Format_RGB32);
+    plain.fill(QColor(20, 60, 200));
+    const QByteArray png = QByteArray::fromStdString(png_of(plain));
+    const QByteArray repeated = hp::png_repeating_chunk(png, "sBIT", QByteArray("\x05\x06\x05", 3), 2 << 20);
+    ASSERT_LE(repeated.size(), 2 << 20);
+    ASSERT_GT(repeated.count("sBIT"), 100000);
+    std::string written;
+    {
+        hp::StderrCapture stderr_lines;
+        download("UCrepeated", repeated.toStdString(), "image/png");
+        written = stderr_lines.text();
+    }
+    EXPECT_EQ(written.find("libpng"), std::string::npos) << written.substr(0, 300);
+    const auto cached = app().get_competition_record_youtube_avatar_path_if_cached(icon_row("UCrepeated"));
+    ASSERT_TRUE(cached) << log.text();
+    const QPixmap shown = app().load_photo_image_file(*cached, {}, 1);
+    EXPECT_EQ(shown.size(), QSize(88, 88));
+    EXPECT_EQ(shown.toImage().pixelColor(40, 40), QColor(20, 60, 200));
 }
 
 }  // namespace test_hostile_picture_hub
