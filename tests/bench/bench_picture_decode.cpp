@@ -10,8 +10,8 @@
 // bound, 1 s for a preview and 0.3 s for an icon. `--before` adds what Qt's own reader costs
 // over the same bytes, by its content and with no bound of ours (minutes for some); `--only`
 // keeps the cases whose name holds TEXT. It ends with the worst processor time as a preview
-// (icon cases decoded as previews too) and as an icon, and the 16-bit interlaced case's decoding
-// over plain Qt's reading of the same file (medians of five).
+// (icon cases decoded as previews too) and as an icon, and the decoding of the largest 16-bit
+// interlaced picture still decoded over plain Qt's reading of the same file (medians of five).
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -110,8 +110,9 @@ qint64 allowed_blocks(int side, int depth = 8) {
 // A 64 square RGB PNG of noise, for the chunks repeated before its image data.
 QByteArray small_rgb_png() { return hp::picture_as(noise(64), "PNG"); }
 
-// The case whose decoding is set against plain Qt's reading of the same file.
-const char* const SIXTEEN_BIT_INTERLACED = "16-bit grey+alpha interlaced 4096 square, Paeth over noise, preview";
+// The case whose decoding is set against plain Qt's reading of the same file: the largest 16-bit
+// interlaced picture still decoded (the 4096 square one is refused by the row cap).
+const char* const SIXTEEN_BIT_INTERLACED = "16-bit grey+alpha interlaced 2896 square, Paeth over noise, preview";
 
 std::vector<Case> cases() {
     const qint64 MiB = 1 << 20;
