@@ -98,6 +98,19 @@ QByteArray jpeg_of_size(const QImage& image, qsizetype most, qint64 passes) {
     return {};
 }
 
+// `image` as libjpeg writes it in `coding`, at the best quality that keeps to `most` bytes and
+// `passes`.
+QByteArray libjpeg_within(const QImage& image, hp::JpegCoding coding, qsizetype most, qint64 passes) {
+    for (coding.quality = 100; coding.quality > 10; coding.quality -= 5) {
+        const QByteArray bytes = hp::libjpeg_written(image, coding);
+        if (bytes.size() <= most && checks::jpeg_work(bytes).block_passes <= passes) return bytes;
+    }
+    return {};
+}
+
+// A 64 square JPEG of noise as Qt writes it, for segments around it.
+QByteArray small_jpeg() { return hp::picture_as(noise(64), "JPEG"); }
+
 qint64 allowed_blocks(int side, int depth = 8) {
     return checks::allowed_deflate_blocks(
         *checks::png_layout(hp::png_over_stream(side, side, {}, false, 0, depth), qint64(1) << 40));
@@ -174,6 +187,45 @@ std::vector<Case> cases() {
          [] { return hp::progressive_jpeg(noise(4096)); }},
         {"4096 square noise JPEG within the bound, preview", PictureUse::any,
          [] { return jpeg_of_size(noise(4096), 32 << 20, checks::MAX_JPEG_BLOCK_PASSES); }},
+        // Small marker segments the reader keeps, and arithmetic coding.
+        {"20,000 COM segments, 64 square JPEG preview", PictureUse::any,
+         [] {
+             return hp::jpeg_inserting(small_jpeg(), hp::jpeg_segments(hp::jpeg_segment(0xfe, "a comment"), 20000));
+         }},
+        {"40,000 COM segments, 64 square JPEG preview", PictureUse::any,
+         [] {
+             return hp::jpeg_inserting(small_jpeg(), hp::jpeg_segments(hp::jpeg_segment(0xfe, "a comment"), 40000));
+         }},
+        {"40,000 APP1 segments, 64 square JPEG preview", PictureUse::any,
+         [] { return hp::jpeg_inserting(small_jpeg(), hp::jpeg_segments(hp::jpeg_segment(0xe1, "Exif"), 40000)); }},
+        {"40,000 APP2 segments, 64 square JPEG preview", PictureUse::any,
+         [] { return hp::jpeg_inserting(small_jpeg(), hp::jpeg_segments(hp::jpeg_segment(0xe2, "ICC"), 40000)); }},
+        {"40,000 COM segments, 64 square JPEG icon", PictureUse::icon,
+         [] {
+             return hp::jpeg_inserting(small_jpeg(), hp::jpeg_segments(hp::jpeg_segment(0xfe, "a comment"), 40000));
+         }},
+        {"a 2 MiB icon of COM segments", PictureUse::icon,
+         [] { return hp::jpeg_filled_with_comments(small_jpeg(), (2 << 20) - 1); }},
+        {"4096 square 4-channel arithmetic JPEG, preview", PictureUse::any,
+         [] {
+             return libjpeg_within(noise(4096), {.stored = JCS_CMYK, .arithmetic = true}, 32 << 20,
+                                   checks::MAX_JPEG_BLOCK_PASSES);
+         }},
+        {"4096 square grey progressive arithmetic JPEG, preview", PictureUse::any,
+         [] {
+             return libjpeg_within(noise(4096), {.stored = JCS_GRAYSCALE, .arithmetic = true, .progressive = true},
+                                   32 << 20, checks::MAX_JPEG_BLOCK_PASSES);
+         }},
+        {"4096 square arithmetic JPEG, a restart every MCU, preview", PictureUse::any,
+         [] {
+             return libjpeg_within(noise(4096), {.arithmetic = true, .restart_interval = 1}, 32 << 20,
+                                   checks::MAX_JPEG_BLOCK_PASSES);
+         }},
+        {"1448 square grey progressive arithmetic JPEG, icon", PictureUse::icon,
+         [] {
+             return libjpeg_within(noise(1448), {.stored = JCS_GRAYSCALE, .arithmetic = true, .progressive = true},
+                                   (2 << 20) - 1, checks::MAX_ICON_JPEG_BLOCK_PASSES);
+         }},
     };
 }
 
