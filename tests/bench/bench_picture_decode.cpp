@@ -206,6 +206,20 @@ std::vector<Case> cases() {
          }},
         {"a 2 MiB icon of COM segments", PictureUse::icon,
          [] { return hp::jpeg_filled_with_comments(small_jpeg(), (2 << 20) - 1); }},
+        // Segments the decoder is handed, each a block pass: restart intervals and tables.
+        {"32 MiB of restart interval segments, 64 square JPEG preview", PictureUse::any,
+         [] {
+             const QByteArray interval = hp::jpeg_segment(0xdd, QByteArray(2, '\0'));
+             return hp::jpeg_inserting(small_jpeg(), hp::jpeg_segments(interval, (32 << 20) / 6 - 1000));
+         }},
+        {"2 MiB of DC table segments, 64 square JPEG icon", PictureUse::icon,
+         [] {
+             QByteArray table(17, '\0');  // table 0, one code of one bit for the symbol 0
+             table[1] = 1;
+             table += '\0';
+             return hp::jpeg_inserting(small_jpeg(),
+                                       hp::jpeg_segments(hp::jpeg_segment(0xc4, table), (2 << 20) / 22 - 200));
+         }},
         {"4096 square 4-channel arithmetic JPEG, preview", PictureUse::any,
          [] {
              return libjpeg_within(noise(4096), {.stored = JCS_CMYK, .arithmetic = true}, 32 << 20,

@@ -103,15 +103,12 @@ struct Handed {
 
 void append(QByteArray& out, std::string_view bytes) { out.append(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
-// A segment as the decoder is handed it: its marker, without fill bytes before it, its length
-// and data.
-QByteArray segment_of(unsigned code, std::string_view length_and_data) {
-    QByteArray out;
-    out.reserve(static_cast<qsizetype>(2 + length_and_data.size()));
+// Appends a segment as the decoder is handed it: its marker, without fill bytes before it, its
+// length and data.
+void append_segment(QByteArray& out, unsigned code, std::string_view length_and_data) {
     out.append('\xff');
     out.append(static_cast<char>(code));
     append(out, length_and_data);
-    return out;
 }
 
 // Hands the decoder a segment (its length and data) it needs: any but metadata, and JFIF's
@@ -120,11 +117,12 @@ QByteArray segment_of(unsigned code, std::string_view length_and_data) {
 void hand(Handed& handed, unsigned code, std::string_view length_and_data, bool before_scans) {
     const std::string_view segment = length_and_data.substr(std::min<std::size_t>(2, length_and_data.size()));
     if (!metadata_marker(code)) {
-        handed.rest += segment_of(code, length_and_data);
+        append_segment(handed.rest, code, length_and_data);
     } else if (before_scans && handed.jfif.isEmpty() && jfif_segment(code, segment)) {
-        handed.jfif = segment_of(code, length_and_data);
+        append_segment(handed.jfif, code, length_and_data);
     } else if (before_scans && adobe_segment(code, segment)) {
-        handed.adobe = segment_of(code, length_and_data);
+        handed.adobe.clear();
+        append_segment(handed.adobe, code, length_and_data);
     }
 }
 
@@ -161,13 +159,16 @@ JpegWork walk(std::string_view all, Handed* handed) {
         }
         const std::size_t marker = at;
         while (at < all.size() && all[at] == '\xff') ++at;
-        if (at >= all.size()) break;
+        if (at >= all.size()) {
+            end_data(marker);
+            break;
+        }
         const unsigned code = byte_at(all, at++);
         if (code == 0x00 || code == 0x01 || (code >= 0xd0 && code <= 0xd7)) continue;
         end_data(marker);
         // The end of the picture; a second start is an error to the decoder.
         if (code == 0xd9 || code == 0xd8) {
-            if (handed) handed->rest += segment_of(code, {});
+            if (handed) append_segment(handed->rest, code, {});
             break;
         }
         if (at + 2 > all.size()) {
@@ -223,6 +224,7 @@ JpegWork jpeg_work(const QByteArray& bytes) {
 PreparedJpeg prepare_jpeg(const QByteArray& bytes) {
     const std::string_view all(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     Handed handed;
+    handed.rest.reserve(bytes.size());
     PreparedJpeg prepared;
     prepared.work = walk(all, &handed);
     prepared.bytes.reserve(2 + handed.jfif.size() + handed.adobe.size() + handed.rest.size());

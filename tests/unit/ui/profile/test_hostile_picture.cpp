@@ -680,6 +680,40 @@ TEST(PictureFault, TheJfifAndAdobeSegmentsThatTellAJpegsColoursAreHandedToTheDec
     }
 }
 
+// A JPEG cut short (in a scan's data, after a fill byte, between a progressive picture's
+// scans), with fill bytes before its tables or bytes after its end, shows what Qt's own reader
+// shows for it: the decoder is handed the data to the last byte, the tables without the fill.
+TEST(PictureFault, AJpegCutShortOrWithFillBytesShowsWhatQtsReaderShows) {
+    quelvar::testing::ensure_qapplication();
+    const QByteArray small = encoded(noise(64, 48, QImage::Format_RGB32), "JPEG", 90);
+    const QByteArray ten = progressive_jpeg(noise(64, 48, QImage::Format_RGB32));
+    const qsizetype scan = small.indexOf(QByteArray("\xFF\xDA", 2));
+    QByteArray filled = small.left(scan);
+    for (const char* table : {"\xFF\xC4", "\xFF\xDB", "\xFF\xC0"})
+        filled.replace(QByteArray(table, 2), QByteArray("\xFF\xFF\xFF", 3) + table[1]);
+    filled += small.mid(scan);
+    const QByteArray cut = small.left(scan + (small.size() - scan) / 2);
+    const std::vector<std::pair<const char*, QByteArray>> rows = {
+        {"cut in its scan's data", cut},
+        {"cut after a fill byte", cut + "\xFF"},
+        {"cut after two fill bytes", cut + "\xFF\xFF"},
+        {"cut after its first scan marker's 0xFF", ten.left(ten.indexOf(QByteArray("\xFF\xDA", 2)) + 1)},
+        {"cut between its scans", ten.left(ten.lastIndexOf(QByteArray("\xFF\xDA", 2)))},
+        {"fill bytes before its tables and frame", filled},
+        {"bytes after its end", small + QByteArray("\xFF\xFE\x00\x02trailing", 12)},
+    };
+    ASSERT_GT(filled.size(), small.size());
+    for (const auto& [name, bytes] : rows) {
+        SCOPED_TRACE(name);
+        const QImage shows = jpeg_read_plainly(bytes);
+        const images::DecodedImage decoded = images::decode_rgba_bytes(bytes, PictureUse::any);
+        ASSERT_EQ(decoded.image.has_value(), !shows.isNull()) << decoded.error;
+        if (decoded.image) {
+            EXPECT_TRUE(same_pixels(*decoded.image, shows));
+        }
+    }
+}
+
 // Arithmetic coding costs its decoder ten to fifteen times what Huffman coding does: a 4096
 // square picture within the block passes allowed takes seconds. It is refused as a format not
 // decoded, sequential, progressive or with a restart every unit, as a preview and as an icon;
