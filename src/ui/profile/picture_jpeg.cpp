@@ -78,8 +78,13 @@ bool arithmetic_frame(unsigned code) { return frame_marker(code) && code >= 0xc9
 
 // The segments the reader passes over or keeps as metadata (its comments, Exif, colour profiles,
 // each kept in a list it walks to its end for every one added): the application segments (APPn)
-// and comments. A length below two is read as none at all, and the reader goes on after it.
+// and comments.
 bool metadata_marker(unsigned code) { return (code >= 0xe0 && code <= 0xef) || code == 0xfe; }
+
+// The segments the reader passes over whatever they hold: metadata and the number of lines
+// (DNL). One whose length is below two is read as none at all, and the reader goes on after
+// it; any other is an error to the decoder.
+bool passed_over(unsigned code) { return metadata_marker(code) || code == 0xdc; }
 
 // The APP0 of JFIF and Adobe's APP14, as the decoder takes them: JFIF's tells a three-component
 // picture is YCbCr whatever its component ids; Adobe's transform whether three components are
@@ -178,7 +183,7 @@ JpegWork walk(std::string_view all, Handed* handed) {
         ++work.segments;
         const std::size_t length = two_bytes(all, at);
         if (length < 2) {
-            if (metadata_marker(code)) {
+            if (passed_over(code)) {
                 at += 2;
                 continue;
             }

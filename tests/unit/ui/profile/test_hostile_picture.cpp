@@ -745,9 +745,9 @@ TEST(PictureFault, AnArithmeticCodedJpegIsRefusedAsAFormatNotDecoded) {
     expect_each_decoded_or_refused(pictures, "picture.jpg");
 }
 
-// A comment or application segment whose length is below two is read as none at all, and the
-// decoder reads on after it: the scans after it are counted all the same.
-TEST(PictureFault, TheScansAfterAMetadataSegmentOfNoLengthAreCounted) {
+// A comment, application or number-of-lines segment whose length is below two is read as none
+// at all, and the decoder reads on after it: the scans after it are counted all the same.
+TEST(PictureFault, TheScansAfterASegmentOfNoLengthTheDecoderPassesOverAreCounted) {
     quelvar::testing::ensure_qapplication();
     const QByteArray thousand = quelvar::testing::jpeg_of_a_thousand_scans();
     const QByteArray ten = progressive_jpeg(noise(64, 48, QImage::Format_RGB32));
@@ -756,11 +756,17 @@ TEST(PictureFault, TheScansAfterAMetadataSegmentOfNoLengthAreCounted) {
     };
     const QByteArray no_length("\xFF\xFE\x00\x00", 4);
     const QByteArray length_one("\xFF\xE1\x00\x01", 4);
+    const QByteArray lines_of_no_length("\xFF\xDC\x00\x00", 4);
     const char* scans = "image has more than 100 scans";
     const std::vector<Picture> pictures = {
         {"1000 scans after a comment of length 0", after(no_length, thousand), PictureUse::icon, {}, scans},
         {"the same as a preview", after(no_length, thousand), PictureUse::any, {}, scans},
         {"1000 scans after an APP1 of length 1", after(length_one, thousand), PictureUse::icon, {}, scans},
+        {"1000 scans after a number of lines of length 0",
+         after(lines_of_no_length, thousand),
+         PictureUse::icon,
+         {},
+         scans},
         {"10 scans after a comment of length 0", after(no_length, ten), PictureUse::icon, QSize(64, 48)},
     };
     expect_each_decoded_or_refused(pictures, "icon.jpg");
