@@ -1,6 +1,7 @@
 // The work a JPEG's scans cost its decoder, read from its markers before it is decoded, and the
 // JPEG rebuilt from the segments its decoder needs.
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -103,16 +104,25 @@ bool adobe_segment(unsigned code, std::string_view segment) {
 struct Handed {
     QByteArray jfif;
     QByteArray adobe;
+    // As long as the whole file, which what is handed never passes, filled from `rest_end` on.
     QByteArray rest;
+    char* rest_end = nullptr;
 };
 
 void append(QByteArray& out, std::string_view bytes) { out.append(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
+void append(Handed& handed, std::string_view bytes) {
+    if (bytes.empty()) return;
+    std::memcpy(handed.rest_end, bytes.data(), bytes.size());
+    handed.rest_end += bytes.size();
+}
+
 // Appends a segment as the decoder is handed it: its marker, without fill bytes before it, its
 // length and data.
-void append_segment(QByteArray& out, unsigned code, std::string_view length_and_data) {
-    out.append('\xff');
-    out.append(static_cast<char>(code));
+template <typename Out>
+void append_segment(Out& out, unsigned code, std::string_view length_and_data) {
+    const char marker[] = {'\xff', static_cast<char>(code)};
+    append(out, std::string_view(marker, 2));
     append(out, length_and_data);
 }
 
@@ -122,7 +132,7 @@ void append_segment(QByteArray& out, unsigned code, std::string_view length_and_
 void hand(Handed& handed, unsigned code, std::string_view length_and_data, bool before_scans) {
     const std::string_view segment = length_and_data.substr(std::min<std::size_t>(2, length_and_data.size()));
     if (!metadata_marker(code)) {
-        append_segment(handed.rest, code, length_and_data);
+        append_segment(handed, code, length_and_data);
     } else if (before_scans && handed.jfif.isEmpty() && jfif_segment(code, segment)) {
         append_segment(handed.jfif, code, length_and_data);
     } else if (before_scans && adobe_segment(code, segment)) {
@@ -148,13 +158,13 @@ JpegWork walk(std::string_view all, Handed* handed) {
         if (data_from == std::string_view::npos) return;
         const std::size_t from = std::min(marker, data_from);
         work.block_passes += static_cast<qint64>(marker - from) / (progressive ? 1 : SEQUENTIAL_BYTES_PER_BLOCK_PASS);
-        if (handed) append(handed->rest, all.substr(from, marker - from));
+        if (handed) append(*handed, all.substr(from, marker - from));
         data_from = std::string_view::npos;
     };
     // The rest from `marker` on, as it stands: the decoder stops at it with an error, or at
     // the end of the bytes.
     const auto hand_the_rest = [&](std::size_t marker) {
-        if (handed) append(handed->rest, all.substr(std::min(marker, all.size())));
+        if (handed) append(*handed, all.substr(std::min(marker, all.size())));
     };
     while (work.scans <= MAX_JPEG_SCANS) {
         at = all.find('\xff', at);
@@ -173,7 +183,7 @@ JpegWork walk(std::string_view all, Handed* handed) {
         end_data(marker);
         // The end of the picture; a second start is an error to the decoder.
         if (code == 0xd9 || code == 0xd8) {
-            if (handed) append_segment(handed->rest, code, {});
+            if (handed) append_segment(*handed, code, {});
             break;
         }
         if (at + 2 > all.size()) {
@@ -229,9 +239,11 @@ JpegWork jpeg_work(const QByteArray& bytes) {
 PreparedJpeg prepare_jpeg(const QByteArray& bytes) {
     const std::string_view all(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     Handed handed;
-    handed.rest.reserve(bytes.size());
+    handed.rest.resize(bytes.size());
+    handed.rest_end = handed.rest.data();
     PreparedJpeg prepared;
     prepared.work = walk(all, &handed);
+    handed.rest.truncate(handed.rest_end - handed.rest.constData());
     prepared.bytes.reserve(2 + handed.jfif.size() + handed.adobe.size() + handed.rest.size());
     prepared.bytes.append(bytes.left(2));
     prepared.bytes.append(handed.jfif);
