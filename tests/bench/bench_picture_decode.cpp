@@ -102,6 +102,19 @@ QByteArray jpeg_of_size(const QImage& image, qsizetype most, qint64 passes) {
     return {};
 }
 
+// `image` as libjpeg writes it in `coding`, at the best quality that keeps to `most` bytes and
+// `passes`.
+QByteArray libjpeg_within(const QImage& image, hp::JpegCoding coding, qsizetype most, qint64 passes) {
+    for (coding.quality = 100; coding.quality > 10; coding.quality -= 5) {
+        const QByteArray bytes = hp::libjpeg_written(image, coding);
+        if (bytes.size() <= most && checks::jpeg_work(bytes).block_passes <= passes) return bytes;
+    }
+    return {};
+}
+
+// A 64 square JPEG of noise as Qt writes it, for segments around it.
+QByteArray small_jpeg() { return hp::picture_as(noise(64), "JPEG"); }
+
 qint64 allowed_blocks(int side, int depth = 8) {
     return checks::allowed_deflate_blocks(
         *checks::png_layout(hp::png_over_stream(side, side, {}, false, 0, depth), qint64(1) << 40));
@@ -206,9 +219,62 @@ std::vector<Case> cases() {
          }},
         {"sBIT chunks in a 2 MiB icon", PictureUse::icon,
          [=] { return hp::png_repeating_chunk(small_rgb_png(), "sBIT", QByteArray("\x08\x08\x08", 3), 2 * MiB); }},
-        {SIXTEEN_BIT_INTERLACED, PictureUse::any, [] { return hp::grey_alpha_16_interlaced_noise(4096); }},
-        {"16-bit grey+alpha interlaced 2896 square, Paeth over noise, preview", PictureUse::any,
-         [] { return hp::grey_alpha_16_interlaced_noise(2896); }},
+        {"16-bit grey+alpha interlaced 4096 square, Paeth over noise, preview", PictureUse::any,
+         [] { return hp::grey_alpha_16_interlaced_noise(4096); }},
+        {SIXTEEN_BIT_INTERLACED, PictureUse::any, [] { return hp::grey_alpha_16_interlaced_noise(2896); }},
+        // Small marker segments the reader keeps, and arithmetic coding.
+        {"20,000 COM segments, 64 square JPEG preview", PictureUse::any,
+         [] {
+             return hp::jpeg_inserting(small_jpeg(), hp::jpeg_segments(hp::jpeg_segment(0xfe, "a comment"), 20000));
+         }},
+        {"40,000 COM segments, 64 square JPEG preview", PictureUse::any,
+         [] {
+             return hp::jpeg_inserting(small_jpeg(), hp::jpeg_segments(hp::jpeg_segment(0xfe, "a comment"), 40000));
+         }},
+        {"40,000 APP1 segments, 64 square JPEG preview", PictureUse::any,
+         [] { return hp::jpeg_inserting(small_jpeg(), hp::jpeg_segments(hp::jpeg_segment(0xe1, "Exif"), 40000)); }},
+        {"40,000 APP2 segments, 64 square JPEG preview", PictureUse::any,
+         [] { return hp::jpeg_inserting(small_jpeg(), hp::jpeg_segments(hp::jpeg_segment(0xe2, "ICC"), 40000)); }},
+        {"40,000 COM segments, 64 square JPEG icon", PictureUse::icon,
+         [] {
+             return hp::jpeg_inserting(small_jpeg(), hp::jpeg_segments(hp::jpeg_segment(0xfe, "a comment"), 40000));
+         }},
+        {"a 2 MiB icon of COM segments", PictureUse::icon,
+         [] { return hp::jpeg_filled_with_comments(small_jpeg(), (2 << 20) - 1); }},
+        // Segments the decoder is handed, each a block pass: restart intervals and tables.
+        {"32 MiB of restart interval segments, 64 square JPEG preview", PictureUse::any,
+         [] {
+             const QByteArray interval = hp::jpeg_segment(0xdd, QByteArray(2, '\0'));
+             return hp::jpeg_inserting(small_jpeg(), hp::jpeg_segments(interval, (32 << 20) / 6 - 1000));
+         }},
+        {"2 MiB of DC table segments, 64 square JPEG icon", PictureUse::icon,
+         [] {
+             QByteArray table(17, '\0');  // table 0, one code of one bit for the symbol 0
+             table[1] = 1;
+             table += '\0';
+             return hp::jpeg_inserting(small_jpeg(),
+                                       hp::jpeg_segments(hp::jpeg_segment(0xc4, table), (2 << 20) / 22 - 200));
+         }},
+        {"4096 square 4-channel arithmetic JPEG, preview", PictureUse::any,
+         [] {
+             return libjpeg_within(noise(4096), {.stored = JCS_CMYK, .arithmetic = true}, 32 << 20,
+                                   checks::MAX_JPEG_BLOCK_PASSES);
+         }},
+        {"4096 square grey progressive arithmetic JPEG, preview", PictureUse::any,
+         [] {
+             return libjpeg_within(noise(4096), {.stored = JCS_GRAYSCALE, .arithmetic = true, .progressive = true},
+                                   32 << 20, checks::MAX_JPEG_BLOCK_PASSES);
+         }},
+        {"4096 square arithmetic JPEG, a restart every MCU, preview", PictureUse::any,
+         [] {
+             return libjpeg_within(noise(4096), {.arithmetic = true, .restart_interval = 1}, 32 << 20,
+                                   checks::MAX_JPEG_BLOCK_PASSES);
+         }},
+        {"1448 square grey progressive arithmetic JPEG, icon", PictureUse::icon,
+         [] {
+             return libjpeg_within(noise(1448), {.stored = JCS_GRAYSCALE, .arithmetic = true, .progressive = true},
+                                   (2 << 20) - 1, checks::MAX_ICON_JPEG_BLOCK_PASSES);
+         }},
     };
 }
 

@@ -170,10 +170,13 @@ DecodedImage decode_png(const QByteArray& bytes, PictureUse use) {
 }
 
 DecodedImage decode_jpeg(const QByteArray& bytes, PictureUse use) {
+    // Even its header is read from what the decoder needs: the reader keeps the metadata before
+    // the frame as it reads the header.
+    const pc::PreparedJpeg prepared = pc::prepare_jpeg(bytes);
     QSize declared;
     {
         QBuffer held;
-        held.setData(bytes);
+        held.setData(prepared.bytes);
         held.open(QIODevice::ReadOnly);
         QImageReader header(&held, "jpeg");
         header.setAutoDetectImageFormat(false);
@@ -184,8 +187,9 @@ DecodedImage decode_jpeg(const QByteArray& bytes, PictureUse use) {
     if (std::string refusal = declared_size_refusal(declared, use, bytes.size(), unpacked, false); !refusal.empty())
         return {std::nullopt, refusal};
     const qint64 passes = use == PictureUse::icon ? pc::MAX_ICON_JPEG_BLOCK_PASSES : pc::MAX_JPEG_BLOCK_PASSES;
-    if (std::string refusal = pc::jpeg_work_refusal(bytes, passes); !refusal.empty()) return {std::nullopt, refusal};
-    return read_judged(bytes, "jpeg", use);
+    if (std::string refusal = pc::jpeg_work_refusal(prepared.work, passes); !refusal.empty())
+        return {std::nullopt, refusal};
+    return read_judged(prepared.bytes, "jpeg", use);
 }
 
 // Only PNG and JPEG pictures are decoded, told by their first bytes whatever the file is
