@@ -222,6 +222,8 @@ std::vector<Case> cases() {
         {"16-bit grey+alpha interlaced 4096 square, Paeth over noise, preview", PictureUse::any,
          [] { return hp::grey_alpha_16_interlaced_noise(4096); }},
         {SIXTEEN_BIT_INTERLACED, PictureUse::any, [] { return hp::grey_alpha_16_interlaced_noise(2896); }},
+        {"16-bit grey interlaced 4096 square, Paeth over noise, preview", PictureUse::any,
+         [] { return hp::grey_16_interlaced_noise(4096, 1); }},
         // Small marker segments the reader keeps, and arithmetic coding.
         {"20,000 COM segments, 64 square JPEG preview", PictureUse::any,
          [] {

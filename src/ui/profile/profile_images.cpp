@@ -76,8 +76,9 @@ constexpr qint64 ALWAYS_ALLOWED_DECODED_BYTES = qint64(4) * 1024 * 1024;
 constexpr qint64 MAX_PNG_ROW_BYTES = 4096 * (qint64(4096) * 4 + 1);
 // Interlaced rows at 16 bits a sample cost the decoder more for each byte (seven passes gathered
 // into rows of twice the bytes, halved to 8 bits after): at the row cap Qt's reader alone takes
-// 0.8 to 0.9 s, the checks before it more. Half of them keep such a picture within its second.
-constexpr qint64 MAX_INTERLACED_16_BIT_ROW_BYTES = MAX_PNG_ROW_BYTES / 2;
+// 0.8 to 0.9 s, the checks before it more. Half of them, those of a grey picture at the pixel
+// cap, keep such a picture within its second.
+constexpr qint64 MAX_INTERLACED_16_BIT_ROW_BYTES = 4096 * (qint64(4096) * 2 + 1);
 
 std::string size_text(QSize size) { return std::to_string(size.width()) + "x" + std::to_string(size.height()); }
 

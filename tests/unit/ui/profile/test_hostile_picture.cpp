@@ -631,7 +631,8 @@ TEST(PictureFault, OfRepeatedChunksTheOneTheDecoderTakesIsHanded) {
 
 // An interlaced picture at 16 bits a sample costs its decoder more for each byte of its rows than
 // any other: at the row cap, grey and alpha over noise, Qt's reader alone takes most of a second.
-// Its rows are bounded at half the cap; the largest square within them still decodes.
+// Its rows are bounded at half the cap, those of a grey picture at the pixel cap: the largest
+// square of grey and alpha within them still decodes, and a grey one at the pixel cap.
 TEST(PictureFault, InterlacedRowsAt16BitsAreBoundedAtHalfTheRowCap) {
     quelvar::testing::ensure_qapplication();
     using quelvar::testing::grey_alpha_16_interlaced_noise;
@@ -642,6 +643,8 @@ TEST(PictureFault, InterlacedRowsAt16BitsAreBoundedAtHalfTheRowCap) {
         {"2897 square", grey_alpha_16_interlaced_noise(2897), PictureUse::any, {}, "image rows too large"},
         {"2896 square", grey_alpha_16_interlaced_noise(2896), PictureUse::any, QSize(2896, 2896)},
         {"1024 square icon", grey_alpha_16_interlaced_noise(1024), PictureUse::icon, QSize(512, 512)},
+        {"4096 square in grey alone", quelvar::testing::grey_16_interlaced_noise(4096, 1), PictureUse::any,
+         QSize(4096, 4096)},
     };
     expect_each_decoded_or_refused(pictures, "preview.png");
 }
