@@ -9,7 +9,9 @@
 // (the process's, all threads: the smooth scaling of an icon runs on Qt's pool) against its
 // bound, 1 s for a preview and 0.3 s for an icon. `--before` adds what Qt's own reader costs
 // over the same bytes, by its content and with no bound of ours (minutes for some); `--only`
-// keeps the cases whose name holds TEXT.
+// keeps the cases whose name holds TEXT. It ends with the worst processor time as a preview
+// (icon cases decoded as previews too) and as an icon, and the decoding of the largest 16-bit
+// interlaced picture still decoded over plain Qt's reading of the same file (medians of five).
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -17,10 +19,12 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QString>
@@ -98,10 +102,30 @@ QByteArray jpeg_of_size(const QImage& image, qsizetype most, qint64 passes) {
     return {};
 }
 
+// `image` as libjpeg writes it in `coding`, at the best quality that keeps to `most` bytes and
+// `passes`.
+QByteArray libjpeg_within(const QImage& image, hp::JpegCoding coding, qsizetype most, qint64 passes) {
+    for (coding.quality = 100; coding.quality > 10; coding.quality -= 5) {
+        const QByteArray bytes = hp::libjpeg_written(image, coding);
+        if (bytes.size() <= most && checks::jpeg_work(bytes).block_passes <= passes) return bytes;
+    }
+    return {};
+}
+
+// A 64 square JPEG of noise as Qt writes it, for segments around it.
+QByteArray small_jpeg() { return hp::picture_as(noise(64), "JPEG"); }
+
 qint64 allowed_blocks(int side, int depth = 8) {
     return checks::allowed_deflate_blocks(
         *checks::png_layout(hp::png_over_stream(side, side, {}, false, 0, depth), qint64(1) << 40));
 }
+
+// A 64 square RGB PNG of noise, for the chunks repeated before its image data.
+QByteArray small_rgb_png() { return hp::picture_as(noise(64), "PNG"); }
+
+// The case whose decoding is set against plain Qt's reading of the same file: the largest 16-bit
+// interlaced picture still decoded (the 4096 square one is refused by the row cap).
+const char* const SIXTEEN_BIT_INTERLACED = "16-bit grey+alpha interlaced 2896 square, Paeth over noise, preview";
 
 std::vector<Case> cases() {
     const qint64 MiB = 1 << 20;
@@ -174,6 +198,85 @@ std::vector<Case> cases() {
          [] { return hp::progressive_jpeg(noise(4096)); }},
         {"4096 square noise JPEG within the bound, preview", PictureUse::any,
          [] { return jpeg_of_size(noise(4096), 32 << 20, checks::MAX_JPEG_BLOCK_PASSES); }},
+        // Repeated kept PNG chunks at the file caps, and 16-bit interlaced rows at the row cap.
+        {"2.2 million sBIT chunks at the file cap, 64 square preview", PictureUse::any,
+         [=] { return hp::png_repeating_chunk(small_rgb_png(), "sBIT", QByteArray("\x08\x08\x08", 3), 32 * MiB); }},
+        {"2.1 million gAMA chunks at the file cap, 64 square preview", PictureUse::any,
+         [=] { return hp::png_repeating_chunk(small_rgb_png(), "gAMA", QByteArray("\0\0\xb1\x8f", 4), 32 * MiB); }},
+        {"1.86 million bKGD chunks at the file cap, 64 square preview", PictureUse::any,
+         [=] { return hp::png_repeating_chunk(small_rgb_png(), "bKGD", QByteArray(6, '\x10'), 32 * MiB); }},
+        {"1.86 million RGB tRNS chunks at the file cap, 64 square preview", PictureUse::any,
+         [=] { return hp::png_repeating_chunk(small_rgb_png(), "tRNS", QByteArray(6, '\x20'), 32 * MiB); }},
+        {"1.6 million pHYs chunks at the file cap, 64 square preview", PictureUse::any,
+         [=] {
+             return hp::png_repeating_chunk(small_rgb_png(), "pHYs", QByteArray("\0\0\x0b\x13\0\0\x0b\x13\1", 9),
+                                            32 * MiB);
+         }},
+        {"gAMA chunks in an 8 MiB icon file", PictureUse::icon,
+         [=] {
+             return hp::png_repeating_chunk(small_rgb_png(), "gAMA", QByteArray("\0\0\xb1\x8f", 4),
+                                            images::MAX_ICON_FILE_BYTES);
+         }},
+        {"sBIT chunks in a 2 MiB icon", PictureUse::icon,
+         [=] { return hp::png_repeating_chunk(small_rgb_png(), "sBIT", QByteArray("\x08\x08\x08", 3), 2 * MiB); }},
+        {"16-bit grey+alpha interlaced 4096 square, Paeth over noise, preview", PictureUse::any,
+         [] { return hp::grey_alpha_16_interlaced_noise(4096); }},
+        {SIXTEEN_BIT_INTERLACED, PictureUse::any, [] { return hp::grey_alpha_16_interlaced_noise(2896); }},
+        {"16-bit grey interlaced 4096 square, Paeth over noise, preview", PictureUse::any,
+         [] { return hp::grey_16_interlaced_noise(4096, 1); }},
+        // Small marker segments the reader keeps, and arithmetic coding.
+        {"20,000 COM segments, 64 square JPEG preview", PictureUse::any,
+         [] {
+             return hp::jpeg_inserting(small_jpeg(), hp::jpeg_segments(hp::jpeg_segment(0xfe, "a comment"), 20000));
+         }},
+        {"40,000 COM segments, 64 square JPEG preview", PictureUse::any,
+         [] {
+             return hp::jpeg_inserting(small_jpeg(), hp::jpeg_segments(hp::jpeg_segment(0xfe, "a comment"), 40000));
+         }},
+        {"40,000 APP1 segments, 64 square JPEG preview", PictureUse::any,
+         [] { return hp::jpeg_inserting(small_jpeg(), hp::jpeg_segments(hp::jpeg_segment(0xe1, "Exif"), 40000)); }},
+        {"40,000 APP2 segments, 64 square JPEG preview", PictureUse::any,
+         [] { return hp::jpeg_inserting(small_jpeg(), hp::jpeg_segments(hp::jpeg_segment(0xe2, "ICC"), 40000)); }},
+        {"40,000 COM segments, 64 square JPEG icon", PictureUse::icon,
+         [] {
+             return hp::jpeg_inserting(small_jpeg(), hp::jpeg_segments(hp::jpeg_segment(0xfe, "a comment"), 40000));
+         }},
+        {"a 2 MiB icon of COM segments", PictureUse::icon,
+         [] { return hp::jpeg_filled_with_comments(small_jpeg(), (2 << 20) - 1); }},
+        // Segments the decoder is handed, each a block pass: restart intervals and tables.
+        {"32 MiB of restart interval segments, 64 square JPEG preview", PictureUse::any,
+         [] {
+             const QByteArray interval = hp::jpeg_segment(0xdd, QByteArray(2, '\0'));
+             return hp::jpeg_inserting(small_jpeg(), hp::jpeg_segments(interval, (32 << 20) / 6 - 1000));
+         }},
+        {"2 MiB of DC table segments, 64 square JPEG icon", PictureUse::icon,
+         [] {
+             QByteArray table(17, '\0');  // table 0, one code of one bit for the symbol 0
+             table[1] = 1;
+             table += '\0';
+             return hp::jpeg_inserting(small_jpeg(),
+                                       hp::jpeg_segments(hp::jpeg_segment(0xc4, table), (2 << 20) / 22 - 200));
+         }},
+        {"4096 square 4-channel arithmetic JPEG, preview", PictureUse::any,
+         [] {
+             return libjpeg_within(noise(4096), {.stored = JCS_CMYK, .arithmetic = true}, 32 << 20,
+                                   checks::MAX_JPEG_BLOCK_PASSES);
+         }},
+        {"4096 square grey progressive arithmetic JPEG, preview", PictureUse::any,
+         [] {
+             return libjpeg_within(noise(4096), {.stored = JCS_GRAYSCALE, .arithmetic = true, .progressive = true},
+                                   32 << 20, checks::MAX_JPEG_BLOCK_PASSES);
+         }},
+        {"4096 square arithmetic JPEG, a restart every MCU, preview", PictureUse::any,
+         [] {
+             return libjpeg_within(noise(4096), {.arithmetic = true, .restart_interval = 1}, 32 << 20,
+                                   checks::MAX_JPEG_BLOCK_PASSES);
+         }},
+        {"1448 square grey progressive arithmetic JPEG, icon", PictureUse::icon,
+         [] {
+             return libjpeg_within(noise(1448), {.stored = JCS_GRAYSCALE, .arithmetic = true, .progressive = true},
+                                   (2 << 20) - 1, checks::MAX_ICON_JPEG_BLOCK_PASSES);
+         }},
     };
 }
 
@@ -187,22 +290,52 @@ void read_plainly(const QByteArray& bytes) {
     std::ignore = reader.read();
 }
 
+// Qt's own reader over the file, as a plain QImage reads it.
+void load_plainly(const std::filesystem::path& file) {
+    QImage image;
+    std::ignore = image.load(QString::fromStdString(file.string()));
+}
+
+// The processor time of `run`: its median over `runs` runs.
+double median_seconds(const std::function<void()>& run, int runs) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const double start = cpu_seconds();
+        run();
+        times.push_back(cpu_seconds() - start);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The slower of a decoding of `file` and of `bytes` held, for `use`, and the last decoding.
+std::pair<double, images::DecodedImage> slower_of_file_and_bytes(const std::filesystem::path& file,
+                                                                 const QByteArray& bytes, PictureUse use) {
+    double slowest = 0;
+    images::DecodedImage decoded;
+    for (int held = 0; held < 2; ++held) {
+        const double start = cpu_seconds();
+        decoded = held != 0 ? images::decode_rgba_bytes(bytes, use)
+                            : images::decode_rgba(QString::fromStdString(file.string()), use);
+        slowest = std::max(slowest, cpu_seconds() - start);
+    }
+    return {slowest, std::move(decoded)};
+}
+
 int run_cases(bool before, const QString& only) {
     quelvar::testing::TempDir dir;
     double worst_ratio = 0;
+    // An icon is a preview too (a channel's icon file opened as a picture): icon cases are timed
+    // both ways.
+    double worst_preview = 0;
+    double worst_icon = 0;
+    double sixteen_bit_ratio = -1;
     for (const Case& c : cases()) {
         if (!only.isEmpty() && !QString::fromStdString(c.name).contains(only)) continue;
         const QByteArray bytes = c.make();
         const std::filesystem::path file = dir.path() / "picture.png";
         quelvar::testing::write_file(file, bytes.toStdString());
-        double slowest = 0;
-        images::DecodedImage decoded;
-        for (int held = 0; held < 2; ++held) {
-            const double start = cpu_seconds();
-            decoded = held != 0 ? images::decode_rgba_bytes(bytes, c.use)
-                                : images::decode_rgba(QString::fromStdString(file.string()), c.use);
-            slowest = std::max(slowest, cpu_seconds() - start);
-        }
+        const auto [slowest, decoded] = slower_of_file_and_bytes(file, bytes, c.use);
         const double bound = c.use == PictureUse::icon ? 0.3 : 1.0;
         worst_ratio = std::max(worst_ratio, slowest / bound);
         std::string outcome =
@@ -211,6 +344,21 @@ int run_cases(bool before, const QString& only) {
         if (outcome.size() > 90) outcome = outcome.substr(0, 90) + "...";
         std::printf("%-68s %6.1f KB  %8.1f ms  %.2f of its bound  %s\n", c.name.c_str(), bytes.size() / 1024.0,
                     slowest * 1000, slowest / bound, outcome.c_str());
+        if (c.use == PictureUse::icon) {
+            worst_icon = std::max(worst_icon, slowest);
+            const double as_preview = slower_of_file_and_bytes(file, bytes, PictureUse::any).first;
+            worst_preview = std::max(worst_preview, as_preview);
+            std::printf("%-68s as a preview: %8.1f ms\n", "", as_preview * 1000);
+        } else {
+            worst_preview = std::max(worst_preview, slowest);
+        }
+        if (c.name == SIXTEEN_BIT_INTERLACED) {
+            const double ours = median_seconds(
+                [&] { std::ignore = images::decode_rgba(QString::fromStdString(file.string()), PictureUse::any); }, 5);
+            const double plain = median_seconds([&] { load_plainly(file); }, 5);
+            sixteen_bit_ratio = ours / plain;
+            std::printf("%-68s medians of 5: ours %8.1f ms, plain QImage %8.1f ms\n", "", ours * 1000, plain * 1000);
+        }
         if (before) {
             const double start = cpu_seconds();
             read_plainly(bytes);
@@ -219,6 +367,9 @@ int run_cases(bool before, const QString& only) {
         std::fflush(stdout);
     }
     std::printf("worst case over its bound %.2f\n", worst_ratio);
+    std::printf("worst picture processor time as a preview %.2f s\n", worst_preview);
+    std::printf("worst picture processor time as an icon %.2f s\n", worst_icon);
+    if (sixteen_bit_ratio >= 0) std::printf("16-bit interlaced rows ratio to plain Qt %.2f\n", sixteen_bit_ratio);
     return 0;
 }
 

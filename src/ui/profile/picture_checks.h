@@ -26,10 +26,13 @@ std::optional<PngSides> png_sides(const QByteArray& bytes);
 // What a PNG's header and chunk lengths tell before anything is inflated: the bytes its rows
 // inflate to at the header's depth (without interlacing, the least a picture of that size
 // needs; and as the header lays them out, interlaced or not), and the image data (IDAT) it
-// carries. Nothing when the bytes are no PNG or its sides are past `max_pixels`.
+// carries; its depth and interlacing. Nothing when the bytes are no PNG or its sides are past
+// `max_pixels`.
 struct PngLayout {
     qint64 width = 0;
     qint64 height = 0;
+    int depth = 0;
+    bool interlaced = false;
     qint64 row_data = 0;
     qint64 rows = 0;
     qint64 data = 0;
@@ -51,9 +54,9 @@ qint64 allowed_deflate_blocks(const PngLayout& png);
 // A PNG ready for its decoder: the same picture with its image data inflated here, once, and
 // stored without compression, so that the decoder only copies it; the chunks that only carry
 // text, colour profiles or other metadata are left out (some of them compressed: text, iTXt,
-// the ICC profile), those its pixels are made of kept. Or the refusal: data inflating past the
-// rows, more deflate blocks than allowed, broken image data or chunks. `inflated` and `blocks`
-// count the work done here.
+// the ICC profile), those its pixels are made of kept, one of each kind. Or the refusal: data
+// inflating past the rows, more deflate blocks than allowed, broken image data or chunks.
+// `inflated` and `blocks` count the work done here.
 struct PreparedPng {
     QByteArray bytes;
     std::string refusal;
@@ -75,15 +78,31 @@ inline constexpr qint64 MAX_JPEG_BLOCK_PASSES = qint64(10) * 1000 * 1000;
 inline constexpr qint64 MAX_ICON_JPEG_BLOCK_PASSES = qint64(2500) * 1000;
 
 // What a JPEG's markers tell, walked as its decoder reads them, up to its end or one scan past
-// MAX_JPEG_SCANS: its scans, and the block passes its frame, scans and their data cost.
+// MAX_JPEG_SCANS: its scans, its segments (each costing a block pass, kept or left out),
+// whether its frame is arithmetic-coded, and the block passes its frame, segments, scans and
+// their data cost.
 struct JpegWork {
     int scans = 0;
+    qint64 segments = 0;
+    bool arithmetic = false;
     qint64 block_passes = 0;
     QSize size;
 };
 JpegWork jpeg_work(const QByteArray& bytes);
 
-// Empty when a JPEG's scans keep to MAX_JPEG_SCANS and `max_block_passes`, else the refusal.
-std::string jpeg_work_refusal(const QByteArray& bytes, qint64 max_block_passes);
+// A JPEG ready for its decoder: the same picture rebuilt from the segments its pixels are made
+// of (the tables, the restart interval, the frame, the scans with their data, the end) and,
+// before them, JFIF's APP0 and Adobe's APP14 where they tell its colours; comments, every
+// other application segment, fill and stray bytes, and anything after the end are left out.
+// `work` is the walk's, as jpeg_work counts it.
+struct PreparedJpeg {
+    QByteArray bytes;
+    JpegWork work;
+};
+PreparedJpeg prepare_jpeg(const QByteArray& bytes);
+
+// Empty when a JPEG is Huffman-coded and its scans keep to MAX_JPEG_SCANS and
+// `max_block_passes`, else the refusal.
+std::string jpeg_work_refusal(const JpegWork& work, qint64 max_block_passes);
 
 }  // namespace quelvar::ui::profile::picture_checks

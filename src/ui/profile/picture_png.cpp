@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include <zlib.h>
 
@@ -72,6 +73,71 @@ bool kept_before_data(std::string_view type) {
 }
 
 bool critical(std::string_view type) { return !type.empty() && (type[0] & 0x20) == 0; }
+
+// Which of the kept chunks before the image data the decoder is handed: the header and the
+// palette always (a second of either is the decoder's to refuse), and of each other kind the
+// first the decoder takes where it stands (before or after the palette as the format puts it,
+// of the length and values the header allows). The decoder passes over any other with a
+// warning line of its own, and a file within the caps holds millions of a few bytes each:
+// seconds of work and megabytes on the standard error for nothing it shows. Left out here, they
+// make no line.
+class KeptChunks {
+public:
+    // `header`: the IHDR chunk's data.
+    explicit KeptChunks(std::string_view header)
+        : depth_(static_cast<unsigned char>(header[8])), colour_(static_cast<unsigned char>(header[9])) {}
+
+    // Whether `chunk`, of a kept kind, goes to the decoder; its CRC is checked afterwards.
+    bool wanted(const PngChunk& chunk) const {
+        const std::string_view type = chunk.type;
+        const qint64 length = chunk.length;
+        if (type == "IHDR" || type == "PLTE") return true;
+        if (taken(type)) return false;
+        const bool palette = colour_ == 3;
+        const bool colour = (colour_ & 2) != 0;
+        if (type == "gAMA") return !palette_seen_ && length == 4;
+        if (type == "cHRM") return !palette_seen_ && length == 32;
+        if (type == "sRGB") return !palette_seen_ && length == 1;
+        if (type == "sBIT") {
+            const int channels = palette ? 3 : colour_ == 2 ? 3 : colour_ == 4 ? 2 : colour_ == 6 ? 4 : 1;
+            const int most = palette ? 8 : depth_;
+            return !palette_seen_ && length == channels &&
+                   std::all_of(chunk.data.begin(), chunk.data.end(), [most](char bits) {
+                       const int value = static_cast<unsigned char>(bits);
+                       return value >= 1 && value <= most;
+                   });
+        }
+        if (type == "tRNS") {
+            if (palette) return palette_seen_ && length >= 1 && length <= palette_entries_;
+            return colour_ == 0 ? length == 2 : colour_ == 2 && length == 6;
+        }
+        if (type == "bKGD") {
+            if (palette) {
+                return palette_seen_ && length == 1 && static_cast<unsigned char>(chunk.data[0]) < palette_entries_;
+            }
+            return length == (colour ? 6 : 2);
+        }
+        return type == "pHYs" && length == 9;
+    }
+    // Notes `chunk`, handed to the decoder.
+    void handed(const PngChunk& chunk) {
+        if (chunk.type == "PLTE" && !palette_seen_) {
+            palette_seen_ = true;
+            palette_entries_ =
+                std::min<qint64>(chunk.length / 3, colour_ == 3 ? qint64(1) << std::min(depth_, 8) : 256);
+        }
+        if (!critical(chunk.type)) taken_.push_back(chunk.type);
+    }
+
+private:
+    bool taken(std::string_view type) const { return std::find(taken_.begin(), taken_.end(), type) != taken_.end(); }
+
+    int depth_;
+    int colour_;
+    bool palette_seen_ = false;
+    qint64 palette_entries_ = 0;
+    std::vector<std::string_view> taken_;
+};
 
 // The new stream the decoder is handed: zlib's header, the rows in stored blocks as they are
 // inflated (each block full but the last), the final empty block and the checksum, in one IDAT
@@ -175,6 +241,8 @@ std::optional<PngLayout> png_layout(const QByteArray& bytes, qint64 max_pixels) 
     const int depth = static_cast<unsigned char>(all[at + 16]);
     const int colour = static_cast<unsigned char>(all[at + 17]);
     const bool interlaced = all[at + 20] == 1;
+    png.depth = depth;
+    png.interlaced = interlaced;
     const int channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
     // Each side alone first: two sides of up to 2^32 - 1 would overflow their product.
     if (png.width <= 0 || png.height <= 0 || png.width > max_pixels || png.height > max_pixels ||
@@ -240,6 +308,7 @@ PreparedPng prepare_png(const QByteArray& bytes, const PngLayout& png) {
         return prepared;
     }
     std::optional<StoredRows> rows;
+    KeptChunks kept(all.substr(PNG_SIGNATURE.size() + 8, 13));
     Inflated state = Inflated::running;
     bool data_over = false;
     bool ended = false;
@@ -259,7 +328,7 @@ PreparedPng prepare_png(const QByteArray& bytes, const PngLayout& png) {
             damaged = "image has a critical chunk its decoder does not know: " + std::string(chunk.type);
             return false;
         }
-        if (!keep) return true;
+        if (!keep || (!idat && !kept.wanted(chunk))) return true;
         if (!crc_matches(all, chunk)) {
             // The decoder gives up on a damaged critical chunk and passes over any other.
             if (critical(chunk.type)) damaged = "image chunk " + std::string(chunk.type) + " is damaged";
@@ -269,6 +338,7 @@ PreparedPng prepare_png(const QByteArray& bytes, const PngLayout& png) {
             const std::size_t size = 12 + chunk.data.size();
             std::copy_n(all.data() + chunk.at, size, out + at);
             at += size;
+            kept.handed(chunk);
             return true;
         }
         if (!rows) rows.emplace(out, at);

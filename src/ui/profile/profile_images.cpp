@@ -74,6 +74,11 @@ constexpr qint64 ALWAYS_ALLOWED_DECODED_BYTES = qint64(4) * 1024 * 1024;
 // channel at the pixel cap: 128 MiB of rows, inflated, checked twice over, unfiltered, then
 // halved to 8 bits) the decoding alone takes about a second of the window's time.
 constexpr qint64 MAX_PNG_ROW_BYTES = 4096 * (qint64(4096) * 4 + 1);
+// Interlaced rows at 16 bits a sample cost the decoder more for each byte (seven passes gathered
+// into rows of twice the bytes, halved to 8 bits after): at the row cap Qt's reader alone takes
+// 0.8 to 0.9 s, the checks before it more. Half of them, those of a grey picture at the pixel
+// cap, keep such a picture within its second.
+constexpr qint64 MAX_INTERLACED_16_BIT_ROW_BYTES = 4096 * (qint64(4096) * 2 + 1);
 
 std::string size_text(QSize size) { return std::to_string(size.width()) + "x" + std::to_string(size.height()); }
 
@@ -155,7 +160,8 @@ DecodedImage decode_png(const QByteArray& bytes, PictureUse use) {
     if (std::string refusal = declared_size_refusal(declared, use, png->data, png->row_data, true); !refusal.empty())
         return {std::nullopt, refusal};
     if (std::string refusal = pc::png_data_refusal(*png); !refusal.empty()) return {std::nullopt, refusal};
-    if (png->row_data > MAX_PNG_ROW_BYTES) {
+    const qint64 most_rows = png->interlaced && png->depth == 16 ? MAX_INTERLACED_16_BIT_ROW_BYTES : MAX_PNG_ROW_BYTES;
+    if (png->row_data > most_rows) {
         return {std::nullopt,
                 "image rows too large: " + std::to_string(png->row_data) + " bytes for " + size_text(declared)};
     }
@@ -165,10 +171,13 @@ DecodedImage decode_png(const QByteArray& bytes, PictureUse use) {
 }
 
 DecodedImage decode_jpeg(const QByteArray& bytes, PictureUse use) {
+    // Even its header is read from what the decoder needs: the reader keeps the metadata before
+    // the frame as it reads the header.
+    const pc::PreparedJpeg prepared = pc::prepare_jpeg(bytes);
     QSize declared;
     {
         QBuffer held;
-        held.setData(bytes);
+        held.setData(prepared.bytes);
         held.open(QIODevice::ReadOnly);
         QImageReader header(&held, "jpeg");
         header.setAutoDetectImageFormat(false);
@@ -179,8 +188,9 @@ DecodedImage decode_jpeg(const QByteArray& bytes, PictureUse use) {
     if (std::string refusal = declared_size_refusal(declared, use, bytes.size(), unpacked, false); !refusal.empty())
         return {std::nullopt, refusal};
     const qint64 passes = use == PictureUse::icon ? pc::MAX_ICON_JPEG_BLOCK_PASSES : pc::MAX_JPEG_BLOCK_PASSES;
-    if (std::string refusal = pc::jpeg_work_refusal(bytes, passes); !refusal.empty()) return {std::nullopt, refusal};
-    return read_judged(bytes, "jpeg", use);
+    if (std::string refusal = pc::jpeg_work_refusal(prepared.work, passes); !refusal.empty())
+        return {std::nullopt, refusal};
+    return read_judged(prepared.bytes, "jpeg", use);
 }
 
 // Only PNG and JPEG pictures are decoded, told by their first bytes whatever the file is

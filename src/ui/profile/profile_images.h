@@ -42,7 +42,7 @@ inline constexpr qint64 MAX_ICON_FILE_BYTES = qint64(8) * 1024 * 1024;
 // whose header asks for more than its use allows, or for far more pixels than its bytes can
 // hold, or whose compressed data is far more than its size needs, or inflates past the rows its
 // size needs or in more deflate blocks than they need, or a JPEG whose scans cost more than its
-// use allows, is refused before decoding (picture_checks.h).
+// use allows or that is arithmetic-coded, is refused before decoding (picture_checks.h).
 struct DecodedImage {
     std::optional<QImage> image;
     std::string error;

@@ -24,15 +24,14 @@
 
 #include "fixtures/hostile_pictures.h"
 #include "fixtures/qt_app.h"
+#include "fixtures/stderr_capture.h"
 #include "fixtures/temp_dir.h"
 #include "ui/profile/picture_checks.h"
 #include "ui/profile/profile_images.h"
+#include "unit/ui/profile/hostile_picture_cases.h"
 
 namespace test_hostile_picture {
 
-namespace fs = std::filesystem;
-namespace images = quelvar::ui::profile;
-using images::PictureUse;
 using quelvar::testing::gif_of_a_huge_screen;
 using quelvar::testing::interlaced_png;
 using quelvar::testing::jpeg_repeating_last_scan;
@@ -40,73 +39,6 @@ using quelvar::testing::data_inflating_past_rows;
 using quelvar::testing::png_inflating_to;
 using quelvar::testing::png_over_stream;
 using quelvar::testing::progressive_jpeg;
-
-constexpr qint64 MiB = 1024 * 1024;
-
-QByteArray encoded(const QImage& image, const char* format, int quality = -1) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(quality);
-    EXPECT_TRUE(writer.write(image)) << format;
-    return bytes;
-}
-
-QImage noise(int w, int h, QImage::Format format) {
-    QImage image(w, h, format);
-    std::mt19937 random(7);
-    for (int y = 0; y < h; ++y) {
-        uchar* line = image.scanLine(y);
-        for (qsizetype x = 0; x < image.bytesPerLine(); ++x) line[x] = static_cast<uchar>(random());
-    }
-    return image;
-}
-
-QImage plain(int w, int h) {
-    QImage image(w, h, QImage::Format_RGBA8888);
-    image.fill(QColor(30, 90, 160));
-    return image;
-}
-
-// A PNG of `width` by `height` RGBA pixels whose image data is `data_bytes` of an unfinished
-// zlib stream: the rows it declares are never there.
-QByteArray png_declaring_over(int width, int height, int data_bytes) {
-    return png_over_stream(width, height, quelvar::testing::zlib_stream(QByteArray(1 << 20, '\0')).left(data_bytes));
-}
-
-// A case of the tables below: a picture as bytes, what it is for, the size it decodes to (empty:
-// refused) and a piece of the refusal.
-struct Picture {
-    const char* name;
-    QByteArray bytes;
-    PictureUse use;
-    QSize decodes_to;
-    std::string error_part = {};
-};
-
-// Each picture decoded as a file named `file_name` (a preview or a cached icon) and as a download
-// in memory.
-void expect_each_decoded_or_refused(const std::vector<Picture>& pictures, const char* file_name) {
-    quelvar::testing::TempDir dir;
-    int index = 0;
-    for (const Picture& c : pictures) {
-        SCOPED_TRACE(c.name);
-        const fs::path file = dir.path() / std::to_string(index++) / file_name;
-        fs::create_directories(file.parent_path());
-        quelvar::testing::write_file(file, c.bytes.toStdString());
-        for (const images::DecodedImage& decoded : {images::decode_rgba(QString::fromStdString(file.string()), c.use),
-                                                    images::decode_rgba_bytes(c.bytes, c.use)}) {
-            if (c.decodes_to.isEmpty()) {
-                EXPECT_FALSE(decoded.image) << "decoded at " << decoded.image->width() << "x" << decoded.image->height();
-                EXPECT_NE(decoded.error.find(c.error_part), std::string::npos) << decoded.error;
-            } else {
-                ASSERT_TRUE(decoded.image) << decoded.error;
-                EXPECT_EQ(decoded.image->size(), c.decodes_to);
-            }
-        }
-    }
-}
 
 class HostilePicture : public ::testing::Test {
 protected:
@@ -241,12 +173,13 @@ TEST(PictureFault, PicturesOfEveryUsualKindStillDecode) {
     expect_each_decoded_or_refused(pictures, "picture.img");
 }
 
-namespace checks = images::picture_checks;
 
 // What the decoder is handed for a PNG, read back from the bytes it is handed: its chunk types,
 // whether its image data is all stored (the decoder only copies it), and the work done before.
 struct Handed {
     std::vector<std::string> types;
+    // Each chunk's data but the image data's.
+    std::vector<QByteArray> data;
     bool stored_only = true;
     qint64 inflated = 0;
     qint64 blocks = 0;
@@ -268,7 +201,9 @@ Handed handed_to_decoder(const QByteArray& png) {
     for (qsizetype at = 8; at + 12 <= prepared.bytes.size();) {
         const qsizetype length = qFromBigEndian<quint32>(prepared.bytes.constData() + at);
         handed.types.push_back(prepared.bytes.mid(at + 4, 4).toStdString());
-        if (handed.types.back() == "IDAT") data += prepared.bytes.mid(at + 8, length);
+        const bool idat = handed.types.back() == "IDAT";
+        if (idat) data += prepared.bytes.mid(at + 8, length);
+        handed.data.push_back(idat ? QByteArray() : prepared.bytes.mid(at + 8, length));
         at += 12 + length;
     }
     // zlib's two bytes, then blocks: each a stored one (type 0), to the last.
@@ -504,6 +439,214 @@ TEST(PictureFault, AnIconDecodingOnAWorkerLeavesALargePictureItsBound) {
     worker.join();
     EXPECT_GT(icons.load(), 0) << "the worker decoded no icon";
     EXPECT_TRUE(failures.empty()) << failures.size() << " of " << ROUNDS << " refused, first: " << failures.front();
+}
+
+// ---- PNG: repeated kept chunks, 16-bit interlaced rows ----
+
+// The data of each chunk of `type` the decoder is handed.
+std::vector<QByteArray> handed_of(const QByteArray& png, const std::string& type) {
+    const Handed handed = handed_to_decoder(png);
+    std::vector<QByteArray> data;
+    for (std::size_t i = 0; i < handed.types.size(); ++i)
+        if (handed.types[i] == type) data.push_back(handed.data[i]);
+    return data;
+}
+
+// A 64 square RGB picture of noise whose top left corner is of the colour (16, 16, 16), which the
+// tRNS chunks below make transparent.
+QImage noise_with_a_grey_corner() {
+    QImage image = noise(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) image.setPixel(x, y, qRgb(16, 16, 16));
+    return image;
+}
+
+// `image` as an RGB PNG of no chunk but its header, its image data and its end.
+QByteArray bare_rgb_png(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    QByteArray rows;
+    for (int y = 0; y < rgb.height(); ++y)
+        rows += '\0' + QByteArray(reinterpret_cast<const char*>(rgb.constScanLine(y)), qsizetype(rgb.width()) * 3);
+    return quelvar::testing::png_of_colour(rgb.width(), rgb.height(), 8, 2, false, quelvar::testing::zlib_stream(rows));
+}
+
+// The chunks a decoder keeps, each of a few bytes and a single one a picture, copied millions of
+// times to a file cap: the decoder passes over each copy with a warning line of its own, half a
+// million lines and seconds for one icon. The decoder is handed the first of each kind, the one
+// it takes; the copies make no line, and the picture shows as it does with one chunk of each.
+TEST(PictureFault, RepeatedKeptChunksAreHandedOnceAndMakeNoLine) {
+    quelvar::testing::ensure_qapplication();
+    using quelvar::testing::png_chunk;
+    using quelvar::testing::png_repeating_chunk;
+    const QByteArray rgb = bare_rgb_png(noise_with_a_grey_corner());
+    const QByteArray trns = QByteArray("\0\x10\0\x10\0\x10", 6);
+    struct Row {
+        const char* name;
+        const char* type;
+        QByteArray data;
+        qint64 file_bytes;
+        PictureUse use;
+    };
+    const std::vector<Row> rows = {
+        {"sBIT at the file cap", "sBIT", QByteArray("\x05\x06\x05", 3), 32 * MiB, PictureUse::any},
+        {"gAMA at the file cap", "gAMA", QByteArray("\0\0\xb1\x8f", 4), 32 * MiB, PictureUse::any},
+        {"bKGD at the file cap", "bKGD", QByteArray("\0\x40\0\x80\0\xc0", 6), 32 * MiB, PictureUse::any},
+        {"RGB tRNS at the file cap", "tRNS", trns, 32 * MiB, PictureUse::any},
+        {"pHYs at the file cap", "pHYs", QByteArray("\0\0\x0b\x13\0\0\x0b\x13\1", 9), 32 * MiB, PictureUse::any},
+        {"gAMA in an icon file of 8 MiB", "gAMA", QByteArray("\0\0\xb1\x8f", 4), images::MAX_ICON_FILE_BYTES,
+         PictureUse::icon},
+    };
+    quelvar::testing::TempDir dir;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray once = quelvar::testing::png_inserting(rgb, png_chunk(row.type, row.data), {});
+        const QByteArray repeated = png_repeating_chunk(rgb, row.type, row.data, row.file_bytes);
+        ASSERT_EQ(handed_of(once, row.type), std::vector<QByteArray>{row.data});
+        ASSERT_LE(repeated.size(), row.file_bytes);
+        ASSERT_GT(repeated.count(QByteArray(row.type, 4)), 500000);
+        const std::vector<QByteArray> handed = handed_of(repeated, row.type);
+        ASSERT_EQ(handed.size(), 1u);
+        EXPECT_EQ(handed.front(), row.data);
+        const images::DecodedImage shown_once = images::decode_rgba_bytes(once, row.use);
+        ASSERT_TRUE(shown_once.image) << shown_once.error;
+        const fs::path file = dir.path() / "picture.img";
+        quelvar::testing::write_file(file, repeated.toStdString());
+        quelvar::testing::StderrCapture stderr_lines;
+        for (const images::DecodedImage& decoded : {images::decode_rgba(QString::fromStdString(file.string()), row.use),
+                                                    images::decode_rgba_bytes(repeated, row.use)}) {
+            ASSERT_TRUE(decoded.image) << decoded.error;
+            EXPECT_EQ(*decoded.image, *shown_once.image);
+        }
+        const std::string written = stderr_lines.text();
+        EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 0) << written.substr(0, written.find('\n'));
+    }
+    // The transparent corner: the tRNS chunk is handed on.
+    EXPECT_EQ(images::decode_rgba_bytes(png_repeating_chunk(rgb, "tRNS", trns, MiB), PictureUse::any)
+                  .image->pixelColor(0, 0)
+                  .alpha(),
+              0);
+}
+
+// Of each kind the decoder is handed the chunk it would take, the first in its place: a palette
+// picture's transparency and background after its palette, its gamma before; one of a length its
+// header does not allow is passed over and the next taken. A second palette or header is still
+// the decoder's to refuse.
+TEST(PictureFault, OfRepeatedChunksTheOneTheDecoderTakesIsHanded) {
+    quelvar::testing::ensure_qapplication();
+    using quelvar::testing::png_chunk;
+    QImage indexed(16, 16, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(200, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 200), qRgb(250, 250, 250)});
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) indexed.setPixel(x, y, static_cast<uint>((x + y) % 4));
+    const QByteArray palette_png = encoded(indexed, "PNG");
+    ASSERT_EQ(palette_png[25], 3) << "not a palette PNG";
+    const qsizetype plte = palette_png.indexOf("PLTE") - 4;
+    ASSERT_GT(plte, 0);
+    const QByteArray palette = palette_png.mid(plte + 8, qFromBigEndian<quint32>(palette_png.constData() + plte));
+    ASSERT_EQ(palette.size(), 12);
+    // `before` ahead of the palette and `after` between it and the image data.
+    const auto around_palette = [&](const QByteArray& before, const QByteArray& after) {
+        return quelvar::testing::png_inserting(palette_png.left(plte) + before + palette_png.mid(plte), after, {});
+    };
+    const QByteArray clear_first = png_chunk("tRNS", QByteArray("\0", 1));
+    const QByteArray clear_all = png_chunk("tRNS", QByteArray(4, '\0'));
+    const QByteArray gamma = png_chunk("gAMA", QByteArray("\0\0\xb1\x8f", 4));
+    const QByteArray rgb = bare_rgb_png(noise_with_a_grey_corner());
+    const QByteArray grey_clear = png_chunk("tRNS", QByteArray("\0\x10\0\x10\0\x10", 6));
+    const QByteArray background_2 = png_chunk("bKGD", QByteArray("\2", 1));
+    const QByteArray background_3 = png_chunk("bKGD", QByteArray("\3", 1));
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+        // The data of the chunks of `type` handed to the decoder.
+        const char* type;
+        std::vector<QByteArray> handed;
+        // The same picture with the one chunk the decoder takes; empty: refused.
+        QByteArray shows_as;
+    };
+    const std::vector<Row> rows = {
+        {"tRNS before the palette, then after it",
+         around_palette(clear_all.repeated(100), clear_first.repeated(100)),
+         "tRNS",
+         {QByteArray("\0", 1)},
+         around_palette({}, clear_first)},
+        {"bKGD before the palette, then after it",
+         around_palette(png_chunk("bKGD", QByteArray("\1", 1)).repeated(100), background_2.repeated(100)),
+         "bKGD",
+         {QByteArray("\2", 1)},
+         around_palette({}, background_2)},
+        {"bKGD past the palette's entries, then within them",
+         around_palette({}, png_chunk("bKGD", QByteArray("\7", 1)) + background_3),
+         "bKGD",
+         {QByteArray("\3", 1)},
+         around_palette({}, background_3)},
+        {"tRNS longer than the palette, then within it",
+         around_palette({}, png_chunk("tRNS", QByteArray(5, '\0')) + clear_first),
+         "tRNS",
+         {QByteArray("\0", 1)},
+         around_palette({}, clear_first)},
+        {"gAMA before the palette and after it",
+         around_palette(gamma, gamma.repeated(100)),
+         "gAMA",
+         {gamma.mid(8, 4)},
+         around_palette(gamma, {})},
+        {"gAMA after the palette only", around_palette({}, gamma.repeated(100)), "gAMA", {}, palette_png},
+        {"RGB tRNS of a grey's length, then of its own",
+         quelvar::testing::png_inserting(rgb, png_chunk("tRNS", QByteArray("\0\x10", 2)) + grey_clear, {}),
+         "tRNS",
+         {grey_clear.mid(8, 6)},
+         quelvar::testing::png_inserting(rgb, grey_clear, {})},
+        {"sBIT past the depth, then within it",
+         quelvar::testing::png_inserting(
+             rgb, png_chunk("sBIT", QByteArray("\x09\x08\x08", 3)) + png_chunk("sBIT", QByteArray("\x05\x06\x05", 3)),
+             {}),
+         "sBIT",
+         {QByteArray("\x05\x06\x05", 3)},
+         rgb},
+        {"a second palette", around_palette({}, png_chunk("PLTE", palette)), "PLTE", {palette, palette}, {}},
+        {"a second header",
+         quelvar::testing::png_inserting(palette_png, palette_png.mid(8, 25), {}),
+         "IHDR",
+         {palette_png.mid(16, 13), palette_png.mid(16, 13)},
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<QByteArray> handed = handed_of(row.bytes, row.type);
+        EXPECT_EQ(handed.size(), row.handed.size());
+        if (handed.size() == row.handed.size()) {
+            EXPECT_EQ(handed, row.handed);
+        }
+        const images::DecodedImage decoded = images::decode_rgba_bytes(row.bytes, PictureUse::any);
+        if (row.shows_as.isEmpty()) {
+            EXPECT_FALSE(decoded.image);
+            continue;
+        }
+        ASSERT_TRUE(decoded.image) << decoded.error;
+        const images::DecodedImage reference = images::decode_rgba_bytes(row.shows_as, PictureUse::any);
+        ASSERT_TRUE(reference.image) << reference.error;
+        EXPECT_EQ(*decoded.image, *reference.image);
+    }
+}
+
+// An interlaced picture at 16 bits a sample costs its decoder more for each byte of its rows than
+// any other: at the row cap, grey and alpha over noise, Qt's reader alone takes most of a second.
+// Its rows are bounded at half the cap, those of a grey picture at the pixel cap: the largest
+// square of grey and alpha within them still decodes, and a grey one at the pixel cap.
+TEST(PictureFault, InterlacedRowsAt16BitsAreBoundedAtHalfTheRowCap) {
+    quelvar::testing::ensure_qapplication();
+    using quelvar::testing::grey_alpha_16_interlaced_noise;
+    const QByteArray at_the_cap = grey_alpha_16_interlaced_noise(4096);
+    ASSERT_LE(at_the_cap.size(), 32 * MiB);
+    const std::vector<Picture> pictures = {
+        {"4096 square", at_the_cap, PictureUse::any, {}, "image rows too large"},
+        {"2897 square", grey_alpha_16_interlaced_noise(2897), PictureUse::any, {}, "image rows too large"},
+        {"2896 square", grey_alpha_16_interlaced_noise(2896), PictureUse::any, QSize(2896, 2896)},
+        {"1024 square icon", grey_alpha_16_interlaced_noise(1024), PictureUse::icon, QSize(512, 512)},
+        {"4096 square in grey alone", quelvar::testing::grey_16_interlaced_noise(4096, 1), PictureUse::any,
+         QSize(4096, 4096)},
+    };
+    expect_each_decoded_or_refused(pictures, "preview.png");
 }
 
 }  // namespace test_hostile_picture

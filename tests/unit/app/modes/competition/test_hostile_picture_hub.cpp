@@ -15,6 +15,7 @@
 #include "config/competition_gate.h"
 #include "fixtures/app_sandbox.h"
 #include "fixtures/hostile_pictures.h"
+#include "fixtures/stderr_capture.h"
 #include "ui/profile/picture_checks.h"
 #include "unit/services/competition/competition_test_support.h"
 
@@ -147,6 +148,75 @@ TEST_F(HostilePictureDownload, AnIconTheNewBoundsSeeIsRefusedOrCachedWithinThem)
     const QPixmap shown = app().load_photo_image_file(*cached, {}, 1);
     EXPECT_EQ(shown.size(), QSize(512, 512));
     EXPECT_EQ(shown.toImage().pixelColor(40, 40), QColor(200, 40, 40));
+}
+
+// ---- PNG: repeated kept chunks ----
+
+// An icon of 2 MiB repeating its sBIT chunk 140,000 times: the decoder is handed one, the copies
+// make no line on the standard error, and the icon is cached and shown as with one.
+TEST_F(HostilePictureDownload, AnIconRepeatingAKeptChunkIsCachedAndMakesNoLine) {
+    namespace hp = quelvar::testing;
+    QImage plain(88, 88, QImage::Format_RGB32);
+    plain.fill(QColor(20, 60, 200));
+    const QByteArray png = QByteArray::fromStdString(png_of(plain));
+    const QByteArray repeated = hp::png_repeating_chunk(png, "sBIT", QByteArray("\x05\x06\x05", 3), 2 << 20);
+    ASSERT_LE(repeated.size(), 2 << 20);
+    ASSERT_GT(repeated.count("sBIT"), 100000);
+    std::string written;
+    {
+        hp::StderrCapture stderr_lines;
+        download("UCrepeated", repeated.toStdString(), "image/png");
+        written = stderr_lines.text();
+    }
+    EXPECT_EQ(written.find("libpng"), std::string::npos) << written.substr(0, 300);
+    const auto cached = app().get_competition_record_youtube_avatar_path_if_cached(icon_row("UCrepeated"));
+    ASSERT_TRUE(cached) << log.text();
+    const QPixmap shown = app().load_photo_image_file(*cached, {}, 1);
+    EXPECT_EQ(shown.size(), QSize(88, 88));
+    EXPECT_EQ(shown.toImage().pixelColor(40, 40), QColor(20, 60, 200));
+}
+
+// A JPEG icon of tens of thousands of small segments (comments, Exif) within a download's 2 MiB
+// costs its worker no more than the same icon without them: it is cached and shown with the
+// same pixels. An arithmetic-coded icon, sequential, progressive or with a restart every unit,
+// is refused there as a format not decoded.
+TEST_F(HostilePictureDownload, AJpegIconOfSmallSegmentsIsCachedAndAnArithmeticCodedOneRefused) {
+    namespace hp = quelvar::testing;
+    QImage red(88, 88, QImage::Format_RGB32);
+    red.fill(QColor(200, 40, 40));
+    const QByteArray plain = hp::picture_as(red, "JPEG");
+    const QImage plain_shows = QImage::fromData(plain, "JPEG");
+    struct Shown {
+        const char* channel;
+        QByteArray bytes;
+    };
+    const Shown shown[] = {
+        {"UCcomments", hp::jpeg_filled_with_comments(plain, (2 << 20) - 1)},
+        {"UCexif", hp::jpeg_inserting(plain, hp::jpeg_segments(hp::jpeg_segment(0xe1, "Exif"), 40000))},
+    };
+    for (const Shown& c : shown) {
+        SCOPED_TRACE(c.channel);
+        ASSERT_LT(c.bytes.size(), 2 << 20);
+        download(c.channel, c.bytes.toStdString(), "image/jpeg");
+        const auto cached = app().get_competition_record_youtube_avatar_path_if_cached(icon_row(c.channel));
+        ASSERT_TRUE(cached) << log.text();
+        const QImage image = app().load_photo_image_file(*cached, {}, 1).toImage();
+        EXPECT_EQ(image.size(), QSize(88, 88));
+        EXPECT_EQ(image.pixelColor(40, 40), plain_shows.pixelColor(40, 40));
+    }
+    const hp::JpegCoding codings[] = {{.arithmetic = true},
+                                      {.stored = JCS_GRAYSCALE, .arithmetic = true, .progressive = true},
+                                      {.arithmetic = true, .restart_interval = 1}};
+    const char* channels[] = {"UCarithmetic", "UCarithmeticprogressive", "UCarithmeticrestarts"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(channels[i]);
+        download(channels[i], hp::libjpeg_written(red, codings[i]).toStdString(), "image/jpeg");
+        EXPECT_FALSE(app().get_competition_record_youtube_avatar_path_if_cached(icon_row(channels[i])));
+        EXPECT_TRUE(
+            log.contains(std::string("YouTube avatar download failed channel=") + channels[i] +
+                         " error=the channel avatar is refused: image format not decoded: arithmetic-coded JPEG"))
+            << log.text();
+    }
 }
 
 }  // namespace test_hostile_picture_hub
