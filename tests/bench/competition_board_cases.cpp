@@ -278,16 +278,7 @@ int run_board_memory(int rows) {
 }
 
 int run_icon_arrival(int rows) {
-    quelvar::config::override_competition_enabled_for_test(true);
-    CaseApp args;
-    QApplication qt(args.argc, args.argv);
-    quelvar::testing::StandInBackend backend;
-    serve_channel_icons(backend, "JPEG");
-    int status = 1;
-    {
-        Board board;
-        if (!board.open()) return 1;
-        board.use_backend(backend);
+    return with_served_board("JPEG", [rows](Board& board, quelvar::testing::StandInBackend& backend) {
         ordered_json full = ordered_json::array();
         for (int i = 0; i < rows; ++i) full.push_back(board_row(i, true));
         // The first display queues every icon's download; what follows is their arrival.
@@ -309,15 +300,13 @@ int run_icon_arrival(int rows) {
         tick.stop();
         if (!board.every_icon_shown()) {
             std::fprintf(stderr, "the icons never arrived\n");
-        } else {
-            print_value("icon_stall_ms", longest);
-            print_value("icon_downloads",
-                        static_cast<double>(backend.requests_to("/functions/v1/youtube-channel-avatar").size()));
-            status = 0;
+            return 1;
         }
-    }
-    backend.stop();
-    return status;
+        print_value("icon_stall_ms", longest);
+        print_value("icon_downloads",
+                    static_cast<double>(backend.requests_to("/functions/v1/youtube-channel-avatar").size()));
+        return 0;
+    });
 }
 
 }  // namespace quelvar::bench::competition_board

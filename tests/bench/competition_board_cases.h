@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include <QApplication>
 #include <QByteArray>
 #include <QObject>
 
@@ -17,12 +18,10 @@
 
 #include "app/screens/competition/competition_screen_factory.h"
 #include "bench_window.h"
+#include "config/competition_gate.h"
+#include "stand_in_backend.h"
 
 class QWidget;
-
-namespace quelvar::testing {
-class StandInBackend;
-}
 
 namespace quelvar::bench::competition_board {
 
@@ -72,6 +71,26 @@ struct Board {
     // Channel icons are asked of `backend`.
     void use_backend(const quelvar::testing::StandInBackend& backend);
 };
+
+// The board of a case whose channel icons come from the stand-in backend, served in `format`:
+// `body(board, backend)` gives the case's exit status. The board ends before the backend.
+template <class Body>
+int with_served_board(const char* format, Body body) {
+    quelvar::config::override_competition_enabled_for_test(true);
+    CaseApp args;
+    QApplication qt(args.argc, args.argv);
+    quelvar::testing::StandInBackend backend;
+    serve_channel_icons(backend, format);
+    int status = 1;
+    {
+        Board board;
+        if (!board.open()) return 1;
+        board.use_backend(backend);
+        status = body(board, backend);
+    }
+    backend.stop();
+    return status;
+}
 
 // Counts the paints of `scope` and of the widgets inside it.
 class PaintWatch : public QObject {

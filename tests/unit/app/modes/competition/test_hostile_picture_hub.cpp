@@ -58,6 +58,15 @@ protected:
         ASSERT_TRUE(pump_until([this] { return app().competition.youtube_avatar_downloads_in_progress.empty(); }));
     }
 
+    // The icon of `channel` is cached, and shown at `size` with `colour` at its pixel (40, 40).
+    void expect_cached_and_shown(const std::string& channel, QSize size, const QColor& colour) {
+        const auto cached = app().get_competition_record_youtube_avatar_path_if_cached(icon_row(channel));
+        ASSERT_TRUE(cached) << log.text();
+        const QImage shown = app().load_photo_image_file(*cached, {}, 1).toImage();
+        EXPECT_EQ(shown.size(), size);
+        EXPECT_EQ(shown.pixelColor(40, 40), colour);
+    }
+
     StandInBackend backend;
     ClientRig rig{backend.url()};
     LogCapture log;
@@ -94,11 +103,7 @@ TEST_F(HostilePictureDownload, AnIconThatCostsSecondsIsNeverCachedAndANormalOneS
     QImage normal(88, 88, QImage::Format_RGBA8888);
     normal.fill(QColor(200, 40, 40));
     download("UCnormal", png_of(normal), "image/png");
-    const auto cached = app().get_competition_record_youtube_avatar_path_if_cached(icon_row("UCnormal"));
-    ASSERT_TRUE(cached);
-    const QPixmap shown = app().load_photo_image_file(*cached, {}, 1);
-    EXPECT_EQ(shown.size(), QSize(88, 88));
-    EXPECT_EQ(shown.toImage().pixelColor(40, 40), QColor(200, 40, 40));
+    expect_cached_and_shown("UCnormal", QSize(88, 88), QColor(200, 40, 40));
 }
 
 TEST_F(HostilePictureDownload, AnIconTheNewBoundsSeeIsRefusedOrCachedWithinThem) {
@@ -143,11 +148,7 @@ TEST_F(HostilePictureDownload, AnIconTheNewBoundsSeeIsRefusedOrCachedWithinThem)
                           hp::compressed_chunks("iTXt", 100, 7 << 20));
     ASSERT_LT(texts.size(), 2 << 20);
     download("UCtexts", texts.toStdString(), "image/png");
-    const auto cached = app().get_competition_record_youtube_avatar_path_if_cached(icon_row("UCtexts"));
-    ASSERT_TRUE(cached) << log.text();
-    const QPixmap shown = app().load_photo_image_file(*cached, {}, 1);
-    EXPECT_EQ(shown.size(), QSize(512, 512));
-    EXPECT_EQ(shown.toImage().pixelColor(40, 40), QColor(200, 40, 40));
+    expect_cached_and_shown("UCtexts", QSize(512, 512), QColor(200, 40, 40));
 }
 
 // ---- PNG: repeated kept chunks ----
@@ -169,11 +170,7 @@ TEST_F(HostilePictureDownload, AnIconRepeatingAKeptChunkIsCachedAndMakesNoLine) 
         written = stderr_lines.text();
     }
     EXPECT_EQ(written.find("libpng"), std::string::npos) << written.substr(0, 300);
-    const auto cached = app().get_competition_record_youtube_avatar_path_if_cached(icon_row("UCrepeated"));
-    ASSERT_TRUE(cached) << log.text();
-    const QPixmap shown = app().load_photo_image_file(*cached, {}, 1);
-    EXPECT_EQ(shown.size(), QSize(88, 88));
-    EXPECT_EQ(shown.toImage().pixelColor(40, 40), QColor(20, 60, 200));
+    expect_cached_and_shown("UCrepeated", QSize(88, 88), QColor(20, 60, 200));
 }
 
 // A JPEG icon of tens of thousands of small segments (comments, Exif) within a download's 2 MiB
@@ -198,11 +195,7 @@ TEST_F(HostilePictureDownload, AJpegIconOfSmallSegmentsIsCachedAndAnArithmeticCo
         SCOPED_TRACE(c.channel);
         ASSERT_LT(c.bytes.size(), 2 << 20);
         download(c.channel, c.bytes.toStdString(), "image/jpeg");
-        const auto cached = app().get_competition_record_youtube_avatar_path_if_cached(icon_row(c.channel));
-        ASSERT_TRUE(cached) << log.text();
-        const QImage image = app().load_photo_image_file(*cached, {}, 1).toImage();
-        EXPECT_EQ(image.size(), QSize(88, 88));
-        EXPECT_EQ(image.pixelColor(40, 40), plain_shows.pixelColor(40, 40));
+        expect_cached_and_shown(c.channel, QSize(88, 88), plain_shows.pixelColor(40, 40));
     }
     const hp::JpegCoding codings[] = {{.arithmetic = true},
                                       {.stored = JCS_GRAYSCALE, .arithmetic = true, .progressive = true},
