@@ -15,11 +15,12 @@
 #         -DX11_RUNNER=... -P TestProcesses.cmake
 
 # What marks a file whose cases get a process each: the fixtures and calls that start or kill
-# programs, end the process, or change its environment, working folder or application object.
+# programs, end the process, or change its environment, working folder, application object or
+# allocator.
 set(per_case_pattern
   "fake_world|LoopingProgram|looping_program|spawn_child|program_runs|test_paths::|kill\\(|setenv|ScopedEnv"
   "|scoped_env|signal\\(|current_path\\(|umask|fork\\(|QProcess|app_sandbox|QuelvarApp|hub_support"
-  "|_DEATH\\(|_EXIT\\(|_Exit\\(")
+  "|_DEATH\\(|_EXIT\\(|_Exit\\(|mallopt\\(")
 string(JOIN "" per_case_pattern ${per_case_pattern})
 set(x11_suite_pattern "^BoxOnTop")
 

@@ -3,6 +3,7 @@
 // costs more than its use allows: its kind by its first bytes, a PNG's rows and image data
 // (inflated once here and handed to the decoder stored, without the chunks the decoder would
 // inflate besides), the work a JPEG's scans cost for its size.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -57,11 +58,16 @@ qint64 allowed_deflate_blocks(const PngLayout& png);
 // the ICC profile), those its pixels are made of kept, one of each kind. Or the refusal: data
 // inflating past the rows, more deflate blocks than allowed, broken image data or chunks.
 // `inflated` and `blocks` count the work done here.
+// An RGB picture of 16 bits a sample is handed without its transparent colour (tRNS): given one,
+// the decoder makes a picture of four samples a pixel and fills its rows with the file's three,
+// so its colours come out shuffled and a quarter of each row unwritten. Without it the pixels
+// come right, and the colour, given in `transparent_rgb_16`, is for the caller to apply.
 struct PreparedPng {
     QByteArray bytes;
     std::string refusal;
     qint64 inflated = 0;
     qint64 blocks = 0;
+    std::optional<std::array<std::uint16_t, 3>> transparent_rgb_16;
 };
 PreparedPng prepare_png(const QByteArray& bytes, const PngLayout& png);
 

@@ -19,6 +19,11 @@ std::uint32_t big_endian(const char* at) {
     return (std::uint32_t(u[0]) << 24) | (std::uint32_t(u[1]) << 16) | (std::uint32_t(u[2]) << 8) | u[3];
 }
 
+std::uint16_t big_endian_16(const char* at) {
+    const auto* u = reinterpret_cast<const unsigned char*>(at);
+    return static_cast<std::uint16_t>((u[0] << 8) | u[1]);
+}
+
 void put_big_endian(char* at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((value >> (24 - 8 * i)) & 0xff);
 }
@@ -119,7 +124,12 @@ public:
         }
         return type == "pHYs" && length == 9;
     }
-    // Notes `chunk`, handed to the decoder.
+    // Whether `chunk`, a wanted one, is the transparent colour of an RGB picture of 16 bits a
+    // sample, which the decoder is not handed (PreparedPng).
+    bool keyed_rgb_16(const PngChunk& chunk) const {
+        return chunk.type == "tRNS" && colour_ == 2 && depth_ == 16 && chunk.length == 6;
+    }
+    // Notes `chunk`, handed to the decoder (or taken in its place).
     void handed(const PngChunk& chunk) {
         if (chunk.type == "PLTE" && !palette_seen_) {
             palette_seen_ = true;
@@ -333,6 +343,12 @@ PreparedPng prepare_png(const QByteArray& bytes, const PngLayout& png) {
             // The decoder gives up on a damaged critical chunk and passes over any other.
             if (critical(chunk.type)) damaged = "image chunk " + std::string(chunk.type) + " is damaged";
             return !critical(chunk.type);
+        }
+        if (!idat && kept.keyed_rgb_16(chunk)) {
+            const char* key = chunk.data.data();
+            prepared.transparent_rgb_16 = {big_endian_16(key), big_endian_16(key + 2), big_endian_16(key + 4)};
+            kept.handed(chunk);
+            return true;
         }
         if (!idat) {
             const std::size_t size = 12 + chunk.data.size();

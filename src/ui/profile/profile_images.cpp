@@ -1,6 +1,7 @@
 #include "ui/profile/profile_images.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRgba64>
 
 #include "core/regular_file.h"
 #include "core/values.h"
@@ -117,8 +119,27 @@ void limit(QImageReader& reader) {
     reader.setAutoTransform(false);
 }
 
-// The decoding of bytes already judged, by the reader of `format` alone.
-DecodedImage read_judged(const QByteArray& bytes, const char* format, PictureUse use) {
+// The pixels of `image`, decoded from an RGB picture of 16 bits a sample, whose three samples
+// equal `key` made transparent, at their own depth: once cut to 8 bits, colours that differ in
+// a low byte alone would match it too.
+void apply_transparent_colour(QImage& image, const std::array<std::uint16_t, 3>& key) {
+    if (image.format() == QImage::Format_RGBX64)
+        image.reinterpretAsFormat(QImage::Format_RGBA64);
+    else
+        image.convertTo(QImage::Format_RGBA64);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgba64*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            QRgba64& pixel = line[x];
+            if (pixel.red() == key[0] && pixel.green() == key[1] && pixel.blue() == key[2]) pixel.setAlpha(0);
+        }
+    }
+}
+
+// The decoding of bytes already judged, by the reader of `format` alone; `transparent_rgb_16`
+// as PreparedPng gives it.
+DecodedImage read_judged(const QByteArray& bytes, const char* format, PictureUse use,
+                         const std::optional<std::array<std::uint16_t, 3>>& transparent_rgb_16 = std::nullopt) {
     QBuffer held;
     held.setData(bytes);
     held.open(QIODevice::ReadOnly);
@@ -130,6 +151,8 @@ DecodedImage read_judged(const QByteArray& bytes, const char* format, PictureUse
         const QString reason = reader.errorString();
         return {std::nullopt, reason.isEmpty() ? std::string("cannot identify image file") : reason.toStdString()};
     }
+    // Before any scaling, which would blend the colour into its neighbours.
+    if (transparent_rgb_16) apply_transparent_colour(image, *transparent_rgb_16);
     if (use == PictureUse::icon) {
         if (past_an_icon(image.size())) return {std::nullopt, too_large_for_an_icon(image.size())};
         if (image.width() > ICON_SHOWN_SIDE || image.height() > ICON_SHOWN_SIDE) {
@@ -167,7 +190,7 @@ DecodedImage decode_png(const QByteArray& bytes, PictureUse use) {
     }
     const pc::PreparedPng prepared = pc::prepare_png(bytes, *png);
     if (!prepared.refusal.empty()) return {std::nullopt, prepared.refusal};
-    return read_judged(prepared.bytes, "png", use);
+    return read_judged(prepared.bytes, "png", use, prepared.transparent_rgb_16);
 }
 
 DecodedImage decode_jpeg(const QByteArray& bytes, PictureUse use) {
