@@ -34,6 +34,9 @@
 //   board paints during first display N           the fewest paints of the board's rows seen in
 //                                                 the first display of any case (the window is
 //                                                 measured uncovered: 0 would be a display unseen)
+//   refresh 3,200 rows over 1,600 rows X          a later refresh with nothing changed, on the
+//                                                 heavy career, at 3,200 rows over 1,600
+//   one changed row 3,200 rows over 1,600 rows X  the same with one row's points changed each time
 // Run by hand: build the target quelvar_bench_competition_board.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -61,6 +64,7 @@
 #include "bench_window.h"
 #include "competition_board_cases.h"
 #include "competition_board_icon_memory.h"
+#include "competition_board_row_growth.h"
 #include "config/competition_gate.h"
 #include "fixtures/temp_dir.h"
 #include "heavy_career.h"
@@ -80,10 +84,10 @@ using cb::thread_cpu_ms;
 constexpr int kRows = 200;
 constexpr int kIconSide = 1024;
 const std::array<std::string, 4> kCases = {"floor", "jpeg", "png", "heavy"};
-// The cases that print `value` lines: the floor at twice the rows, the references, the memory
-// and the icons' arrival.
-const std::array<std::string, 7> kValueCases = {"floor400", "table",         "memory",     "icons",
-                                                "history",  "history_table", "icon_memory"};
+// The cases that print `value` lines: the floor at twice the rows, the references, the memory,
+// the icons' arrival and the board's growth past the rows it asks for.
+const std::array<std::string, 9> kValueCases = {"floor400",    "table",    "memory",  "icons",   "history",
+                                                "history_table", "icon_memory", "rows1600", "rows3200"};
 
 struct Figures {
     double first_ms = 0;
@@ -205,6 +209,8 @@ int main(int argc, char** argv) {
     if (only == "history") return cb::run_history_dialog(kRows);
     if (only == "history_table") return cb::run_history_table(kRows);
     if (only == "icon_memory") return cb::run_icon_memory(kRows);
+    if (only == "rows1600") return cb::run_row_growth(1600);
+    if (only == "rows3200") return cb::run_row_growth(3200);
     if (!only.empty()) return run_case(only, icons);
 
     const int runs = quelvar::bench::runs_from(argc, argv, 3);
@@ -282,6 +288,12 @@ int main(int argc, char** argv) {
                 value_of("history_table_first_ms"));
     std::printf("history dialog first display ratio to a plain table %.2f\n",
                 value_of("history_first_ms") / value_of("history_table_first_ms"));
+    std::printf("refresh at 1,600 and 3,200 rows %.2f and %.2f ms, one changed row %.2f and %.2f ms\n",
+                value_of("rows1600_same_ms"), value_of("rows3200_same_ms"), value_of("rows1600_changed_ms"),
+                value_of("rows3200_changed_ms"));
+    std::printf("refresh 3,200 rows over 1,600 rows %.2f\n", value_of("rows3200_same_ms") / value_of("rows1600_same_ms"));
+    std::printf("one changed row 3,200 rows over 1,600 rows %.2f\n",
+                value_of("rows3200_changed_ms") / value_of("rows1600_changed_ms"));
     const std::vector<double>& paints = values["first_display_paints"];
     std::printf("board paints during first display %.0f\n",
                 paints.empty() ? 0.0 : *std::min_element(paints.begin(), paints.end()));
