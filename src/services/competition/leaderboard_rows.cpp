@@ -53,6 +53,14 @@ bool is_competition_channel_trusted(const ordered_json& trusted_channels, std::s
     return entry && values::member(*entry, "trusted") == true;
 }
 
+TrustedChannelIds::TrustedChannelIds(const ordered_json& trusted_channels) {
+    if (!trusted_channels.is_object()) return;
+    for (const auto& [id, entry] : trusted_channels.items())
+        if (is_competition_channel_trusted(trusted_channels, id)) ids_.insert(id);
+}
+
+bool TrustedChannelIds::contains(std::string_view channel_id) const { return ids_.find(channel_id) != ids_.end(); }
+
 ordered_json set_competition_channel_trusted(const ordered_json& trusted_channels, std::string_view channel_id,
                                              std::string_view channel_title, bool trusted, std::string_view now_text) {
     ordered_json channels = trusted_channels.is_object() ? trusted_channels : ordered_json::object();
@@ -106,8 +114,10 @@ ordered_json build_local_pending_row(const VisibleRecordsInput& in) {
 }
 
 ordered_json get_visible_competition_records(const VisibleRecordsInput& in) {
-    const ordered_json rows = in.public_records.is_array() ? in.public_records : ordered_json::array();
-    if (in.view != "trusted") return rows;
+    if (!in.public_records.is_array()) return ordered_json::array();
+    if (in.view != "trusted") return in.public_records;
+    const ordered_json& rows = in.public_records;
+    const TrustedChannelIds trusted(in.trusted_channels);
     const auto own_row = [&in](const ordered_json& row) {
         return !in.own_channel_id.empty() && leaderboard_rows::text_of(row, "youtube_channel_id") == in.own_channel_id;
     };
@@ -116,8 +126,7 @@ ordered_json get_visible_competition_records(const VisibleRecordsInput& in) {
     for (const ordered_json& row : rows) {
         const bool own = own_row(row);
         if (pending && own) continue;
-        if (own ||
-            is_competition_channel_trusted(in.trusted_channels, leaderboard_rows::text_of(row, "youtube_channel_id"))) {
+        if (own || trusted.contains(leaderboard_rows::text_of(row, "youtube_channel_id"))) {
             kept.push_back(row);
         }
     }
@@ -135,6 +144,13 @@ std::string get_competition_trusted_mark(const ordered_json& record, std::string
     const std::string channel = leaderboard_rows::text_of(record, "youtube_channel_id");
     if (!own_channel_id.empty() && channel == own_channel_id) return {};
     return std::string(is_competition_channel_trusted(trusted_channels, channel) ? TRUSTED_MARK : UNTRUSTED_MARK);
+}
+
+std::string get_competition_trusted_mark(const ordered_json& record, std::string_view own_channel_id,
+                                         const TrustedChannelIds& trusted) {
+    const std::string channel = leaderboard_rows::text_of(record, "youtube_channel_id");
+    if (!own_channel_id.empty() && channel == own_channel_id) return {};
+    return std::string(trusted.contains(channel) ? TRUSTED_MARK : UNTRUSTED_MARK);
 }
 
 }  // namespace quelvar::competition

@@ -2,6 +2,8 @@
 // Which leaderboard rows the table shows and how it marks them: the player's trusted channels
 // (the list and its file), the two views, the player's own pending row placed in the ranking,
 // and the trusted mark of a row.
+#include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,16 @@ inline constexpr std::string_view UNTRUSTED_MARK = "\u2610";
 
 // Listed under exactly that id (untrimmed) and marked trusted; an empty id never is.
 bool is_competition_channel_trusted(const ordered_json& trusted_channels, std::string_view channel_id);
+// The same answers for a whole board: the list gathered once, so that each of thousands of rows
+// asks without going through the channels a player trusted one by one.
+class TrustedChannelIds {
+public:
+    explicit TrustedChannelIds(const ordered_json& trusted_channels);
+    bool contains(std::string_view channel_id) const;
+
+private:
+    std::set<std::string, std::less<>> ids_;
+};
 // The list after a toggle: trusting keeps a known title over an empty one, the first trust time
 // and the channel's place; a new channel goes to the end. `now_text` is the local time in ISO
 // form to the second. An empty id changes nothing.
@@ -46,5 +58,7 @@ ordered_json get_visible_competition_records(const VisibleRecordsInput& in);
 // Empty for the player's own row, else the trusted or untrusted box.
 std::string get_competition_trusted_mark(const ordered_json& record, std::string_view own_channel_id,
                                          const ordered_json& trusted_channels);
+std::string get_competition_trusted_mark(const ordered_json& record, std::string_view own_channel_id,
+                                         const TrustedChannelIds& trusted);
 
 }  // namespace quelvar::competition

@@ -32,6 +32,38 @@ struct AvatarDownloadItem {
     std::string cache_path;
 };
 
+// The icons waiting for a download, first come first served. Whether one is already waiting is
+// told without going through the others: a board queues an icon for each of its rows, and a
+// backend may send thousands.
+class AvatarDownloadQueue {
+public:
+    bool empty() const { return items_.empty(); }
+    std::size_t size() const { return items_.size(); }
+    const AvatarDownloadItem& front() const { return items_.front(); }
+    bool contains(const AvatarDownloadKey& key) const { return keys_.contains(key); }
+    void push_back(AvatarDownloadItem item) {
+        keys_.insert(item.download_key);
+        items_.push_back(std::move(item));
+    }
+    AvatarDownloadItem take_front() {
+        AvatarDownloadItem item = std::move(items_.front());
+        items_.pop_front();
+        keys_.erase(keys_.find(item.download_key));
+        return item;
+    }
+
+private:
+    std::deque<AvatarDownloadItem> items_;
+    std::multiset<AvatarDownloadKey> keys_;
+};
+
+// What a shown row's report starts from: its {"submission_id", "target_channel_id"}.
+struct CompetitionRowActions {
+    std::string submission_id;
+    std::string target_channel_id;
+    bool operator==(const CompetitionRowActions&) const = default;
+};
+
 struct Competition {
     Observable<std::string> competition_video_url;
     Observable<std::string> competition_status_main;
@@ -69,7 +101,7 @@ struct Competition {
     std::string competition_leaderboard_last_error_key;
     ordered_json competition_refresh_key;
     std::set<AvatarDownloadKey> youtube_avatar_downloads_in_progress;
-    std::deque<AvatarDownloadItem> youtube_avatar_download_queue;
+    AvatarDownloadQueue youtube_avatar_download_queue;
     // Whether telling the views of the icons cached since they were last told is scheduled.
     bool youtube_avatar_arrival_scheduled = false;
     int youtube_avatar_max_parallel_downloads = 4;
@@ -87,7 +119,9 @@ struct Competition {
     bool competition_notification_retry_scheduled = false;
     // The notification whose box is open: out of the queue, not yet recorded as told.
     ordered_json competition_notification_on_show;
-    ordered_json competition_row_actions = ordered_json::object();
+    // The shown rows' actions, by row: a report finds its row's at once, however many rows a
+    // backend sent, and a refresh writes each over the one before.
+    std::vector<CompetitionRowActions> competition_row_actions;
     std::optional<std::string> primary_competition_channel_id;
     std::optional<std::string> primary_competition_channel_title;
     // Where the hub's backend calls go when a test points them elsewhere; unset, the public build

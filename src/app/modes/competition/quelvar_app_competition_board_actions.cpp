@@ -23,7 +23,7 @@ namespace board_actions = quelvar_app_competition_board_actions;
 
 void CompetitionModeMixin::update_competition_leaderboard_table() {
     QuelvarApp& app = self();
-    app.competition.competition_row_actions = ordered_json::object();
+    app.competition.competition_row_actions.clear();
     update_competition_leaderboard_status_for_current_view();
     const auto& refresh = app.mode_screens.refresh_custom_tk_competition_frame;
     if (refresh) refresh("leaderboard", false);

@@ -1,7 +1,6 @@
 // Channel icons on the hub: the cache file a record's icon lives in, the download queue served
 // by at most four workers, each writing its file through the atomic writer, and the redraw once
 // an icon has arrived.
-#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -160,11 +159,9 @@ void CompetitionModeMixin::queue_youtube_avatar_downloads_for_records(const orde
         item.cache_key = get_competition_record_youtube_avatar_cache_key(record);
         item.download_key = {item.channel_id, item.cache_key};
         item.cache_path = *path;
-        if (c.youtube_avatar_downloads_in_progress.contains(item.download_key)) continue;
-        const bool waiting = std::any_of(
-            c.youtube_avatar_download_queue.begin(), c.youtube_avatar_download_queue.end(),
-            [&item](const state::AvatarDownloadItem& other) { return other.download_key == item.download_key; });
-        if (waiting) continue;
+        if (c.youtube_avatar_downloads_in_progress.contains(item.download_key) ||
+            c.youtube_avatar_download_queue.contains(item.download_key))
+            continue;
         c.youtube_avatar_download_queue.push_back(std::move(item));
         queued = true;
     }
@@ -177,8 +174,7 @@ void CompetitionModeMixin::pump_youtube_avatar_download_queue() {
     const auto limit = static_cast<std::size_t>(
         competition::youtube_avatar_download_limit(ordered_json(c.youtube_avatar_max_parallel_downloads)));
     while (c.youtube_avatar_downloads_in_progress.size() < limit && !c.youtube_avatar_download_queue.empty()) {
-        state::AvatarDownloadItem item = std::move(c.youtube_avatar_download_queue.front());
-        c.youtube_avatar_download_queue.pop_front();
+        state::AvatarDownloadItem item = c.youtube_avatar_download_queue.take_front();
         const bool no_key = item.download_key.first.empty() && item.download_key.second.empty();
         if (no_key || c.youtube_avatar_downloads_in_progress.contains(item.download_key)) continue;
         c.youtube_avatar_downloads_in_progress.insert(item.download_key);

@@ -1,5 +1,7 @@
 // The player's trusted channels on the hub (the "trusted_channels.json" file, written through the
 // atomic writer) and the rows each leaderboard view shows, with the trusted mark of a row.
+#include <memory>
+
 #include <QDateTime>
 
 #include "app/hub/quelvar_app.h"
@@ -89,9 +91,12 @@ std::string CompetitionModeMixin::get_competition_trusted_mark(const ordered_jso
 
 TrustedMarker CompetitionModeMixin::get_competition_trusted_marker() const {
     // The own channel comes from the tracked submission, which is read through the whole preset
-    // record normalised: once per pass, not once per row of a board.
-    return [own = get_known_competition_channel().first, hub = &self()](const ordered_json& record) {
-        return competition::get_competition_trusted_mark(record, own, hub->competition.competition_trusted_channels);
+    // record normalised, and the trusted channels are gathered: once per pass, not once per row
+    // of a board.
+    return [own = get_known_competition_channel().first,
+            trusted = std::make_shared<const competition::TrustedChannelIds>(
+                self().competition.competition_trusted_channels)](const ordered_json& record) {
+        return competition::get_competition_trusted_mark(record, own, *trusted);
     };
 }
 

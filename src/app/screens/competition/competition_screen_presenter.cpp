@@ -170,7 +170,9 @@ void CompetitionScreenPresenter::refresh_leaderboard() {
     const std::string own_avatar = values::trim(
         values::to_text(values::member(app_.get_public_leaderboard_avatar_metadata(), "public_avatar_id")));
 
-    cs::TableView table;
+    // Written over the table shown last: its rows' storage serves again, where a new one of a few
+    // thousand rows would be fresh memory for every refresh.
+    cs::TableView& table = table_;
     table.headers = {"#",
                      "",
                      app_.tr("leaderboard_name"),
@@ -181,14 +183,18 @@ void CompetitionScreenPresenter::refresh_leaderboard() {
                      "",
                      ""};
     table.empty_text = app_.tr("competition_table_empty");
-    ordered_json actions = ordered_json::object();
+    std::vector<state::CompetitionRowActions>& actions = app_.competition.competition_row_actions;
+    actions.resize(rows.size());
     std::vector<std::string> awaited;
+    awaited.reserve(rows.size());
     // The rows whose icons are not shown yet: those not cached are fetched in the background, and
     // their rows show the avatar meanwhile.
     ordered_json without_icons = ordered_json::array();
+    table.rows.resize(rows.size());
     int index = 0;
     for (const ordered_json& record : rows) {
-        cs::RowView row = leaderboard_row_view(tr, record, index, marker ? marker(record) : std::string());
+        cs::RowView& row = table.rows[static_cast<std::size_t>(index)];
+        row = leaderboard_row_view(tr, record, index, marker ? marker(record) : std::string());
         const RowIcon icon = choose_icon(row, record, icons);
         if (!icon.awaited.empty()) without_icons.push_back(record);
         awaited.push_back(icon.awaited);
@@ -197,17 +203,19 @@ void CompetitionScreenPresenter::refresh_leaderboard() {
             row.avatar_key = "avatar:" + avatar;
             row.avatar = avatar_picture(avatar, side);
         }
-        table.rows.push_back(std::move(row));
-        actions[row_actions_key(index)] = leaderboard_row_actions(record);
+        keep_leaderboard_row_actions(record, actions[static_cast<std::size_t>(index)]);
         ++index;
     }
     app_.queue_youtube_avatar_downloads_for_records(without_icons);
-    app_.competition.competition_row_actions = std::move(actions);
     // Icons of channels no longer on the board go once they outnumber the board's.
     if (shown_icons_.size() > 2 * rows.size() + 64)
         std::erase_if(shown_icons_, [this](const auto& entry) { return entry.second.pass != icon_passes_; });
+    // A board that went from thousands of rows to a few keeps no room for the thousands.
+    if (table.rows.capacity() > 4 * table.rows.size() + 16) {
+        table.rows.shrink_to_fit();
+        actions.shrink_to_fit();
+    }
     shown_ = std::move(rows);
-    table_ = std::move(table);
     awaited_icons_ = std::move(awaited);
     screen_.set_table(table_);
 }
@@ -308,9 +316,12 @@ void CompetitionScreenPresenter::_on_watch_clicked(int row) {
 }
 
 void CompetitionScreenPresenter::_on_report_clicked(int row) {
-    const ordered_json* actions = values::find_member(app_.competition.competition_row_actions, row_actions_key(row));
-    if (hooks_.start_competition_report)
-        hooks_.start_competition_report(actions ? *actions : leaderboard_row_actions(shown_record(row)));
+    const std::vector<state::CompetitionRowActions>& actions = app_.competition.competition_row_actions;
+    if (!hooks_.start_competition_report) return;
+    if (row >= 0 && row < static_cast<int>(actions.size()))
+        hooks_.start_competition_report(kept_leaderboard_row_actions(actions[static_cast<std::size_t>(row)]));
+    else
+        hooks_.start_competition_report(leaderboard_row_actions(shown_record(row)));
 }
 
 }  // namespace quelvar::app::competition_screen

@@ -83,11 +83,19 @@ ui::competition_screen::RowView leaderboard_row_view(const competition::Translat
     return row;
 }
 
-ordered_json leaderboard_row_actions(const ordered_json& record) {
-    return {{"submission_id", csr::text_of(values::member(record, "id"))},
-            {"target_channel_id", csr::text_of(values::member(record, "youtube_channel_id"))}};
+void keep_leaderboard_row_actions(const ordered_json& record, state::CompetitionRowActions& kept) {
+    kept.submission_id.assign(csr::text_of(values::member(record, "id")));
+    kept.target_channel_id.assign(csr::text_of(values::member(record, "youtube_channel_id")));
 }
 
-std::string row_actions_key(int index) { return std::to_string(index); }
+ordered_json kept_leaderboard_row_actions(const state::CompetitionRowActions& kept) {
+    return {{"submission_id", kept.submission_id}, {"target_channel_id", kept.target_channel_id}};
+}
+
+ordered_json leaderboard_row_actions(const ordered_json& record) {
+    state::CompetitionRowActions kept;
+    keep_leaderboard_row_actions(record, kept);
+    return kept_leaderboard_row_actions(kept);
+}
 
 }  // namespace quelvar::app::competition_screen

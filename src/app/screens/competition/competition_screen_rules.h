@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/hub/state/competition_state.h"
 #include "services/competition/moderation_texts.h"
 #include "ui/screens/competition/competition_view.h"
 
@@ -40,8 +41,9 @@ ui::competition_screen::RowView leaderboard_row_view(const competition::Translat
 
 // {"submission_id", "target_channel_id"} of a shown record, as a report starts from it.
 ordered_json leaderboard_row_actions(const ordered_json& record);
-
-// The key of the row at `index` in competition_row_actions.
-std::string row_actions_key(int index);
+// The same kept for a shown row, written over what the row kept before, whose texts' storage then
+// serves again; and what is kept, as a report starts from it.
+void keep_leaderboard_row_actions(const ordered_json& record, state::CompetitionRowActions& kept);
+ordered_json kept_leaderboard_row_actions(const state::CompetitionRowActions& kept);
 
 }  // namespace quelvar::app::competition_screen

@@ -68,6 +68,27 @@ TEST(CompetitionLeaderboardRows, TrustToggles) {
     EXPECT_FALSE(is_competition_channel_trusted({{"UC9", {{"trusted", false}}}}, "UC9"));
 }
 
+// A board's pass gathers the list once; each row's answer is the one the list itself gives.
+TEST(CompetitionLeaderboardRows, TheGatheredTrustedChannelsAnswerAsTheList) {
+    const ordered_json lists[] = {
+        ordered_json::parse(R"({"UC1": {"trusted": true}, "UC2": {"trusted": false}, "UC3": {"trusted": "true"},
+                                "UC4": {"trusted": 1}, "UC5": {}, "UC6": true, "": {"trusted": true},
+                                " UC7": {"trusted": true}})"),
+        ordered_json::array({"UC1"}),
+        ordered_json(),
+    };
+    for (const ordered_json& list : lists) {
+        const TrustedChannelIds gathered(list);
+        for (const char* id : {"UC1", "UC2", "UC3", "UC4", "UC5", "UC6", "", " UC7", "UC7", "uc1", "UC8"}) {
+            EXPECT_EQ(gathered.contains(id), is_competition_channel_trusted(list, id)) << list.dump() << " " << id;
+            const ordered_json row = {{"youtube_channel_id", id}};
+            EXPECT_EQ(get_competition_trusted_mark(row, "UC4", gathered),
+                      get_competition_trusted_mark(row, "UC4", list))
+                << list.dump() << " " << id;
+        }
+    }
+}
+
 TEST(CompetitionLeaderboardRows, Views) {
     const struct {
         const char* name;

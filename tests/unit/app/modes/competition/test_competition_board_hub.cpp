@@ -517,7 +517,7 @@ TEST_F(CompetitionBoardHub, AReportStartsOnlyForAnotherPlayersRowOfAKnownChannel
 }
 
 TEST_F(CompetitionBoardHub, ATableUpdateForgetsTheRowActionsAndCountsTheTrustedView) {
-    app().competition.competition_row_actions = {{"row-1", {{"submission_id", "s"}}}};
+    app().competition.competition_row_actions = {{"s", "UCa"}};
     app().competition.competition_public_records =
         ordered_json::array({board_row("UCa", 50), board_row("UCb", 40), board_row("UCme", 30)});
     app().competition.primary_competition_channel_id = "UCme";

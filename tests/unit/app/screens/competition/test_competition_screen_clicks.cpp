@@ -202,8 +202,46 @@ TEST_F(CompetitionScreenClicks, EachControlReachesItsOperation) {
     EXPECT_EQ(app().competition.competition_row_actions.size(), 3u);
     show_rows(ordered_json::array({board_rows()[1]}));
     EXPECT_EQ(app().competition.competition_row_actions,
-              ordered_json::parse(R"({"0": {"submission_id": "s2", "target_channel_id": "UC2"}})"));
+              (std::vector<quelvar::app::state::CompetitionRowActions>{{"s2", "UC2"}}));
     EXPECT_EQ(parts.screen->shown_rows(), 1);
+}
+
+// A backend may send thousands of rows: a click reaches the row it was made on wherever it is,
+// after the board grew, shrank and grew again.
+TEST_F(CompetitionScreenClicks, AClickOnABoardOfThousandsOfRowsReachesItsRow) {
+    ASSERT_NO_FATAL_FAILURE(open_competition());
+    const auto board_of = [](int count, const std::string& tag) {
+        ordered_json many = ordered_json::array();
+        for (int i = 0; i < count; ++i) {
+            ordered_json row = board_rows()[1];
+            row["id"] = tag + std::to_string(i);
+            row["youtube_channel_id"] = "UC" + tag + std::to_string(i);
+            many.push_back(std::move(row));
+        }
+        return many;
+    };
+    const struct {
+        int rows;
+        std::string tag;
+        std::vector<int> clicked;
+    } steps[] = {{3200, "a", {0, 1599, 3199}}, {5, "b", {0, 4}}, {3200, "c", {3199, 2}}};
+    for (const auto& step : steps) {
+        show_rows(board_of(step.rows, step.tag));
+        ASSERT_EQ(parts.screen->shown_rows(), step.rows);
+        for (const int row : step.clicked) {
+            const std::string id = step.tag + std::to_string(row);
+            calls.clear();
+            click_row(row, Part::report);
+            EXPECT_EQ(calls, std::vector<std::string>{R"(report {"submission_id":")" + id +
+                                                      R"(","target_channel_id":"UC)" + id + R"("})"})
+                << step.rows << " rows, row " << row;
+            calls.clear();
+            click_row(row, Part::trust);
+            EXPECT_EQ(calls, std::vector<std::string>{R"(trust "UC)" + id + R"(" "Night Rider" true)"})
+                << step.rows << " rows, row " << row;
+        }
+    }
+    EXPECT_EQ(app().competition.competition_row_actions.size(), 3200u);
 }
 
 // The row controls were buttons a player could tab to: tabbing into the board puts the keyboard
