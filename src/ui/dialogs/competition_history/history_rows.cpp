@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 
 #include "ui/foundation/fonts.h"
 #include "ui/foundation/panel.h"
@@ -53,20 +54,25 @@ int one_line_height(const QFont& font) {
     return *known.insert(key, wrapped_size(QStringLiteral("x"), font, UNBOUNDED).height());
 }
 
-// The advance of each Latin-1 character in a font, and whether the font holds it, asked of the
-// font the first time the character comes, not once for each character of each of hundreds of
-// rows.
-class LatinAdvances {
+// Which characters a font holds itself, and the advance of each Latin-1 one, asked of the font
+// the first time the character comes, not once for each character of each of hundreds of rows.
+// QFontMetrics::inFont answers for the fallback fonts too: a character only a fallback font holds
+// (a CJK font's, where one is installed) is drawn in that font's taller lines.
+class OwnGlyphs {
 public:
+    explicit OwnGlyphs(const QFont& font) : own_(QRawFont::fromFont(font)) {}
+
     // None: the font does not hold the character.
-    std::optional<int> of(QChar ch, const QFontMetrics& metrics) {
+    std::optional<int> latin_advance(QChar ch, const QFontMetrics& metrics) {
         int& known = advance_[ch.unicode()];
-        if (known == UNKNOWN) known = metrics.inFont(ch) ? metrics.horizontalAdvance(ch) : MISSING;
+        if (known == UNKNOWN) known = holds(ch) ? metrics.horizontalAdvance(ch) : MISSING;
         if (known == MISSING) return std::nullopt;
         return known;
     }
+    bool holds(QChar ch) const { return own_.isValid() && own_.supportsCharacter(ch); }
 
 private:
+    QRawFont own_;
     static constexpr int UNKNOWN = -1;
     static constexpr int MISSING = -2;
     std::array<int, 256> advance_ = filled();
@@ -77,10 +83,10 @@ private:
     }
 };
 
-LatinAdvances& latin_advances(const QFont& font) {
-    static QHash<QString, std::shared_ptr<LatinAdvances>> known;
-    std::shared_ptr<LatinAdvances>& slot = known[font.key()];
-    if (!slot) slot = std::make_shared<LatinAdvances>();
+OwnGlyphs& own_glyphs(const QFont& font) {
+    static QHash<QString, std::shared_ptr<OwnGlyphs>> known;
+    std::shared_ptr<OwnGlyphs>& slot = known[font.key()];
+    if (!slot) slot = std::make_shared<OwnGlyphs>(font);
     return *slot;
 }
 
@@ -91,16 +97,16 @@ LatinAdvances& latin_advances(const QFont& font) {
 // for what kerning and joined glyphs may add: that needs no shaping.
 TextMeasure::TextMeasure(const QString& text, const QFont& font) : text_(text), font_(font) {
     const QFontMetrics metrics(font);
-    history_rows::LatinAdvances& latin = history_rows::latin_advances(font);
+    history_rows::OwnGlyphs& glyphs = history_rows::own_glyphs(font);
     qint64 advance = 0;
     for (const QChar ch : text) {
         if (!ch.isPrint() || ch.isSurrogate() || ch.isMark()) return;
         if (ch.unicode() < 256) {
-            const std::optional<int> known = latin.of(ch, metrics);
+            const std::optional<int> known = glyphs.latin_advance(ch, metrics);
             if (!known) return;
             advance += *known;
         } else {
-            if (!metrics.inFont(ch)) return;
+            if (!glyphs.holds(ch)) return;
             advance += metrics.horizontalAdvance(ch);
         }
     }
