@@ -141,9 +141,7 @@ ordered_json get_visible_competition_records(const VisibleRecordsInput& in) {
 
 std::string get_competition_trusted_mark(const ordered_json& record, std::string_view own_channel_id,
                                          const ordered_json& trusted_channels) {
-    const std::string channel = leaderboard_rows::text_of(record, "youtube_channel_id");
-    if (!own_channel_id.empty() && channel == own_channel_id) return {};
-    return std::string(is_competition_channel_trusted(trusted_channels, channel) ? TRUSTED_MARK : UNTRUSTED_MARK);
+    return get_competition_trusted_mark(record, own_channel_id, TrustedChannelIds(trusted_channels));
 }
 
 std::string get_competition_trusted_mark(const ordered_json& record, std::string_view own_channel_id,
