@@ -79,8 +79,9 @@ bool kept_before_data(std::string_view type) {
 
 bool critical(std::string_view type) { return !type.empty() && (type[0] & 0x20) == 0; }
 
-// Which of the kept chunks before the image data the decoder is handed: the header and the
-// palette always (a second of either is the decoder's to refuse), and of each other kind the
+// Which of the kept chunks before the image data the decoder is handed: the header always (a
+// second is the decoder's to refuse), the palette of a palette picture and no other (a second
+// palette of any kind is refused, as the decoder refuses it), and of each other kind the
 // first the decoder takes where it stands (before or after the palette as the format puts it,
 // of the length and values the header allows). The decoder passes over any other with a
 // warning line of its own, and a file within the caps holds millions of a few bytes each:
@@ -124,6 +125,13 @@ public:
         }
         return type == "pHYs" && length == 9;
     }
+    // Whether `chunk`, a wanted one, is a palette the picture's pixels are not made of: a
+    // suggested one (RGB, RGBA) or one its type forbids (grey). The decoder is not handed it: it
+    // makes no pixel, and there it cancels a transparent colour that came before it while still
+    // reading the colour's chunk as present, so that the pixels come out of rows a sample short.
+    bool suggested_palette(const PngChunk& chunk) const { return chunk.type == "PLTE" && colour_ != 3; }
+    // A second palette, of any kind: the decoder refuses a picture that has one.
+    bool second_palette(const PngChunk& chunk) const { return chunk.type == "PLTE" && palette_seen_; }
     // Whether `chunk`, a wanted one, is the transparent colour of an RGB picture of 16 bits a
     // sample, which the decoder is not handed (PreparedPng).
     bool keyed_rgb_16(const PngChunk& chunk) const {
@@ -343,6 +351,15 @@ PreparedPng prepare_png(const QByteArray& bytes, const PngLayout& png) {
             // The decoder gives up on a damaged critical chunk and passes over any other.
             if (critical(chunk.type)) damaged = "image chunk " + std::string(chunk.type) + " is damaged";
             return !critical(chunk.type);
+        }
+        if (!idat && kept.second_palette(chunk)) {
+            damaged = "image has a second palette";
+            return false;
+        }
+        if (!idat && kept.suggested_palette(chunk)) {
+            // Still noted: what the format puts before the palette is taken only there.
+            kept.handed(chunk);
+            return true;
         }
         if (!idat && kept.keyed_rgb_16(chunk)) {
             const char* key = chunk.data.data();

@@ -529,8 +529,8 @@ TEST(PictureFault, RepeatedKeptChunksAreHandedOnceAndMakeNoLine) {
 
 // Of each kind the decoder is handed the chunk it would take, the first in its place: a palette
 // picture's transparency and background after its palette, its gamma before; one of a length its
-// header does not allow is passed over and the next taken. A second palette or header is still
-// the decoder's to refuse.
+// header does not allow is passed over and the next taken. A second header is still the
+// decoder's to refuse; a second palette is refused before it.
 TEST(PictureFault, OfRepeatedChunksTheOneTheDecoderTakesIsHanded) {
     quelvar::testing::ensure_qapplication();
     using quelvar::testing::png_chunk;
@@ -603,7 +603,7 @@ TEST(PictureFault, OfRepeatedChunksTheOneTheDecoderTakesIsHanded) {
          "sBIT",
          {QByteArray("\x05\x06\x05", 3)},
          rgb},
-        {"a second palette", around_palette({}, png_chunk("PLTE", palette)), "PLTE", {palette, palette}, {}},
+        {"a second palette", around_palette({}, png_chunk("PLTE", palette)), "PLTE", {}, {}},
         {"a second header",
          quelvar::testing::png_inserting(palette_png, palette_png.mid(8, 25), {}),
          "IHDR",
