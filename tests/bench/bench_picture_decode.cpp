@@ -11,11 +11,21 @@
 // over the same bytes, by its content and with no bound of ours (minutes for some); `--only`
 // keeps the cases whose name holds TEXT. It ends with the worst processor time as a preview
 // (icon cases decoded as previews too) and as an icon, and the decoding of the largest 16-bit
-// interlaced picture still decoded over plain Qt's reading of the same file (medians of five).
+// interlaced picture still decoded over plain Qt's reading of the same file (medians of five,
+// the two alternating). Then, for 16-bit RGB pictures of noise at the row cap (3,344 square and
+// 4,096 x 2,730) with a transparent colour, one of their own pixels', against the same files
+// without it: the processor time of a decoding (medians of rounds alternating the two in this
+// process) and the peak resident memory of a process that decodes the picture once (medians of
+// processes alternating the two), the larger ratio of the two sizes:
+//   keyed 16-bit RGB at the row cap over the same without X
+//   keyed 16-bit RGB peak memory over the same without X
+// `--peak FILE` decodes FILE once, as those processes do, and prints its peak.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -29,6 +39,7 @@
 #include <QImageWriter>
 #include <QString>
 
+#include "alternated_runs.h"
 #include "fixtures/hostile_pictures.h"
 #include "fixtures/temp_dir.h"
 #include "ui/profile/picture_checks.h"
@@ -322,7 +333,89 @@ std::pair<double, images::DecodedImage> slower_of_file_and_bytes(const std::file
     return {slowest, std::move(decoded)};
 }
 
-int run_cases(bool before, const QString& only) {
+// A 16-bit RGB picture of noise at the row cap: `width` x `height` pixels whose samples hold six
+// random bits (so that the file keeps to its cap), its rows as literals alone (the slowest data
+// to inflate), with the colour of its first pixel as its transparent colour when `keyed`.
+QByteArray rgb_16_noise(int width, int height, bool keyed) {
+    const qsizetype row_bytes = qsizetype(width) * 6 + 1;
+    QByteArray rows(qsizetype(height) * row_bytes, '\0');
+    std::uint32_t state = 11;
+    for (qsizetype row = 0; row < rows.size(); row += row_bytes) {
+        // After the filter byte 0, each sample's high byte stays 0.
+        for (qsizetype low = row + 2; low < row + row_bytes; low += 2) {
+            state = state * 1664525u + 1013904223u;
+            rows[low] = static_cast<char>(state >> 26);
+        }
+    }
+    const QByteArray png = hp::png_of_colour(width, height, 16, 2, false, hp::deflated(rows, 15, Z_HUFFMAN_ONLY));
+    if (!keyed) return png;
+    return hp::png_inserting(png, hp::png_chunk("tRNS", rows.mid(1, 6)), {});
+}
+
+// The most this process has held resident, in kB: the peak of its own memory, which a process
+// started from a large one does not inherit (the peak a wait reports takes the starting
+// process's).
+long resident_peak_kb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// The peak resident memory of this program decoding `file` once, in MB.
+double peak_of_a_decoding(const char* self, const std::filesystem::path& file) {
+    const std::string command = std::string("\"") + self + "\" --peak \"" + file.string() + "\"";
+    FILE* out = ::popen(command.c_str(), "r");
+    if (!out) return -1;
+    long kb = -1;
+    if (std::fscanf(out, "peak %ld", &kb) != 1) kb = -1;
+    return ::pclose(out) == 0 && kb > 0 ? static_cast<double>(kb) / 1024.0 : -1;
+}
+
+// The keyed pictures against the same without their key, at both sizes; the larger ratio of
+// each figure.
+void run_keyed_rgb_16(const char* self, const std::filesystem::path& folder) {
+    double worst_time = 0;
+    double worst_peak = 0;
+    for (const auto& [width, height] : {std::pair{3344, 3344}, std::pair{4096, 2730}}) {
+        const std::filesystem::path keyed = folder / "keyed.png";
+        const std::filesystem::path plain = folder / "plain.png";
+        quelvar::testing::write_file(keyed, rgb_16_noise(width, height, true).toStdString());
+        quelvar::testing::write_file(plain, rgb_16_noise(width, height, false).toStdString());
+        const auto decode = [](const std::filesystem::path& file) {
+            const double start = cpu_seconds();
+            const images::DecodedImage decoded = images::decode_rgba(QString::fromStdString(file.string()), PictureUse::any);
+            if (!decoded.image) std::printf("refused: %s\n", decoded.error.c_str());
+            return cpu_seconds() - start;
+        };
+        std::vector<double> keyed_times, plain_times, keyed_peaks, plain_peaks;
+        // A first round of each warms the caches; the processes start cold alike.
+        for (int round = 0; round < 8; ++round) {
+            const double k = decode(keyed);
+            const double p = decode(plain);
+            if (round == 0) continue;
+            keyed_times.push_back(k);
+            plain_times.push_back(p);
+        }
+        for (int round = 0; round < 5; ++round) {
+            keyed_peaks.push_back(peak_of_a_decoding(self, keyed));
+            plain_peaks.push_back(peak_of_a_decoding(self, plain));
+        }
+        const double time_ratio = quelvar::bench::median(keyed_times) / quelvar::bench::median(plain_times);
+        const double peak_ratio = quelvar::bench::median(keyed_peaks) / quelvar::bench::median(plain_peaks);
+        std::printf("keyed 16-bit RGB %dx%d: %8.1f ms against %8.1f ms, peak %7.1f MB against %7.1f MB\n", width,
+                    height, quelvar::bench::median(keyed_times) * 1000, quelvar::bench::median(plain_times) * 1000,
+                    quelvar::bench::median(keyed_peaks), quelvar::bench::median(plain_peaks));
+        worst_time = std::max(worst_time, time_ratio);
+        worst_peak = std::max(worst_peak, peak_ratio);
+        std::fflush(stdout);
+    }
+    std::printf("keyed 16-bit RGB at the row cap over the same without %.2f\n", worst_time);
+    std::printf("keyed 16-bit RGB peak memory over the same without %.2f\n", worst_peak);
+}
+
+int run_cases(bool before, const QString& only, const char* self) {
     quelvar::testing::TempDir dir;
     double worst_ratio = 0;
     // An icon is a preview too (a channel's icon file opened as a picture): icon cases are timed
@@ -353,9 +446,15 @@ int run_cases(bool before, const QString& only) {
             worst_preview = std::max(worst_preview, slowest);
         }
         if (c.name == SIXTEEN_BIT_INTERLACED) {
-            const double ours = median_seconds(
-                [&] { std::ignore = images::decode_rgba(QString::fromStdString(file.string()), PictureUse::any); }, 5);
-            const double plain = median_seconds([&] { load_plainly(file); }, 5);
+            std::vector<double> ours_times, plain_times;
+            for (int round = 0; round < 5; ++round) {
+                ours_times.push_back(median_seconds(
+                    [&] { std::ignore = images::decode_rgba(QString::fromStdString(file.string()), PictureUse::any); },
+                    1));
+                plain_times.push_back(median_seconds([&] { load_plainly(file); }, 1));
+            }
+            const double ours = quelvar::bench::median(ours_times);
+            const double plain = quelvar::bench::median(plain_times);
             sixteen_bit_ratio = ours / plain;
             std::printf("%-68s medians of 5: ours %8.1f ms, plain QImage %8.1f ms\n", "", ours * 1000, plain * 1000);
         }
@@ -370,6 +469,7 @@ int run_cases(bool before, const QString& only) {
     std::printf("worst picture processor time as a preview %.2f s\n", worst_preview);
     std::printf("worst picture processor time as an icon %.2f s\n", worst_icon);
     if (sixteen_bit_ratio >= 0) std::printf("16-bit interlaced rows ratio to plain Qt %.2f\n", sixteen_bit_ratio);
+    if (only.isEmpty() || QStringLiteral("keyed 16-bit RGB").contains(only)) run_keyed_rgb_16(self, dir.path());
     return 0;
 }
 
@@ -381,7 +481,12 @@ int main(int argc, char** argv) {
     if (arguments.contains(QStringLiteral("--cases"))) {
         const qsizetype only = arguments.indexOf(QStringLiteral("--only"));
         return run_cases(arguments.contains(QStringLiteral("--before")),
-                         only >= 0 && only + 1 < arguments.size() ? arguments[only + 1] : QString());
+                         only >= 0 && only + 1 < arguments.size() ? arguments[only + 1] : QString(), argv[0]);
+    }
+    if (arguments.size() == 2 && arguments[0] == QStringLiteral("--peak")) {
+        if (!images::decode_rgba(arguments[1], PictureUse::any).image) return 1;
+        std::printf("peak %ld\n", resident_peak_kb());
+        return 0;
     }
     PictureUse use = PictureUse::any;
     for (const QString& argument : arguments) {

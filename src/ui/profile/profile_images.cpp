@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -119,19 +120,36 @@ void limit(QImageReader& reader) {
     reader.setAutoTransform(false);
 }
 
-// The pixels of `image`, decoded from an RGB picture of 16 bits a sample, whose three samples
-// equal `key` made transparent, at their own depth: once cut to 8 bits, colours that differ in
-// a low byte alone would match it too.
-void apply_transparent_colour(QImage& image, const std::array<std::uint16_t, 3>& key) {
-    if (image.format() == QImage::Format_RGBX64)
-        image.reinterpretAsFormat(QImage::Format_RGBA64);
-    else
-        image.convertTo(QImage::Format_RGBA64);
+// `image`, decoded from an RGB picture of 16 bits a sample, in 8-bit RGBA, its pixels whose three
+// samples equal `key` transparent. The key is matched at the picture's own depth (once cut to 8
+// bits, colours that differ in a low byte alone would match it too), and the picture is narrowed
+// in its own buffer, as one without a key is: a 16-bit copy to set the alphas in would be the
+// decoding's largest allocation. Which pixels match is kept in a bit each meanwhile.
+void narrow_keyed(QImage& image, const std::array<std::uint16_t, 3>& key) {
+    // The reader's form for such a picture; any other is brought to it first.
+    if (image.format() != QImage::Format_RGBX64) image.convertTo(QImage::Format_RGBX64);
+    const int width = image.width();
+    const quint64 colour = QRgba64::fromRgba64(key[0], key[1], key[2], 0);
+    constexpr quint64 COLOUR_BITS = QRgba64::fromRgba64(0xffff, 0xffff, 0xffff, 0);
+    std::vector<quint64> keyed((static_cast<std::size_t>(width) * static_cast<std::size_t>(image.height()) + 63) / 64);
+    bool any = false;
     for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgba64*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            QRgba64& pixel = line[x];
-            if (pixel.red() == key[0] && pixel.green() == key[1] && pixel.blue() == key[2]) pixel.setAlpha(0);
+        const auto* line = reinterpret_cast<const quint64*>(image.constScanLine(y));
+        const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        for (int x = 0; x < width; ++x) {
+            if ((line[x] & COLOUR_BITS) != colour) continue;
+            const std::size_t at = row + static_cast<std::size_t>(x);
+            keyed[at / 64] |= quint64(1) << (at % 64);
+            any = true;
+        }
+    }
+    image.convertTo(QImage::Format_RGBA8888);
+    if (!any || image.format() != QImage::Format_RGBA8888) return;
+    for (std::size_t word = 0; word < keyed.size(); ++word) {
+        for (quint64 bits = keyed[word]; bits != 0; bits &= bits - 1) {
+            const std::size_t at = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+            const auto row = static_cast<int>(at / static_cast<std::size_t>(width));
+            image.scanLine(row)[4 * (at % static_cast<std::size_t>(width)) + 3] = 0;
         }
     }
 }
@@ -152,7 +170,7 @@ DecodedImage read_judged(const QByteArray& bytes, const char* format, PictureUse
         return {std::nullopt, reason.isEmpty() ? std::string("cannot identify image file") : reason.toStdString()};
     }
     // Before any scaling, which would blend the colour into its neighbours.
-    if (transparent_rgb_16) apply_transparent_colour(image, *transparent_rgb_16);
+    if (transparent_rgb_16) narrow_keyed(image, *transparent_rgb_16);
     if (use == PictureUse::icon) {
         if (past_an_icon(image.size())) return {std::nullopt, too_large_for_an_icon(image.size())};
         if (image.width() > ICON_SHOWN_SIDE || image.height() > ICON_SHOWN_SIDE) {
