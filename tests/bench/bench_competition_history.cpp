@@ -6,9 +6,15 @@
 // shown the same way. The cases alternate for `--runs N` rounds (7 by default); medians:
 //   <rows> rows: history window N ms  plain table N ms  ratio X
 //   history 400 rows over 200 rows X
+// Then a later refresh of a window already showing 1,600 and of one showing 3,200 rows, every
+// title changed (two sets of titles in turn): set_view and the events it leaves, the two windows
+// kept open and refreshed in turn for 3 * N rounds, so that a busy machine slows both alike:
+//   refresh at 1,600 and 3,200 rows N and N ms, every title changed, R rounds (medians)
+//   history refresh 3,200 rows over 1,600 rows X
 // Run by hand: build the target quelvar_bench_competition_history.
 #include <time.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -45,19 +51,21 @@ void settle() {
     }
 }
 
-ch::HistoryView history_view(int rows) {
+// `titles` picks one of two sets of titles: every row's title differs between them.
+ch::HistoryView history_view(int rows, int titles = 0) {
     ch::HistoryView view;
     view.texts = {"Competition history", "No competition submissions yet.", "Strikes", "No strikes on your channel.",
                   "Close"};
     for (int i = 0; i < rows; ++i) {
         const std::string id = "sub-" + std::to_string(i);
-        ch::HistoryRowView row{id, QStringLiteral("Triple | %1 pts | Accepted").arg(500 - i), {}, {}, std::nullopt};
+        const int score = 500 - i + titles * 10000;
+        ch::HistoryRowView row{id, QStringLiteral("Triple | %1 pts | Accepted").arg(score), {}, {}, std::nullopt};
         if (i % 3 == 1) {
-            row.title = QStringLiteral("Triple | %1 pts | Rejected").arg(500 - i);
+            row.title = QStringLiteral("Triple | %1 pts | Rejected").arg(score);
             row.rejection_reason = QStringLiteral("Reason: Cutting corners on the second stage of the run");
         }
         if (i % 5 == 2) {
-            row.title = QStringLiteral("Joker | %1 pts | Hidden").arg(500 - i);
+            row.title = QStringLiteral("Joker | %1 pts | Hidden").arg(score);
             row.hidden_reason = QStringLiteral("Video is unavailable");
             row.restore = ch::RestoreControlsView{i % 2 ? QStringLiteral("Restore requested") : QString(),
                                                   i % 2 ? QStringLiteral("Restore requested")
@@ -110,6 +118,32 @@ double table_case(QWidget& root, const ch::HistoryView& view, QSize size) {
     return shown;
 }
 
+// A window left open on its rows; each refresh shows the other set of titles.
+class Refreshed {
+public:
+    Refreshed(QWidget& root, int rows)
+        : root_(root), dialog_(&root, "Competition history"), views_{history_view(rows, 0), history_view(rows, 1)} {
+        dialog_.show_loading(&root);
+        dialog_.set_view(views_[0], &root);
+        settle();
+    }
+    ~Refreshed() { dialog_.hide(); }
+
+    double refresh() {
+        shown_ = 1 - shown_;
+        const double start = thread_cpu_ms();
+        dialog_.set_view(views_[static_cast<std::size_t>(shown_)], &root_);
+        settle();
+        return thread_cpu_ms() - start;
+    }
+
+private:
+    QWidget& root_;
+    ch::CompetitionHistoryDialog dialog_;
+    std::array<ch::HistoryView, 2> views_;
+    int shown_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,5 +186,24 @@ int main(int argc, char** argv) {
     }
     std::printf("history 400 rows over 200 rows %.2f\n",
                 quelvar::bench::median(history[400]) / quelvar::bench::median(history[200]));
+
+    std::map<int, std::vector<double>> refreshes;
+    {
+        Refreshed small(root, 1600);
+        Refreshed large(root, 3200);
+        // The first round lays out both title sets once.
+        for (int round = 0; round < 3 * runs + 1; ++round) {
+            const double at_small = small.refresh();
+            const double at_large = large.refresh();
+            if (round == 0) continue;
+            refreshes[1600].push_back(at_small);
+            refreshes[3200].push_back(at_large);
+        }
+    }
+    const double small_ms = quelvar::bench::median(refreshes[1600]);
+    const double large_ms = quelvar::bench::median(refreshes[3200]);
+    std::printf("refresh at 1,600 and 3,200 rows %.2f and %.2f ms, every title changed, %d rounds (medians)\n",
+                small_ms, large_ms, 3 * runs);
+    std::printf("history refresh 3,200 rows over 1,600 rows %.2f\n", large_ms / small_ms);
     return 0;
 }

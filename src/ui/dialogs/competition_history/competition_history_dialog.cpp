@@ -41,29 +41,46 @@ QLabel* make_line(QWidget* parent, const QString& text, std::string_view colour,
 }
 
 // Keeps `rows` at `count` row widgets in `box`, each 6 above the next, below `lead` (what shows
-// when there are none): new rows come from `make`, rows no longer needed go. The box is hidden
-// meanwhile: a row shown in a shown box lays the whole box out again, which grows with the
-// square of the rows.
+// when there are none): the rows already placed keep their places, new rows come from `make`
+// at the end and the rows no longer needed go from the end. Qt searches the whole layout for a
+// widget that was ever in it when it is added again and when it leaves the box, so a refresh
+// that placed every row anew grew with the square of the rows.
 template <typename Row, typename Make>
 void place_rows(QWidget* box, QVBoxLayout* layout, QWidget* lead, std::vector<Row*>& rows, std::size_t count,
                 Make&& make) {
-    const bool shown = box->isVisible();
-    if (shown) box->hide();
-    while (QLayoutItem* item = layout->takeAt(0)) delete item;  // the widgets stay
-    while (rows.size() > count) {
-        Row* gone = rows.back();
-        rows.pop_back();
-        gone->hide();
-        gone->deleteLater();
+    if (layout->count() == 0) layout->addWidget(lead);
+    if (rows.size() > count) {
+        // The rows move to a holder of their own while the layout is switched off (it would
+        // search itself for each), and go with the holder later in one search: a click's
+        // handler may be what took them, so they go once it has returned.
+        auto* leaving = new QWidget(box);
+        leaving->hide();
+        layout->setEnabled(false);
+        while (rows.size() > count) {
+            delete layout->takeAt(layout->count() - 1);  // the spacing below it
+            delete layout->takeAt(layout->count() - 1);
+            Row* gone = rows.back();
+            rows.pop_back();
+            gone->hide();
+            gone->setParent(leaving);
+        }
+        layout->setEnabled(true);
+        layout->invalidate();
+        leaving->deleteLater();
     }
-    while (rows.size() < count) rows.push_back(make());
-    layout->addWidget(lead);
-    for (Row* row : rows) {
-        layout->addWidget(row);
-        layout->addSpacing(theme::scale(6));
-        row->show();
+    if (rows.size() < count) {
+        // The box is hidden meanwhile: a row shown in a shown box lays the whole box out again.
+        const bool shown = box->isVisible();
+        if (shown) box->hide();
+        while (rows.size() < count) {
+            Row* row = make();
+            rows.push_back(row);
+            layout->addWidget(row);
+            layout->addSpacing(theme::scale(6));
+            row->show();
+        }
+        if (shown) box->show();
     }
-    if (shown) box->show();
 }
 
 // The height a box asks for at `width`, from its layout's hints.
@@ -239,6 +256,11 @@ void CompetitionHistoryDialog::fit_list() {
 }
 
 void CompetitionHistoryDialog::fit_window(QWidget* root) {
+    // The window learns its content's new hints only once the layouts inside have run, which
+    // their queued requests do after this: measured before, a window whose strikes changed in
+    // number kept the old height, and one grown by them grew past its bound when they came.
+    strikes_layout_->activate();
+    content_layout_->activate();
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     QLayout* outer = layout();

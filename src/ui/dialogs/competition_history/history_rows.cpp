@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHash>
 #include <QKeyEvent>
@@ -90,7 +91,35 @@ OwnGlyphs& own_glyphs(const QFont& font) {
     return *slot;
 }
 
+// The part of `widget` its window shows, in its own coordinates: the most a paint of the window
+// draws of it, the parents' bounds cutting it as they cut its painting.
+QRect shown_part(const QWidget& widget) {
+    if (!widget.isVisible()) return {};
+    QRect shown = widget.rect();
+    QPoint offset;
+    for (const QWidget* w = &widget; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        offset -= w->pos();
+        shown &= QRect(offset, w->parentWidget()->size());
+    }
+    return shown;
+}
+
 }  // namespace history_rows
+
+// A part that comes into sight later, by a scroll or a move, is painted then from what the row
+// holds by that time.
+void ListRow::update_shown() {
+    const QRect shown = history_rows::shown_part(*this);
+    if (!shown.isEmpty()) update(shown);
+}
+
+// The part asked for is the row's whole rectangle when it is shown, and within it otherwise: the
+// whole part shown holds it.
+bool ListRow::event(QEvent* event) {
+    if (event->type() != QEvent::UpdateLater) return QWidget::event(event);
+    update_shown();
+    return true;
+}
 
 // When every character is a printable one of the font itself (no fallback font, no tab, no line
 // break), the text surely lies on one line at any width past the sum of their advances with room
@@ -124,7 +153,7 @@ int TextMeasure::height_at(int width) {
 
 namespace hr = history_rows;
 
-HistoryRow::HistoryRow(QWidget* parent) : QWidget(parent) {
+HistoryRow::HistoryRow(QWidget* parent) : ListRow(parent) {
     QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -141,7 +170,7 @@ void HistoryRow::set_row(const HistoryRowView& row) {
     // Reachable by Tab like the button it paints.
     setFocusPolicy(row_.restore ? Qt::TabFocus : Qt::NoFocus);
     updateGeometry();
-    update();
+    update_shown();
 }
 
 bool HistoryRow::set_restore_controls(const RestoreControlsView& controls) {
@@ -339,7 +368,7 @@ void HistoryRow::activate() {
     if (on_restore_) on_restore_(id);
 }
 
-StrikeRow::StrikeRow(QWidget* parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); }
+StrikeRow::StrikeRow(QWidget* parent) : ListRow(parent) { setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); }
 
 // Two short single lines, 10 either side and 8 above and below, 2 apart: a reason name and a
 // few dates.
@@ -357,7 +386,7 @@ void StrikeRow::set_strike(const StrikeRowView& strike) {
         size_ = size;
         updateGeometry();
     }
-    update();
+    update_shown();
 }
 
 void StrikeRow::paintEvent(QPaintEvent*) {

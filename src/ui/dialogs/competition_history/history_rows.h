@@ -40,7 +40,21 @@ private:
     QSize natural_;
 };
 
-class HistoryRow : public QWidget {
+// A row of the list, repainted only where its window shows it: for each widget waiting to be
+// repainted Qt walks all its sibling rows when the window paints, and a refresh or a box shown
+// again makes every row wait, which cost the square of the rows.
+class ListRow : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    // update() of the part the window shows; none when it shows nothing of the row.
+    void update_shown();
+    // The repaint a row asks for when it is shown (a later update), limited the same way.
+    bool event(QEvent* event) override;
+};
+
+class HistoryRow : public ListRow {
 public:
     explicit HistoryRow(QWidget* parent);
 
@@ -107,7 +121,7 @@ private:
     std::function<void(const std::string&)> on_restore_;
 };
 
-class StrikeRow : public QWidget {
+class StrikeRow : public ListRow {
 public:
     explicit StrikeRow(QWidget* parent);
     void set_strike(const StrikeRowView& strike);
