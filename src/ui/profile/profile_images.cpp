@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,6 +20,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRgba64>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/regular_file.h"
 #include "core/values.h"
@@ -120,38 +126,94 @@ void limit(QImageReader& reader) {
     reader.setAutoTransform(false);
 }
 
-// `image`, decoded from an RGB picture of 16 bits a sample, in 8-bit RGBA, its pixels whose three
-// samples equal `key` transparent. The key is matched at the picture's own depth (once cut to 8
-// bits, colours that differ in a low byte alone would match it too), and the picture is narrowed
-// in its own buffer, as one without a key is: a 16-bit copy to set the alphas in would be the
-// decoding's largest allocation. Which pixels match is kept in a bit each meanwhile.
-void narrow_keyed(QImage& image, const std::array<std::uint16_t, 3>& key) {
-    // The reader's form for such a picture; any other is brought to it first.
-    if (image.format() != QImage::Format_RGBX64) image.convertTo(QImage::Format_RGBX64);
-    const int width = image.width();
+// Each of the `count` pixels at `bits` (RGBX64) narrowed to RGBA8888 in the front of the same
+// buffer, in Qt's own rounding (QRgba64::red8), transparent where its three samples equal `key`.
+// Each pixel is read before its 4 bytes are written, and they land at or before it: no pixel is
+// overwritten before it is read. Four pixels at a time where the processor has SSE2.
+void narrow_keyed_in_place(uchar* bits, qsizetype count, const std::array<std::uint16_t, 3>& key) {
     const quint64 colour = QRgba64::fromRgba64(key[0], key[1], key[2], 0);
     constexpr quint64 COLOUR_BITS = QRgba64::fromRgba64(0xffff, 0xffff, 0xffff, 0);
-    std::vector<quint64> keyed((static_cast<std::size_t>(width) * static_cast<std::size_t>(image.height()) + 63) / 64);
-    bool any = false;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const quint64*>(image.constScanLine(y));
-        const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-        for (int x = 0; x < width; ++x) {
-            if ((line[x] & COLOUR_BITS) != colour) continue;
-            const std::size_t at = row + static_cast<std::size_t>(x);
-            keyed[at / 64] |= quint64(1) << (at % 64);
-            any = true;
-        }
+    qsizetype at = 0;
+#if defined(__SSE2__)
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i samples = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    const __m128i keys = _mm_set_epi16(0, static_cast<short>(key[2]), static_cast<short>(key[1]),
+                                       static_cast<short>(key[0]), 0, static_cast<short>(key[2]),
+                                       static_cast<short>(key[1]), static_cast<short>(key[0]));
+    // (x + 128 - ((x + 128) >> 8)) >> 8 in each lane; the sum saturates where it would pass
+    // 65535, which gives the same 255.
+    const auto eight_bits = [&](__m128i sixteen) {
+        const __m128i sum = _mm_adds_epu16(sixteen, half);
+        return _mm_srli_epi16(_mm_sub_epi16(sum, _mm_srli_epi16(sum, 8)), 8);
+    };
+    // A bit for each of the two pixels whose three samples all equal the key.
+    const auto keyed = [&](__m128i sixteen) {
+        const int same = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(sixteen, samples), keys));
+        return ((same & 0xff) == 0xff ? 1 : 0) | ((same >> 8) == 0xff ? 2 : 0);
+    };
+    for (; at + 4 <= count; at += 4) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bits + at * 8));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bits + at * 8 + 16));
+        const int transparent = keyed(first) | (keyed(second) << 2);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bits + at * 4),
+                         _mm_or_si128(_mm_packus_epi16(eight_bits(first), eight_bits(second)), opaque));
+        if (transparent == 0) continue;
+        for (int i = 0; i < 4; ++i)
+            if (transparent & (1 << i)) bits[(at + i) * 4 + 3] = 0;
     }
-    image.convertTo(QImage::Format_RGBA8888);
-    if (!any || image.format() != QImage::Format_RGBA8888) return;
-    for (std::size_t word = 0; word < keyed.size(); ++word) {
-        for (quint64 bits = keyed[word]; bits != 0; bits &= bits - 1) {
-            const std::size_t at = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-            const auto row = static_cast<int>(at / static_cast<std::size_t>(width));
-            image.scanLine(row)[4 * (at % static_cast<std::size_t>(width)) + 3] = 0;
-        }
+#endif
+    for (; at < count; ++at) {
+        quint64 sixteen = 0;
+        std::memcpy(&sixteen, bits + at * 8, 8);
+        const QRgba64 pixel = QRgba64::fromRgba64(sixteen);
+        const uchar eight[4] = {pixel.red8(), pixel.green8(), pixel.blue8(),
+                                static_cast<uchar>((sixteen & COLOUR_BITS) == colour ? 0 : 255)};
+        std::memcpy(bits + at * 4, eight, 4);
     }
+}
+
+// A picture of an RGB PNG of 16 bits a sample handed without its transparent colour (PreparedPng),
+// read in 8-bit RGBA with its pixels whose three samples equal `key` transparent; a null picture
+// when the reader fails. The key is matched at the picture's own depth: once cut to 8 bits,
+// colours that differ in a low byte alone would match it too. The reader fills a buffer of ours,
+// and each pixel is narrowed in it, the key tested on the way, into the front of the same buffer,
+// which then shrinks: the picture costs what one without a key costs, where a second, 8-bit,
+// buffer (or a pass of its own to find the key) would be the decoding's largest cost.
+QImage read_keyed(QImageReader& reader, const std::array<std::uint16_t, 3>& key) {
+    const QSize size = reader.size();
+    const qsizetype width = size.width();
+    const qsizetype height = size.height();
+    const auto release = [](void* pixels) { std::free(pixels); };
+    std::unique_ptr<uchar, decltype(release)> pixels(
+        size.isEmpty() ? nullptr : static_cast<uchar*>(std::malloc(static_cast<std::size_t>(width * height * 8))),
+        release);
+    QImage image;
+    if (pixels) image = QImage(pixels.get(), size.width(), size.height(), width * 8, QImage::Format_RGBX64);
+    if (!reader.read(&image)) return {};
+    if (!pixels || image.constBits() != pixels.get() || image.format() != QImage::Format_RGBX64 ||
+        image.bytesPerLine() != width * 8) {
+        // The reader made a picture of its own: the colour is set at 16 bits before narrowing.
+        image.convertTo(QImage::Format_RGBA64);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgba64*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                QRgba64& pixel = line[x];
+                if (pixel.red() == key[0] && pixel.green() == key[1] && pixel.blue() == key[2]) pixel.setAlpha(0);
+            }
+        }
+        image.convertTo(QImage::Format_RGBA8888);
+        return image;
+    }
+    image = QImage();
+    uchar* const bits = pixels.get();
+    narrow_keyed_in_place(bits, width * height, key);
+    void* shrunk = std::realloc(bits, static_cast<std::size_t>(width * height * 4));
+    // A shrink that fails leaves the block as it was, larger than needed.
+    if (!shrunk) shrunk = bits;
+    pixels.release();
+    return QImage(static_cast<uchar*>(shrunk), size.width(), size.height(), width * 4, QImage::Format_RGBA8888,
+                  release, shrunk);
 }
 
 // The decoding of bytes already judged, by the reader of `format` alone; `transparent_rgb_16`
@@ -164,13 +226,11 @@ DecodedImage read_judged(const QByteArray& bytes, const char* format, PictureUse
     QImageReader reader(&held, format);
     reader.setAutoDetectImageFormat(false);
     limit(reader);
-    QImage image = reader.read();
+    QImage image = transparent_rgb_16 ? read_keyed(reader, *transparent_rgb_16) : reader.read();
     if (image.isNull()) {
         const QString reason = reader.errorString();
         return {std::nullopt, reason.isEmpty() ? std::string("cannot identify image file") : reason.toStdString()};
     }
-    // Before any scaling, which would blend the colour into its neighbours.
-    if (transparent_rgb_16) narrow_keyed(image, *transparent_rgb_16);
     if (use == PictureUse::icon) {
         if (past_an_icon(image.size())) return {std::nullopt, too_large_for_an_icon(image.size())};
         if (image.width() > ICON_SHOWN_SIDE || image.height() > ICON_SHOWN_SIDE) {
