@@ -14,8 +14,8 @@
 // interlaced picture still decoded over plain Qt's reading of the same file (medians of five,
 // the two alternating). Then, for 16-bit RGB pictures of noise at the row cap (3,344 square and
 // 4,096 x 2,730) with a transparent colour, one of their own pixels', against the same files
-// without it: the processor time of a decoding (medians of rounds alternating the two in this
-// process) and the peak resident memory of a process that decodes the picture once (medians of
+// without it: the processor time of a decoding (the median of the ratios of rounds alternating
+// the two in this process) and the peak resident memory of a process that decodes the picture once (medians of
 // processes alternating the two), the larger ratio of the two sizes:
 //   keyed 16-bit RGB at the row cap over the same without X
 //   keyed 16-bit RGB peak memory over the same without X
@@ -390,11 +390,19 @@ void run_keyed_rgb_16(const char* self, const std::filesystem::path& folder) {
             return cpu_seconds() - start;
         };
         std::vector<double> keyed_times, plain_times, keyed_peaks, plain_peaks;
-        // A first round of each warms the caches; the processes start cold alike.
-        for (int round = 0; round < 8; ++round) {
-            const double k = decode(keyed);
-            const double p = decode(plain);
-            if (round == 0) continue;
+        // A first round of each warms the caches; the processes start cold alike. The two go
+        // first in turn, so that a machine growing busier or quieter weighs on both alike.
+        for (int round = 0; round < 14; ++round) {
+            double k = 0;
+            double p = 0;
+            if (round % 2 == 0) {
+                k = decode(keyed);
+                p = decode(plain);
+            } else {
+                p = decode(plain);
+                k = decode(keyed);
+            }
+            if (round < 2) continue;
             keyed_times.push_back(k);
             plain_times.push_back(p);
         }
@@ -402,7 +410,8 @@ void run_keyed_rgb_16(const char* self, const std::filesystem::path& folder) {
             keyed_peaks.push_back(peak_of_a_decoding(self, keyed));
             plain_peaks.push_back(peak_of_a_decoding(self, plain));
         }
-        const double time_ratio = quelvar::bench::median(keyed_times) / quelvar::bench::median(plain_times);
+        // The median of each round's ratio: the two decodings of a round share the machine's state.
+        const double time_ratio = quelvar::bench::median_ratio(keyed_times, plain_times);
         const double peak_ratio = quelvar::bench::median(keyed_peaks) / quelvar::bench::median(plain_peaks);
         std::printf("keyed 16-bit RGB %dx%d: %8.1f ms against %8.1f ms, peak %7.1f MB against %7.1f MB\n", width,
                     height, quelvar::bench::median(keyed_times) * 1000, quelvar::bench::median(plain_times) * 1000,
