@@ -103,6 +103,47 @@ void show_added(QWidget* box) {
 
 QRect root_client(QWidget* root) { return {root->mapToGlobal(QPoint(0, 0)), root->size()}; }
 
+// The strikes' frame asks for the width of its rows, and of the bar beside them while it shows,
+// as the rows asked before they could scroll: a long reason still widens the window. Its height
+// is the one the window leaves it (fit_strikes), never its rows' own.
+class StrikesList : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override { return {rows_width(), minimumHeight()}; }
+    QSize minimumSizeHint() const override { return {rows_width(), 0}; }
+
+private:
+    int rows_width() const {
+        const QWidget* box = widget();
+        int width = box ? box->sizeHint().width() : 0;
+        if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) width += verticalScrollBar()->sizeHint().width();
+        return width;
+    }
+};
+
+// A frame that scrolls vertically in the window's ground: the rows paint their panels on it.
+template <typename Area>
+Area* make_list(QWidget* parent, const char* name, QWidget* box) {
+    auto* list = new Area(parent);
+    list->setObjectName(name);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setWidgetResizable(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The bar's own sheet, not the list's, which would reach every row.
+    list->verticalScrollBar()->setStyleSheet(vertical_scroll_bar_sheet());
+    list->setWidget(box);
+    // The box that setWidget fills is cleared here, not by a sheet of its own.
+    box->setAutoFillBackground(false);
+    list->viewport()->setAutoFillBackground(false);
+    return list;
+}
+
+// A list that scrolls keeps its rows a gap away from the bar beside them.
+void show_bar(QScrollArea* list, QLayout* rows, bool shown) {
+    rows->setContentsMargins(0, 0, shown ? theme::scale(6) : 0, 0);
+    list->setVerticalScrollBarPolicy(shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
 }  // namespace competition_history_dialog
 
 namespace chd = competition_history_dialog;
@@ -157,14 +198,6 @@ void CompetitionHistoryDialog::build_content() {
     content_layout_->setContentsMargins(margin, margin, margin, margin);
     content_layout_->setSpacing(0);
 
-    list_ = new QScrollArea(content_);
-    list_->setObjectName(HISTORY_LIST);
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setWidgetResizable(true);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setFixedWidth(theme::scale(LIST_WIDTH));
-    // The bar's own sheet, not the list's, which would reach every row.
-    list_->verticalScrollBar()->setStyleSheet(vertical_scroll_bar_sheet());
     rows_box_ = new QWidget;
     rows_layout_ = new QVBoxLayout(rows_box_);
     rows_layout_->setContentsMargins(0, 0, 0, 0);
@@ -175,11 +208,8 @@ void CompetitionHistoryDialog::build_content() {
     auto* holder_layout = new QVBoxLayout(empty_holder_);
     holder_layout->setContentsMargins(theme::scale(4), theme::scale(8), theme::scale(4), theme::scale(8));
     holder_layout->addWidget(empty_label_);
-    list_->setWidget(rows_box_);
-    // The rows paint their panels on the window's ground: the box that setWidget fills is
-    // cleared here, not by a sheet of its own.
-    rows_box_->setAutoFillBackground(false);
-    list_->viewport()->setAutoFillBackground(false);
+    list_ = chd::make_list<QScrollArea>(content_, HISTORY_LIST, rows_box_);
+    list_->setFixedWidth(theme::scale(LIST_WIDTH));
     content_layout_->addWidget(list_, 0, Qt::AlignLeft);
 
     strikes_title_ = new QLabel(content_);
@@ -190,14 +220,16 @@ void CompetitionHistoryDialog::build_content() {
     content_layout_->addWidget(strikes_title_);
     content_layout_->addSpacing(theme::scale(6));
 
-    strikes_box_ = new QWidget(content_);
+    strikes_box_ = new QWidget;
     strikes_layout_ = new QVBoxLayout(strikes_box_);
     strikes_layout_->setContentsMargins(0, 0, 0, 0);
     strikes_layout_->setSpacing(0);
     strikes_empty_label_ = chd::make_line(strikes_box_, QString(), theme::MUTED_TEXT);
     strikes_empty_label_->setObjectName(STRIKES_EMPTY_LABEL);
     strikes_empty_label_->setContentsMargins(theme::scale(4), 0, theme::scale(4), 0);
-    content_layout_->addWidget(strikes_box_);
+    strikes_list_ = chd::make_list<chd::StrikesList>(content_, STRIKES_LIST, strikes_box_);
+    strikes_list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    content_layout_->addWidget(strikes_list_);
 
     close_button_ = make_dialog_button(content_, CLOSE_BUTTON, theme::BTN_GRAY, theme::BTN_GRAY_HOVER, 112);
     content_layout_->addSpacing(theme::scale(12));
@@ -243,16 +275,33 @@ void CompetitionHistoryDialog::fit_list() {
     const int width = list_->width() > 0 ? list_->width() : theme::scale(LIST_WIDTH);
     const int wanted = chd::height_for_width(rows_box_, width);
     const int bound = theme::scale(LIST_MAX_HEIGHT);
-    if (wanted <= bound) {
-        rows_layout_->setContentsMargins(0, 0, 0, 0);
-        list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list_->setFixedHeight(std::max(wanted, theme::scale(LIST_MIN_HEIGHT)));
-    } else {
-        // The rows keep a gap to the bar beside them.
-        rows_layout_->setContentsMargins(0, 0, theme::scale(6), 0);
-        list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        list_->setFixedHeight(bound);
+    chd::show_bar(list_, rows_layout_, wanted > bound);
+    list_->setFixedHeight(wanted > bound ? bound : std::max(wanted, theme::scale(LIST_MIN_HEIGHT)));
+}
+
+// Strikes that fit show whole, with no bar. Past the window's bound they keep the height the
+// rest leaves them and scroll: a layout given less than its rows ask shares the shortfall out
+// among them, and every strike was cut through its lines. `excess` is how far the window's
+// content, the strikes as high as they are now, reaches past the bound, and `width` the width
+// the window gives the strikes; answers whether the strikes changed their height or their bar.
+bool CompetitionHistoryDialog::fit_strikes(int excess, int width) {
+    const int shown = strikes_list_->minimumHeight();
+    const bool bar = strikes_list_->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+    const int viewport = width - (bar ? strikes_list_->verticalScrollBar()->sizeHint().width() : 0);
+    const int full = chd::height_for_width(strikes_box_, std::max(viewport, 1));
+    const int over = excess - shown + full;
+    int height = full;
+    if (over > 0) {
+        // Never lower than its tallest row, which then still shows whole once scrolled to.
+        int tallest = 0;
+        for (const StrikeRow* row : strike_rows_) tallest = std::max(tallest, row->sizeHint().height());
+        height = std::max(full - over, tallest);
     }
+    const bool scrolls = height < full;
+    const bool changed = height != shown || scrolls != bar;
+    chd::show_bar(strikes_list_, strikes_layout_, scrolls);
+    strikes_list_->setFixedHeight(height);
+    return changed;
 }
 
 void CompetitionHistoryDialog::fit_window(QWidget* root) {
@@ -264,12 +313,24 @@ void CompetitionHistoryDialog::fit_window(QWidget* root) {
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     QLayout* outer = layout();
-    outer->invalidate();
-    outer->activate();
-    const int width = std::max(outer->totalSizeHint().width(), theme::scale(MIN_WIDTH));
-    const int wanted = outer->hasHeightForWidth() ? outer->totalHeightForWidth(width) : outer->totalSizeHint().height();
-    // Past the bound the lowest content, the close button included, lies below the window.
-    const QSize size(width, std::min(wanted, theme::scale(MAX_HEIGHT)));
+    const auto measure = [&] {
+        outer->invalidate();
+        outer->activate();
+        const int width = std::max(outer->totalSizeHint().width(), theme::scale(MIN_WIDTH));
+        return QSize(width, outer->hasHeightForWidth() ? outer->totalHeightForWidth(width)
+                                                       : outer->totalSizeHint().height());
+    };
+    const int bound = theme::scale(MAX_HEIGHT);
+    QSize wanted = measure();
+    const QMargins margins = content_layout_->contentsMargins();
+    if (fit_strikes(wanted.height() - bound, wanted.width() - margins.left() - margins.right())) {
+        strikes_layout_->activate();
+        content_layout_->activate();
+        wanted = measure();
+    }
+    // Only strikes taller than the bound leaves, each at least one row high, reach past it: the
+    // lowest content, the close button included, then lies below the window.
+    const QSize size(wanted.width(), std::min(wanted.height(), bound));
     setFixedSize(size);
     if (root) {
         setGeometry(centred_dialog_geometry(size, chd::root_client(root)));

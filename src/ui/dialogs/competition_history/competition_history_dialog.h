@@ -5,7 +5,8 @@
 // view record it is given and reports the restore and close clicks; sizes come from the widgets'
 // own size hints, so a long reason grows its row while the window keeps its width. Each
 // submission and each strike is one row that paints itself, so hundreds of them show at about
-// the cost of a plain table. Main thread only.
+// the cost of a plain table. The strikes scroll in the height the window's bound leaves them,
+// each row whole. Main thread only.
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ inline constexpr const char* HISTORY_LIST = "competition_history_list";
 inline constexpr const char* EMPTY_LABEL = "competition_history_empty";
 inline constexpr const char* STRIKES_TITLE = "competition_history_strikes_title";
 inline constexpr const char* STRIKES_EMPTY_LABEL = "competition_history_strikes_empty";
+inline constexpr const char* STRIKES_LIST = "competition_history_strikes_list";
 inline constexpr const char* CLOSE_BUTTON = "competition_history_close";
 // A row is named after its submission id: "competition_history_row_<id>".
 QString history_row_name(const std::string& submission_id);
@@ -68,6 +70,7 @@ public:
     const std::vector<HistoryRow*>& history_rows() const { return history_rows_; }
     HistoryRow* history_row(const std::string& submission_id) const;
     const std::vector<StrikeRow*>& strike_rows() const { return strike_rows_; }
+    QScrollArea* strikes_list() const { return strikes_list_; }
     // What a row's restore controls show; none when the row has none or no row has that id.
     std::optional<RestoreControlsView> restore_controls(const std::string& submission_id) const;
     QPushButton* close_button() const { return close_button_; }
@@ -81,6 +84,7 @@ private:
     void fill_rows();
     void fill_strikes();
     void fit_list();
+    bool fit_strikes(int excess, int width);
     void fit_window(QWidget* root);
 
     Callbacks callbacks_;
@@ -95,6 +99,7 @@ private:
     QLabel* empty_label_ = nullptr;
     std::vector<HistoryRow*> history_rows_;
     QLabel* strikes_title_ = nullptr;
+    QScrollArea* strikes_list_ = nullptr;
     QWidget* strikes_box_ = nullptr;
     QVBoxLayout* strikes_layout_ = nullptr;
     QLabel* strikes_empty_label_ = nullptr;

@@ -6,6 +6,7 @@
 // closed during its load changes nothing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/screens/competition/competition_history_presenter.h"
@@ -22,6 +24,8 @@
 #include "fixtures/qt_app.h"
 #include "services/competition/backend_calls.h"
 #include "ui/dialogs/competition_history/competition_history_dialog.h"
+#include "ui/dialogs/competition_history/history_rows.h"
+#include "ui/foundation/theme.h"
 #include "ui/foundation/messagebox_dialog.h"
 #include "unit/app/screens/competition/history_window_driver.h"
 #include "unit/services/competition/competition_test_support.h"
@@ -252,6 +256,51 @@ TEST_F(CompetitionHistoryHub, AResultHiddenSinceTheLastLookReadsHiddenAndCanBeAs
     ASSERT_TRUE(again.restore_controls(id));
     EXPECT_FALSE(again.restore_controls(id)->button_enabled);
     EXPECT_EQ(again.restore_controls(id)->status_text.toStdString(), tr("competition_restore_requested"));
+}
+
+// A channel with many strikes, Latin or Japanese and Chinese (codes without a translation, shown
+// as they are), under a full list of results: the strikes past the window's bound scroll, each
+// row whole, and the window ends below its close button.
+TEST_F(CompetitionHistoryHub, ManyStrikesScrollUnderAFullListEachWhole) {
+    const struct Channel {
+        const char* id;
+        const char* picture;
+        std::vector<std::string> reasons;
+    } channels[] = {
+        {"UCstruck", "competition_history_%d_strikes", {"cutting_corner", "implausible_physics", "abuse_ai_bug"}},
+        {"UCstruck-cjk",
+         "competition_history_%d_strikes_cjk",
+         {"\u30b3\u30fc\u30ca\u30fc\u30ab\u30c3\u30c8", "\u8fdd\u89c4\u5207\u5f2f\u83b7\u5229"}},
+    };
+    for (const Channel& struck : channels) {
+        channel = struck.id;
+        app().competition.primary_competition_channel_id = channel;
+        for (int i = 0; i < 8; ++i) submit(false, 30 + i);
+        int given = 0;
+        for (const int strikes : {6, 30}) {
+            for (; given < strikes; ++given)
+                backend.add_strike(channel, struck.reasons[static_cast<std::size_t>(given) % struck.reasons.size()]);
+            ch::CompetitionHistoryDialog& dialog = open_history();
+            const std::string what = std::string(struck.id) + " with " + std::to_string(strikes) + " strikes";
+            ASSERT_EQ(dialog.strike_rows().size(), static_cast<std::size_t>(strikes)) << what;
+            EXPECT_EQ(dialog.history_list()->height(), quelvar::ui::theme::scale(ch::LIST_MAX_HEIGHT)) << what;
+            EXPECT_TRUE(dialog.strikes_list()->verticalScrollBar()->isVisible()) << what;
+            EXPECT_EQ(dialog.height(), quelvar::ui::theme::scale(ch::MAX_HEIGHT)) << what;
+            const QRect close(dialog.close_button()->mapTo(&dialog, QPoint(0, 0)), dialog.close_button()->size());
+            EXPECT_EQ(close.bottom() + 1 + quelvar::ui::theme::scale(16), dialog.height()) << what;
+            for (std::size_t i = 0; i < dialog.strike_rows().size(); ++i) {
+                const ch::StrikeRow* row = dialog.strike_rows()[i];
+                EXPECT_EQ(row->height(), row->sizeHint().height()) << what << " strike " << i;
+                EXPECT_EQ(row->lines().front().toStdString(),
+                          app().get_competition_reason_display(struck.reasons[i % struck.reasons.size()]))
+                    << what << " strike " << i;
+            }
+            char picture[64];
+            std::snprintf(picture, sizeof picture, struck.picture, strikes);
+            quelvar::testing::save_to_gallery(dialog, picture);
+            ASSERT_NO_FATAL_FAILURE(close_history());
+        }
+    }
 }
 
 TEST_F(CompetitionHistoryHub, AcceptedResultsPastTheBoardsLimitAreLookedUpNotHidden) {

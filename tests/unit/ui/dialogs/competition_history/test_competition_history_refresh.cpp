@@ -24,6 +24,7 @@
 #include "ui/dialogs/competition_history/history_rows.h"
 #include "ui/foundation/theme.h"
 #include "unit/app/screens/competition/history_window_driver.h"
+#include "unit/ui/dialogs/competition_history/history_dialog_window.h"
 
 namespace test_competition_history_refresh {
 
@@ -59,16 +60,6 @@ QStringList lines_of(const ch::HistoryRowView& row) {
     if (!row.hidden_reason.isEmpty()) lines << row.hidden_reason;
     if (row.restore && !row.restore->status_text.isEmpty()) lines << row.restore->status_text;
     return lines;
-}
-
-// The events a refresh leaves, the deferred deletions among them, handled in a few passes, each
-// handling what the one before posted (a layout's request, then the repaint it asks for).
-void settle() {
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 }
 
 // The first line of pixels where two pictures differ; -1 when they are the same.
@@ -111,44 +102,8 @@ void expect_placed(QLayout* layout, QWidget* lead, const std::vector<Row*>& rows
     }
 }
 
-// Widgets need the application before the first of them is built.
-struct AppFirst {
-    AppFirst() {
-        quelvar::testing::ensure_qapplication();
-        theme::reset_scale();
-    }
-};
-
-// The history window over a main window of the program's size, on screen, with the restore
-// clicks it reports.
-struct Window {
-    Window() {
-        root.resize(1450, 900);
-        root.show();
-        dialog = std::make_unique<ch::CompetitionHistoryDialog>(&root, "History");
-        dialog->set_callbacks({[this](const std::string& id) { restored.push_back(id); }, {}});
-        dialog->show_loading(&root);
-        settle();
-    }
-    void show(const ch::HistoryView& view) {
-        dialog->set_view(view, &root);
-        settle();
-    }
-    QLayout* rows_layout() const { return dialog->history_list()->widget()->layout(); }
-    QLayout* strikes_layout() const {
-        const QLabel* empty = dialog->findChild<QLabel*>(ch::STRIKES_EMPTY_LABEL);
-        return empty ? empty->parentWidget()->layout() : nullptr;
-    }
-    QWidget* rows_lead() const { return dialog->findChild<QLabel*>(ch::EMPTY_LABEL)->parentWidget(); }
-    QWidget* strikes_lead() const { return dialog->findChild<QLabel*>(ch::STRIKES_EMPTY_LABEL); }
-    // What the window has painted, as the screen holds it.
-    QImage painted() const { return dialog->screen()->grabWindow(dialog->winId()).toImage(); }
-
-    AppFirst app_first;
-    QWidget root;
-    std::unique_ptr<ch::CompetitionHistoryDialog> dialog;
-    std::vector<std::string> restored;
-};
+using quelvar::testing::history_dialog::settle;
+using quelvar::testing::history_dialog::Window;
 
 TEST(CompetitionHistoryRefresh, EveryTitleChangedKeepsEachRowsPlaceInTheLayout) {
     Window window;
