@@ -283,7 +283,7 @@ void CompetitionHistoryDialog::fit_list() {
 // rest leaves them and scroll: a layout given less than its rows ask shares the shortfall out
 // among them, and every strike was cut through its lines. `excess` is how far the window's
 // content, the strikes as high as they are now, reaches past the bound, and `width` the width
-// the window gives the strikes; answers whether the strikes changed their height or their bar.
+// the window gives the strikes; answers whether their bar came or went.
 bool CompetitionHistoryDialog::fit_strikes(int excess, int width) {
     const int shown = strikes_list_->minimumHeight();
     const bool bar = strikes_list_->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
@@ -298,10 +298,9 @@ bool CompetitionHistoryDialog::fit_strikes(int excess, int width) {
         height = std::max(full - over, tallest);
     }
     const bool scrolls = height < full;
-    const bool changed = height != shown || scrolls != bar;
     chd::show_bar(strikes_list_, strikes_layout_, scrolls);
     strikes_list_->setFixedHeight(height);
-    return changed;
+    return scrolls != bar;
 }
 
 void CompetitionHistoryDialog::fit_window(QWidget* root) {
@@ -323,10 +322,15 @@ void CompetitionHistoryDialog::fit_window(QWidget* root) {
     const int bound = theme::scale(MAX_HEIGHT);
     QSize wanted = measure();
     const QMargins margins = content_layout_->contentsMargins();
+    const int strikes_before = strikes_list_->minimumHeight();
     if (fit_strikes(wanted.height() - bound, wanted.width() - margins.left() - margins.right())) {
+        // A bar beside the strikes may widen them, and the window with them.
         strikes_layout_->activate();
         content_layout_->activate();
         wanted = measure();
+    } else {
+        // Their frame is as high as it is told: the content grows by what it grew.
+        wanted.rheight() += strikes_list_->minimumHeight() - strikes_before;
     }
     // Only strikes taller than the bound leaves, each at least one row high, reach past it: the
     // lowest content, the close button included, then lies below the window.
