@@ -332,8 +332,8 @@ void CompetitionHistoryDialog::fit_window(QWidget* root) {
         // Their frame is as high as it is told: the content grows by what it grew.
         wanted.rheight() += strikes_list_->minimumHeight() - strikes_before;
     }
-    // Only strikes taller than the bound leaves, each at least one row high, reach past it: the
-    // lowest content, the close button included, then lies below the window.
+    // The content reaches past the bound only where the strikes could not give up enough and
+    // keep one row whole: the lowest content, the close button included, then lies below.
     const QSize size(wanted.width(), std::min(wanted.height(), bound));
     setFixedSize(size);
     if (root) {
