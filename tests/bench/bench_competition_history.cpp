@@ -6,6 +6,10 @@
 // shown the same way. The cases alternate for `--runs N` rounds (7 by default); medians:
 //   <rows> rows: history window N ms  plain table N ms  ratio X
 //   history 400 rows over 200 rows X
+// Then a short history over 400, 800 and 1,600 strikes, which scroll in their own frame, against
+// a plain table of the strikes' two lines, the same way:
+//   <strikes> strikes: history window N ms  plain table N ms  ratio X     (median of the rounds' ratios)
+//   history 1,600 strikes over 400 strikes X
 // Then a later refresh of a window already showing 1,600 and of one showing 3,200 rows, every
 // title changed (two sets of titles in turn): set_view and the events it leaves, the two windows
 // kept open and refreshed in turn for 3 * N rounds, so that a busy machine slows both alike:
@@ -93,21 +97,45 @@ double history_case(QWidget& root, const ch::HistoryView& view) {
     }
 }
 
+// A channel with `strikes` strikes under a short history: the strikes scroll in their own frame.
+ch::HistoryView strikes_view(int strikes) {
+    ch::HistoryView view = history_view(2);
+    view.strikes.clear();
+    for (int i = 0; i < strikes; ++i) {
+        view.strikes.push_back({i % 2 ? QStringLiteral("Implausible physics") : QStringLiteral("Cutting corners"),
+                                QStringLiteral("active | 2026-11-%1 | expires 2027-02-02").arg(10 + i % 20),
+                                i % 2 == 0});
+    }
+    return view;
+}
+
+// What a plain table shows of the window: the submissions' texts, or the strikes' lines.
+std::vector<QStringList> row_texts(const ch::HistoryView& view) {
+    std::vector<QStringList> texts;
+    for (const ch::HistoryRowView& row : view.rows)
+        texts.push_back({row.title, row.rejection_reason, row.hidden_reason,
+                         row.restore ? row.restore->button_text : QString()});
+    return texts;
+}
+std::vector<QStringList> strike_texts(const ch::HistoryView& view) {
+    std::vector<QStringList> texts;
+    for (const ch::StrikeRowView& strike : view.strikes) texts.push_back({strike.reason, strike.meta});
+    return texts;
+}
+
 // The yardstick: a window of the same size holding a plain table of the same rows' texts.
-double table_case(QWidget& root, const ch::HistoryView& view, QSize size) {
+double table_case(QWidget& root, const std::vector<QStringList>& texts, QSize size) {
     const double start = thread_cpu_ms();
     QDialog window(&root);
     window.setModal(true);
     auto* layout = new QVBoxLayout(&window);
-    auto* table = new QTableWidget(static_cast<int>(view.rows.size()), 4, &window);
+    const int columns = texts.empty() ? 1 : static_cast<int>(texts.front().size());
+    auto* table = new QTableWidget(static_cast<int>(texts.size()), columns, &window);
     table->horizontalHeader()->hide();
     table->verticalHeader()->hide();
     for (int r = 0; r < table->rowCount(); ++r) {
-        const ch::HistoryRowView& row = view.rows[static_cast<std::size_t>(r)];
-        table->setItem(r, 0, new QTableWidgetItem(row.title));
-        table->setItem(r, 1, new QTableWidgetItem(row.rejection_reason));
-        table->setItem(r, 2, new QTableWidgetItem(row.hidden_reason));
-        table->setItem(r, 3, new QTableWidgetItem(row.restore ? row.restore->button_text : QString()));
+        const QStringList& row = texts[static_cast<std::size_t>(r)];
+        for (int c = 0; c < columns; ++c) table->setItem(r, c, new QTableWidgetItem(row[c]));
     }
     layout->addWidget(table);
     window.resize(size);
@@ -169,7 +197,7 @@ int main(int argc, char** argv) {
             }
             const double ours = history_case(root, view);
             settle();
-            const double plain = table_case(root, view, dialog_size);
+            const double plain = table_case(root, row_texts(view), dialog_size);
             settle();
             // The first round warms the caches (fonts, style sheets, glyphs) for both.
             if (round == 0) continue;
@@ -186,6 +214,28 @@ int main(int argc, char** argv) {
     }
     std::printf("history 400 rows over 200 rows %.2f\n",
                 quelvar::bench::median(history[400]) / quelvar::bench::median(history[200]));
+
+    // Strikes past the window's bound, at twice and four times the first count.
+    std::map<int, std::vector<double>> struck, struck_table;
+    for (int round = 0; round < runs + 1; ++round) {
+        for (const int strikes : {400, 800, 1600}) {
+            const ch::HistoryView view = strikes_view(strikes);
+            const double ours = history_case(root, view);
+            settle();
+            const double plain = table_case(root, strike_texts(view), dialog_size);
+            settle();
+            if (round == 0) continue;
+            struck[strikes].push_back(ours);
+            struck_table[strikes].push_back(plain);
+        }
+    }
+    for (const int strikes : {400, 800, 1600}) {
+        std::printf("%d strikes: history window %8.1f ms  plain table %7.1f ms  ratio %.2f\n", strikes,
+                    quelvar::bench::median(struck[strikes]), quelvar::bench::median(struck_table[strikes]),
+                    quelvar::bench::median_ratio(struck[strikes], struck_table[strikes]));
+    }
+    std::printf("history 1,600 strikes over 400 strikes %.2f\n",
+                quelvar::bench::median(struck[1600]) / quelvar::bench::median(struck[400]));
 
     std::map<int, std::vector<double>> refreshes;
     {
