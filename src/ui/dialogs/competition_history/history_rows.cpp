@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QRawFont>
 
+#include "ui/dialogs/competition_history/competition_history_dialog.h"
 #include "ui/foundation/fonts.h"
 #include "ui/foundation/panel.h"
 #include "ui/foundation/qt_text.h"
@@ -149,6 +150,11 @@ int TextMeasure::height_at(int width) {
     if (!natural_.isValid()) natural_ = history_rows::wrapped_size(text_, font_, history_rows::UNBOUNDED);
     if (natural_.width() <= width) return natural_.height();
     return history_rows::wrapped_size(text_, font_, width).height();
+}
+
+std::optional<int> TextMeasure::width_bound() const {
+    if (one_line_from_ == std::numeric_limits<int>::max()) return std::nullopt;
+    return one_line_from_;
 }
 
 namespace hr = history_rows;
@@ -375,10 +381,20 @@ StrikeRow::StrikeRow(QWidget* parent) : ListRow(parent) { setSizePolicy(QSizePol
 void StrikeRow::set_strike(const StrikeRowView& strike) {
     if (strike == strike_ && !size_.isEmpty()) return;
     strike_ = strike;
-    const QRect reason =
-        QFontMetrics(hr::line_font(true)).boundingRect(QRect(0, 0, 2000, 2000), hr::SINGLE, strike_.reason);
-    const QRect meta =
-        QFontMetrics(hr::line_font(false)).boundingRect(QRect(0, 0, 2000, 2000), hr::SINGLE, strike_.meta);
+    // Laying out each line of each of hundreds of strikes cost most of the window's first display.
+    // A line of the font's own characters has the font's one line's height, and a row that surely
+    // stays 40 narrower than the list asks for a bound on its width: the list above it is wider
+    // than the row and the strikes' bar beside it (10, and 6 apart), so the window's width cannot
+    // hang on the bound. Other lines are laid out.
+    const int room = theme::scale(LIST_WIDTH) - 2 * theme::scale(10) - theme::scale(40);
+    const auto line_size = [room](const QString& text, const QFont& font) {
+        TextMeasure measure(text, font);
+        if (const std::optional<int> bound = measure.width_bound(); bound && *bound <= room)
+            return QSize(*bound, measure.height_at(*bound));
+        return QFontMetrics(font).boundingRect(QRect(0, 0, 2000, 2000), hr::SINGLE, text).size();
+    };
+    const QSize reason = line_size(strike_.reason, hr::line_font(true));
+    const QSize meta = line_size(strike_.meta, hr::line_font(false));
     reason_height_ = reason.height();
     const QSize size(std::max(reason.width(), meta.width()) + 2 * theme::scale(10),
                      theme::scale(8) + reason.height() + theme::scale(2) + meta.height() + theme::scale(8));

@@ -31,6 +31,9 @@ class TextMeasure {
 public:
     TextMeasure(const QString& text, const QFont& font);
     int height_at(int width);
+    // A width the text surely fits in on one line, at least its own, known without laying it out;
+    // none when only a layout can tell.
+    std::optional<int> width_bound() const;
 
 private:
     QString text_;
