@@ -20,7 +20,7 @@
 set(per_case_pattern
   "fake_world|LoopingProgram|looping_program|spawn_child|program_runs|test_paths::|kill\\(|setenv|ScopedEnv"
   "|scoped_env|signal\\(|current_path\\(|umask|fork\\(|QProcess|app_sandbox|QuelvarApp|hub_support"
-  "|_DEATH\\(|_EXIT\\(|_Exit\\(|mallopt\\(")
+  "|_DEATH\\(|_EXIT\\(|_Exit\\(|mallopt\\(|full_hd_screen")
 string(JOIN "" per_case_pattern ${per_case_pattern})
 set(x11_suite_pattern "^BoxOnTop")
 
