@@ -140,7 +140,7 @@ private:
 
 // A strike's reason and its status line are held to this many lines, so that a strike as long as
 // a server sends stays whole in the height the window leaves the strikes.
-inline constexpr int STRIKE_REASON_MAX_LINES = 6;
+inline constexpr int STRIKE_REASON_MAX_LINES = 8;
 inline constexpr int STRIKE_META_MAX_LINES = 3;
 
 class StrikeRow : public ListRow {
