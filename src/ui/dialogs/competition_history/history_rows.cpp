@@ -476,7 +476,9 @@ void StrikeRow::set_strike(const StrikeRowView& strike) {
     heights_.fill({-1, 0});
     // Laying out each line of each of hundreds of strikes cost most of the window's first display:
     // a line of the font's own characters that surely fits is measured without (TextMeasure).
-    if (layout_for(width() > 0 ? width() : theme::scale(LIST_WIDTH)).height != before) updateGeometry();
+    // At the width the list gave the row, or, before it gave one, the list's own.
+    const int width = testAttribute(Qt::WA_Resized) ? this->width() : theme::scale(LIST_WIDTH);
+    if (layout_for(width).height != before) updateGeometry();
     update_shown();
 }
 
@@ -488,10 +490,12 @@ const StrikeRow::Layout& StrikeRow::layout_for(int width) const {
     out.width = width;
     const int text_width = width - 2 * theme::scale(10);
     const auto line = [&](std::size_t slot, const QString& text, bool bold, int max_lines) {
-        const QFont font = hr::line_font(bold);
         std::optional<TextMeasure>& measure = measures_[slot];
-        if (!measure) measure.emplace(text, font);
+        if (!measure) measure.emplace(text, hr::line_font(bold));
         const TextMeasure::Fit fit = measure->fit_at(text_width);
+        // Most strikes: a short line, known to fit without a layout or a font of its own.
+        if (measure->surely_one_line_at(text_width)) return Line{text, fit.height, fit.wrap};
+        const QFont font = hr::line_font(bold);
         if (fit.height <= max_lines * hr::one_line_height(font)) return Line{text, fit.height, fit.wrap};
         const std::optional<QString> held = hr::held_to_lines(text, font, text_width, max_lines);
         if (!held) return Line{text, fit.height, fit.wrap};

@@ -42,6 +42,8 @@ public:
     TextMeasure(const QString& text, const QFont& font);
     Fit fit_at(int width);
     int height_at(int width) { return fit_at(width).height; }
+    // Known without a layout to lie on one line at `width`.
+    bool surely_one_line_at(int width) const { return width >= one_line_from_; }
     // A width the text surely fits in on one line, at least its own, known without laying it out;
     // none when only a layout can tell.
     std::optional<int> width_bound() const;
