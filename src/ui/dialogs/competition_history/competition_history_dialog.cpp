@@ -103,9 +103,10 @@ void show_added(QWidget* box) {
 
 QRect root_client(QWidget* root) { return {root->mapToGlobal(QPoint(0, 0)), root->size()}; }
 
-// The strikes' frame asks for the width of its rows, and of the bar beside them while it shows,
-// as the rows asked before they could scroll: a long reason still widens the window. Its height
-// is the one the window leaves it (fit_strikes), never its rows' own.
+// The strikes' frame asks for the width of its rows, and of the bar beside them while it shows;
+// the rows take the width they are given and wrap their lines in it, so the window keeps the
+// submissions' width. Its height is the one the window leaves it (fit_strikes), never its rows'
+// own.
 class StrikesList : public QScrollArea {
 public:
     using QScrollArea::QScrollArea;
@@ -292,9 +293,11 @@ bool CompetitionHistoryDialog::fit_strikes(int excess, int width) {
     const int over = excess - shown + full;
     int height = full;
     if (over > 0) {
-        // Never lower than its tallest row, which then still shows whole once scrolled to.
+        // Never lower than its tallest row, which then still shows whole once scrolled to: each
+        // row's height as narrow as the bar beside them leaves it, where its lines wrap the most.
+        const int narrowest = width - strikes_list_->verticalScrollBar()->sizeHint().width() - theme::scale(6);
         int tallest = 0;
-        for (const StrikeRow* row : strike_rows_) tallest = std::max(tallest, row->sizeHint().height());
+        for (const StrikeRow* row : strike_rows_) tallest = std::max(tallest, row->heightForWidth(narrowest));
         height = std::max(full - over, tallest);
     }
     const bool scrolls = height < full;
@@ -316,15 +319,15 @@ void CompetitionHistoryDialog::fit_window(QWidget* root) {
         outer->invalidate();
         outer->activate();
         const int width = std::max(outer->totalSizeHint().width(), theme::scale(MIN_WIDTH));
-        return QSize(width, outer->hasHeightForWidth() ? outer->totalHeightForWidth(width)
-                                                       : outer->totalSizeHint().height());
+        return QSize(width,
+                     outer->hasHeightForWidth() ? outer->totalHeightForWidth(width) : outer->totalSizeHint().height());
     };
     const int bound = theme::scale(MAX_HEIGHT);
     QSize wanted = measure();
     const QMargins margins = content_layout_->contentsMargins();
     const int strikes_before = strikes_list_->minimumHeight();
     if (fit_strikes(wanted.height() - bound, wanted.width() - margins.left() - margins.right())) {
-        // A bar beside the strikes may widen them, and the window with them.
+        // A bar beside the strikes may make their rows taller where it narrows them.
         strikes_layout_->activate();
         content_layout_->activate();
         wanted = measure();

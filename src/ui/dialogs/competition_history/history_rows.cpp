@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -13,9 +14,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include "ui/dialogs/competition_history/competition_history_dialog.h"
 #include "ui/foundation/fonts.h"
+#include "ui/foundation/outside_text.h"
 #include "ui/foundation/panel.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/sound.h"
@@ -46,6 +50,78 @@ QSize wrapped_size(const QString& text, const QFont& font, int width) {
 
 // Wider than any row: the text's lines as its own line breaks make them.
 constexpr int UNBOUNDED = 100000;
+
+// Qt's word wrap lets a word wider than the line run past it, where the row's edge cuts it: such
+// a text breaks inside the word as well. Text that fits at spaces keeps Qt's own wrapped look.
+QTextOption anywhere_option() {
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(Qt::LeftToRight);
+    return option;
+}
+
+// The text laid out as a painter lays out a wrapped text: line breaks of the text's own, a tab
+// breaking as a space does, each line set on a whole pixel below the one above with the font's
+// leading between them.
+QTextLayout& laid_out(QTextLayout& layout, const QString& text, const QFont& font) {
+    QString lines = text;
+    lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    lines.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    layout.setText(lines);
+    layout.setFont(font);
+    layout.setTextOption(anywhere_option());
+    layout.setCacheEnabled(false);
+    return layout;
+}
+
+int anywhere_height(const QString& text, const QFont& font, int width) {
+    QTextLayout layout;
+    laid_out(layout, text, font);
+    const qreal leading = QFontMetricsF(font).leading();
+    qreal height = -leading;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(width, 1));
+        height = std::ceil(height + leading);
+        line.setPosition(QPointF(0, height));
+        height += line.ascent() + line.descent();
+    }
+    layout.endLayout();
+    return static_cast<int>(std::ceil(height));
+}
+
+// `text` held to its first `max_lines` lines at `width`, the last one ended by an ellipsis where
+// more follows; none when it has no more lines than that.
+std::optional<QString> held_to_lines(const QString& text, const QFont& font, int width, int max_lines) {
+    QTextLayout layout;
+    laid_out(layout, text, font);
+    int count = 0;
+    qsizetype last_start = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid() && count <= max_lines; line = layout.createLine()) {
+        line.setLineWidth(std::max(width, 1));
+        if (++count == max_lines) last_start = line.textStart();
+    }
+    layout.endLayout();
+    if (count <= max_lines) return std::nullopt;
+    QString last = text.mid(last_start);
+    for (qsizetype i = 0; i < last.size(); ++i) {
+        if (last.at(i) == QLatin1Char('\n') || last.at(i) == QChar::LineSeparator) {
+            last.truncate(i);
+            break;
+        }
+    }
+    return text.left(last_start) + elide_right(last + QChar(0x2026), QFontMetrics(font), width);
+}
+
+// `natural`: the flags a line that needs no wrapping at its width is painted with.
+void draw_line(QPainter& painter, const QRect& rect, const QString& text, Wrap wrap, int natural) {
+    switch (wrap) {
+        case Wrap::natural: painter.drawText(rect, natural, text); break;
+        case Wrap::words: painter.drawText(rect, WRAPPED, text); break;
+        case Wrap::anywhere: painter.drawText(QRectF(rect), text, anywhere_option()); break;
+    }
+}
 
 // The height of one line of the font's own glyphs, as a wrapped text of one line measures.
 int one_line_height(const QFont& font) {
@@ -144,12 +220,14 @@ TextMeasure::TextMeasure(const QString& text, const QFont& font) : text_(text), 
     one_line_height_ = history_rows::one_line_height(font);
 }
 
-int TextMeasure::height_at(int width) {
-    if (width >= one_line_from_) return one_line_height_;
+TextMeasure::Fit TextMeasure::fit_at(int width) {
+    if (width >= one_line_from_) return {one_line_height_, Wrap::natural};
     // Laid out once on its own lines: at any width they fit in, it keeps them.
     if (!natural_.isValid()) natural_ = history_rows::wrapped_size(text_, font_, history_rows::UNBOUNDED);
-    if (natural_.width() <= width) return natural_.height();
-    return history_rows::wrapped_size(text_, font_, width).height();
+    if (natural_.width() <= width) return {natural_.height(), Wrap::natural};
+    const QSize wrapped = history_rows::wrapped_size(text_, font_, width);
+    if (wrapped.width() <= width) return {wrapped.height(), Wrap::words};
+    return {history_rows::anywhere_height(text_, font_, width), Wrap::anywhere};
 }
 
 std::optional<int> TextMeasure::width_bound() const {
@@ -200,6 +278,13 @@ QStringList HistoryRow::lines() const {
     return texts;
 }
 
+QRect HistoryRow::line_rect(std::size_t index) const {
+    const Layout& layout = layout_for(width());
+    if (index >= layout.lines.size()) return {};
+    const Line& line = layout.lines[index];
+    return QRect(theme::scale(10), line.top, std::max(0, width() - 2 * theme::scale(10)), line.height);
+}
+
 QRect HistoryRow::restore_button_rect() const { return layout_for(width()).button; }
 
 QRect HistoryRow::restore_status_rect() const {
@@ -222,9 +307,9 @@ const HistoryRow::Layout& HistoryRow::layout_for(int width) const {
     const auto add = [&](std::size_t slot, const QString& text, bool bold, std::string_view colour) {
         std::optional<TextMeasure>& measure = measures_[slot];
         if (!measure) measure.emplace(text, hr::line_font(bold));
-        const int height = measure->height_at(text_width);
-        out.lines.push_back({text, y, height, bold, colour});
-        y += height;
+        const TextMeasure::Fit fit = measure->fit_at(text_width);
+        out.lines.push_back({text, y, fit.height, bold, colour, fit.wrap});
+        y += fit.height;
     };
     add(0, row_.title, true, "white");
     if (!row_.rejection_reason.isEmpty()) {
@@ -296,7 +381,7 @@ void HistoryRow::paintEvent(QPaintEvent*) {
     for (const Line& line : layout.lines) {
         painter.setFont(hr::line_font(line.bold));
         painter.setPen(hr::colour_of(line.colour));
-        painter.drawText(QRect(pad, line.top, width() - 2 * pad, line.height), hr::WRAPPED, line.text);
+        hr::draw_line(painter, QRect(pad, line.top, width() - 2 * pad, line.height), line.text, line.wrap, hr::WRAPPED);
     }
     if (!row_.restore) return;
     // The dialogs' green button: its hover fill under the pointer, greyed while it waits.
@@ -374,51 +459,99 @@ void HistoryRow::activate() {
     if (on_restore_) on_restore_(id);
 }
 
-StrikeRow::StrikeRow(QWidget* parent) : ListRow(parent) { setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); }
+StrikeRow::StrikeRow(QWidget* parent) : ListRow(parent) {
+    // As wide as the list gives it, as a submission's row: a long reason makes the row taller and
+    // leaves the window's width alone, wherever the row is scrolled to.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
 
-// Two short single lines, 10 either side and 8 above and below, 2 apart: a reason name and a
-// few dates.
 void StrikeRow::set_strike(const StrikeRowView& strike) {
-    if (strike == strike_ && !size_.isEmpty()) return;
+    if (strike == strike_ && layout_.width >= 0) return;
+    const int before = layout_.width >= 0 ? layout_.height : -1;
     strike_ = strike;
-    // Laying out each line of each of hundreds of strikes cost most of the window's first display.
-    // A line of the font's own characters has the font's one line's height, and a row that surely
-    // stays 40 narrower than the list asks for a bound on its width: the list above it is wider
-    // than the row and the strikes' bar beside it (10, and 6 apart), so the window's width cannot
-    // hang on the bound. Other lines are laid out.
-    const int room = theme::scale(LIST_WIDTH) - 2 * theme::scale(10) - theme::scale(40);
-    const auto line_size = [room](const QString& text, const QFont& font) {
-        TextMeasure measure(text, font);
-        if (const std::optional<int> bound = measure.width_bound(); bound && *bound <= room)
-            return QSize(*bound, measure.height_at(*bound));
-        return QFontMetrics(font).boundingRect(QRect(0, 0, 2000, 2000), hr::SINGLE, text).size();
-    };
-    const QSize reason = line_size(strike_.reason, hr::line_font(true));
-    const QSize meta = line_size(strike_.meta, hr::line_font(false));
-    reason_height_ = reason.height();
-    const QSize size(std::max(reason.width(), meta.width()) + 2 * theme::scale(10),
-                     theme::scale(8) + reason.height() + theme::scale(2) + meta.height() + theme::scale(8));
-    if (size != size_) {
-        size_ = size;
-        updateGeometry();
-    }
+    layout_.width = -1;
+    for (std::optional<TextMeasure>& measure : measures_) measure.reset();
+    heights_.fill({-1, 0});
+    // Laying out each line of each of hundreds of strikes cost most of the window's first display:
+    // a line of the font's own characters that surely fits is measured without (TextMeasure).
+    // At the width the list gave the row, or, before it gave one, the list's own.
+    const int width = testAttribute(Qt::WA_Resized) ? this->width() : theme::scale(LIST_WIDTH);
+    if (layout_for(width).height != before) updateGeometry();
     update_shown();
 }
+
+// The reason 8 from the top, the status line 2 below it and 8 above the panel's foot, 10 either
+// side; each wraps within the row and keeps to its few lines.
+const StrikeRow::Layout& StrikeRow::layout_for(int width) const {
+    if (layout_.width == width) return layout_;
+    Layout& out = layout_;
+    out.width = width;
+    const int text_width = width - 2 * theme::scale(10);
+    const auto line = [&](std::size_t slot, const QString& text, bool bold, int max_lines) {
+        std::optional<TextMeasure>& measure = measures_[slot];
+        if (!measure) measure.emplace(text, hr::line_font(bold));
+        const TextMeasure::Fit fit = measure->fit_at(text_width);
+        // Most strikes: a short line, known to fit without a layout or a font of its own.
+        if (measure->surely_one_line_at(text_width)) return Line{text, fit.height, fit.wrap};
+        const QFont font = hr::line_font(bold);
+        if (fit.height <= max_lines * hr::one_line_height(font)) return Line{text, fit.height, fit.wrap};
+        const std::optional<QString> held = hr::held_to_lines(text, font, text_width, max_lines);
+        if (!held) return Line{text, fit.height, fit.wrap};
+        const TextMeasure::Fit shown = TextMeasure(*held, font).fit_at(text_width);
+        return Line{*held, shown.height, shown.wrap};
+    };
+    out.reason = line(0, strike_.reason, true, STRIKE_REASON_MAX_LINES);
+    out.meta = line(1, strike_.meta, false, STRIKE_META_MAX_LINES);
+    out.height = theme::scale(8) + out.reason.height + theme::scale(2) + out.meta.height + theme::scale(8);
+    return out;
+}
+
+QRect StrikeRow::reason_rect() const {
+    const Layout& layout = layout_for(width());
+    return QRect(theme::scale(10), theme::scale(8), std::max(0, width() - 2 * theme::scale(10)), layout.reason.height);
+}
+
+QRect StrikeRow::meta_rect() const {
+    const Layout& layout = layout_for(width());
+    const int top = theme::scale(8) + layout.reason.height + theme::scale(2);
+    return QRect(theme::scale(10), top, std::max(0, width() - 2 * theme::scale(10)), layout.meta.height);
+}
+
+int StrikeRow::heightForWidth(int width) const {
+    // Only the list's own size hint asks below the least a row is shown at: it is answered as at
+    // the last width laid out.
+    if (width <= minimumSizeHint().width()) width = layout_.width >= 0 ? layout_.width : theme::scale(LIST_WIDTH);
+    if (layout_.width == width) return layout_.height;
+    for (const auto& [known, height] : heights_) {
+        if (known == width) return height;
+    }
+    const int height = layout_for(width).height;
+    heights_[next_height_] = {width, height};
+    next_height_ = (next_height_ + 1) % heights_.size();
+    return height;
+}
+
+// The height at the width the row has, or, before the list gave it one, at the list's.
+QSize StrikeRow::sizeHint() const {
+    const int width = testAttribute(Qt::WA_Resized) ? this->width() : theme::scale(LIST_WIDTH);
+    return {minimumSizeHint().width(), heightForWidth(width)};
+}
+
+QSize StrikeRow::minimumSizeHint() const { return {2 * theme::scale(10), 0}; }
 
 void StrikeRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paint_panel(painter, QRectF(rect()));
-    const int pad = theme::scale(10);
-    const int width = this->width() - 2 * pad;
-    const int top = theme::scale(8);
+    const Layout& layout = layout_for(width());
     // A strike in force reads red.
     painter.setFont(hr::line_font(true));
     painter.setPen(hr::colour_of(strike_.active ? theme::RED : theme::SUBTLE_TEXT));
-    painter.drawText(QRect(pad, top, width, reason_height_), hr::SINGLE, strike_.reason);
+    hr::draw_line(painter, reason_rect(), layout.reason.text, layout.reason.wrap, hr::SINGLE);
     painter.setFont(hr::line_font(false));
     painter.setPen(hr::colour_of(theme::MUTED_TEXT));
-    const int meta_top = top + reason_height_ + theme::scale(2);
-    painter.drawText(QRect(pad, meta_top, width, height() - meta_top - top), hr::SINGLE, strike_.meta);
+    hr::draw_line(painter, meta_rect(), layout.meta.text, layout.meta.wrap, hr::SINGLE);
 }
 
 }  // namespace quelvar::ui::competition_history

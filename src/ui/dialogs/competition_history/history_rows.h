@@ -3,7 +3,8 @@
 // history can hold hundreds of submissions, and a panel of labels and a push button per row cost
 // many times a plain table of the same rows to show. A history row paints its title, its reasons
 // and, for a hidden submission that may be restored, its status line and restore button, and
-// reports a click on that button; a strike row paints its two short lines. Main thread only.
+// reports a click on that button; a strike row paints its reason and its status line, each
+// wrapped inside the row and held to a few lines. Main thread only.
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -24,13 +25,25 @@
 
 namespace quelvar::ui::competition_history {
 
+// How a line's text is laid out within its width: on its own lines (no line of it is wider),
+// wrapped at spaces, or, where one word is wider than the width, wrapped inside that word too.
+enum class Wrap { natural, words, anywhere };
+
 // A plain text's height wrapped at spaces within a width, as Qt's own wrapped text measures it,
 // for the few widths the layouts try: a text that surely lies on one line is never laid out, and
-// one that is keeps its own lines at every width they fit in.
+// one that is keeps its own lines at every width they fit in. A word wider than the width (a
+// server's code, a link) is wrapped inside itself rather than cut at the row's edge.
 class TextMeasure {
 public:
+    struct Fit {
+        int height = 0;
+        Wrap wrap = Wrap::natural;
+    };
     TextMeasure(const QString& text, const QFont& font);
-    int height_at(int width);
+    Fit fit_at(int width);
+    int height_at(int width) { return fit_at(width).height; }
+    // Known without a layout to lie on one line at `width`.
+    bool surely_one_line_at(int width) const { return width >= one_line_from_; }
     // A width the text surely fits in on one line, at least its own, known without laying it out;
     // none when only a layout can tell.
     std::optional<int> width_bound() const;
@@ -68,8 +81,10 @@ public:
     void set_on_restore(std::function<void(const std::string&)> on_restore) { on_restore_ = std::move(on_restore); }
 
     const HistoryRowView& row() const { return row_; }
-    // The texts it paints, top to bottom (the button's caption apart).
+    // The texts it paints, top to bottom (the button's caption apart), and where each is painted,
+    // in the row's coordinates.
     QStringList lines() const;
+    QRect line_rect(std::size_t index) const;
     // Where the restore button and the status line are painted, in the row's coordinates; empty
     // when the row has none.
     QRect restore_button_rect() const;
@@ -97,6 +112,7 @@ private:
         int height = 0;
         bool bold = false;
         std::string_view colour;
+        Wrap wrap = Wrap::natural;
     };
     struct Layout {
         int width = -1;
@@ -124,23 +140,51 @@ private:
     std::function<void(const std::string&)> on_restore_;
 };
 
+// A strike's reason and its status line are held to this many lines, so that a strike as long as
+// a server sends stays whole in the height the window leaves the strikes.
+inline constexpr int STRIKE_REASON_MAX_LINES = 8;
+inline constexpr int STRIKE_META_MAX_LINES = 3;
+
 class StrikeRow : public ListRow {
 public:
     explicit StrikeRow(QWidget* parent);
     void set_strike(const StrikeRowView& strike);
     const StrikeRowView& strike() const { return strike_; }
     QStringList lines() const { return {strike_.reason, strike_.meta}; }
+    // What it paints of the reason and of the status line at its width (a long one held to its
+    // last line and ended with an ellipsis), and where, in the row's coordinates.
+    QString shown_reason() const { return layout_for(width()).reason.text; }
+    QString shown_meta() const { return layout_for(width()).meta.text; }
+    QRect reason_rect() const;
+    QRect meta_rect() const;
 
-    QSize sizeHint() const override { return size_; }
-    QSize minimumSizeHint() const override { return size_; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Line {
+        QString text;
+        int height = 0;
+        Wrap wrap = Wrap::natural;
+    };
+    struct Layout {
+        int width = -1;
+        Line reason, meta;
+        int height = 0;
+    };
+    const Layout& layout_for(int width) const;
+
     StrikeRowView strike_;
-    QSize size_;
-    int reason_height_ = 0;
+    mutable Layout layout_;
+    mutable std::array<std::pair<int, int>, 4> heights_{};
+    mutable std::size_t next_height_ = 0;
+    // The reason's and the status line's measures.
+    mutable std::array<std::optional<TextMeasure>, 2> measures_{};
 };
 
 }  // namespace quelvar::ui::competition_history

@@ -25,8 +25,8 @@
 #include "services/competition/backend_calls.h"
 #include "ui/dialogs/competition_history/competition_history_dialog.h"
 #include "ui/dialogs/competition_history/history_rows.h"
-#include "ui/foundation/theme.h"
 #include "ui/foundation/messagebox_dialog.h"
+#include "ui/foundation/theme.h"
 #include "unit/app/screens/competition/history_window_driver.h"
 #include "unit/services/competition/competition_test_support.h"
 
@@ -52,7 +52,8 @@ public:
 class FailingLookupTransport final : public comp::HttpTransport {
 public:
     comp::HttpExchange send(const comp::HttpRequest& request, double timeout, std::size_t max_body) override {
-        if (request.url.find("id=in.") == std::string::npos) return comp::curl_transport().send(request, timeout, max_body);
+        if (request.url.find("id=in.") == std::string::npos)
+            return comp::curl_transport().send(request, timeout, max_body);
         comp::HttpExchange failed;
         failed.status = 500;
         failed.body = "lookup_failed";
@@ -102,9 +103,11 @@ protected:
                  {"status", "pending"},
                  {"leaderboard_visibility", "public"}});
         }
-        app().append_competition_submission_history(
-            channel, {{"submission_id", id}, {"preset_id", "pro"}, {"mode_id", "joker"}, {"score", score},
-                      {"status", "pending"}});
+        app().append_competition_submission_history(channel, {{"submission_id", id},
+                                                              {"preset_id", "pro"},
+                                                              {"mode_id", "joker"},
+                                                              {"score", score},
+                                                              {"status", "pending"}});
         app().save_tournament();
         return id;
     }
@@ -136,7 +139,8 @@ protected:
     // One notification check, to its finish, and the boxes it brought settled.
     void check() {
         app().check_competition_notifications_for_all_presets();
-        ASSERT_TRUE(pump_until([this] { return !app().competition.competition_notification_check_in_progress; }, 30000));
+        ASSERT_TRUE(
+            pump_until([this] { return !app().competition.competition_notification_check_in_progress; }, 30000));
         ASSERT_TRUE(pump_until([this] { return app().competition.pending_competition_notifications.empty(); }, 10000));
         pump_events(50);
     }
@@ -161,7 +165,8 @@ TEST_F(CompetitionHistoryHub, WithoutAChannelABoxSaysThereIsNothingAndNothingIsS
     };
     app().open_competition_history_dialog();
     ASSERT_TRUE(pump_until([this] { return !boxes().empty() && sandbox.boxes.seen[0].closed_by_hand; }));
-    EXPECT_EQ(boxes(), std::vector<std::string>{tr("competition_history_title") + " | " + tr("competition_history_empty")});
+    EXPECT_EQ(boxes(),
+              std::vector<std::string>{tr("competition_history_title") + " | " + tr("competition_history_empty")});
     EXPECT_EQ(app().threads.root->findChild<ch::CompetitionHistoryDialog*>(ch::DIALOG_NAME), nullptr);
     EXPECT_TRUE(backend.requests().empty());
 }
@@ -174,12 +179,14 @@ TEST_F(CompetitionHistoryHub, OneWindowAtATimeEachOpeningLoadsAgain) {
     pump_events(50);
     EXPECT_EQ(app().threads.root->findChildren<ch::CompetitionHistoryDialog*>(ch::DIALOG_NAME).size(), 1);
     EXPECT_EQ(cs::history_presenter_of(&first), presenter.data());
-    EXPECT_EQ(backend.requests_to("/rest/v1/competition_leaderboard_view").size(), asked) << "the open one only comes forward";
+    EXPECT_EQ(backend.requests_to("/rest/v1/competition_leaderboard_view").size(), asked)
+        << "the open one only comes forward";
     ASSERT_NO_FATAL_FAILURE(close_history());
     open_history();
     EXPECT_EQ(backend.requests_to("/rest/v1/competition_leaderboard_view").size(), asked + 1);
-    for (const char* list : {"/rest/v1/rpc/fetch_channel_rejected_submissions",
-                             "/rest/v1/rpc/fetch_channel_restorable_submissions", "/rest/v1/rpc/fetch_channel_strikes"}) {
+    for (const char* list :
+         {"/rest/v1/rpc/fetch_channel_rejected_submissions", "/rest/v1/rpc/fetch_channel_restorable_submissions",
+          "/rest/v1/rpc/fetch_channel_strikes"}) {
         EXPECT_EQ(backend.requests_to(list).size(), 2u) << list;
     }
 }
@@ -303,13 +310,37 @@ TEST_F(CompetitionHistoryHub, ManyStrikesScrollUnderAFullListEachWhole) {
     }
 }
 
+TEST_F(CompetitionHistoryHub, ALongStrikeReasonWrapsInItsRowAndTheWindowKeepsItsWidth) {
+    for (int i = 0; i < 3; ++i) submit(false, 30 + i);
+    backend.add_strike(channel, "cutting_corner");
+    // A reason code with no text of its own, as long as the one that once took a window past the
+    // screen: it shows as it is sent.
+    std::string reason = "repeated_track_limits_abuse_reported_by_several_drivers";
+    while (reason.size() < 392) reason += " on_the_second_stage_of_the_run";
+    backend.add_strike(channel, reason);
+    backend.add_strike(channel, "implausible_physics");
+    ch::CompetitionHistoryDialog& dialog = open_history();
+    EXPECT_EQ(dialog.width(), dialog.history_list()->width() + 2 * quelvar::ui::theme::scale(16))
+        << "the window as wide as the submissions' list";
+    ASSERT_EQ(dialog.strike_rows().size(), 3u);
+    const ch::StrikeRow& row = *dialog.strike_rows()[1];
+    EXPECT_EQ(row.shown_reason().toStdString(), reason);
+    EXPECT_GT(row.reason_rect().height(), 2 * row.meta_rect().height()) << "the reason on lines of its own";
+    const QRect close(dialog.close_button()->mapTo(&dialog, QPoint(0, 0)), dialog.close_button()->size());
+    EXPECT_TRUE(dialog.rect().contains(close));
+    quelvar::testing::save_to_gallery(dialog, "competition_history_long_strike_reason");
+}
+
 TEST_F(CompetitionHistoryHub, AcceptedResultsPastTheBoardsLimitAreLookedUpNotHidden) {
     // 205 accepted results of the channel: the board's answer holds the best 200.
     ordered_json history = ordered_json::array();
     for (int i = 0; i < 205; ++i) {
         const std::string id = backend.add_accepted_row(
             {{"youtube_channel_id", channel}, {"preset_id", "pro"}, {"mode_id", "triple"}, {"score", 10 + i}});
-        history.push_back({{"submission_id", id}, {"preset_id", "pro"}, {"mode_id", "triple"}, {"score", 10 + i},
+        history.push_back({{"submission_id", id},
+                           {"preset_id", "pro"},
+                           {"mode_id", "triple"},
+                           {"score", 10 + i},
                            {"status", "accepted"}});
     }
     app().competition.competition_submission_history[channel] = history;
