@@ -68,7 +68,7 @@ public:
                 // way to it when the column is narrow.
                 const int tag_width = QFontMetrics(look.bold).horizontalAdvance(row.tag);
                 const int room = std::max(0, cell.width() - tag_width - 2 * look.cell_pad);
-                const QString name = elide_right(text, QFontMetrics(font), room);
+                const QString& name = elided_name(row, font, room);
                 const int name_width = QFontMetrics(font).horizontalAdvance(name);
                 painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, name);
                 painter->setFont(look.bold);
@@ -76,10 +76,7 @@ public:
                 painter->drawText(cell.adjusted(name_width + 2 * look.cell_pad, 0, 0, 0),
                                   Qt::AlignLeft | Qt::AlignVCenter, row.tag);
             } else if (column == column_of(RowPart::name)) {
-                // A channel title can be as long as the backend's answer: its elision costs
-                // what the cell's width costs.
-                painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
-                                  elide_right(text, QFontMetrics(font), cell.width()));
+                painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, elided_name(row, font, cell.width()));
             } else {
                 // The other columns are as wide as their widest text's advance, which is rounded:
                 // eliding within that width cut the widest ("2…" for rank 200, "45:44.2…").
@@ -96,6 +93,16 @@ public:
     }
 
 private:
+    // A channel title can be as long as the backend's answer: its elision costs what the cell's
+    // width costs, and only when that width changed.
+    static const QString& elided_name(const LeaderboardModel::Shown& row, const QFont& font, int room) {
+        if (row.name_room != room) {
+            row.elided_name = elide_right(row.texts[column_of(RowPart::name)], QFontMetrics(font), room);
+            row.name_room = room;
+        }
+        return row.elided_name;
+    }
+
     LeaderboardTable* table_;
 };
 
