@@ -5,11 +5,13 @@
 #include <map>
 
 #include <QBrush>
+#include <QHash>
 #include <QPainter>
 #include <QPen>
 
 #include "core/values.h"
 #include "ui/foundation/fonts.h"
+#include "ui/foundation/outside_text.h"
 
 namespace quelvar::ui {
 
@@ -20,20 +22,92 @@ const QFontMetricsF* canvas_font_metrics(const theme::FontDescription& descripti
     return &cache.emplace(description, QFontMetricsF(to_qfont(description))).first->second;
 }
 
+namespace {
+
+// A cut already made: tables repaint the same cells at the same widths, and a cut measures
+// several heads where a text that fits measures itself once.
+struct CutKey {
+    QString text;
+    theme::FontDescription font;
+    double max_width = 0;
+    bool operator==(const CutKey&) const = default;
+};
+
+size_t qHash(const CutKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.text, QByteArrayView(key.font.family.data(), qsizetype(key.font.family.size())),
+                      key.font.size, key.font.bold, key.max_width);
+}
+
+// Longer texts are cut without the cache: the key would be hashed and compared whole on every
+// paint and would keep the text alive. Widgets cut what they show to a display length first.
+constexpr qsizetype CACHED_TEXT_LIMIT = 2 * DISPLAY_TEXT_LIMIT;
+constexpr qsizetype CACHED_CUTS = 1024;
+
+// The unit count of `text`'s head one code point shorter than `count` units (a surrogate pair
+// goes whole, as it came).
+qsizetype one_code_point_less(const QString& text, qsizetype count) {
+    const bool pair = count >= 2 && text.at(count - 1).isLowSurrogate() && text.at(count - 2).isHighSurrogate();
+    return count - (pair ? 2 : 1);
+}
+
+// How many code points past the first head too wide the cut starts looking, and how many heads
+// it tries one by one before halving: shaped scripts (Arabic joins its letters) do not widen
+// with every character, and a cut dropping one character at a time from the end keeps the
+// longest head that fits wherever it lies; these keep that head within reach.
+constexpr int CODE_POINTS_PAST = 2;
+constexpr int HEADS_ONE_BY_ONE = 32;
+
+QString cut_to_width(const QString& text, const QFontMetricsF& metrics, double max_width) {
+    // Only a head that reaches past the width can hold the cut: what follows it is never seen,
+    // so a long text costs what its visible head costs.
+    const QString past = head_past_width(text, metrics, max_width);
+    if (past.size() == text.size() && metrics.horizontalAdvance(text) <= max_width) return text;
+    qsizetype end = past.size();
+    for (int i = 0; i < CODE_POINTS_PAST && end < text.size(); ++i)
+        end += text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate() ? 2 : 1;
+    const QString head = text.left(end);
+    const auto fits = [&](qsizetype count) {
+        return metrics.horizontalAdvance(head.left(count) + ELLIPSIS) <= max_width;
+    };
+
+    // From there one code point at a time, as the cut was first written; the cut is a few
+    // characters short of the first head too wide, so this is where it ends.
+    qsizetype too_wide = head.size();
+    for (int i = 0; i < HEADS_ONE_BY_ONE && too_wide > 0; ++i) {
+        if (fits(too_wide)) return head.left(too_wide) + ELLIPSIS;
+        too_wide = one_code_point_less(head, too_wide);
+    }
+    // Far below it (characters narrower than the ellipsis, marks of no width): heads widen as
+    // they grow, so halving finds the longest that fits. `fits_at` holds such a head (the empty
+    // one stands for the ellipsis alone), `too_wide` one that does not.
+    qsizetype fits_at = 0;
+    while (too_wide - fits_at > 1) {
+        // Between them, on a code point's boundary: half a surrogate pair measures as a
+        // character of its own, and a head ending in one may be narrower than the whole pair.
+        qsizetype middle = fits_at + (too_wide - fits_at) / 2;
+        if (head.at(middle - 1).isHighSurrogate()) --middle;
+        if (middle <= fits_at) middle = fits_at + (head.at(fits_at).isHighSurrogate() ? 2 : 1);
+        if (middle >= too_wide) break;  // no boundary lies between them
+        (fits(middle) ? fits_at : too_wide) = middle;
+    }
+    return head.left(fits_at) + ELLIPSIS;
+}
+
+}  // namespace
+
 QString truncate_to_width(const QString& text, const theme::FontDescription& font, double max_width) {
     if (text.isEmpty() || max_width <= 0) return text;
     const QFontMetricsF* metrics = canvas_font_metrics(font);
     if (!metrics) return text;
-    if (metrics->horizontalAdvance(text) <= max_width) return text;
+    if (text.size() > CACHED_TEXT_LIMIT) return cut_to_width(text, *metrics, max_width);
 
-    QString head = text;
-    while (!head.isEmpty() && metrics->horizontalAdvance(head + ELLIPSIS) > max_width) {
-        // One code point per step: never leave half of a surrogate pair behind.
-        const bool pair =
-            head.size() >= 2 && head.back().isLowSurrogate() && head.at(head.size() - 2).isHighSurrogate();
-        head.chop(pair ? 2 : 1);
-    }
-    return head + ELLIPSIS;
+    static QHash<CutKey, QString> cuts;
+    CutKey key{text, font, max_width};
+    if (const auto it = cuts.constFind(key); it != cuts.constEnd()) return it.value();
+    if (cuts.size() >= CACHED_CUTS) cuts.clear();  // a table of other texts or at another width
+    QString cut = cut_to_width(text, *metrics, max_width);
+    cuts.insert(std::move(key), cut);
+    return cut;
 }
 
 std::array<QPointF, 12> rounded_rect_points(double x0, double y0, double x1, double y1, double radius) {

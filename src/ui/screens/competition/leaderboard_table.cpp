@@ -15,6 +15,7 @@
 
 #include "ui/foundation/button_look.h"
 #include "ui/foundation/fonts.h"
+#include "ui/foundation/outside_text.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/set_if_changed.h"
 #include "ui/foundation/theme.h"
@@ -67,7 +68,7 @@ public:
                 // way to it when the column is narrow.
                 const int tag_width = QFontMetrics(look.bold).horizontalAdvance(row.tag);
                 const int room = std::max(0, cell.width() - tag_width - 2 * look.cell_pad);
-                const QString name = QFontMetrics(font).elidedText(text, Qt::ElideRight, room);
+                const QString& name = elided_name(row, font, room);
                 const int name_width = QFontMetrics(font).horizontalAdvance(name);
                 painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, name);
                 painter->setFont(look.bold);
@@ -75,8 +76,7 @@ public:
                 painter->drawText(cell.adjusted(name_width + 2 * look.cell_pad, 0, 0, 0),
                                   Qt::AlignLeft | Qt::AlignVCenter, row.tag);
             } else if (column == column_of(RowPart::name)) {
-                painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
-                                  QFontMetrics(font).elidedText(text, Qt::ElideRight, cell.width()));
+                painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, elided_name(row, font, cell.width()));
             } else {
                 // The other columns are as wide as their widest text's advance, which is rounded:
                 // eliding within that width cut the widest ("2…" for rank 200, "45:44.2…").
@@ -93,6 +93,16 @@ public:
     }
 
 private:
+    // A channel title can be as long as the backend's answer: its elision costs what the cell's
+    // width costs, and only when that width changed.
+    static const QString& elided_name(const LeaderboardModel::Shown& row, const QFont& font, int room) {
+        if (row.name_room != room) {
+            row.elided_name = elide_right(row.texts[column_of(RowPart::name)], QFontMetrics(font), room);
+            row.name_room = room;
+        }
+        return row.elided_name;
+    }
+
     LeaderboardTable* table_;
 };
 
@@ -142,8 +152,9 @@ bool LeaderboardModel::set_headers(const std::vector<std::string>& headers) {
 
 LeaderboardModel::Shown LeaderboardModel::shown_of(const RowView& row, int picture_side) {
     Shown shown;
-    shown.texts = {lt::q(row.rank),       QString(),       lt::q(row.name),         lt::q(row.score),
-                   lt::q(row.restarts),   lt::q(row.time), lt::q(row.trusted_mark), lt::q(row.watch_text),
+    // The channel title is the backend's: a row keeps what a cell could ever show of it.
+    shown.texts = {lt::q(row.rank),       QString(),       display_cut(lt::q(row.name)), lt::q(row.score),
+                   lt::q(row.restarts),   lt::q(row.time), lt::q(row.trusted_mark),      lt::q(row.watch_text),
                    lt::q(row.report_text)};
     shown.tag = lt::q(row.tag);
     shown.fill_token = lt::q(row.fill);

@@ -59,6 +59,10 @@ public:
         QString fill_token;
         QString picture_key;
         QPixmap picture;
+        // The name as last elided and the room it was elided to: a repaint at the same width
+        // draws it again without measuring.
+        mutable int name_room = -1;
+        mutable QString elided_name;
     };
     const Shown& shown(int row) const { return rows_[static_cast<std::size_t>(row)]; }
     const QStringList& headers() const { return headers_; }

@@ -7,6 +7,7 @@
 
 #include "ui/foundation/canvas.h"
 #include "ui/foundation/fonts.h"
+#include "ui/foundation/outside_text.h"
 #include "ui/foundation/set_if_changed.h"
 #include "ui/foundation/theme.h"
 #include "ui/screens/high_stakes/object_names.h"
@@ -66,6 +67,14 @@ HistoryTable::HistoryTable(QWidget* parent) : QWidget(parent) {
 bool HistoryTable::set_view(const HistoryView& view) {
     if (view == view_) return false;
     view_ = view;
+    // A round's texts come from stored and imported records: what a row can show of them is
+    // cut here once, so a paint measures no more than a row's width.
+    shown_ = view;
+    for (HistoryRowView& row : shown_.rows) {
+        row.finish = display_cut(row.finish);
+        row.bet = display_cut(row.bet);
+        row.delta = display_cut(row.delta);
+    }
     count_widget_set();
     fit_height();
     update();
@@ -73,7 +82,8 @@ bool HistoryTable::set_view(const HistoryView& view) {
 }
 
 void HistoryTable::fit_height() {
-    const int needed = history_table_height(view_.rows.size(), theme::scale(HISTORY_ROW_HEIGHT), theme::scale(HISTORY_ROW_GAP));
+    const int needed =
+        history_table_height(view_.rows.size(), theme::scale(HISTORY_ROW_HEIGHT), theme::scale(HISTORY_ROW_GAP));
     if (needed != height()) setFixedHeight(needed);
 }
 
@@ -85,11 +95,10 @@ void HistoryTable::paintEvent(QPaintEvent*) {
     const int row_height = theme::scale(HISTORY_ROW_HEIGHT);
     const int step = row_height + theme::scale(HISTORY_ROW_GAP);
     const QColor row_fill = theme_color(theme::PANEL_ALT);
-    const int delta_width = history_delta_width(view_);
-    for (std::size_t i = 0; i < view_.rows.size(); ++i) {
-        const HistoryRowView& row = view_.rows[i];
-        const HistoryRowGeometry g =
-            history_row_geometry(width(), static_cast<int>(i) * step, row_height, delta_width);
+    const int delta_width = history_delta_width(shown_);
+    for (std::size_t i = 0; i < shown_.rows.size(); ++i) {
+        const HistoryRowView& row = shown_.rows[i];
+        const HistoryRowGeometry g = history_row_geometry(width(), static_cast<int>(i) * step, row_height, delta_width);
         draw_rounded_rect(painter, g.row.left(), g.row.top(), g.row.right() + 1, g.row.bottom() + 1,
                           theme::scale(HISTORY_ROW_RADIUS), row_fill, Qt::NoPen);
         const QColor badge = theme_color(row.positive ? theme::GREEN : theme::BTN_RED);

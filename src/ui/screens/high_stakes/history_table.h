@@ -55,6 +55,7 @@ private:
     void fit_height();
 
     HistoryView view_;
+    HistoryView shown_;  // the rows as painted, their texts cut to a display length
     std::uint64_t paints_ = 0;
 };
 

@@ -7,6 +7,7 @@
 
 #include "ui/foundation/canvas.h"
 #include "ui/foundation/fonts.h"
+#include "ui/foundation/outside_text.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/set_if_changed.h"
 #include "ui/foundation/theme.h"
@@ -47,7 +48,6 @@ constexpr int TAG_PADY = 5;
 theme::FontDescription pixel_font(int size, bool bold) {
     return theme::FontDescription{theme::font_family(), -theme::scale(size), bold};
 }
-
 
 }  // namespace
 
@@ -148,6 +148,14 @@ bool StandingsCanvas::set_rows(const std::vector<StandingsRowView>& rows, bool g
     Key key{rows, gold, theme::scale_state().table_scale};
     if (key == key_) return false;
     key_ = std::move(key);
+    // Car and track names come from mods: what a cell can show of one is cut here once, not
+    // converted whole on every paint.
+    shown_cells_.clear();
+    shown_cells_.reserve(key_.rows.size());
+    for (const StandingsRowView& row : key_.rows) {
+        std::array<QString, 7>& cells = shown_cells_.emplace_back();
+        for (std::size_t c = 0; c < cells.size(); ++c) cells[c] = display_cut(qs(row.cells[c]));
+    }
     count_widget_set();
     fit_height();
     update();
@@ -184,13 +192,14 @@ void StandingsCanvas::paintEvent(QPaintEvent*) {
             const double x0 = last_boundaries_[c];
             const double x1 = last_boundaries_[c + 1];
             const double room = x1 - x0 - CLIP_MARGIN;
-            const theme::FontDescription cell_font = prize ? fitted_font(qs(row.cells[c]), prize_font, room) : font;
+            const QString& shown = shown_cells_[i][c];
+            const theme::FontDescription cell_font = prize ? fitted_font(shown, prize_font, room) : font;
             QColor colour = normal;
             if (prize) {
                 colour = theme_color(key_.gold ? (row.active ? theme::ACCENT_HOVER : theme::ACCENT)
                                                : (row.active ? theme::PROGRESS_GREEN_BRIGHT : theme::PROGRESS_GREEN));
             }
-            const QString text = truncate_to_width(qs(row.cells[c]), cell_font, room);
+            const QString text = truncate_to_width(shown, cell_font, room);
             const QRectF box = left ? QRectF(x0 + CELL_INSET, y, x1 - x0 - CELL_INSET, row_height)
                                     : QRectF(x0, y, x1 - x0, row_height);
             draw_cell_text(painter, box, text, cell_font, colour, left);
@@ -211,6 +220,10 @@ bool HistoryList::set_rows(const std::vector<HistoryRowView>& rows) {
     if (rows == rows_ && scale == ui_scale_) return false;
     rows_ = rows;
     ui_scale_ = scale;
+    shown_.clear();
+    shown_.reserve(rows_.size());
+    for (const HistoryRowView& row : rows_)
+        shown_.push_back({display_cut(qs(row.tag_text)), display_cut(qs(row.detail_text))});
     count_widget_set();
     fit_height();
     update();
@@ -246,12 +259,12 @@ void HistoryList::paintEvent(QPaintEvent*) {
         if (!tag_colour.isValid()) tag_colour = QColor(qs(row.tag_colour));
         draw_rounded_rect(painter, tag.left(), tag.top(), tag.right(), tag.bottom(), theme::scale(TAG_RADIUS),
                           tag_colour, Qt::NoPen);
-        draw_cell_text(painter, tag, truncate_to_width(qs(row.tag_text), tag_font, tag.width() - 4), tag_font,
-                  QColor(Qt::white), false);
+        draw_cell_text(painter, tag, truncate_to_width(shown_[i].tag, tag_font, tag.width() - 4), tag_font,
+                       QColor(Qt::white), false);
         const double detail_x = tag.right() + theme::scale(TAG_PADX_AFTER);
         const QRectF detail(detail_x, card.top(), std::max(0.0, card.right() - detail_x - CELL_INSET), card.height());
-        draw_cell_text(painter, detail, truncate_to_width(qs(row.detail_text), detail_font, detail.width()), detail_font,
-                  theme_color(theme::MUTED_TEXT), true);
+        draw_cell_text(painter, detail, truncate_to_width(shown_[i].detail, detail_font, detail.width()), detail_font,
+                       theme_color(theme::MUTED_TEXT), true);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QFrame>
+#include <QString>
 #include <QWidget>
 
 #include "ui/foundation/theme.h"
@@ -92,6 +93,7 @@ private:
     void fit_height();
 
     Key key_;
+    std::vector<std::array<QString, 7>> shown_cells_;  // the rows' cells as painted, cut to a display length
     std::uint64_t paints_ = 0;
     std::uint64_t height_sets_ = 0;
     std::vector<int> last_boundaries_;
@@ -113,7 +115,11 @@ protected:
 
 private:
     void fit_height();
+    struct Shown {
+        QString tag, detail;  // cut to a display length
+    };
     std::vector<HistoryRowView> rows_;
+    std::vector<Shown> shown_;
     double ui_scale_ = 1.0;
     std::uint64_t paints_ = 0;
 };

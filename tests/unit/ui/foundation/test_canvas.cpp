@@ -64,6 +64,77 @@ TEST_F(UiCanvas, TruncateToWidth) {
     }
 }
 
+// The cut as it was first written: one code point dropped from the end per step, the rest
+// measured with the ellipsis each time. The cut that bounds its measuring must keep what this keeps.
+QString dropped_until_it_fits(const QString& text, const theme::FontDescription& font, double max_width) {
+    if (text.isEmpty() || max_width <= 0) return text;
+    const QFontMetricsF* metrics = ui::canvas_font_metrics(font);
+    if (!metrics) return text;
+    if (metrics->horizontalAdvance(text) <= max_width) return text;
+    QString head = text;
+    while (!head.isEmpty() && metrics->horizontalAdvance(head + ui::ELLIPSIS) > max_width) {
+        const bool pair =
+            head.size() >= 2 && head.back().isLowSurrogate() && head.at(head.size() - 2).isHighSurrogate();
+        head.chop(pair ? 2 : 1);
+    }
+    return head + ui::ELLIPSIS;
+}
+
+TEST_F(UiCanvas, TruncateToWidthKeepsWhatDroppingOneCharacterAtATimeKept) {
+    const std::vector<QString> texts = {
+        QStringLiteral("Cutting corners at the chicane, twice"),
+        QStringLiteral("WqxzWqxzWqxzWqxzWqxzWqxzWqxzWqxz"),
+        QString::fromUtf8("Nürburgring Nordschleife — 24h Ölkurve"),
+        QString::fromUtf8("违规切弯获利コーナーカット违规切弯获利"),
+        QString::fromUtf8(
+            "\xF0\x9F\x8F\x81 Grand Prix \xF0\x9F\x8F\x86\xF0\x9F\x8F\x86 \xF0\x9D\x90\x92\xF0\x9D\x90\xA9"
+            "\xF0\x9D\x90\x9A \xF0\xA0\x80\x80\xF0\xA0\x80\x81\xF0\xA0\x80\x82"),
+        QString::fromUtf8("Ha\xCC\xA3\xCC\x82 No\xCC\xA3\xCC\x82i e\xCC\x81te\xCC\x81 n\xCC\x83u\xCC\x88 "
+                          "Z\xCC\xB5\xCD\x8C\xCC\x81"
+                          "algo"),
+        QStringLiteral("line\nline\nline\nline\nline\n"),
+        QString::fromUtf8("Porsche 911 GT3 — 违规 \xF0\x9F\x8F\x81 e\xCC\x81 \xF0\x9D\x90\x92 end "),
+        QString::fromUtf8("حلبة دبي أوتودروم — سباق التحمل"),
+        QString::fromUtf8("ffi fl Vaporwave AVAWAY Tôkyô ǅemal"),
+        // More marks of no width than the cut tries one by one.
+        QStringLiteral("Ra") + QString(60, QChar(0x0301)) + QStringLiteral("ce day"),
+    };
+    const std::vector<theme::FontDescription> fonts = {kFont, theme::font(11), theme::font(11, true),
+                                                       theme::table_font(9)};
+    int compared = 0;
+    for (const theme::FontDescription& font : fonts) {
+        const QFontMetricsF* metrics = ui::canvas_font_metrics(font);
+        ASSERT_NE(metrics, nullptr);
+        for (const QString& text : texts) {
+            // Every few pixels up to past the whole text, and each head's own width with the
+            // ellipsis, just below and just above it: where the cut moves by one character.
+            std::vector<double> widths;
+            const double whole = metrics->horizontalAdvance(text);
+            for (double w = 0.5; w < whole + 6; w += 3.5) widths.push_back(w);
+            for (qsizetype count = 1; count <= text.size(); ++count) {
+                const double edge = metrics->horizontalAdvance(text.left(count) + ui::ELLIPSIS);
+                widths.insert(widths.end(), {edge - 0.01, edge, edge + 0.01});
+            }
+            widths.insert(widths.end(), {whole - 0.01, whole, whole + 0.01});
+            for (const double w : widths) {
+                const QString expected = dropped_until_it_fits(text, font, w);
+                const QString got = ui::truncate_to_width(text, font, w);
+                ++compared;
+                if (got != expected) {
+                    ADD_FAILURE() << "font " << font.family << " " << font.size << (font.bold ? " bold" : "")
+                                  << ", width " << w << ", text \"" << text.toStdString() << "\": got \""
+                                  << got.toStdString() << "\", the one-at-a-time cut gives \"" << expected.toStdString()
+                                  << "\"";
+                    break;  // one line per text and font
+                }
+                // Asked again (as a repaint asks), the same.
+                EXPECT_EQ(ui::truncate_to_width(text, font, w), expected);
+            }
+        }
+    }
+    EXPECT_GT(compared, 2000);
+}
+
 TEST_F(UiCanvas, RoundedRectControlPoints) {
     struct Case {
         const char* what;
