@@ -17,8 +17,10 @@
 #include "core/values.h"
 #include "services/net/update_check.h"
 #include "ui/foundation/dialog_utils.h"
+#include "ui/foundation/outside_text.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/theme.h"
+#include "ui/foundation/tooltip.h"
 #include "ui/widgets/themed_button.h"
 
 namespace quelvar::ui {
@@ -34,6 +36,9 @@ constexpr std::array<const char*, MISSING_CONTENT_COLUMNS> HEADER_KEYS = {
     "missing_content_col_issue", "missing_content_col_version", "missing_content_col_download"};
 // The measuring and cell font: the theme family at the size of the layouts' body text.
 constexpr int CELL_FONT_PX = 13;
+// The most lines an address shown as text, or a requirement line, wraps into before it is cut.
+constexpr int URL_LINES = 3;
+constexpr int REQUIREMENT_LINES = 3;
 
 // "car" -> "Car", " track layout " -> "Track Layout": each letter after a non-letter upper-cased.
 std::string title_case(std::string_view text) {
@@ -53,20 +58,97 @@ QFont cell_font(bool bold) {
     return font;
 }
 
-std::array<int, MISSING_CONTENT_COLUMNS> measure_columns(const MissingContentView& view) {
+bool is_line_break(QChar c) {
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+           c == QChar::ParagraphSeparator;
+}
+
+bool has_line_break(const QString& text) { return std::any_of(text.begin(), text.end(), is_line_break); }
+
+// A text's lines side by side, for a place that has room for one line only.
+QString on_one_line(QString text) {
+    for (QChar& c : text)
+        if (is_line_break(c)) c = QLatin1Char(' ');
+    return text;
+}
+
+// The widest a column can ever be: a text measured past it is too wide for any column, so
+// measuring stops there, whatever the text's length.
+int widest_column() { return scale(1150); }
+
+// What a cell has to show, and how wide it is on one line: measured up to a little past the
+// widest column only, so a long text costs what the dialog's width costs.
+struct MeasuredCell {
+    QString text;  // as it came, cut to the display length
+    int width = 0;
+    bool lines = false;  // it holds line breaks
+};
+
+struct MeasuredColumns {
+    std::array<int, MISSING_CONTENT_COLUMNS> headers{};  // what each column needs for its header
+    std::array<int, MISSING_CONTENT_COLUMNS> widths{};   // widened to each column's widest cell
+    std::vector<std::array<MeasuredCell, 5>> rows;
+};
+
+MeasuredColumns measure_columns(const MissingContentView& view) {
     const QFontMetrics normal(cell_font(false));
+    const QFontMetricsF normal_f(normal);
     const QFontMetrics bold(cell_font(true));
-    std::array<int, MISSING_CONTENT_COLUMNS> widths{};
+    MeasuredColumns measured;
+    auto& widths = measured.headers;
     for (int i = 0; i < MISSING_CONTENT_COLUMNS; ++i) {
         widths[i] = bold.horizontalAdvance(qs(view.headers[i])) + scale(24);
     }
     widths[5] = std::max({widths[5], normal.horizontalAdvance(qs(view.download_text)) + scale(36), scale(105)});
+    measured.widths = measured.headers;
+    measured.rows.reserve(view.rows.size());
     for (const MissingContentRow& row : view.rows) {
+        std::array<MeasuredCell, 5>& cells = measured.rows.emplace_back();
         for (int i = 0; i < 5; ++i) {
-            widths[i] = std::max(widths[i], normal.horizontalAdvance(qs(row.cells[i])) + scale(24));
+            MeasuredCell& cell = cells[i];
+            cell.text = display_cut(qs(row.cells[i]));
+            cell.lines = has_line_break(cell.text);
+            const QString line = cell.lines ? on_one_line(cell.text) : cell.text;
+            cell.width = normal.horizontalAdvance(head_past_width(line, normal_f, widest_column()));
+            measured.widths[i] = std::max(measured.widths[i], cell.width + scale(24));
         }
     }
-    return widths;
+    return measured;
+}
+
+// The columns within `room` in all when their widest cells ask for more: each long column gets
+// a share in proportion to its weight, never less than its header needs, and a column that
+// needs less than its share keeps its width. With room for every cell nothing changes.
+std::array<int, MISSING_CONTENT_COLUMNS> fit_columns(const MeasuredColumns& measured, int room) {
+    const auto sum = [](const std::array<int, MISSING_CONTENT_COLUMNS>& widths) {
+        return std::accumulate(widths.begin(), widths.end(), 0);
+    };
+    if (sum(measured.widths) <= room) return measured.widths;
+    const auto with_share = [&](int share) {
+        std::array<int, MISSING_CONTENT_COLUMNS> widths{};
+        for (int i = 0; i < MISSING_CONTENT_COLUMNS; ++i) {
+            widths[i] = COLUMN_WEIGHTS[i] == 0
+                            ? measured.widths[i]
+                            : std::max(measured.headers[i], std::min(measured.widths[i], share * COLUMN_WEIGHTS[i]));
+        }
+        return widths;
+    };
+    int fits = 0, too_wide = room + 1;
+    while (too_wide - fits > 1) {
+        const int share = fits + (too_wide - fits) / 2;
+        (sum(with_share(share)) <= room ? fits : too_wide) = share;
+    }
+    return with_share(fits);
+}
+
+// Whether a word-wrapped label `width` wide shows `text` whole in at most `lines` lines, no word
+// reaching past its edge. A text whose one line is wider than those lines hold is not laid out.
+bool wraps_within(const QString& text, const QFontMetrics& metrics, int width, int lines) {
+    if (has_line_break(text)) return false;
+    const double most = static_cast<double>(width) * (lines + 1);
+    if (head_past_width(text, QFontMetricsF(metrics), most).size() < text.size()) return false;
+    const QRect box = metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text);
+    return box.width() <= width && box.height() <= lines * metrics.lineSpacing();
 }
 
 // The header and every body row are separate grids; the same column settings keep them aligned.
@@ -97,11 +179,20 @@ QString button_style(std::string_view fill, std::string_view hover) {
         .arg(qs(fill), qs(hover), qs(theme::TEXT), px(scale(6)), px(scale(6)));
 }
 
-QLabel* wrapped_label(QWidget* parent, const std::string& text, std::string_view colour) {
-    auto* label = new QLabel(qs(text), parent);
+QLabel* wrapped_label(QWidget* parent, const QString& text, std::string_view colour) {
+    auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(qs(colour)));
+    return label;
+}
+
+// The same label on one line, cut at its end to `width` with the whole text in its tooltip.
+QLabel* cut_label(QWidget* parent, const QString& whole, const QFontMetrics& metrics, int width,
+                  std::string_view colour) {
+    QLabel* label = wrapped_label(parent, elide_right(on_one_line(whole), metrics, width), colour);
+    label->setWordWrap(false);
+    new Tooltip(label, whole);
     return label;
 }
 
@@ -117,14 +208,17 @@ std::string join_lines(const std::vector<std::string>& lines, std::string_view p
 }  // namespace
 
 MissingContentLayout missing_content_layout(const std::array<int, MISSING_CONTENT_COLUMNS>& col_widths, int row_count,
-                                            int root_width) {
+                                            int root_width, int screen_width) {
     MissingContentLayout l;
     l.has_scrollbar = row_count > MISSING_CONTENT_VISIBLE_ROWS;
-    l.table_req_width = std::accumulate(col_widths.begin(), col_widths.end(), 0) + scale(l.has_scrollbar ? 36 : 20);
+    const int table_extra = scale(l.has_scrollbar ? 36 : 20);
+    l.table_req_width = std::accumulate(col_widths.begin(), col_widths.end(), 0) + table_extra;
     // A main window that is not laid out yet reports a width of a few pixels.
     const int root_w = root_width > scale(100) ? root_width : scale(1200);
-    l.max_dialog_width = std::max(scale(750), std::min(scale(1150), root_w - scale(40)));
-    l.dialog_width = std::max(scale(640), std::min(l.table_req_width + scale(28), l.max_dialog_width));
+    l.max_dialog_width = std::min(std::max(scale(750), std::min(scale(1150), root_w - scale(40))), screen_width);
+    l.dialog_width =
+        std::max(std::min(scale(640), l.max_dialog_width), std::min(l.table_req_width + scale(28), l.max_dialog_width));
+    l.columns_room = l.max_dialog_width - scale(28) - table_extra;
     l.visible_rows = std::max(2, std::min(row_count, MISSING_CONTENT_VISIBLE_ROWS));
     l.rows_frame_height = l.visible_rows * scale(42) + scale(18);
     l.intro_wraplength = std::max(scale(24), l.dialog_width - scale(60));
@@ -164,15 +258,20 @@ MissingContentView build_missing_content_view(const std::vector<whitelist::Conte
 
 MissingContentDialog::MissingContentDialog(QWidget* root, MissingContentView view, MissingContentActions actions)
     : QDialog(root), actions_(std::move(actions)) {
-    col_widths_ = measure_columns(view);
+    const MeasuredColumns measured = measure_columns(view);
     const int root_width = root != nullptr ? root->width() : 0;
-    layout_ = missing_content_layout(col_widths_, static_cast<int>(view.rows.size()), root_width);
+    const QRect screen = available_screen_area(root != nullptr ? root : static_cast<QWidget*>(this));
+    const int screen_width = screen.isEmpty() ? std::numeric_limits<int>::max() : screen.width();
+    const int row_count = static_cast<int>(view.rows.size());
+    const MissingContentLayout asked = missing_content_layout(measured.widths, row_count, root_width, screen_width);
+    col_widths_ = fit_columns(measured, asked.columns_room);
+    layout_ = missing_content_layout(col_widths_, row_count, root_width, screen_width);
 
     setWindowTitle(qs(view.title));
     setWindowModality(Qt::WindowModal);
     setObjectName(QStringLiteral("missing_content_dialog"));
     setStyleSheet(QStringLiteral("QDialog#missing_content_dialog { background-color: %1; }").arg(qs(theme::BG)));
-    setMinimumSize(scale(640), scale(180));
+    setMinimumSize(std::min(scale(640), layout_.dialog_width), scale(180));
 
     auto* outer = new QVBoxLayout(this);
     const int pad = scale(14);
@@ -180,16 +279,27 @@ MissingContentDialog::MissingContentDialog(QWidget* root, MissingContentView vie
     outer->setSpacing(0);
 
     if (!view.intro_lines.empty()) {
-        QLabel* intro = wrapped_label(this, join_lines(view.intro_lines, ""), theme::TEXT);
+        QLabel* intro = wrapped_label(this, qs(join_lines(view.intro_lines, "")), theme::TEXT);
         intro->setObjectName(QStringLiteral("intro"));
         intro->setMaximumWidth(layout_.intro_wraplength);
         outer->addWidget(intro);
         outer->addSpacing(scale(12));
     }
     if (!view.requirement_lines.empty()) {
-        QLabel* requirements = wrapped_label(this, join_lines(view.requirement_lines, "- "), theme::WARNING_TEXT);
+        QLabel* requirements = wrapped_label(this, QString(), theme::WARNING_TEXT);
         requirements->setObjectName(QStringLiteral("requirements"));
         requirements->setMaximumWidth(layout_.intro_wraplength);
+        // A line the platform's files made too long for a few lines of the label shows on one.
+        const QFontMetrics metrics = requirements->fontMetrics();
+        QStringList shown, whole;
+        for (const std::string& line : view.requirement_lines) {
+            whole << QStringLiteral("- ") + display_cut(qs(line));
+            shown << (wraps_within(whole.back(), metrics, layout_.intro_wraplength, REQUIREMENT_LINES)
+                          ? whole.back()
+                          : elide_right(on_one_line(whole.back()), metrics, layout_.intro_wraplength));
+        }
+        requirements->setText(shown.join(QLatin1Char('\n')));
+        if (shown != whole) new Tooltip(requirements, whole.join(QLatin1Char('\n')));
         outer->addWidget(requirements);
         outer->addSpacing(scale(12));
     }
@@ -228,11 +338,19 @@ MissingContentDialog::MissingContentDialog(QWidget* root, MissingContentView vie
     auto* rows_layout = new QVBoxLayout(rows);
     rows_layout->setContentsMargins(0, 0, layout_.has_scrollbar ? scale(6) : 0, 0);
     rows_layout->setSpacing(scale(4));
-    for (const MissingContentRow& row : view.rows) {
+    const QFontMetrics cell_metrics(cell_font(false));
+    for (std::size_t r = 0; r < view.rows.size(); ++r) {
+        const MissingContentRow& row = view.rows[r];
         QFrame* frame = rounded_frame(rows, theme::ROW_NORMAL, 4, "row");
         QGridLayout* grid = row_grid(frame, col_widths_);
         for (int i = 0; i < 5; ++i) {
-            QLabel* cell = wrapped_label(frame, row.cells[i], theme::TEXT);
+            // A cell keeps to one line, so every row is as high as the body counts it: a text too
+            // wide for its column, or of several lines, is cut at the column's edge.
+            const MeasuredCell& measured_cell = measured.rows[r][i];
+            const int room = col_widths_[i] - scale(12);
+            QLabel* cell = !measured_cell.lines && measured_cell.width <= room
+                               ? wrapped_label(frame, measured_cell.text, theme::TEXT)
+                               : cut_label(frame, measured_cell.text, cell_metrics, room, theme::TEXT);
             cell->setFont(cell_font(false));
             cell->setAlignment((COLUMN_CENTRED[i] ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
             cell->setContentsMargins(scale(6), scale(6), scale(6), scale(6));
@@ -252,8 +370,14 @@ MissingContentDialog::MissingContentDialog(QWidget* root, MissingContentView vie
             holder->addWidget(download);
             grid->addLayout(holder, 0, 5);
         } else {
-            // An address that may not be opened is still shown, so the player can judge it.
-            QLabel* cell = wrapped_label(frame, row.unopenable_url, theme::MUTED_TEXT);
+            // An address that may not be opened is still shown, so the player can judge it; one
+            // too long for a few lines of its cell shows its start.
+            const QString url = display_cut(qs(row.unopenable_url));
+            const int room = col_widths_[5] - scale(6) - layout_.col5_right_pad;
+            const QFontMetrics metrics = frame->fontMetrics();
+            QLabel* cell = wraps_within(url, metrics, room, URL_LINES)
+                               ? wrapped_label(frame, url, theme::MUTED_TEXT)
+                               : cut_label(frame, url, metrics, room, theme::MUTED_TEXT);
             cell->setObjectName(QStringLiteral("unopenable_url"));
             cell->setTextInteractionFlags(Qt::TextSelectableByMouse);
             cell->setContentsMargins(scale(6), scale(6), layout_.col5_right_pad, scale(6));
@@ -299,6 +423,10 @@ MissingContentDialog::MissingContentDialog(QWidget* root, MissingContentView vie
     outer->addLayout(footer);
 
     center_dialog_over_root(this, root, nullptr, layout_.dialog_width);
+    // Centred over a main window that reaches past the screen, it comes back inside the screen.
+    const QRect frame = frameGeometry();
+    const QRect placed = keep_inside(frame, screen);
+    if (placed != frame) move(pos() + (placed.topLeft() - frame.topLeft()));
 }
 
 void MissingContentDialog::closeEvent(QCloseEvent* event) {

@@ -5,6 +5,7 @@
 // that opened it; the hub decides what that check is and replaces the window with a new one.
 #include <array>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,13 @@ inline constexpr int MISSING_CONTENT_COLUMNS = 6;
 inline constexpr int MISSING_CONTENT_VISIBLE_ROWS = 9;
 
 // The sizes of one opening, from the measured column widths (logical pixels), the number of
-// rows and the main window's width.
+// rows, the main window's width and the available width of the screen.
 struct MissingContentLayout {
     bool has_scrollbar = false;
     int table_req_width = 0;
     int max_dialog_width = 0;
     int dialog_width = 0;
+    int columns_room = 0;  // the most the columns may take in all for the dialog to stay that wide
     int visible_rows = 0;
     int rows_frame_height = 0;
     int intro_wraplength = 0;
@@ -35,7 +37,7 @@ struct MissingContentLayout {
     int col5_right_pad = 0;
 };
 MissingContentLayout missing_content_layout(const std::array<int, MISSING_CONTENT_COLUMNS>& col_widths, int row_count,
-                                            int root_width);
+                                            int root_width, int screen_width = std::numeric_limits<int>::max());
 
 // One body row as shown; `download_url` is empty when the row gets no button.
 struct MissingContentRow {

@@ -131,6 +131,10 @@ TEST(MissingContentLayout, SizesFollowRowCountAndMainWindowWidth) {
         EXPECT_EQ(l.col5_right_pad, c.col5_pad);
         EXPECT_EQ(l.intro_wraplength, c.width - 60);
     }
+    // A screen narrower than the bound bounds the dialog instead, and the columns with it.
+    const auto on_small_screen = ui::missing_content_layout(wide, 3, 1450, 900);
+    EXPECT_EQ(on_small_screen.dialog_width, 900);
+    EXPECT_EQ(on_small_screen.columns_room, 900 - 28 - 20);
 }
 
 TEST(MissingContentView, OnlyWebAddressesWithAHostGetAButtonAndTheRestIsLogged) {
