@@ -43,8 +43,10 @@ QString head_past_width(const QString& text, const QFontMetricsF& metrics, doubl
         }
     }
     while (beyond - short_of > 1) {
-        const qsizetype middle = whole_code_points(text, short_of + (beyond - short_of) / 2);
-        if (middle <= short_of) break;  // only a surrogate pair lies between them
+        qsizetype middle = whole_code_points(text, short_of + (beyond - short_of) / 2);
+        // Halving landed inside the pair that follows the shorter head: the next boundary is past it.
+        if (middle <= short_of) middle = short_of + (text.at(short_of).isHighSurrogate() ? 2 : 1);
+        if (middle >= beyond) break;
         (past(middle) ? beyond : short_of) = middle;
     }
     return text.left(beyond);

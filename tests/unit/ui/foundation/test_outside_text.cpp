@@ -59,13 +59,24 @@ TEST_F(OutsideText, TheHeadPastTheWidthIsTheShortestThatIs) {
     QFont font(QStringLiteral("Inter"));
     font.setPixelSize(14);
     const QFontMetricsF metrics(font);
-    for (const char* shape : {"word", "words", "cjk"}) {
-        const QString text = quelvar::testing::outside_text(shape, 3000);
-        for (const double width : {0.0, 5.0, 100.0, 733.0}) {
+    std::vector<std::pair<std::string, QString>> texts;
+    for (const char* shape : {"word", "words", "cjk"})
+        texts.emplace_back(shape, quelvar::testing::outside_text(shape, 3000));
+    // Characters outside the basic plane take two units: a halving step can land between them.
+    QString astral;
+    while (astral.size() < 3000)
+        astral += QString::fromUtf8(
+            "að"
+            "bcð ");
+    texts.emplace_back("astral", astral);
+    for (const auto& [shape, text] : texts) {
+        for (double width = 0; width < 800; width += width < 300 ? 0.5 : 7.5) {
             const QString head = ui::head_past_width(text, metrics, width);
             ASSERT_FALSE(head.isEmpty());
+            ASSERT_FALSE(head.back().isHighSurrogate()) << shape << " at " << width;
+            const QString shorter = head.chopped(head.size() >= 2 && head.back().isLowSurrogate() ? 2 : 1);
             EXPECT_GT(metrics.horizontalAdvance(head), width) << shape << " at " << width;
-            EXPECT_LE(metrics.horizontalAdvance(head.chopped(1)), width) << shape << " at " << width;
+            EXPECT_LE(metrics.horizontalAdvance(shorter), width) << shape << " at " << width;
             EXPECT_TRUE(text.startsWith(head));
         }
     }
