@@ -1,7 +1,7 @@
 // A slot's name tooltip with a name from a mod, at every length a mod can give it: shown by the
 // pointer at each edge of a full HD screen, it lies wholly on the screen, wraps at its bounded
 // width and is cut at the screen's height; a short name's tooltip opens where and as large as it
-// always did.
+// always did. The slot's title clips a long name to what the whole name clips to.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -181,6 +181,22 @@ TEST_F(TooltipOutsideTexts, ANameThatGrowsUnderTheRestingPointerKeepsItsTooltipO
         EXPECT_TRUE(area.contains(tip->window()->frameGeometry()))
             << tip->window()->frameGeometry().width() << "x" << tip->window()->frameGeometry().height() << "+"
             << tip->window()->x() << "+" << tip->window()->y();
+    }
+}
+
+TEST_F(TooltipOutsideTexts, ALongTitleClipsToWhatTheWholeNameClipsTo) {
+    const double scale = ui::get_widget_scale();
+    for (const auto& text : outside_texts()) {
+        SCOPED_TRACE(text.name);
+        // Clipping the whole name, as the title always did; past a few thousand characters the
+        // name's head clips the same, and its own clipping costs seconds.
+        const QString head = text.text.left(3000);
+        const auto whole = ui::clip_title_to_width(head, ui::title_available_width(scale), ui::measure_title_width);
+        ASSERT_TRUE(whole.has_value());
+        SlotWindow host;
+        ui::show_slot_title(host.slot, text.text);
+        EXPECT_EQ(host.slot.title_label->text().toStdString(), whole->toStdString());
+        EXPECT_EQ(ui::truncate_slot_title(text.text).toStdString(), whole->toStdString());
     }
 }
 
