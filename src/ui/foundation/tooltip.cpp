@@ -1,5 +1,6 @@
 #include "ui/foundation/tooltip.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QEnterEvent>
@@ -9,10 +10,13 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "ui/foundation/outside_text.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/theme.h"
 
@@ -23,6 +27,68 @@ namespace theme = quelvar::ui::theme;
 
 QColor colour(std::string_view token) {
     return QColor(QString::fromUtf8(token.data(), static_cast<qsizetype>(token.size())));
+}
+
+// `text` laid out `width` wide, one line under another: broken between words where it can be,
+// inside a word wider than the line on its own. At most `max_lines` lines are laid out, the last
+// ending in an ellipsis when the text goes on past it, so the cost follows what is shown.
+QString wrapped_lines(const QString& text, const QFont& font, int width, int max_lines) {
+    QString prepared = text;
+    prepared.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(prepared, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    bool more = false;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        if (lines.size() == max_lines) {
+            more = true;
+            break;
+        }
+        line.setLineWidth(width);
+        QString shown_line = prepared.mid(line.textStart(), line.textLength());
+        // The blank a line was broken at, and the line's own end, take no room on the screen.
+        while (!shown_line.isEmpty() && (shown_line.back() == QChar::LineSeparator || shown_line.back().isSpace()))
+            shown_line.chop(1);
+        lines.push_back(shown_line);
+    }
+    layout.endLayout();
+    if (more && !lines.isEmpty())
+        lines.back() = QFontMetrics(font).elidedText(lines.back() + QChar(0x2026), Qt::ElideRight, width);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// True when `line` is wider than `width`, at a cost that follows the width: heads of doubling
+// length, from one a little wider than the width in average characters, are measured until one
+// is wider or the line ends.
+bool wider_than(const QString& line, const QFontMetricsF& metrics, double width) {
+    qsizetype count = static_cast<qsizetype>(width / std::max(1.0, metrics.averageCharWidth())) + 8;
+    for (;;) {
+        // A pair of surrogates is measured whole or not at all.
+        if (count < line.size() && line.at(count - 1).isHighSurrogate()) ++count;
+        const QString head = line.left(count);
+        if (metrics.horizontalAdvance(head) > width) return true;
+        if (head.size() == line.size()) return false;
+        count *= 2;
+    }
+}
+
+// True when `text` on its own lines is sure to need more than `max_lines` lines or more than
+// `width`: a line more than the room holds, or a line wider than the room (the margins cover the
+// rounding of the label's own measure, which decides the cases this leaves open).
+bool past_room(const QString& text, const QFont& font, int width, int max_lines) {
+    if (text.count(QLatin1Char('\n')) > max_lines) return true;
+    const QFontMetricsF metrics(font);
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0) end = text.size();
+        if (wider_than(text.mid(start, end - start), metrics, width + 2)) return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 }  // namespace
@@ -86,7 +152,9 @@ void Tooltip::build_window() const {
     if (window_ != nullptr) return;
     // A window of its own, not a child of the owner: it floats over everything and is never
     // clipped by the owner's parent.
-    Qt::WindowFlags flags = Qt::ToolTip | Qt::FramelessWindowHint;
+    // The pointer's clicks and moves go through it: pulled back inside the screen, a large
+    // tooltip can come to lie under the pointer, and it must not take the pointer from its owner.
+    Qt::WindowFlags flags = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput;
     if (options_.always_on_top) flags |= Qt::WindowStaysOnTopHint;
     window_ = new QWidget(nullptr, flags);
     window_->setAttribute(Qt::WA_TranslucentBackground);
@@ -102,7 +170,7 @@ void Tooltip::build_window() const {
     const int border = border_width_ > 0 ? theme::scale(border_width_) : 0;
     inner->setContentsMargins(theme::scale(options_.padding_x) + border, theme::scale(options_.padding_y) + border,
                               theme::scale(options_.padding_x) + border, theme::scale(options_.padding_y) + border);
-    label_ = new QLabel(message_, panel_);
+    label_ = new QLabel(panel_);
     QFont font(QString::fromStdString(theme::font_family()));
     font.setPixelSize(theme::scale(theme::FONT_SM));
     label_->setFont(options_.font.value_or(font));
@@ -110,6 +178,45 @@ void Tooltip::build_window() const {
     inner->addWidget(label_);
     apply_label_sheet();
     apply_panel_sheet();
+    // What the panel adds round the label, whatever it holds: its sheet's border and padding
+    // count in the room the text is fitted to.
+    window_->ensurePolished();
+    chrome_ = panel_->layout()->totalSizeHint() - label_->sizeHint();
+    fit_to(available_screen_area(owner_.data()));
+}
+
+void Tooltip::fit_to(const QRect& area) const {
+    if (fitted_area_ == area) return;
+    fitted_area_ = area;
+    // A text from outside can be as long as its source allows: only a head of it is ever laid
+    // out, so that showing it costs about what a short text costs.
+    const QString shown = display_cut(message_, TOOLTIP_TEXT_LIMIT);
+    label_->setTextFormat(Qt::AutoText);
+    if (area.isEmpty()) {
+        label_->setText(shown);
+        panel_->updateGeometry();
+        return;
+    }
+    const int max_width = std::max(1, std::min(theme::scale(TOOLTIP_MAX_WIDTH), area.width()) - chrome_.width());
+    const int max_height = area.height() - chrome_.height();
+    const QFontMetrics metrics(label_->font());
+    const int max_lines = std::max(1, (max_height + metrics.leading()) / std::max(1, metrics.lineSpacing()));
+
+    // A text that fits shows as it always has, on its own lines at their natural width.
+    if (Qt::mightBeRichText(shown) || !past_room(shown, label_->font(), max_width, max_lines)) {
+        label_->setText(shown);
+        const QSize natural = label_->sizeHint();
+        if (natural.width() <= max_width && natural.height() <= max_height) {
+            panel_->updateGeometry();
+            return;
+        }
+    }
+    label_->setTextFormat(Qt::PlainText);
+    for (int lines = max_lines;; --lines) {
+        label_->setText(wrapped_lines(shown, label_->font(), max_width, lines));
+        if (lines == 1 || label_->sizeHint().height() <= max_height) break;
+    }
+    panel_->updateGeometry();
 }
 
 QWidget* Tooltip::window() const {
@@ -146,8 +253,13 @@ void Tooltip::configure(const QString& message, double delay, std::optional<QCol
     message_ = message;
     apply_label_options(label);
     if (window_ == nullptr) return;
-    label_->setText(message);
+    // Fitted again to the screen it was last fitted to (its font may have changed too); a
+    // visible window that grew is kept on that screen.
+    const QRect area = fitted_area_.value_or(available_screen_area(owner_.data()));
+    fitted_area_.reset();
+    fit_to(area);
     window_->adjustSize();
+    if (window_->isVisible()) window_->move(keep_inside(window_->geometry(), area).topLeft());
 }
 
 void Tooltip::apply_label_options(const TooltipLabelOptions& label) {
@@ -202,12 +314,16 @@ void Tooltip::on_enter(QPoint global_pointer) {
     }
 
     build_window();
-    window_->adjustSize();
     QScreen* screen = QGuiApplication::screenAt(global_pointer);
     if (screen == nullptr) screen = owner_ != nullptr ? owner_->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen != nullptr ? screen->geometry() : QRect();
-    window_->move(tooltip_position(global_pointer, area.x() + area.width(), label_->sizeHint().width(),
-                                   theme::scale(x_offset_), theme::scale(y_offset_), theme::scale(20)));
+    const QRect whole = screen != nullptr ? screen->geometry() : QRect();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+    fit_to(area);
+    window_->adjustSize();
+    const QPoint beside = tooltip_position(global_pointer, whole.x() + whole.width(), label_->sizeHint().width(),
+                                           theme::scale(x_offset_), theme::scale(y_offset_), theme::scale(20));
+    // Beside the pointer as always, then pulled back wherever that reaches past the screen.
+    window_->move(keep_inside(QRect(beside, window_->size()), area).topLeft());
 
     // Every movement starts the wait again: the tooltip appears once the pointer has rested.
     timer_->start(static_cast<int>(delay_ * 1000));

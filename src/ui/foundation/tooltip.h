@@ -2,9 +2,11 @@
 // The hover tooltip every screen attaches to a widget: a small borderless window that appears
 // next to the pointer once it has rested over its owner for a delay, follows the pointer (unless
 // asked not to), opens to the left when the screen has no room on the right, and goes when the
-// pointer leaves. It watches its owner through an event filter of its own, so it works on
-// disabled widgets too, and removing it leaves every other handler of the owner in place.
-// Main thread only.
+// pointer leaves. However long its text, it stays on the pointer's screen: a text wider than
+// TOOLTIP_MAX_WIDTH wraps, one longer than TOOLTIP_TEXT_LIMIT or higher than the screen is cut,
+// and the window is pulled back inside the screen's available geometry. It watches its owner
+// through an event filter of its own, so it works on disabled widgets too, and removing it leaves
+// every other handler of the owner in place. Main thread only.
 #include <optional>
 
 #include <QColor>
@@ -12,6 +14,8 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 class QFrame;
@@ -20,6 +24,14 @@ class QTimer;
 class QWidget;
 
 namespace quelvar::ui {
+
+// The widest a tooltip's window grows, unscaled (and never wider than its screen): every
+// explanation the program gives fits on one line, while a longer text (a mod's car name, a
+// server's note) wraps into a block that can still be read.
+inline constexpr int TOOLTIP_MAX_WIDTH = 960;
+// The most of a text a tooltip lays out: a block of about a dozen lines at that width, which
+// shows a long text's head at a cost close to a short one's; past it the text ends in "…".
+inline constexpr qsizetype TOOLTIP_TEXT_LIMIT = 1000;
 
 // Sizes are unscaled logical pixels; the tooltip scales them.
 struct TooltipOptions {
@@ -53,7 +65,7 @@ struct TooltipLabelOptions {
 
 // Where the tooltip's window goes for a pointer at `pointer`: `x_offset` right of it, or, when
 // the space left before `screen_right` is less than the text plus `edge_gap`, that far left of
-// it; always `y_offset` below.
+// it; always `y_offset` below. The tooltip then pulls its window back inside the screen.
 QPoint tooltip_position(QPoint pointer, int screen_right, int text_width, int x_offset, int y_offset, int edge_gap);
 
 class Tooltip : public QObject {
@@ -95,6 +107,8 @@ private:
     void set_panel_colour(const QColor& colour);
     void apply_label_options(const TooltipLabelOptions& label);
     void build_window() const;
+    // Puts into the label what of the text fits `area`, unless it holds that already.
+    void fit_to(const QRect& area) const;
     void apply_panel_sheet() const;
     void apply_label_sheet() const;
 
@@ -103,6 +117,10 @@ private:
     mutable QWidget* window_ = nullptr;
     mutable QFrame* panel_ = nullptr;
     mutable QLabel* label_ = nullptr;
+    // The screen area the label's text was last fitted to; nothing until it is fitted.
+    mutable std::optional<QRect> fitted_area_;
+    // What the window adds to the label's size.
+    mutable QSize chrome_;
     QString message_;
     TooltipOptions options_;
     QTimer* timer_ = nullptr;

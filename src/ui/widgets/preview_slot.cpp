@@ -6,6 +6,7 @@
 #include <string>
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 #include "core/values.h"
 #include "ui/foundation/canvas.h"
 #include "ui/foundation/fonts.h"
+#include "ui/foundation/outside_text.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/set_if_changed.h"
 #include "ui/foundation/tooltip.h"
@@ -128,7 +130,14 @@ std::optional<double> measure_title_width(const QString& text) {
 
 QString truncate_slot_title(const QString& text) {
     static SlotTitleClipper clipper(measure_title_width);
-    return clipper.truncate(text, get_widget_scale());
+    const double scale = get_widget_scale();
+    if (!qGuiApp) return clipper.truncate(text, scale);
+    // A head of the name already wider than the title's room clips to what the whole name clips
+    // to, and costs what the room costs, however long the name (a mod's name can run to
+    // megabytes); it is also what the clipper keeps. The margin covers the rounding between the
+    // two measures.
+    const double room = title_available_width(scale) / device_pixel_ratio() + 2;
+    return clipper.truncate(head_past_width(text, QFontMetricsF(to_qfont(_slot_title_font())), room), scale);
 }
 
 void set_slot_title(QLabel* title_label, const QString& text) { title_label->setText(truncate_slot_title(text)); }
@@ -166,7 +175,8 @@ Tooltip* slot_name_tooltip(const QWidget* owner) {
 bool show_slot_title(const PreviewSlotWidgets& widgets, const QString& text) {
     const QString title = truncate_slot_title(text);
     const bool changed = set_text_if_changed(widgets.title_label, title);
-    const bool cut = title != text || preview_tile_text(text) != text;
+    // The tile shows a few dozen characters at most: what lies past the display cut never changes it.
+    const bool cut = title != text || preview_tile_text(display_cut(text)) != text;
     set_name_tooltip(widgets.title_label, cut ? text : QString());
     set_name_tooltip(widgets.image_label, cut ? text : QString());
     return changed;
