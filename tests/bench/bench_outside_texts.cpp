@@ -55,6 +55,13 @@ long status_kb(const char* key) {
 // Writing 5 to clear_refs starts the peak resident size again from the resident size now.
 void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+// The offscreen platform says, for every window shown, what it cannot do for it: noise between
+// the lines this prints.
+void quiet_platform(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QStringLiteral("This plugin does not support"))) return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 double timed(const std::function<void()>& step) {
     const double start = thread_cpu_ms();
     step();
@@ -68,6 +75,7 @@ int main(int argc, char** argv) {
     std::string only;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
+    qInstallMessageHandler(quiet_platform);
     quelvar::testing::ensure_full_hd_screen();
 
     for (const quelvar::bench::OutsideTextCase& one : quelvar::bench::outside_text_cases()) {
