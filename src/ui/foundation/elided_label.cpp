@@ -1,0 +1,176 @@
+#include "ui/foundation/elided_label.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include "ui/foundation/outside_text.h"
+#include "ui/foundation/set_if_changed.h"
+
+namespace quelvar::ui {
+namespace {
+
+// Wider than any room a label is given; the width a long text asks for stops there.
+constexpr double NATURAL_WIDTH_LIMIT = 16384;
+
+bool is_line_break(QChar c) {
+    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+QString with_breaks_as(const QString& text, QChar replacement) {
+    QString out = text;
+    for (QChar& c : out)
+        if (is_line_break(c)) c = replacement;
+    return out;
+}
+
+// The segment with the blanks and the break it ended on taken off its end.
+QString without_trailing_blanks(QString segment) {
+    while (!segment.isEmpty() && (segment.back().isSpace() || is_line_break(segment.back()))) segment.chop(1);
+    return segment;
+}
+
+}  // namespace
+
+ElidedLabel::ElidedLabel(QWidget* parent, int max_lines) : QLabel(parent), max_lines_(std::max(1, max_lines)) {
+    setTextFormat(Qt::PlainText);
+    if (max_lines_ > 1) {
+        setWordWrap(true);
+    } else {
+        // The room comes from the layout; the text never widens it.
+        QSizePolicy policy = sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        setSizePolicy(policy);
+    }
+}
+
+bool ElidedLabel::set_full_text(const QString& text) {
+    QString cut = display_cut(text);
+    if (cut == full_) return false;
+    full_ = std::move(cut);
+    natural_width_ = -1;
+    refit(true);
+    // The width asked for follows the whole text even where the shown head stays the same.
+    updateGeometry();
+    return count_widget_set();
+}
+
+QSize ElidedLabel::sizeHint() const {
+    const QSize shown = QLabel::sizeHint();
+    if (max_lines_ > 1 || !elided()) return shown;
+    // A centred label is laid out at its hint's width: the whole text's, so that it gets all
+    // the room there is before it elides.
+    const QMargins margins = contentsMargins();
+    const int extra = margins.left() + margins.right() + 2 * margin();
+    return {std::max(shown.width(), natural_width() + extra), shown.height()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    const QSize shown = QLabel::minimumSizeHint();
+    if (max_lines_ > 1 && !elided()) return shown;
+    return {0, shown.height()};
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    refit(false);
+}
+
+void ElidedLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        natural_width_ = -1;
+        refit(true);
+    }
+}
+
+int ElidedLabel::room() const { return std::max(0, contentsRect().width() - 2 * margin()); }
+
+int ElidedLabel::natural_width() const {
+    if (natural_width_ < 0) {
+        const QFontMetricsF metrics(font());
+        const QString flat = with_breaks_as(full_, u' ');
+        const double width = metrics.horizontalAdvance(head_past_width(flat, metrics, NATURAL_WIDTH_LIMIT));
+        natural_width_ = static_cast<int>(std::ceil(std::min(width, NATURAL_WIDTH_LIMIT)));
+    }
+    return natural_width_;
+}
+
+void ElidedLabel::refit(bool force) {
+    const int width = room();
+    if (!force && width == fitted_room_) return;
+    fitted_room_ = width;
+    const QString shown = max_lines_ > 1 ? wrapped(width) : one_line(width);
+    if (text() != shown) QLabel::setText(shown);
+
+    if (elided()) {
+        if (!tooltip_) {
+            tooltip_ = new Tooltip(this, full_, framed_tooltip_options());
+            return;
+        }
+        if (tooltip_->get() != full_) tooltip_->configure(full_);
+        if (tooltip_->is_disabled()) tooltip_->show();
+    } else if (tooltip_ && !tooltip_->is_disabled()) {
+        // Kept for the next time the text is too long, so tooltips never pile up.
+        tooltip_->hide();
+    }
+}
+
+QString ElidedLabel::one_line(int width) const {
+    const QFontMetrics metrics(font());
+    const QString flat = with_breaks_as(full_, u' ');
+    if (flat == full_ && head_past_width(full_, QFontMetricsF(metrics), width) == full_) return full_;
+    return elide_right(flat, metrics, width);
+}
+
+QString ElidedLabel::wrapped(int width) const {
+    const QFontMetrics metrics(font());
+    // What the allowed lines can hold lies within this head: each line holds at most its width.
+    const QString head = head_past_width(full_, QFontMetricsF(metrics), (max_lines_ + 1) * static_cast<double>(width));
+    const QString laid = with_breaks_as(head, QChar::LineSeparator);
+    QTextLayout layout(laid, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    struct Line {
+        int start;
+        int length;
+        double width;
+    };
+    std::vector<Line> lines;
+    layout.beginLayout();
+    while (static_cast<int>(lines.size()) <= max_lines_) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        lines.push_back({line.textStart(), line.textLength(), line.naturalTextWidth()});
+    }
+    layout.endLayout();
+
+    const bool whole = head.size() == full_.size();
+    const bool within_lines = static_cast<int>(lines.size()) <= max_lines_;
+    const bool each_fits = std::all_of(lines.begin(), lines.end(), [width](const Line& l) { return l.width <= width; });
+    if (whole && within_lines && each_fits) return full_;
+    if (lines.empty()) return elide_right(full_, metrics, width);
+
+    // Every line but the last as it wrapped (a word too long for its line elided in it), then
+    // the rest on the last line, ending in an ellipsis where the text goes on.
+    const std::size_t last = std::min<std::size_t>(lines.size(), max_lines_) - 1;
+    QStringList shown;
+    for (std::size_t i = 0; i < last; ++i) {
+        const QString segment = without_trailing_blanks(laid.mid(lines[i].start, lines[i].length));
+        shown.push_back(lines[i].width <= width ? segment : elide_right(segment, metrics, width));
+    }
+    const QString rest = without_trailing_blanks(with_breaks_as(laid.mid(lines[last].start), u' '));
+    const bool goes_on = !within_lines || !whole;
+    shown.push_back(elide_right(goes_on ? rest + QChar(0x2026) : rest, metrics, width));
+    return shown.join(u'\n');
+}
+
+}  // namespace quelvar::ui
