@@ -16,8 +16,8 @@
 namespace quelvar::ui {
 namespace {
 
-// Wider than any room a label is given; the width a long text asks for stops there.
-constexpr double NATURAL_WIDTH_LIMIT = 16384;
+// Without a screen to go by, the width a long text asks for stops here.
+constexpr int NATURAL_WIDTH_LIMIT = 4096;
 
 bool is_line_break(QChar c) {
     return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
@@ -34,6 +34,22 @@ QString with_breaks_as(const QString& text, QChar replacement) {
 QString without_trailing_blanks(QString segment) {
     while (!segment.isEmpty() && (segment.back().isSpace() || is_line_break(segment.back()))) segment.chop(1);
     return segment;
+}
+
+// `text` when it is at most `width` wide, else a head of it wider than `width`: heads of
+// doubling length are measured until one is, so it costs about what twice the width costs.
+// Unlike head_past_width it need not be the shortest such head.
+QString head_reaching_past(const QString& text, const QFontMetricsF& metrics, double width) {
+    const double average = std::max(1.0, metrics.averageCharWidth());
+    qsizetype count = static_cast<qsizetype>(std::max(width, 0.0) / average) + 8;
+    while (count < text.size()) {
+        qsizetype cut = count;
+        if (text.at(cut - 1).isHighSurrogate()) --cut;
+        const QString head = text.left(cut);
+        if (metrics.horizontalAdvance(head) > width) return head;
+        count *= 2;
+    }
+    return text;
 }
 
 }  // namespace
@@ -94,10 +110,16 @@ int ElidedLabel::room() const { return std::max(0, contentsRect().width() - 2 * 
 
 int ElidedLabel::natural_width() const {
     if (natural_width_ < 0) {
+        // No room a label is given is wider than its screen: past that, the width asked for
+        // stops, and so does what measuring it costs.
+        const QRect screen = available_screen_area(this);
+        const int limit = screen.isEmpty() ? NATURAL_WIDTH_LIMIT : screen.width();
         const QFontMetricsF metrics(font());
         const QString flat = with_breaks_as(full_, u' ');
-        const double width = metrics.horizontalAdvance(head_past_width(flat, metrics, NATURAL_WIDTH_LIMIT));
-        natural_width_ = static_cast<int>(std::ceil(std::min(width, NATURAL_WIDTH_LIMIT)));
+        const QString head = head_reaching_past(flat, metrics, limit);
+        natural_width_ = head.size() < flat.size()
+                             ? limit
+                             : std::min(limit, static_cast<int>(std::ceil(metrics.horizontalAdvance(flat))));
     }
     return natural_width_;
 }
@@ -132,7 +154,8 @@ QString ElidedLabel::one_line(int width) const {
 QString ElidedLabel::wrapped(int width) const {
     const QFontMetrics metrics(font());
     // What the allowed lines can hold lies within this head: each line holds at most its width.
-    const QString head = head_past_width(full_, QFontMetricsF(metrics), (max_lines_ + 1) * static_cast<double>(width));
+    const QString head =
+        head_reaching_past(full_, QFontMetricsF(metrics), (max_lines_ + 1) * static_cast<double>(width));
     const QString laid = with_breaks_as(head, QChar::LineSeparator);
     QTextLayout layout(laid, font());
     QTextOption option;

@@ -6,6 +6,7 @@
 
 #include "ui/foundation/elided_label.h"
 #include "ui/foundation/fonts.h"
+#include "ui/foundation/outside_text.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/text_colour.h"
 #include "ui/foundation/theme.h"
@@ -260,7 +261,7 @@ void ModeTabBar::show_tournament_zone(const NicknameZoneView& view) {
 }
 
 void ModeTabBar::show_competition_zone(const CompetitionZoneView& view) {
-    comp_user_->set_full_text(qs(view.user_display));
+    comp_user_->set_full_text(display_cut_utf8(view.user_display));
     retext_if_changed(*comp_reset_, qs(view.reset_text));
     retext_if_changed(*comp_history_, qs(view.history_text));
     comp_user_->show();

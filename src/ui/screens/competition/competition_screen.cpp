@@ -11,6 +11,7 @@
 #include "ui/foundation/button_look.h"
 #include "ui/foundation/elided_label.h"
 #include "ui/foundation/fonts.h"
+#include "ui/foundation/outside_text.h"
 #include "ui/foundation/panel.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/set_if_changed.h"
@@ -164,17 +165,17 @@ void CompetitionScreen::build_header(QWidget* body) {
 }
 
 bool CompetitionScreen::set_user(const UserView& view) {
-    bool wrote = user_->set_full_text(csw::q(view.text));
+    bool wrote = user_->set_full_text(display_cut_utf8(view.text));
     wrote |= set_text_if_changed(reset_, csw::q(view.reset_text));
     wrote |= set_visible_if_changed(reset_, view.reset_visible);
-    wrote |= ban_->set_full_text(csw::q(view.ban_text));
+    wrote |= ban_->set_full_text(display_cut_utf8(view.ban_text));
     wrote |= set_visible_if_changed(ban_, !view.ban_text.empty());
     view_.user = view;
     return wrote;
 }
 
 bool CompetitionScreen::set_status(const std::string& text) {
-    bool wrote = status_->set_full_text(csw::q(text));
+    bool wrote = status_->set_full_text(display_cut_utf8(text));
     wrote |= set_visible_if_changed(status_, !text.empty());
     view_.status = text;
     return wrote;
