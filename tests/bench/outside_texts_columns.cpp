@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "outside_texts.h"
 #include "ui/foundation/theme.h"
@@ -19,6 +20,15 @@ namespace {
 namespace mw = quelvar::ui::main_window;
 namespace cs = quelvar::ui::competition_screen;
 
+// Until the window is exposed, repaint() paints nothing: its first frames come from the events
+// the window system sends after show().
+void show_exposed(QWidget& window) {
+    window.show();
+    for (int i = 0; i < 50 && !(window.windowHandle() && window.windowHandle()->isExposed()); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents();
+}
+
 void settle_and_paint(QWidget& window) {
     for (int round = 0; round < 8; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     window.repaint();
@@ -32,7 +42,7 @@ std::function<void()> profile_block_step(const QString& text) {
     quelvar::testing::fill_menu(*menu, "tournament");
     fill->addWidget(menu);
     window->resize(quelvar::ui::theme::scale(mw::MENU_COLUMN_WIDTH), 900);
-    window->show();
+    show_exposed(*window);
     settle_and_paint(*window);
     return [window, menu, text] {
         menu->profile_block()->set_channel_title(QString());
@@ -45,7 +55,7 @@ std::function<void()> profile_block_step(const QString& text) {
 std::function<void()> competition_lines_step(const QString& text) {
     auto screen = std::make_shared<cs::CompetitionScreen>(nullptr, false);
     screen->resize(1210, 900);
-    screen->show();
+    show_exposed(*screen);
     settle_and_paint(*screen);
     const std::string line = text.toStdString();
     return [screen, line] {

@@ -4,6 +4,12 @@
 // one shows its head elided (on its one line, or on the last of the lines it may wrap over) and
 // the whole text in a tooltip. Its width asks its layout for nothing: it takes the room it is
 // given, and a centred label still stands at the width of its text. Main thread only.
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QString>
@@ -32,6 +38,7 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -41,6 +48,8 @@ private:
     void refit(bool force);
     QString one_line(int width) const;
     QString wrapped(int width) const;
+    // wrapped() from a head of the text; none when the head is too short to decide it.
+    std::optional<QString> wrapped_head(const QString& head, const QFontMetrics& metrics, int width) const;
     int room() const;
     int natural_width() const;
 
@@ -49,6 +58,21 @@ private:
     int fitted_room_ = -1;
     mutable int natural_width_ = -1;  // of the whole text on one line; -1: not measured yet
     QPointer<Tooltip> tooltip_;
+    // What heightForWidth() answered lately, with all it reads.
+    struct HeightQuery {
+        int width;
+        QString text;
+        QFont font;
+        QMargins contents_margins;
+        int margin;
+        int indent;
+        Qt::Alignment alignment;
+        int frame_width;
+        QSize minimum;
+        Qt::LayoutDirection direction;
+        bool operator==(const HeightQuery&) const = default;
+    };
+    mutable std::vector<std::pair<HeightQuery, int>> heights_;
 };
 
 }  // namespace quelvar::ui

@@ -222,6 +222,29 @@ TEST_F(ColumnsOutsideTexts, AFittingLineStandsWhereAPlainLabelStandsAndALongOneE
     }
 }
 
+// A one-line label shows what Qt's elision of its whole text shows, at the edges too: a text a
+// little wider than its room, a text whose first heads all fit however long, a line break.
+TEST_F(ColumnsOutsideTexts, AOneLineLabelShowsQtsElisionOfItsWholeText) {
+    const std::vector<std::pair<const char*, QString>> texts = {
+        {"a word a little too wide", QStringLiteral("Drives")},
+        {"letters of no width first", QString(QChar(0x200B)).repeated(3000) + QStringLiteral("Ana Drives on Sundays")},
+        {"a break", QStringLiteral("Ana\nDrives on Sundays")},
+        {"words", quelvar::testing::outside_text("words", 3000)},
+    };
+    for (const auto& [what, text] : texts) {
+        for (const int width : {20, 37, 60, 150, 400}) {
+            ElidedLabel label;
+            label.resize(width, 30);
+            label.show();
+            label.set_full_text(text);
+            QString flat = text;
+            flat.replace(u'\n', u' ');
+            EXPECT_EQ(label.text(), label.fontMetrics().elidedText(flat, Qt::ElideRight, label.contentsRect().width()))
+                << what << " at " << width;
+        }
+    }
+}
+
 // The program's own window, the competition on show: the channel's title reaches the profile
 // panel, the tab bar and the competition screen through the hub, and the window's minimum size
 // stays what a short title gives it.
