@@ -23,6 +23,13 @@ QString display_cut(const QString& text, qsizetype limit) {
     return text.left(whole_code_points(text, std::max<qsizetype>(limit - 1, 0))) + QChar(0x2026);
 }
 
+QString display_cut_utf8(std::string_view text, qsizetype limit) {
+    // No UTF-16 unit takes more than 3 bytes (a 4-byte sequence gives two), so 4 × limit bytes
+    // give more than `limit` units: a sequence split at that byte lies past the cut.
+    const auto bytes = static_cast<qsizetype>(std::min<std::size_t>(text.size(), 4 * static_cast<std::size_t>(limit)));
+    return display_cut(QString::fromUtf8(text.data(), bytes), limit);
+}
+
 QString head_past_width(const QString& text, const QFontMetricsF& metrics, double width) {
     const auto past = [&](qsizetype count) { return metrics.horizontalAdvance(text.left(count)) > width; };
     // From a head of average characters a little wider than the width, doubling until one

@@ -10,6 +10,8 @@
 #include <QRect>
 #include <QString>
 
+#include <string_view>
+
 class QWidget;
 
 namespace quelvar::ui {
@@ -21,6 +23,8 @@ inline constexpr qsizetype DISPLAY_TEXT_LIMIT = 5000;
 // `text` when it has at most `limit` UTF-16 units; else its head, cut by whole code points,
 // followed by an ellipsis.
 QString display_cut(const QString& text, qsizetype limit = DISPLAY_TEXT_LIMIT);
+// display_cut of the UTF-8 `text`, converting only the bytes that can reach the cut.
+QString display_cut_utf8(std::string_view text, qsizetype limit = DISPLAY_TEXT_LIMIT);
 
 // The shortest head of `text` (whole code points) that is wider than `width` in `metrics`, or
 // the whole text when it is not. Every head after it is at least as wide, so cutting or eliding

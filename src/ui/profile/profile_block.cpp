@@ -1,5 +1,7 @@
 #include "ui/profile/profile_block.h"
 
+#include <initializer_list>
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +11,7 @@
 #include <QPalette>
 #include <QVBoxLayout>
 
+#include "ui/foundation/elided_label.h"
 #include "ui/foundation/fonts.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/text_colour.h"
@@ -53,21 +56,21 @@ ProfileBlock::ProfileBlock(QWidget* parent) : QFrame(parent) {
     avatar_->setAlignment(Qt::AlignCenter);
     layout_->addWidget(avatar_, 0, Qt::AlignHCenter);
 
-    nickname_ = new QLabel(this);
+    // The nickname and the channel title may come from the video service: past the panel's
+    // room they are elided rather than widening the menu column.
+    nickname_ = new ElidedLabel(this);
     nickname_->setObjectName(qs(PROFILE_NICKNAME_NAME));
     nickname_->setFont(to_qfont(theme::font_md(true)));
     set_text_colour(*nickname_, colour(theme::TEXT));
     nickname_->setAlignment(Qt::AlignCenter);
-    nickname_->setTextFormat(Qt::PlainText);
     layout_->addSpacing(theme::scale(theme::PAD_SM));
     layout_->addWidget(nickname_, 0, Qt::AlignHCenter);
 
-    channel_ = new QLabel(this);
+    channel_ = new ElidedLabel(this);
     channel_->setObjectName(qs(PROFILE_CHANNEL_NAME));
     channel_->setFont(to_qfont(theme::font_xs()));
     set_text_colour(*channel_, colour(theme::SUBTLE_TEXT));
     channel_->setAlignment(Qt::AlignCenter);
-    channel_->setTextFormat(Qt::PlainText);
     channel_->setContentsMargins(0, theme::scale(2), 0, 0);
     // Kept in its place between the nickname and the medals; hidden while there is no title.
     layout_->addWidget(channel_, 0, Qt::AlignHCenter);
@@ -93,7 +96,7 @@ ProfileBlock::ProfileBlock(QWidget* parent) : QFrame(parent) {
     layout_->addWidget(medals_, 0, Qt::AlignHCenter);
     layout_->addSpacing(theme::scale(12));
 
-    for (QLabel* clickable : {avatar_, nickname_, channel_}) {
+    for (QLabel* clickable : std::initializer_list<QLabel*>{avatar_, nickname_, channel_}) {
         clickable->setCursor(Qt::PointingHandCursor);
         clickable->installEventFilter(this);
     }
@@ -102,7 +105,7 @@ ProfileBlock::ProfileBlock(QWidget* parent) : QFrame(parent) {
 bool ProfileBlock::set_editor_cursor(bool hand) {
     const Qt::CursorShape shape = hand ? Qt::PointingHandCursor : Qt::ArrowCursor;
     bool changed = false;
-    for (QLabel* clickable : {avatar_, nickname_, channel_}) {
+    for (QLabel* clickable : std::initializer_list<QLabel*>{avatar_, nickname_, channel_}) {
         if (clickable->cursor().shape() == shape) continue;
         clickable->setCursor(shape);
         changed = true;
@@ -110,12 +113,16 @@ bool ProfileBlock::set_editor_cursor(bool hand) {
     return changed;
 }
 
+QLabel* ProfileBlock::nickname_label() const { return nickname_; }
+
+QLabel* ProfileBlock::channel_label() const { return channel_; }
+
 void ProfileBlock::set_avatar(const QPixmap& avatar) { avatar_->setPixmap(avatar); }
 
-void ProfileBlock::set_nickname(const QString& nickname) { nickname_->setText(nickname); }
+void ProfileBlock::set_nickname(const QString& nickname) { nickname_->set_full_text(nickname); }
 
 void ProfileBlock::set_channel_title(const QString& title) {
-    channel_->setText(title);
+    channel_->set_full_text(title);
     channel_shown_ = !title.isEmpty();
     channel_->setVisible(channel_shown_);
 }

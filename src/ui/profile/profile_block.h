@@ -18,8 +18,9 @@ class QLabel;
 class QVBoxLayout;
 
 namespace quelvar::ui {
+class ElidedLabel;
 class Tooltip;
-}
+}  // namespace quelvar::ui
 
 namespace quelvar::ui::profile {
 
@@ -56,8 +57,9 @@ public:
     bool set_editor_cursor(bool hand);
 
     QLabel* avatar_label() const { return avatar_; }
-    QLabel* nickname_label() const { return nickname_; }
-    QLabel* channel_label() const { return channel_; }
+    // Past the panel's room the two lines show their text elided, the whole in a tooltip.
+    QLabel* nickname_label() const;
+    QLabel* channel_label() const;
     QFrame* medals_frame() const { return medals_; }
     bool channel_shown() const { return channel_shown_; }
     // Null for a slot the strip does not have.
@@ -73,8 +75,8 @@ protected:
 private:
     QVBoxLayout* layout_ = nullptr;
     QLabel* avatar_ = nullptr;
-    QLabel* nickname_ = nullptr;
-    QLabel* channel_ = nullptr;
+    ElidedLabel* nickname_ = nullptr;
+    ElidedLabel* channel_ = nullptr;
     QFrame* medals_ = nullptr;
     bool channel_shown_ = false;
     std::map<std::string, QLabel*, std::less<>> medal_labels_;

@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "ui/foundation/elided_label.h"
 #include "ui/foundation/fonts.h"
+#include "ui/foundation/outside_text.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/text_colour.h"
 #include "ui/foundation/theme.h"
@@ -43,10 +45,11 @@ std::string tab_style(std::string_view object_name, bool active) {
     const QString fg = active ? token_name(theme::BTN_GRAY) : QStringLiteral("transparent");
     const QString hover = active ? token_name(theme::BTN_GRAY_HOVER) : token_name(theme::PANEL);
     const QString text = active ? QStringLiteral("#ffffff") : token_name(theme::SUBTLE_TEXT);
-    return QStringLiteral("QPushButton#%1 { background-color: %2; color: %4; border: %5 solid %6; border-radius: %7;"
-                          " padding: 0 %8; }"
-                          " QPushButton#%1:hover { background-color: %3; }"
-                          " QPushButton#%1:disabled { background-color: %2; color: %4; }")
+    return QStringLiteral(
+               "QPushButton#%1 { background-color: %2; color: %4; border: %5 solid %6; border-radius: %7;"
+               " padding: 0 %8; }"
+               " QPushButton#%1:hover { background-color: %3; }"
+               " QPushButton#%1:disabled { background-color: %2; color: %4; }")
         .arg(qs(object_name), fg, hover, text, px(1), token_name(theme::BTN_GRAY), px(scale(TAB_BAR_RADIUS)),
              px(scale(TAB_BAR_TEXT_PAD_X)))
         .toStdString();
@@ -137,13 +140,13 @@ void ModeTabBar::add_tab(std::string_view id, std::string_view object_name) {
 }
 
 void ModeTabBar::build_competition_zone() {
-    comp_user_ = new QLabel(center_->parentWidget());
+    // The channel's title comes from the video service: past the zone's room it is elided, so
+    // the tabs and the actions keep their widths.
+    comp_user_ = new ElidedLabel(center_->parentWidget());
     comp_user_->setObjectName(qs(MODE_TAB_COMPETITION_USER_NAME));
     comp_user_->setFont(to_qfont(theme::font_sm(true)));
-    comp_user_->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(token_name(theme::MUTED_TEXT)));
+    comp_user_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(token_name(theme::MUTED_TEXT)));
     comp_user_->setAlignment(Qt::AlignCenter);
-    comp_user_->setTextFormat(Qt::PlainText);
     comp_user_->hide();
     center_->addWidget(comp_user_, 1);
 
@@ -161,9 +164,9 @@ void ModeTabBar::build_competition_zone() {
     comp_history_ = tab_bar_action_button(right_zone, MODE_TAB_COMPETITION_HISTORY_NAME);
     comp_history_->setMinimumWidth(scale(TAB_BUTTON_MIN_WIDTH));
     comp_history_->setFixedHeight(scale(TAB_BUTTON_HEIGHT));
-    const QString framed =
-        QStringLiteral("QPushButton { background-color: %1; color: %5; border: %3 solid %4; border-radius: %6;"
-                       " padding: 0 %7; } QPushButton:hover { background-color: %2; }");
+    const QString framed = QStringLiteral(
+        "QPushButton { background-color: %1; color: %5; border: %3 solid %4; border-radius: %6;"
+        " padding: 0 %7; } QPushButton:hover { background-color: %2; }");
     comp_history_->setStyleSheet(framed.arg(token_name(theme::PANEL), token_name(theme::PANEL_ALT), px(1),
                                             token_name(theme::BORDER), token_name(theme::TEXT),
                                             px(scale(TAB_BAR_RADIUS)), px(scale(TAB_BAR_TEXT_PAD_X))));
@@ -205,6 +208,8 @@ void ModeTabBar::set_view(const ModeTabBarView& view) {
         competition_zone_->parentWidget()->hide();
     }
 }
+
+QLabel* ModeTabBar::competition_user() const { return comp_user_; }
 
 QPushButton* ModeTabBar::tab_button(std::string_view tab) const {
     const auto found = tabs_.find(tab);
@@ -256,7 +261,7 @@ void ModeTabBar::show_tournament_zone(const NicknameZoneView& view) {
 }
 
 void ModeTabBar::show_competition_zone(const CompetitionZoneView& view) {
-    retext_if_changed(*comp_user_, qs(view.user_display));
+    comp_user_->set_full_text(display_cut_utf8(view.user_display));
     retext_if_changed(*comp_reset_, qs(view.reset_text));
     retext_if_changed(*comp_history_, qs(view.history_text));
     comp_user_->show();

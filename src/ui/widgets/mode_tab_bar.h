@@ -23,6 +23,7 @@ class QPushButton;
 
 namespace quelvar::ui {
 
+class ElidedLabel;
 class NicknameEntry;
 class Tooltip;
 
@@ -73,7 +74,7 @@ public:
     QLabel* name_label() const { return name_label_; }
     NicknameEntry* name_entry() const { return name_entry_; }
     // Null unless the competition is built in.
-    QLabel* competition_user() const { return comp_user_; }
+    QLabel* competition_user() const;
     QPushButton* competition_reset() const { return comp_reset_; }
     QPushButton* competition_history() const { return comp_history_; }
     QPushButton* competition_info() const { return comp_info_; }
@@ -101,7 +102,7 @@ private:
     std::map<std::string, Tab, std::less<>> tabs_;
     QLabel* name_label_ = nullptr;
     NicknameEntry* name_entry_ = nullptr;
-    QLabel* comp_user_ = nullptr;
+    ElidedLabel* comp_user_ = nullptr;
     QPushButton* comp_reset_ = nullptr;
     QPushButton* comp_history_ = nullptr;
     QPushButton* comp_info_ = nullptr;

@@ -9,7 +9,9 @@
 #include <QVBoxLayout>
 
 #include "ui/foundation/button_look.h"
+#include "ui/foundation/elided_label.h"
 #include "ui/foundation/fonts.h"
+#include "ui/foundation/outside_text.h"
 #include "ui/foundation/panel.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/set_if_changed.h"
@@ -22,14 +24,30 @@ namespace competition_screen_widget {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
+void give_look(QLabel& label, std::string_view name, int size, bool bold, std::string_view colour) {
+    if (!name.empty()) label.setObjectName(qs(name));
+    label.setFont(to_qfont(theme::font(size, bold)));
+    label.setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(look_colour_css(colour)));
+}
+
 QLabel* make_label(QWidget* parent, std::string_view name, int size, bool bold, std::string_view colour, bool wrap) {
     auto* label = new QLabel(parent);
-    if (!name.empty()) label->setObjectName(qs(name));
-    label->setFont(to_qfont(theme::font(size, bold)));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(look_colour_css(colour)));
+    give_look(*label, name, size, bold, colour);
     label->setWordWrap(wrap);
     return label;
 }
+
+// A line whose text comes from the backend or the video service: past `lines` lines of its
+// room it is elided, the whole text in its tooltip, so it never widens or lengthens the header.
+ElidedLabel* make_outside_line(QWidget* parent, std::string_view name, int size, bool bold, std::string_view colour,
+                               int lines) {
+    auto* label = new ElidedLabel(parent, lines);
+    give_look(*label, name, size, bold, colour);
+    return label;
+}
+
+// A status or ban line wraps over at most this many lines, which every shipped text keeps to.
+constexpr int OUTSIDE_LINE_MAX_LINES = 3;
 
 QPushButton* make_button(QWidget* parent, std::string_view name, std::string_view fill, std::string_view hover,
                          int min_width) {
@@ -100,18 +118,19 @@ void CompetitionScreen::build_header(QWidget* body) {
     column->setSpacing(theme::scale(theme::PAD_SM));
 
     auto* user_row = new QHBoxLayout;
-    user_ = csw::make_label(body, names::USER_LABEL, 13, true, theme::TEXT, false);
+    user_ = csw::make_outside_line(body, names::USER_LABEL, 13, true, theme::TEXT, 1);
     reset_ = csw::make_button(body, names::RESET_CHANNEL_BUTTON, theme::BTN_GRAY, theme::BTN_GRAY_HOVER, 120);
     user_row->addWidget(user_, 1);
     user_row->addWidget(reset_);
     column->addLayout(user_row);
-    ban_ = csw::make_label(body, names::BAN_LABEL, 12, true, theme::DANGER_TEXT, true);
+    ban_ = csw::make_outside_line(body, names::BAN_LABEL, 12, true, theme::DANGER_TEXT, csw::OUTSIDE_LINE_MAX_LINES);
     ban_->setVisible(false);
     column->addWidget(ban_);
 
     summary_ = csw::make_label(body, names::SUMMARY_LABEL, 12, false, theme::TEXT, true);
     submission_ = csw::make_label(body, names::SUBMISSION_LABEL, 12, false, theme::MUTED_TEXT, true);
-    status_ = csw::make_label(body, names::STATUS_LABEL, 11, false, theme::WARNING_TEXT, true);
+    status_ =
+        csw::make_outside_line(body, names::STATUS_LABEL, 11, false, theme::WARNING_TEXT, csw::OUTSIDE_LINE_MAX_LINES);
     column->addWidget(summary_);
     column->addWidget(submission_);
     column->addWidget(status_);
@@ -126,7 +145,8 @@ void CompetitionScreen::build_header(QWidget* body) {
     buttons->addWidget(history_);
     buttons->addStretch(1);
     if (dev_tools_) {
-        generate_test_ = csw::make_button(body, names::GENERATE_TEST_BUTTON, theme::BTN_WARN, theme::BTN_WARN_HOVER, 200);
+        generate_test_ =
+            csw::make_button(body, names::GENERATE_TEST_BUTTON, theme::BTN_WARN, theme::BTN_WARN_HOVER, 200);
         buttons->addWidget(generate_test_);
     }
     column->addLayout(buttons);
@@ -145,17 +165,17 @@ void CompetitionScreen::build_header(QWidget* body) {
 }
 
 bool CompetitionScreen::set_user(const UserView& view) {
-    bool wrote = set_text_if_changed(user_, csw::q(view.text));
+    bool wrote = user_->set_full_text(display_cut_utf8(view.text));
     wrote |= set_text_if_changed(reset_, csw::q(view.reset_text));
     wrote |= set_visible_if_changed(reset_, view.reset_visible);
-    wrote |= set_text_if_changed(ban_, csw::q(view.ban_text));
+    wrote |= ban_->set_full_text(display_cut_utf8(view.ban_text));
     wrote |= set_visible_if_changed(ban_, !view.ban_text.empty());
     view_.user = view;
     return wrote;
 }
 
 bool CompetitionScreen::set_status(const std::string& text) {
-    bool wrote = set_text_if_changed(status_, csw::q(text));
+    bool wrote = status_->set_full_text(display_cut_utf8(text));
     wrote |= set_visible_if_changed(status_, !text.empty());
     view_.status = text;
     return wrote;
@@ -167,7 +187,8 @@ bool CompetitionScreen::set_submission(const SubmissionView& view) {
     wrote |= set_visible_if_changed(submission_, !view.submission.empty());
     if (view.submission_colour != view_.submission.submission_colour || submission_->styleSheet().isEmpty())
         wrote |= set_style_sheet_if_changed(
-            submission_, QStringLiteral("color: %1; background: transparent;").arg(look_colour_css(view.submission_colour)));
+            submission_,
+            QStringLiteral("color: %1; background: transparent;").arg(look_colour_css(view.submission_colour)));
     wrote |= set_text_if_changed(submit_, csw::q(view.submit_text));
     wrote |= set_text_if_changed(refresh_, csw::q(view.refresh_text));
     wrote |= set_text_if_changed(history_, csw::q(view.history_text));

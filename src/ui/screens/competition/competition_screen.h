@@ -19,6 +19,10 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
+namespace quelvar::ui {
+class ElidedLabel;
+}
+
 namespace quelvar::ui::competition_screen {
 
 struct Callbacks {
@@ -72,10 +76,10 @@ private:
     Callbacks callbacks_;
     CompetitionView view_;
     bool dev_tools_ = false;
-    QLabel* user_ = nullptr;
-    QLabel* ban_ = nullptr;
+    ElidedLabel* user_ = nullptr;
+    ElidedLabel* ban_ = nullptr;
     QPushButton* reset_ = nullptr;
-    QLabel* status_ = nullptr;
+    ElidedLabel* status_ = nullptr;
     QLabel* summary_ = nullptr;
     QLabel* submission_ = nullptr;
     QPushButton* submit_ = nullptr;

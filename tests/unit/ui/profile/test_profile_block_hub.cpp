@@ -19,6 +19,7 @@
 
 #include "fixtures/app_sandbox.h"
 #include "fixtures/qt_app.h"
+#include "ui/foundation/elided_label.h"
 #include "ui/foundation/tooltip.h"
 #include "ui/profile/profile_block.h"
 #include "ui/profile/profile_edit_dialog.h"
@@ -129,7 +130,8 @@ TEST_F(ProfileFault, StartUpDrawsTheStripOnceAndDecodesTheAvatarOnce) {
     EXPECT_EQ(app.profile.medal_strip_renders, 1);
     EXPECT_EQ(app.profile.avatar_decodes, 1);
     std::vector<QImage> medals;
-    for (const std::string_view slot : uip::MEDAL_SLOTS) medals.push_back(block()->medal_label(slot)->pixmap().toImage());
+    for (const std::string_view slot : uip::MEDAL_SLOTS)
+        medals.push_back(block()->medal_label(slot)->pixmap().toImage());
     const QImage avatar = block()->avatar_label()->pixmap().toImage();
     const QImage photo = app.academy.academy_progress_avatar_photo.toImage();
     const fs::path file = sandbox.assets / "avatars" / "avatar_03.png";
@@ -207,7 +209,13 @@ TEST_F(ProfileBlockHub, SaveStoresTheTrimmedNicknameAndAvatarRenamesAndSavesTheC
     EXPECT_EQ(app.vars.name.get(), "Neo Racer of the northern lo");
     EXPECT_TRUE(fs::exists(career));
     EXPECT_EQ(app.progress.save_seq, seq_before + 1);
-    EXPECT_EQ(block()->nickname_label()->text(), QStringLiteral("Neo Racer of the northern lo"));
+    // Wider than the panel's room, the nickname shows its head elided and the whole in its tooltip.
+    const auto* nickname = dynamic_cast<quelvar::ui::ElidedLabel*>(block()->nickname_label());
+    ASSERT_NE(nickname, nullptr);
+    EXPECT_EQ(nickname->full_text(), QStringLiteral("Neo Racer of the northern lo"));
+    EXPECT_TRUE(QStringLiteral("Neo Racer of the northern lo").startsWith(nickname->text().chopped(1)));
+    ASSERT_NE(nickname->full_text_tooltip(), nullptr);
+    EXPECT_EQ(nickname->full_text_tooltip()->get(), QStringLiteral("Neo Racer of the northern lo"));
     EXPECT_TRUE(
         log.contains("Profile save: public avatar selection "
                      "previous_channel=- previous_avatar=avatar_02 "
