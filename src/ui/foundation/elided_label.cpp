@@ -69,21 +69,6 @@ bool elided_inside(const QString& shown, const QString& head) {
     return shown != head && shown.size() - 1 + ELISION_MARGIN <= head.size();
 }
 
-// QFontMetrics::elidedText(text, Qt::ElideRight, width), shaping heads only: a head a little
-// more than twice the width's worth of average characters is elided, doubling it until the
-// cut falls well inside it. One shaping of the head does the work of elide_right's search
-// over heads and its elision after it, which this label does on every new text and width.
-QString elided_text(const QString& text, const QFontMetrics& metrics, int width) {
-    const double average = std::max(1, metrics.averageCharWidth());
-    qsizetype count = static_cast<qsizetype>(2.0 * std::max(width, 0) / average) + 2 * ELISION_MARGIN;
-    for (; count < text.size(); count *= 2) {
-        const QString head = text.left(whole_code_points(text, count));
-        QString shown = metrics.elidedText(head, Qt::ElideRight, width);
-        if (elided_inside(shown, head)) return shown;
-    }
-    return metrics.elidedText(text, Qt::ElideRight, width);
-}
-
 }  // namespace
 
 ElidedLabel::ElidedLabel(QWidget* parent, int max_lines) : QLabel(parent), max_lines_(std::max(1, max_lines)) {
@@ -202,7 +187,7 @@ void ElidedLabel::refit(bool force) {
 
 QString ElidedLabel::one_line(int width) const {
     // A text without breaks that fits comes back whole from the elision.
-    return elided_text(with_breaks_as(full_, u' '), QFontMetrics(font()), width);
+    return elide_right(with_breaks_as(full_, u' '), QFontMetrics(font()), width);
 }
 
 QString ElidedLabel::wrapped(int width) const {
@@ -242,7 +227,7 @@ std::optional<QString> ElidedLabel::wrapped_head(const QString& head, const QFon
     const bool within_lines = static_cast<int>(lines.size()) <= max_lines_;
     const bool each_fits = std::all_of(lines.begin(), lines.end(), [width](const Line& l) { return l.width <= width; });
     if (whole && within_lines && each_fits) return full_;
-    if (lines.empty()) return whole ? std::optional(elided_text(full_, metrics, width)) : std::nullopt;
+    if (lines.empty()) return whole ? std::optional(elide_right(full_, metrics, width)) : std::nullopt;
 
     // Every line but the last as it wrapped (a word too long for its line elided in it), then
     // the rest on the last line, ending in an ellipsis where the text goes on. A line with one
@@ -253,12 +238,12 @@ std::optional<QString> ElidedLabel::wrapped_head(const QString& head, const QFon
     const bool goes_on = !within_lines || !whole;
     const QString last_line = goes_on ? rest + QChar(0x2026) : rest;
     QString last_shown =
-        whole ? elided_text(last_line, metrics, width) : metrics.elidedText(last_line, Qt::ElideRight, width);
+        whole ? elide_right(last_line, metrics, width) : metrics.elidedText(last_line, Qt::ElideRight, width);
     if (!whole && !elided_inside(last_shown, rest)) return std::nullopt;
     QStringList shown;
     for (std::size_t i = 0; i < last; ++i) {
         const QString segment = without_trailing_blanks(laid.mid(lines[i].start, lines[i].length));
-        shown.push_back(lines[i].width <= width ? segment : elided_text(segment, metrics, width));
+        shown.push_back(lines[i].width <= width ? segment : elide_right(segment, metrics, width));
     }
     shown.push_back(std::move(last_shown));
     return shown.join(u'\n');

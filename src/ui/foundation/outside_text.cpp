@@ -60,12 +60,19 @@ QString head_past_width(const QString& text, const QFontMetricsF& metrics, doubl
 }
 
 QString elide_right(const QString& text, const QFontMetrics& metrics, int width) {
-    // The elision keeps the head that fits beside the ellipsis, which a head past the whole
-    // width holds (the margin covers the rounding between the two metrics). A few characters
-    // more keep it an elision: Qt gives a text of one character back whole.
-    const QString head = head_past_width(text, QFontMetricsF(metrics), width + 2);
-    const QString shown = text.left(whole_code_points(text, head.size() + 8));
-    return metrics.elidedText(shown, Qt::ElideRight, width);
+    // Eliding a head gives what eliding the whole text gives once the cut falls well inside the
+    // head: nothing after it can move the cut. A head of about twice the width's worth of
+    // average characters is elided, doubled until that holds: one shaping of a head or two, in
+    // place of a search over heads and an elision after it.
+    constexpr qsizetype margin = 8;
+    const double average = std::max(1, metrics.averageCharWidth());
+    for (qsizetype count = static_cast<qsizetype>(2.0 * std::max(width, 0) / average) + 2 * margin; count < text.size();
+         count *= 2) {
+        const QString head = text.left(whole_code_points(text, count));
+        QString shown = metrics.elidedText(head, Qt::ElideRight, width);
+        if (shown != head && shown.size() - 1 + margin <= head.size()) return shown;
+    }
+    return metrics.elidedText(text, Qt::ElideRight, width);
 }
 
 QRect available_screen_area(QPoint point) {

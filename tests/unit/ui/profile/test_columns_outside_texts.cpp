@@ -186,7 +186,9 @@ TEST_F(ColumnsOutsideTexts, TheColumnsKeepTheirWidthsAndALongLineShowsAnElidedHe
     EXPECT_EQ(columns.root->minimumSizeHint().width(), window_minimum_width);
     for (const auto& [what, label] : columns.lines()) {
         EXPECT_EQ(label->text(), QStringLiteral("Ana Drives")) << what;
-        if (label->full_text_tooltip()) EXPECT_TRUE(label->full_text_tooltip()->is_disabled()) << what;
+        if (label->full_text_tooltip()) {
+            EXPECT_TRUE(label->full_text_tooltip()->is_disabled()) << what;
+        }
     }
 }
 
@@ -198,7 +200,9 @@ TEST_F(ColumnsOutsideTexts, AFittingLineStandsWhereAPlainLabelStandsAndALongOneE
         SCOPED_TRACE(what);
         EXPECT_EQ(label->text(), QStringLiteral("Ana Drives"));
         EXPECT_FALSE(label->elided());
-        if (label->full_text_tooltip()) EXPECT_TRUE(label->full_text_tooltip()->is_disabled());
+        if (label->full_text_tooltip()) {
+            EXPECT_TRUE(label->full_text_tooltip()->is_disabled());
+        }
         QLabel plain(QStringLiteral("Ana Drives"));
         plain.setFont(label->font());
         plain.setContentsMargins(label->contentsMargins());
