@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -22,6 +23,8 @@
 #include "core/log/logger.h"
 #include "ui/foundation/dialog_utils.h"
 #include "ui/foundation/messagebox_markup.h"
+#include "ui/foundation/outside_text.h"
+#include "ui/foundation/panel.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/sound.h"
 #include "ui/foundation/theme.h"
@@ -221,11 +224,15 @@ void MessageDialog::configure_body(const QString& message) {
     doc->setDefaultFont(base);
     doc->clear();
 
+    // A message may quote a server's note, a mod's name or a path at any length: only a head that
+    // a box could ever show is measured and laid out (a path stays whole).
+    const QString shown = display_cut(message);
+
     // Width rule: a message whose widest line fits into 420 scaled pixels gets a body just wider
     // than that line; a longer one wraps at about 420.
     const QFontMetrics regular_metrics(base);
     const QFontMetrics bold_metrics(bold);
-    const int widest = markup::widest_paragraph_width(message, [&](const QString& text, bool is_bold) {
+    const int widest = markup::widest_paragraph_width(shown, [&](const QString& text, bool is_bold) {
         return (is_bold ? bold_metrics : regular_metrics).horizontalAdvance(text);
     });
     const int char_width = std::max(1, regular_metrics.horizontalAdvance(QLatin1Char('0')));
@@ -237,7 +244,7 @@ void MessageDialog::configure_body(const QString& message) {
     block.setTopMargin(theme::scale(1));
     block.setBottomMargin(theme::scale(2));
     cursor.setBlockFormat(block);
-    markup::insert_runs(cursor, markup::parse_markup(message), base);
+    markup::insert_runs(cursor, markup::parse_markup(shown), base);
 
     // The height comes from laying the text out at the body's width, so a long path or address
     // that wraps anywhere is never cut off.
@@ -248,7 +255,35 @@ void MessageDialog::configure_body(const QString& message) {
     body_->setFixedSize(width, std::max(height, QFontMetrics(base).height()));
 }
 
+void MessageDialog::fit_body_to(const QRect& area) {
+    if (area.isEmpty() || sizeHint().height() <= area.height()) return;
+    // Too high for the screen: the body takes the height the screen leaves and scrolls, the
+    // buttons below it. It widens by its bar and a gap, so the text keeps the width it was
+    // wrapped at (a fixed pixel width) and stays that gap away from the bar.
+    QScrollBar* bar = body_->verticalScrollBar();
+    // It opens on the text's first line: the cursor the text was written at has moved to its end.
+    body_->setTextCursor(QTextCursor(body_->document()));
+    bar->setStyleSheet(vertical_scroll_bar_sheet());
+    bar->ensurePolished();
+    body_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    body_->setFixedWidth(body_->width() + bar->sizeHint().width() + theme::scale(6));
+    const int one_line = QFontMetrics(body_->document()->defaultFont()).height();
+    // What the rest of the window takes is measured, not reckoned: twice, as the first
+    // measure may still hold the body's old size.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int excess = sizeHint().height() - area.height();
+        if (excess == 0) break;
+        body_->setFixedHeight(std::max(one_line, body_->height() - excess));
+        // The window measures its content again, not the size it asked before.
+        body_->parentWidget()->updateGeometry();
+    }
+}
+
 void MessageDialog::place(QWidget* parent) {
+    const QRect area = available_screen_area(parent);
+    // The window system's frame comes out of the room too.
+    const QMargins frame = window_frame_margins(*this);
+    fit_body_to(area.marginsRemoved(frame));
     const QSize hint = sizeHint();
     const QSize size(std::max(hint.width(), min_width_for_title(QFontMetrics(font()).horizontalAdvance(title_))),
                      hint.height());
@@ -259,7 +294,9 @@ void MessageDialog::place(QWidget* parent) {
     // A parent that was never shown has no place of its own yet.
     const bool parent_laid_out = parent != nullptr && parent->isVisible();
     const QRect parent_frame = parent_laid_out ? parent->geometry() : QRect();
-    move(box_position(parent_laid_out ? &parent_frame : nullptr, screen_rect, size));
+    const QPoint corner = box_position(parent_laid_out ? &parent_frame : nullptr, screen_rect, size);
+    // The corner is the frame's.
+    move(keep_inside(QRect(corner, size.grownBy(frame)), area).topLeft());
 }
 
 void MessageDialog::keyPressEvent(QKeyEvent* event) {

@@ -6,6 +6,7 @@
 // Nothing stored or sent is cut: only what is shown. Widgets: main thread only.
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -37,6 +38,11 @@ QString elide_right(const QString& text, const QFontMetrics& metrics, int width)
 QRect available_screen_area(QPoint point);
 // The same for the screen `widget` is on (its window's), else the primary screen's.
 QRect available_screen_area(const QWidget* widget);
+
+// The frame the window system draws around the top-level `window`, none where it draws none.
+// A window that has no native window yet is given one, still hidden, so that its frame is known
+// before it is placed.
+QMargins window_frame_margins(QWidget& window);
 
 // `window` moved the least that puts it inside `area`; a window larger than the area in a
 // direction starts at the area's left or top edge. An empty area leaves it where it is.
