@@ -10,9 +10,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "ui/foundation/dialog_utils.h"
 #include "ui/foundation/fonts.h"
+#include "ui/foundation/outside_text.h"
+#include "ui/foundation/panel.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/theme.h"
 #include "ui/widgets/themed_button.h"
@@ -73,6 +80,17 @@ SyncPopup::SyncPopup(QWidget* parent, const SyncPopupTexts& texts, std::function
     label_->setStyleSheet(QStringLiteral("color: %1;").arg(qs(theme::TEXT)));
     column->addWidget(padded_row(this, label_, scale(24), scale(20), scale(10)));
 
+    long_text_ = new QTextEdit(this);
+    long_text_->setObjectName(QStringLiteral("sync_long_text"));
+    style_read_only_text(long_text_, theme::BG);
+    long_text_->setFocusPolicy(Qt::NoFocus);
+    long_text_->setFont(to_qfont(theme::font_md()));
+    long_text_->document()->setDefaultFont(to_qfont(theme::font_md()));
+    long_text_->verticalScrollBar()->setStyleSheet(vertical_scroll_bar_sheet());
+    long_holder_ = padded_row(this, long_text_, scale(24), scale(20), scale(10));
+    long_holder_->hide();
+    column->addWidget(long_holder_);
+
     bar_ = new QProgressBar(this);
     bar_->setObjectName(QStringLiteral("sync_progress_bar"));
     bar_->setRange(0, BAR_STEPS);
@@ -115,7 +133,9 @@ void SyncPopup::show_progress(std::size_t progress, std::size_t total) {
 }
 
 void SyncPopup::show_result(const std::string& text) {
-    label_->setText(qs(text));
+    // An error may quote a path or what a mod's files hold: only a head the popup could show
+    // is laid out.
+    label_->setText(display_cut(qs(text)));
     bar_holder_->hide();
     ok_holder_->show();
     ok_button_->setEnabled(true);
@@ -123,19 +143,58 @@ void SyncPopup::show_result(const std::string& text) {
     place();
 }
 
+void SyncPopup::fit_text_to(const QRect& area) {
+    if (area.isEmpty()) return;
+    if (!long_holder_->isHidden()) long_holder_->hide();
+    if (label_->parentWidget()->isHidden()) label_->parentWidget()->show();
+    layout()->activate();
+    // The popup is its content and a margin on each side; the label's row has its own.
+    const QSize around = layout()->sizeHint() - label_->sizeHint() + QSize(scale(48), scale(24));
+    const QSize room = area.size() - around;
+    const QSize wanted = label_->sizeHint();
+    if (wanted.width() <= room.width() && wanted.height() <= room.height()) return;
+
+    label_->parentWidget()->hide();
+    long_holder_->show();
+    QTextDocument* doc = long_text_->document();
+    QTextOption centred = doc->defaultTextOption();
+    centred.setAlignment(Qt::AlignHCenter);
+    doc->setDefaultTextOption(centred);
+    long_text_->setPlainText(label_->text());
+    long_text_->setTextCursor(QTextCursor(doc));
+    QScrollBar* bar = long_text_->verticalScrollBar();
+    bar->ensurePolished();
+    const int bar_room = bar->sizeHint().width() + scale(6);
+    // Wrapped at the width the screen leaves (less its bar, should it need one).
+    const int wrap = std::max(scale(100), room.width() - bar_room);
+    long_text_->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    long_text_->setLineWrapColumnOrWidth(wrap);
+    doc->setTextWidth(wrap);
+    const int height = static_cast<int>(std::ceil(doc->size().height()));
+    const bool scrolls = height > room.height();
+    long_text_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    long_text_->setFixedSize(wrap + (scrolls ? bar_room : 0),
+                             std::max(QFontMetrics(doc->defaultFont()).height(), std::min(height, room.height())));
+    layout()->activate();
+}
+
 void SyncPopup::place() {
+    QScreen* shown_on = owner_ ? owner_->screen() : screen();
+    if (!shown_on) shown_on = QGuiApplication::primaryScreen();
+    const QRect available = available_screen_area(owner_ ? owner_.data() : static_cast<QWidget*>(this));
+    const QMargins frame = window_frame_margins(*this);
+    fit_text_to(available.marginsRemoved(frame));
     layout()->activate();
     const QSize requested = layout()->sizeHint();
     std::optional<QRect> parent_area;
     // A parent that was never shown has no place on the screen to centre over yet.
     if (owner_ && owner_->isVisible() && owner_->width() > 1)
         parent_area = QRect(owner_->mapToGlobal(QPoint(0, 0)), owner_->size());
-    QScreen* shown_on = owner_ ? owner_->screen() : screen();
-    if (!shown_on) shown_on = QGuiApplication::primaryScreen();
     const QRect screen_area = shown_on ? shown_on->geometry() : QRect();
     const QRect placed = sync_popup_geometry(requested, parent_area, screen_area);
     setFixedSize(placed.size());
-    move(placed.topLeft());
+    // The corner is the frame's.
+    move(keep_inside(QRect(placed.topLeft(), placed.size().grownBy(frame)), available).topLeft());
 }
 
 void SyncPopup::reject() {
