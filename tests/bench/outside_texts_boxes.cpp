@@ -1,5 +1,7 @@
-// The boxes' cases of the outside-texts benchmark: a message box opened on a text, the submit
-// dialog's status line given one while the dialog is open, and the list-sync popup's result.
+// The boxes' cases of the outside-texts benchmark: a message box, the submit dialog and the
+// list-sync popup, each opened on a text, as the player meets it: built, given the text, shown,
+// painted and closed, so that a line compares opening the same window on a long text and on a
+// short one.
 #include <memory>
 #include <string>
 
@@ -34,33 +36,34 @@ std::function<void()> message_box(const QString& text) {
     };
 }
 
-// The open dialog takes the text, grows when the event loop is idle and paints; then its line
-// is emptied again for the next round.
+// The status line's text set before the dialog is placed and shown (a channel-locked verdict or a
+// ban reason known when it opens), then grown at the next idle moment, painted and closed.
 std::function<void()> submit_status(const QString& text) {
-    auto dialog = std::make_shared<ui::competition_submit::CompetitionSubmitDialog>(nullptr);
-    dialog->set_texts({QStringLiteral("Submit result"), QStringLiteral("YouTube video link"),
-                       QStringLiteral("Submit result"), QStringLiteral("Close")});
-    dialog->place_and_show(nullptr);
-    return [dialog, text] {
+    return [text] {
+        auto* dialog = new ui::competition_submit::CompetitionSubmitDialog(nullptr);
+        dialog->set_texts({QStringLiteral("Submit result"), QStringLiteral("YouTube video link"),
+                           QStringLiteral("Submit result"), QStringLiteral("Close")});
         dialog->set_status(text);
+        dialog->place_and_show(nullptr);
         QCoreApplication::sendPostedEvents();
         dialog->repaint();
-        dialog->set_status(QString());
-        QCoreApplication::sendPostedEvents();
+        // Closing is only reported to the owner, who hides and destroys it.
+        dialog->hide();
+        delete dialog;
     };
 }
 
-// The shown popup's result in place of its bar, placed again and painted.
+// The popup given its result, placed, shown, painted and closed.
 std::function<void()> sync_result(const QString& text) {
-    auto popup = std::make_shared<ui::SyncPopup>(nullptr, ui::SyncPopupTexts{"Building", "Scanning", "OK"},
-                                                 std::function<void()>{});
-    popup->place();
-    popup->show();
     const std::string result = "Error creating whitelist: " + text.toStdString();
-    return [popup, result] {
+    return [result] {
+        auto* popup = new ui::SyncPopup(nullptr, ui::SyncPopupTexts{"Building", "Scanning", "OK"},
+                                        std::function<void()>{});
         popup->show_result(result);
+        popup->show();
         popup->repaint();
-        popup->show_result(std::string());
+        popup->hide();
+        delete popup;
     };
 }
 
@@ -69,7 +72,7 @@ std::function<void()> sync_result(const QString& text) {
 OUTSIDE_TEXT_CASES {
     return {
         OutsideTextCase{"message box", &message_box, kShort, {300000}, kShapes},
-        OutsideTextCase{"submit dialog status", &submit_status, kShort, {300000}, kShapes},
+        OutsideTextCase{"submit dialog", &submit_status, kShort, {300000}, kShapes},
         OutsideTextCase{"sync popup", &sync_result, kShort, {300000}, kShapes},
     };
 }
