@@ -57,8 +57,8 @@ std::function<void()> submit_status(const QString& text) {
 std::function<void()> sync_result(const QString& text) {
     const std::string result = "Error creating whitelist: " + text.toStdString();
     return [result] {
-        auto* popup = new ui::SyncPopup(nullptr, ui::SyncPopupTexts{"Building", "Scanning", "OK"},
-                                        std::function<void()>{});
+        auto* popup =
+            new ui::SyncPopup(nullptr, ui::SyncPopupTexts{"Building", "Scanning", "OK"}, std::function<void()>{});
         popup->show_result(result);
         popup->show();
         popup->repaint();

@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -229,28 +230,55 @@ void MessageDialog::configure_body(const QString& message) {
     const QString shown = display_cut(message);
 
     // Width rule: a message whose widest line fits into 420 scaled pixels gets a body just wider
-    // than that line; a longer one wraps at about 420.
+    // than that line; a longer one wraps at about 420. Past that width only that a line is past it
+    // matters: the lines after the first that is past are not measured, and a long word only as
+    // far as it reaches past (a head more than 1 px past it exactly is past it rounded too). A
+    // word met again (each line of a list, say) is not measured again.
+    const int wrap_width = theme::scale(420);
     const QFontMetrics regular_metrics(base);
     const QFontMetrics bold_metrics(bold);
-    const int widest = markup::widest_paragraph_width(shown, [&](const QString& text, bool is_bold) {
-        return (is_bold ? bold_metrics : regular_metrics).horizontalAdvance(text);
-    });
+    const QFontMetricsF regular_exact(base);
+    const QFontMetricsF bold_exact(bold);
+    QHash<QString, int> measured[2];
+    const int widest = markup::widest_paragraph_width(
+        shown,
+        [&](const QString& text, bool is_bold) {
+            auto known = measured[is_bold].constFind(text);
+            if (known != measured[is_bold].constEnd()) return *known;
+            constexpr qsizetype LONG_WORD = 64;
+            const QString head = text.size() > LONG_WORD
+                                     ? head_past_width(text, is_bold ? bold_exact : regular_exact, wrap_width + 1)
+                                     : text;
+            const int advance = (is_bold ? bold_metrics : regular_metrics).horizontalAdvance(head);
+            measured[is_bold].insert(text, advance);
+            return advance;
+        },
+        wrap_width);
     const int char_width = std::max(1, regular_metrics.horizontalAdvance(QLatin1Char('0')));
-    const int width_chars = markup::body_width_chars(widest, theme::scale(420), char_width);
+    const int width_chars = markup::body_width_chars(widest, wrap_width, char_width);
     const int width = width_chars * char_width;
 
+    // The body's width is set while it is still empty: each change of it lays the whole text out
+    // again, so the text is laid out once, at its width, as it is written.
+    body_->setLineWrapColumnOrWidth(width);
+    body_->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    doc->setTextWidth(width);
     QTextCursor cursor(doc);
+    // Laid out once, when the block ends, rather than after each run.
+    cursor.beginEditBlock();
     QTextBlockFormat block;
     block.setTopMargin(theme::scale(1));
     block.setBottomMargin(theme::scale(2));
     cursor.setBlockFormat(block);
     markup::insert_runs(cursor, markup::parse_markup(shown), base);
+    // The box opens on the text's first line: the edit's own cursor, moved to the text's end as it
+    // was written, goes back to its start before the text is laid out, where moving it costs
+    // nothing (afterwards it measures the text's end and start).
+    body_->setTextCursor(QTextCursor(doc));
+    cursor.endEditBlock();
 
     // The height comes from laying the text out at the body's width, so a long path or address
     // that wraps anywhere is never cut off.
-    body_->setLineWrapMode(QTextEdit::FixedPixelWidth);
-    body_->setLineWrapColumnOrWidth(width);
-    doc->setTextWidth(width);
     const int height = static_cast<int>(std::ceil(doc->size().height()));
     body_->setFixedSize(width, std::max(height, QFontMetrics(base).height()));
 }
@@ -261,8 +289,6 @@ void MessageDialog::fit_body_to(const QRect& area) {
     // buttons below it. It widens by its bar and a gap, so the text keeps the width it was
     // wrapped at (a fixed pixel width) and stays that gap away from the bar.
     QScrollBar* bar = body_->verticalScrollBar();
-    // It opens on the text's first line: the cursor the text was written at has moved to its end.
-    body_->setTextCursor(QTextCursor(body_->document()));
     bar->setStyleSheet(vertical_scroll_bar_sheet());
     bar->ensurePolished();
     body_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
