@@ -1,9 +1,11 @@
 #include "ui/dialogs/competition_submit/competition_submit_dialog.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -37,6 +39,61 @@ QPushButton* make_button(QWidget* parent, const char* name, std::string_view fil
                                             0, QStringLiteral("padding: 0 %1;").arg(px(theme::scale(12)))));
     return button;
 }
+
+// The status line. A wrapped label lays its whole text out again for every size it is asked
+// (its least size three times over, once a character wide), and the window and the frame around
+// it ask several times per change, with the line's bound set and lifted in between: each answer
+// is kept, per bound, until the text, its look or its contents' room change (when a label's own
+// sizes are measured again).
+class StatusLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override {
+        Sizes& sizes = current();
+        if (!sizes.least) sizes.least = QLabel::minimumSizeHint();
+        return *sizes.least;
+    }
+    QSize sizeHint() const override {
+        Sizes& sizes = current();
+        if (!sizes.hint) sizes.hint = QLabel::sizeHint();
+        return *sizes.hint;
+    }
+    int heightForWidth(int width) const override {
+        Sizes& sizes = current();
+        auto known = sizes.heights.constFind(width);
+        if (known == sizes.heights.constEnd()) known = sizes.heights.insert(width, QLabel::heightForWidth(width));
+        return *known;
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::FontChange || type == QEvent::ApplicationFontChange || type == QEvent::ContentsRectChange)
+            sizes_.clear();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    struct Sizes {
+        std::optional<QSize> least;
+        std::optional<QSize> hint;
+        QHash<int, int> heights;
+    };
+
+    Sizes& current() const {
+        if (text() != text_ || sizePolicy() != policy_) {
+            text_ = text();
+            policy_ = sizePolicy();
+            sizes_.clear();
+        }
+        return sizes_[maximumSize()];
+    }
+
+    mutable QString text_;
+    mutable QSizePolicy policy_;
+    mutable QHash<QSize, Sizes> sizes_;
+};
 
 // The status line's frame: as high as its wrapped text asks at a width, up to a bound, past
 // which the text scrolls. Below the bound it is the line itself: no frame, the window's ground,
@@ -138,7 +195,7 @@ CompetitionSubmitDialog::CompetitionSubmitDialog(QWidget* parent) : QDialog(pare
     container->setContentsMargins(pad, pad, pad, pad);
     container->setSpacing(0);
 
-    status_ = new QLabel(this);
+    status_ = new csd::StatusLabel(this);
     status_->setObjectName(STATUS_LABEL);
     status_->setFont(to_qfont(theme::font(12)));
     status_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(qs(theme::MUTED_TEXT)));
