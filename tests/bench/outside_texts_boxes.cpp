@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include "app/screens/competition/competition_submit_rules.h"
 #include "outside_texts.h"
 #include "ui/dialogs/competition_submit/competition_submit_dialog.h"
 #include "ui/dialogs/sync_popup/sync_popup.h"
@@ -36,9 +37,14 @@ std::function<void()> message_box(const QString& text) {
     };
 }
 
-// The status line's text set before the dialog is placed and shown (a channel-locked verdict or a
-// ban reason known when it opens), then grown at the next idle moment, painted and closed.
-std::function<void()> submit_status(const QString& text) {
+// The status line of a ban whose reason is the text, as the program builds it (the server's text
+// cut where the line is made), set before the dialog is placed and shown, then grown at the next
+// idle moment, painted and closed.
+std::function<void()> submit_status(const QString& reason) {
+    const std::string shown =
+        quelvar::app::competition_submit::shown_status_fields({{"reason", reason.toStdString()}}).at("reason");
+    const QString text =
+        QStringLiteral("This channel is banned from the competition. Reason: %1.").arg(QString::fromStdString(shown));
     return [text] {
         auto* dialog = new ui::competition_submit::CompetitionSubmitDialog(nullptr);
         dialog->set_texts({QStringLiteral("Submit result"), QStringLiteral("YouTube video link"),

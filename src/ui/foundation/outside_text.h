@@ -18,6 +18,9 @@ namespace quelvar::ui {
 // The most of an outside text a widget lays out: a path of 4,096 bytes stays whole, and what
 // lies past it could never be seen in any window the program opens.
 inline constexpr qsizetype DISPLAY_TEXT_LIMIT = 5000;
+// The most of a backend's text that is never a path (a reason, a status, a note, a channel's
+// title) a line lays out: a thousand characters fill many lines of any window that shows one.
+inline constexpr qsizetype BACKEND_TEXT_LIMIT = 1000;
 
 // `text` when it has at most `limit` UTF-16 units; else its head, cut by whole code points,
 // followed by an ellipsis.
