@@ -144,6 +144,10 @@ TEST_F(BoxOutsideTexts, TheSyncPopupsResultStaysOnTheScreen) {
             EXPECT_LE(popup.label()->sizeHint().width(), popup.label()->width());
             continue;
         }
+        // The panel lies wholly inside the popup, which is sized from it.
+        const QRect panel(popup.long_text()->mapTo(&popup, QPoint(0, 0)), popup.long_text()->size());
+        EXPECT_TRUE(popup.rect().contains(panel))
+            << panel.width() << "x" << panel.height() << " in " << popup.width() << "x" << popup.height();
         const QString shown = popup.long_text()->document()->toPlainText();
         EXPECT_TRUE(shown.startsWith(result.left(ui::DISPLAY_TEXT_LIMIT - 1)));
         EXPECT_LE(shown.size(), ui::DISPLAY_TEXT_LIMIT);
