@@ -31,6 +31,7 @@
 #include "services/rules/preset_progress.h"
 #include "ui/foundation/file_chooser.h"
 #include "ui/foundation/messagebox.h"
+#include "ui/foundation/messagebox_markup.h"
 
 namespace quelvar::app {
 
@@ -126,7 +127,10 @@ void QuelvarApp::reset_career_progress() {
     if (!*with_leaderboard) {
         if (const std::optional<std::string> refused = write_owed_coop_leaderboard_rows()) {
             log_event("Career not reset: the co-op leaderboard refused the rows it is owed: " + *refused);
-            ui::showerror(tr("msgbox_error_title"), tr("progress_reset_failed", {{"error", *refused}}), parent);
+            ui::showerror(
+                tr("msgbox_error_title"),
+                tr("progress_reset_failed", {{"error", ui::markup::escape_markup(std::string_view(*refused))}}),
+                parent);
             return;
         }
     }
@@ -139,7 +143,9 @@ void QuelvarApp::reset_career_progress() {
                                     [this](const std::string& line) { log_event(line); });
     if (wipe.wipe_incomplete) {
         // The wiped career would come back at the next start: say so, and keep it whole instead.
-        ui::showerror(tr("msgbox_error_title"), tr("progress_reset_failed", {{"error", wipe.error}}), parent);
+        ui::showerror(tr("msgbox_error_title"),
+                      tr("progress_reset_failed", {{"error", ui::markup::escape_markup(std::string_view(wipe.error))}}),
+                      parent);
         progress.save_hold = state::Progress::SaveHold::none;
         save_tournament();
         return;
@@ -149,7 +155,10 @@ void QuelvarApp::reset_career_progress() {
             progress::write_json_file(cfg().get_leaderboard_file_path(), config::get_default_leaderboard_data(), 2);
         if (!written) {
             log_event("Failed to reset the leaderboard: " + written.error);
-            ui::showerror(tr("msgbox_error_title"), tr("progress_reset_failed", {{"error", written.error}}), parent);
+            ui::showerror(
+                tr("msgbox_error_title"),
+                tr("progress_reset_failed", {{"error", ui::markup::escape_markup(std::string_view(written.error))}}),
+                parent);
             return;
         }
     }
@@ -240,12 +249,17 @@ void QuelvarApp::export_progress_bundle() {
         if (const auto written = progress::write_protected_json(path, bundle, false); !written) {
             throw std::runtime_error(written.error);
         }
-        ui::showinfo(tr("progress_export_title"), tr("progress_export_success", {{"path", path.string()}}),
-                     request.parent);
+        // A path, like an error's words, may hold characters the box would read as markup.
+        ui::showinfo(
+            tr("progress_export_title"),
+            tr("progress_export_success", {{"path", ui::markup::escape_markup(std::string_view(path.string()))}}),
+            request.parent);
     } catch (const std::exception& error) {
         log_event(std::string("Failed to export portable progress: ") + error.what());
-        ui::showerror(tr("msgbox_error_title"), tr("progress_export_failed", {{"error", error.what()}}),
-                      request.parent);
+        ui::showerror(
+            tr("msgbox_error_title"),
+            tr("progress_export_failed", {{"error", ui::markup::escape_markup(std::string_view(error.what()))}}),
+            request.parent);
     }
 }
 
@@ -362,7 +376,9 @@ void QuelvarApp::import_progress_bundle() {
         }
     } catch (const std::exception& error) {
         log_event(std::string("Failed to import portable progress bundle: ") + error.what());
-        ui::showerror(tr("msgbox_error_title"), tr("progress_import_failed", {{"error", error.what()}}), root);
+        ui::showerror(
+            tr("msgbox_error_title"),
+            tr("progress_import_failed", {{"error", ui::markup::escape_markup(std::string_view(error.what()))}}), root);
     }
 }
 

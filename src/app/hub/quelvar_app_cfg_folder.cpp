@@ -9,6 +9,7 @@
 #include "config/config.h"
 #include "services/race_config/cfg_folder.h"
 #include "ui/foundation/messagebox.h"
+#include "ui/foundation/messagebox_markup.h"
 
 namespace quelvar::app {
 
@@ -81,7 +82,9 @@ std::optional<fs::path> QuelvarApp::prompt_for_race_ini_path() {
     std::error_code ec;
     if (!cfg_dir || !fs::exists(*cfg_dir / "race.ini", ec)) {
         ui::showerror(tr("msgbox_error_title"),
-                      tr("msgbox_race_ini_still_missing", {{"selected_path", chosen.string()}}), parent);
+                      tr("msgbox_race_ini_still_missing",
+                         {{"selected_path", ui::markup::escape_markup(std::string_view(chosen.string()))}}),
+                      parent);
         return std::nullopt;
     }
     ordered_json loaded = load_app_settings();

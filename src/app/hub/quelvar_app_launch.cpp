@@ -20,6 +20,7 @@
 #include "ui/dialogs/elevation/cm_uac_dialog.h"
 #include "ui/dialogs/elevation/steam_uac_dialog.h"
 #include "ui/foundation/messagebox.h"
+#include "ui/foundation/messagebox_markup.h"
 #include "ui/foundation/sound.h"
 
 namespace quelvar::app {
@@ -106,7 +107,9 @@ void QuelvarApp::launch_ac() {
         begin_prelaunch_steam_check(MODE_TOURNAMENT);
     } catch (const std::exception& error) {
         log_event(std::string("Critical launch error: ") + error.what());
-        ui::showerror(tr("msgbox_error_title"), tr("msgbox_launch_failed", {{"error", error.what()}}));
+        ui::showerror(
+            tr("msgbox_error_title"),
+            tr("msgbox_launch_failed", {{"error", ui::markup::escape_markup(std::string_view(error.what()))}}));
     }
 }
 

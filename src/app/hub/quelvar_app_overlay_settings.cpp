@@ -17,6 +17,7 @@
 #include "services/race_config/race_length.h"
 #include "services/race_config/track_limits.h"
 #include "ui/foundation/messagebox.h"
+#include "ui/foundation/messagebox_markup.h"
 
 namespace quelvar::app {
 
@@ -174,8 +175,10 @@ bool QuelvarApp::verify_written_config_file(const std::filesystem::path& path, s
     log_event(std::string(label) + " saved check: path=" + path.string() +
               " exists=" + (status.exists ? "True" : "False") + " size=" + std::to_string(status.size));
     if (status.exists && status.size > 0) return true;
-    ui::showerror(tr("msgbox_error_title"),
-                  tr("msgbox_launch_failed", {{"error", std::string(label) + " was not written: " + path.string()}}));
+    ui::showerror(
+        tr("msgbox_error_title"),
+        tr("msgbox_launch_failed", {{"error", ui::markup::escape_markup(std::string_view(
+                                                  std::string(label) + " was not written: " + path.string()))}}));
     return false;
 }
 

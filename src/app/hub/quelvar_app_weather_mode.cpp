@@ -14,6 +14,7 @@
 #include "services/content/weather.h"
 #include "services/race_config/weather_overrides.h"
 #include "ui/foundation/messagebox.h"
+#include "ui/foundation/messagebox_markup.h"
 
 namespace quelvar::app {
 
@@ -304,7 +305,9 @@ bool QuelvarApp::apply_weather_overrides_for_race() {
     }
     if (!error.empty()) {
         log_event("Failed to write weather overrides: " + error);
-        ui::showerror(tr("msgbox_error_title"), tr("msgbox_launch_failed", {{"error", error}}), threads.root.data());
+        ui::showerror(tr("msgbox_error_title"),
+                      tr("msgbox_launch_failed", {{"error", ui::markup::escape_markup(std::string_view(error))}}),
+                      threads.root.data());
         return false;
     }
     // Recorded once both files are written; a crash before this leaves the keys to be restored

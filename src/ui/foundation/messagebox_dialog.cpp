@@ -9,10 +9,12 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -22,6 +24,8 @@
 #include "core/log/logger.h"
 #include "ui/foundation/dialog_utils.h"
 #include "ui/foundation/messagebox_markup.h"
+#include "ui/foundation/outside_text.h"
+#include "ui/foundation/panel.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/sound.h"
 #include "ui/foundation/theme.h"
@@ -221,34 +225,91 @@ void MessageDialog::configure_body(const QString& message) {
     doc->setDefaultFont(base);
     doc->clear();
 
+    // A message may quote a server's note, a mod's name or a path at any length: only a head that
+    // a box could ever show is measured and laid out (a path stays whole).
+    const QString shown = display_cut(message);
+
     // Width rule: a message whose widest line fits into 420 scaled pixels gets a body just wider
-    // than that line; a longer one wraps at about 420.
+    // than that line; a longer one wraps at about 420. Past that width only that a line is past it
+    // matters: the lines after the first that is past are not measured, and a long word only as
+    // far as it reaches past (a head more than 1 px past it exactly is past it rounded too). A
+    // word met again (each line of a list, say) is not measured again.
+    const int wrap_width = theme::scale(420);
     const QFontMetrics regular_metrics(base);
     const QFontMetrics bold_metrics(bold);
-    const int widest = markup::widest_paragraph_width(message, [&](const QString& text, bool is_bold) {
-        return (is_bold ? bold_metrics : regular_metrics).horizontalAdvance(text);
-    });
+    const QFontMetricsF regular_exact(base);
+    const QFontMetricsF bold_exact(bold);
+    QHash<QString, int> measured[2];
+    const int widest = markup::widest_paragraph_width(
+        shown,
+        [&](const QString& text, bool is_bold) {
+            auto known = measured[is_bold].constFind(text);
+            if (known != measured[is_bold].constEnd()) return *known;
+            constexpr qsizetype LONG_WORD = 64;
+            const QString head = text.size() > LONG_WORD
+                                     ? head_past_width(text, is_bold ? bold_exact : regular_exact, wrap_width + 1)
+                                     : text;
+            const int advance = (is_bold ? bold_metrics : regular_metrics).horizontalAdvance(head);
+            measured[is_bold].insert(text, advance);
+            return advance;
+        },
+        wrap_width);
     const int char_width = std::max(1, regular_metrics.horizontalAdvance(QLatin1Char('0')));
-    const int width_chars = markup::body_width_chars(widest, theme::scale(420), char_width);
+    const int width_chars = markup::body_width_chars(widest, wrap_width, char_width);
     const int width = width_chars * char_width;
 
+    // The body's width is set while it is still empty: each change of it lays the whole text out
+    // again, so the text is laid out once, at its width, as it is written.
+    body_->setLineWrapColumnOrWidth(width);
+    body_->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    doc->setTextWidth(width);
     QTextCursor cursor(doc);
+    // Laid out once, when the block ends, rather than after each run.
+    cursor.beginEditBlock();
     QTextBlockFormat block;
     block.setTopMargin(theme::scale(1));
     block.setBottomMargin(theme::scale(2));
     cursor.setBlockFormat(block);
-    markup::insert_runs(cursor, markup::parse_markup(message), base);
+    markup::insert_runs(cursor, markup::parse_markup(shown), base);
+    // The box opens on the text's first line: the edit's own cursor, moved to the text's end as it
+    // was written, goes back to its start before the text is laid out, where moving it costs
+    // nothing (afterwards it measures the text's end and start).
+    body_->setTextCursor(QTextCursor(doc));
+    cursor.endEditBlock();
 
     // The height comes from laying the text out at the body's width, so a long path or address
     // that wraps anywhere is never cut off.
-    body_->setLineWrapMode(QTextEdit::FixedPixelWidth);
-    body_->setLineWrapColumnOrWidth(width);
-    doc->setTextWidth(width);
     const int height = static_cast<int>(std::ceil(doc->size().height()));
     body_->setFixedSize(width, std::max(height, QFontMetrics(base).height()));
 }
 
+void MessageDialog::fit_body_to(const QRect& area) {
+    if (area.isEmpty() || sizeHint().height() <= area.height()) return;
+    // Too high for the screen: the body takes the height the screen leaves and scrolls, the
+    // buttons below it. It widens by its bar and a gap, so the text keeps the width it was
+    // wrapped at (a fixed pixel width) and stays that gap away from the bar.
+    QScrollBar* bar = body_->verticalScrollBar();
+    bar->setStyleSheet(vertical_scroll_bar_sheet());
+    bar->ensurePolished();
+    body_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    body_->setFixedWidth(body_->width() + bar->sizeHint().width() + theme::scale(6));
+    const int one_line = QFontMetrics(body_->document()->defaultFont()).height();
+    // What the rest of the window takes is measured, not reckoned: twice, as the first
+    // measure may still hold the body's old size.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int excess = sizeHint().height() - area.height();
+        if (excess == 0) break;
+        body_->setFixedHeight(std::max(one_line, body_->height() - excess));
+        // The window measures its content again, not the size it asked before.
+        body_->parentWidget()->updateGeometry();
+    }
+}
+
 void MessageDialog::place(QWidget* parent) {
+    const QRect area = available_screen_area(parent);
+    // The window system's frame comes out of the room too.
+    const QMargins frame = window_frame_margins(*this);
+    fit_body_to(area.marginsRemoved(frame));
     const QSize hint = sizeHint();
     const QSize size(std::max(hint.width(), min_width_for_title(QFontMetrics(font()).horizontalAdvance(title_))),
                      hint.height());
@@ -259,7 +320,9 @@ void MessageDialog::place(QWidget* parent) {
     // A parent that was never shown has no place of its own yet.
     const bool parent_laid_out = parent != nullptr && parent->isVisible();
     const QRect parent_frame = parent_laid_out ? parent->geometry() : QRect();
-    move(box_position(parent_laid_out ? &parent_frame : nullptr, screen_rect, size));
+    const QPoint corner = box_position(parent_laid_out ? &parent_frame : nullptr, screen_rect, size);
+    // The corner is the frame's.
+    move(keep_inside(QRect(corner, size.grownBy(frame)), area).topLeft());
 }
 
 void MessageDialog::keyPressEvent(QKeyEvent* event) {

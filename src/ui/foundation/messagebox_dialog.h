@@ -95,6 +95,9 @@ protected:
 private:
     void build(BoxKind kind, const QString& message, const std::vector<BoxButton>& buttons);
     void configure_body(const QString& message);
+    // A body too high for `area` (the screen's available geometry) is cut to what it leaves and
+    // scrolls.
+    void fit_body_to(const QRect& area);
     void place(QWidget* parent);
     void finish(BoxResult result);
 

@@ -244,7 +244,7 @@ std::vector<MarkupWord> paragraph_words(const QString& paragraph) {
     return words;
 }
 
-int widest_paragraph_width(const QString& text, const MeasureText& measure) {
+int widest_paragraph_width(const QString& text, const MeasureText& measure, int enough) {
     int widest = 0;
     const int space = measure(QStringLiteral(" "), false);
     for (const QString& line : paragraphs(text)) {
@@ -253,6 +253,7 @@ int widest_paragraph_width(const QString& text, const MeasureText& measure) {
         for (const MarkupWord& word : paragraph_words(line)) {
             line_width += (first ? 0 : space) + measure(word.text, word.bold);
             first = false;
+            if (line_width > enough) return line_width;
         }
         widest = std::max(widest, line_width);
     }

@@ -5,6 +5,7 @@
 // program (nicknames, content names, backend replies) goes through escape_markup() before it
 // is put into a marked-up text, so that it can never open a run of its own.
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,7 +76,10 @@ std::vector<MarkupWord> paragraph_words(const QString& paragraph);
 using MeasureText = std::function<int(const QString& text, bool bold)>;
 
 // Width of the widest line laid out on one line: its words with one regular space between them.
-int widest_paragraph_width(const QString& text, const MeasureText& measure);
+// Once a line is wider than `enough`, nothing more is measured and its width so far (more than
+// `enough`) is returned: past the wrap width only that it is past matters.
+int widest_paragraph_width(const QString& text, const MeasureText& measure,
+                           int enough = std::numeric_limits<int>::max());
 
 // Width of the message body in average characters ("0"): just wider than the widest line when
 // that fits into `max_wrap_width` pixels, else about `max_wrap_width`; never under 10.

@@ -6,6 +6,7 @@
 // Nothing stored or sent is cut: only what is shown. Widgets: main thread only.
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -19,6 +20,9 @@ namespace quelvar::ui {
 // The most of an outside text a widget lays out: a path of 4,096 bytes stays whole, and what
 // lies past it could never be seen in any window the program opens.
 inline constexpr qsizetype DISPLAY_TEXT_LIMIT = 5000;
+// The most of a backend's text that is never a path (a reason, a status, a note, a channel's
+// title) a line lays out: a thousand characters fill many lines of any window that shows one.
+inline constexpr qsizetype BACKEND_TEXT_LIMIT = 1000;
 
 // `text` when it has at most `limit` UTF-16 units; else its head, cut by whole code points,
 // followed by an ellipsis.
@@ -41,6 +45,11 @@ QString elide_right(const QString& text, const QFontMetrics& metrics, int width)
 QRect available_screen_area(QPoint point);
 // The same for the screen `widget` is on (its window's), else the primary screen's.
 QRect available_screen_area(const QWidget* widget);
+
+// The frame the window system draws around the top-level `window`, none where it draws none.
+// A window that has no native window yet is given one, still hidden, so that its frame is known
+// before it is placed.
+QMargins window_frame_margins(QWidget& window);
 
 // `window` moved the least that puts it inside `area`; a window larger than the area in a
 // direction starts at the area's left or top edge. An empty area leaves it where it is.

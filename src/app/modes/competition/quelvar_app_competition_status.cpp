@@ -50,6 +50,7 @@ void CompetitionModeMixin::update_competition_status(std::string_view key,
             [&app](std::string_view k, const std::map<std::string, std::string>& f) { return app.tr(k, f); },
             reason == fields.end() ? std::string() : reason->second);
     }
+    shown_fields = competition_submit::shown_status_fields(std::move(shown_fields));
     const std::string shown = text ? *text : (key.empty() ? std::string() : app.tr(key, shown_fields));
     competition_submit::CompetitionSubmitPresenter* presenter = competition_submit::open_presenter(app);
     const competition_submit::StatusLines lines = competition_submit::route_status(key, shown, presenter != nullptr);
@@ -69,9 +70,10 @@ void CompetitionModeMixin::update_competition_status(std::string_view key,
 void CompetitionModeMixin::update_competition_submit_button_state() {
     const QuelvarApp& app = self();
     if (!status_here::screen_control(app, "btn_competition_submit")) return;
-    status_here::set_enabled(app, "btn_competition_submit",
-                             !get_active_competition_result().is_null() && !is_current_preset_result_already_submitted() &&
-                                 app.competition.competition_leaderboard_last_error_key != "competition_status_maintenance");
+    status_here::set_enabled(
+        app, "btn_competition_submit",
+        !get_active_competition_result().is_null() && !is_current_preset_result_already_submitted() &&
+            app.competition.competition_leaderboard_last_error_key != "competition_status_maintenance");
 }
 
 void CompetitionModeMixin::set_competition_leaderboard_last_error(const std::string& key) {
@@ -104,7 +106,7 @@ void QuelvarApp::update_competition_access_state() {
     // Every preset takes part in the competition, so only a running race holds a control back.
     status_here::set_enabled(*this, "btn_competition_refresh", true);
     status_here::set_enabled(*this, "btn_competition_generate_test",
-                     !tournament.tournament_started && !tournament.awaiting_race_result);
+                             !tournament.tournament_started && !tournament.awaiting_race_result);
     status_here::set_enabled(*this, "btn_competition_reset_channel", true);
     update_competition_user_display();
     update_competition_history_button();

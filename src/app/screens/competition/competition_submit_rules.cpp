@@ -2,10 +2,12 @@
 
 #include "services/competition/submission_payload.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/values.h"
 #include "services/competition/video_proxy.h"
+#include "ui/foundation/outside_text.h"
 #include "ui/foundation/theme.h"
 
 namespace quelvar::app::competition_submit {
@@ -41,6 +43,19 @@ bool is_kept_off_screen_line(std::string_view key) {
         if (kept == key) return true;
     }
     return false;
+}
+
+Fields shown_status_fields(Fields fields) {
+    for (const char* name : {"current_channel", "incoming_channel", "reason"}) {
+        const auto field = fields.find(name);
+        if (field == fields.end() || field->second.size() <= static_cast<std::size_t>(ui::BACKEND_TEXT_LIMIT)) continue;
+        // Only the head is turned into text: the rest would be cut at once.
+        const std::size_t head = std::min<std::size_t>(field->second.size(), 4 * ui::BACKEND_TEXT_LIMIT + 4);
+        field->second = ui::display_cut(QString::fromUtf8(field->second.data(), static_cast<qsizetype>(head)),
+                                        ui::BACKEND_TEXT_LIMIT)
+                            .toStdString();
+    }
+    return fields;
 }
 
 StatusLines route_status(std::string_view key, const std::string& text, bool dialog_open) {

@@ -46,6 +46,11 @@ struct StatusLines {
 // closed the screen line takes the text unless the key is kept off it.
 StatusLines route_status(std::string_view key, const std::string& text, bool dialog_open);
 
+// A status's fields as its lines show them: the server's texts in it (the channels' titles of a
+// channel-locked verdict, a ban's reason) cut to what a line could show; a path and the
+// program's own texts stay whole.
+Fields shown_status_fields(Fields fields);
+
 // ---------------------------------------------------------------- status texts
 
 // True when the address holds a video id.

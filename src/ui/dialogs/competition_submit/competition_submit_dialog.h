@@ -3,7 +3,8 @@
 // saying what is still missing, the video link field, and Submit / Close. It shows what it is
 // given and reports the player's edits and clicks through callbacks; values set by code report
 // nothing. It cannot be resized by the player; a status text that wraps onto more lines makes it
-// taller at the next idle moment, never wider and never shorter. Closing it (title bar, Escape,
+// taller at the next idle moment, never wider and never shorter, and never past the screen: a
+// status too long for what the screen leaves scrolls in its line. Closing it (title bar, Escape,
 // Close) is only reported: the application decides and destroys it. Main thread only.
 #include <functional>
 
@@ -15,6 +16,10 @@ class QLabel;
 class QPushButton;
 
 namespace quelvar::ui::competition_submit {
+
+namespace competition_submit_dialog {
+class StatusArea;
+}
 
 inline constexpr int STATUS_WIDTH = 560;
 inline constexpr const char* DIALOG_NAME = "competition_submit_dialog";
@@ -67,6 +72,8 @@ public:
     void grow_if_needed();
 
     QLabel* status_label() const { return status_; }
+    // The frame the status line scrolls in once it is higher than the screen leaves it.
+    QWidget* status_area() const;
     VideoLinkEntry* video_entry() const { return entry_; }
     QPushButton* submit_button() const { return submit_button_; }
     QPushButton* close_button() const { return close_button_; }
@@ -77,9 +84,13 @@ protected:
 
 private:
     int wanted_height() const;
+    // Bounds the status line by what `area` (the screen's available geometry) leaves beside the
+    // rest of the window at the status line's width.
+    void bound_status_to(const QRect& area);
 
     Callbacks callbacks_;
     QLabel* status_ = nullptr;
+    competition_submit_dialog::StatusArea* status_area_ = nullptr;
     QLabel* caption_ = nullptr;
     VideoLinkEntry* entry_ = nullptr;
     QPushButton* submit_button_ = nullptr;

@@ -4,15 +4,23 @@
 #include <cmath>
 
 #include <QCloseEvent>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "ui/foundation/dialog_utils.h"
 #include "ui/foundation/fonts.h"
+#include "ui/foundation/outside_text.h"
+#include "ui/foundation/panel.h"
 #include "ui/foundation/qt_text.h"
 #include "ui/foundation/theme.h"
 #include "ui/widgets/themed_button.h"
@@ -33,6 +41,28 @@ QWidget* padded_row(QWidget* parent, QWidget* content, int pad_x, int pad_top, i
     row->setSpacing(0);
     row->addWidget(content, 0, Qt::AlignHCenter);
     return holder;
+}
+
+// Whether a line of `text` (as a label draws it on its lines) is surely wider than `width` in
+// `font`: each line is measured only as far as it reaches past that width. Its trailing spaces
+// are left out, as a label leaves them out of its width.
+bool wider_than(const QString& text, const QFont& font, int width) {
+    const QFontMetricsF metrics(font);
+    // Slack for a label's rounding and the space a line's last glyph may overhang.
+    const double past = width + 8.0;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r') &&
+               text[end] != QChar::LineSeparator && text[end] != QChar::ParagraphSeparator)
+            ++end;
+        qsizetype last = end;
+        while (last > start && text[last - 1].isSpace()) --last;
+        const QString line = text.mid(start, last - start);
+        if (head_past_width(line, metrics, past).size() < line.size()) return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 int half_floor(int value) { return static_cast<int>(std::floor(value / 2.0)); }
@@ -72,6 +102,17 @@ SyncPopup::SyncPopup(QWidget* parent, const SyncPopupTexts& texts, std::function
     label_->setFont(to_qfont(theme::font_md()));
     label_->setStyleSheet(QStringLiteral("color: %1;").arg(qs(theme::TEXT)));
     column->addWidget(padded_row(this, label_, scale(24), scale(20), scale(10)));
+
+    long_text_ = new QTextEdit(this);
+    long_text_->setObjectName(QStringLiteral("sync_long_text"));
+    style_read_only_text(long_text_, theme::BG);
+    long_text_->setFocusPolicy(Qt::NoFocus);
+    long_text_->setFont(to_qfont(theme::font_md()));
+    long_text_->document()->setDefaultFont(to_qfont(theme::font_md()));
+    long_text_->verticalScrollBar()->setStyleSheet(vertical_scroll_bar_sheet());
+    long_holder_ = padded_row(this, long_text_, scale(24), scale(20), scale(10));
+    long_holder_->hide();
+    column->addWidget(long_holder_);
 
     bar_ = new QProgressBar(this);
     bar_->setObjectName(QStringLiteral("sync_progress_bar"));
@@ -115,7 +156,9 @@ void SyncPopup::show_progress(std::size_t progress, std::size_t total) {
 }
 
 void SyncPopup::show_result(const std::string& text) {
-    label_->setText(qs(text));
+    // An error may quote a path or what a mod's files hold: only a head the popup could show
+    // is laid out.
+    label_->setText(display_cut(qs(text)));
     bar_holder_->hide();
     ok_holder_->show();
     ok_button_->setEnabled(true);
@@ -123,19 +166,78 @@ void SyncPopup::show_result(const std::string& text) {
     place();
 }
 
+void SyncPopup::fit_text_to(const QRect& area) {
+    if (area.isEmpty()) return;
+    if (!long_holder_->isHidden()) long_holder_->hide();
+    QWidget* label_row = label_->parentWidget();
+    QSize room;
+    if (wider_than(label_->text(), label_->font(), area.width())) {
+        // A line wider than the screen: the label's row is the popup's widest, so what the popup
+        // takes around the label is measured without laying that line out in full.
+        label_row->hide();
+        layout()->activate();
+        const QMargins row = label_row->layout()->contentsMargins();
+        const QSize around(row.left() + row.right() + scale(48),
+                           layout()->sizeHint().height() + row.top() + row.bottom() + scale(24));
+        room = area.size() - around;
+    } else {
+        if (label_row->isHidden()) label_row->show();
+        layout()->activate();
+        // The popup is its content and a margin on each side; the label's row has its own.
+        const QSize around = layout()->sizeHint() - label_->sizeHint() + QSize(scale(48), scale(24));
+        room = area.size() - around;
+        const QSize wanted = label_->sizeHint();
+        if (wanted.width() <= room.width() && wanted.height() <= room.height()) return;
+        label_row->hide();
+    }
+
+    long_holder_->show();
+    QTextDocument* doc = long_text_->document();
+    QScrollBar* bar = long_text_->verticalScrollBar();
+    bar->ensurePolished();
+    const int bar_room = bar->sizeHint().width() + scale(6);
+    // Wrapped at the width the screen leaves (less its bar, should it need one). The width is
+    // set before the text: each change of it lays the whole text out again.
+    const int wrap = std::max(scale(100), room.width() - bar_room);
+    if (long_text_->lineWrapMode() != QTextEdit::FixedPixelWidth || long_text_->lineWrapColumnOrWidth() != wrap ||
+        long_text_->toPlainText() != label_->text()) {
+        long_text_->clear();
+        QTextOption centred = doc->defaultTextOption();
+        centred.setAlignment(Qt::AlignHCenter);
+        doc->setDefaultTextOption(centred);
+        long_text_->setLineWrapColumnOrWidth(wrap);
+        long_text_->setLineWrapMode(QTextEdit::FixedPixelWidth);
+        long_text_->setPlainText(label_->text());
+        long_text_->setTextCursor(QTextCursor(doc));
+    }
+    const int height = static_cast<int>(std::ceil(doc->size().height()));
+    const bool scrolls = height > room.height();
+    long_text_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    long_text_->setFixedSize(wrap + (scrolls ? bar_room : 0),
+                             std::max(QFontMetrics(doc->defaultFont()).height(), std::min(height, room.height())));
+    // The panel's row asks for its new size now, not once the event loop has passed its request
+    // up: the popup is sized from it at once.
+    long_holder_->updateGeometry();
+    layout()->activate();
+}
+
 void SyncPopup::place() {
+    QScreen* shown_on = owner_ ? owner_->screen() : screen();
+    if (!shown_on) shown_on = QGuiApplication::primaryScreen();
+    const QRect available = available_screen_area(owner_ ? owner_.data() : static_cast<QWidget*>(this));
+    const QMargins frame = window_frame_margins(*this);
+    fit_text_to(available.marginsRemoved(frame));
     layout()->activate();
     const QSize requested = layout()->sizeHint();
     std::optional<QRect> parent_area;
     // A parent that was never shown has no place on the screen to centre over yet.
     if (owner_ && owner_->isVisible() && owner_->width() > 1)
         parent_area = QRect(owner_->mapToGlobal(QPoint(0, 0)), owner_->size());
-    QScreen* shown_on = owner_ ? owner_->screen() : screen();
-    if (!shown_on) shown_on = QGuiApplication::primaryScreen();
     const QRect screen_area = shown_on ? shown_on->geometry() : QRect();
     const QRect placed = sync_popup_geometry(requested, parent_area, screen_area);
     setFixedSize(placed.size());
-    move(placed.topLeft());
+    // The corner is the frame's.
+    move(keep_inside(QRect(placed.topLeft(), placed.size().grownBy(frame)), available).topLeft());
 }
 
 void SyncPopup::reject() {

@@ -1,7 +1,8 @@
 #pragma once
 // The small modal window shown while a content list is built: a title, a line of text, a
 // progress bar, and an OK button that appears, in place of the bar, once the result is known.
-// It knows nothing of the build: its owner feeds it progress and the result text.
+// It knows nothing of the build: its owner feeds it progress and the result text. A result too
+// large for the screen (an error quoting a path or a mod's text) wraps and scrolls instead.
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTextEdit;
 class QWidget;
 
 namespace quelvar::ui {
@@ -36,6 +38,8 @@ public:
     SyncPopup(QWidget* parent, const SyncPopupTexts& texts, std::function<void()> on_ok);
 
     QLabel* label() const { return label_; }
+    // Shows the result in place of the label when the label would not fit on the screen.
+    QTextEdit* long_text() const { return long_text_; }
     QProgressBar* bar() const { return bar_; }
     QPushButton* ok_button() const { return ok_button_; }
     bool finished() const { return finished_; }
@@ -48,7 +52,8 @@ public:
     // The result text in place of the bar, OK shown and enabled, the popup placed again.
     void show_result(const std::string& text);
 
-    // Sizes the popup to its content and centres it over its parent (or the screen).
+    // Sizes the popup to its content and centres it over its parent (or the screen), inside the
+    // available geometry of the screen it opens on.
     void place();
 
     // Escape: ignored until the result is shown, then the same as OK.
@@ -59,10 +64,15 @@ protected:
 
 private:
     void press_ok();
+    // The text in the label when it fits what `area` leaves it, else wrapped in the long text's
+    // panel, as wide and high as that room allows.
+    void fit_text_to(const QRect& area);
 
     std::function<void()> on_ok_;
     QPointer<QWidget> owner_;
     QLabel* label_ = nullptr;
+    QWidget* long_holder_ = nullptr;
+    QTextEdit* long_text_ = nullptr;
     QWidget* bar_holder_ = nullptr;
     QProgressBar* bar_ = nullptr;
     QWidget* ok_holder_ = nullptr;

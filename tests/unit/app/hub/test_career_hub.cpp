@@ -411,9 +411,15 @@ TEST_F(BundleFault, TheNextDrawComesFromTheListTheImportSettled) {
         std::vector<std::string> drawn_cars;
     };
     const std::vector<Case> cases = {
-        {"a usable list over the shipped one", "default",
-         "Type,ID,Name\ncar,bundle_car,B\ntrack,bundle_track,B\nweather,3_clear,Clear\n", "custom", {"bundle_car"}},
-        {"a list without a track over an own list", "custom", "Type,ID,Name\ncar,bundle_car,B\n", "default",
+        {"a usable list over the shipped one",
+         "default",
+         "Type,ID,Name\ncar,bundle_car,B\ntrack,bundle_track,B\nweather,3_clear,Clear\n",
+         "custom",
+         {"bundle_car"}},
+        {"a list without a track over an own list",
+         "custom",
+         "Type,ID,Name\ncar,bundle_car,B\n",
+         "default",
          {"shipped_car"}},
         {"an unreadable list over an own list", "custom", "no,headers\n1,2\n", "default", {"shipped_car"}},
     };
@@ -669,3 +675,17 @@ TEST_F(CareerHub, AnUnreadableCareerIsLeftAloneAndNotSavedOver) {
 }
 
 }  // namespace
+
+// The box names the file as it was written, though its folder's name holds what the box would
+// read as markup.
+TEST_F(CareerHub, TheExportsBoxNamesThePathAsWritten) {
+    sandbox.write_localization(
+        R"({"en": {"progress_export_title": "Progress exported", "progress_export_success": "Saved to {path}."}})");
+    const fs::path bundle_path = sandbox.box.root / "Kite <b>&</b> Co" / "career.qvsave";
+    fs::create_directories(bundle_path.parent_path());
+    HubHarness hub(sandbox.cfg);
+    choose(bundle_path);
+    hub.app().export_progress_bundle();
+    ASSERT_EQ(sandbox.boxes.seen.size(), 1u) << ::testing::PrintToString(titles());
+    EXPECT_EQ(sandbox.boxes.seen[0].message, "Saved to " + bundle_path.string() + ".");
+}

@@ -36,6 +36,7 @@
 #include "ui/dialogs/sync_popup/sync_popup.h"
 #include "ui/foundation/messagebox.h"
 #include "ui/foundation/messagebox_dialog.h"
+#include "ui/foundation/outside_text.h"
 #include "ui/foundation/sound.h"
 
 namespace {
@@ -414,9 +415,11 @@ TEST_F(WhitelistSyncHub, ThePopupStaysResponsiveWhileALargeBuildRuns) {
     ASSERT_NE(shown, nullptr);
     // Drawn before the call returned, so before the build could take the machine.
     EXPECT_GE(paints.count, 1);
-    // Centred over the shown main window.
+    // Centred over the shown main window, as far as the screen it is on lets it.
     const QPoint origin = hub->root()->mapToGlobal(QPoint(0, 0));
-    EXPECT_EQ(shown->pos(), origin + QPoint((1450 - shown->width()) / 2, (900 - shown->height()) / 2));
+    const QRect centred(origin + QPoint((1450 - shown->width()) / 2, (900 - shown->height()) / 2),
+                        shown->frameGeometry().size());
+    EXPECT_EQ(shown->pos(), ui::keep_inside(centred, ui::available_screen_area(hub->root())).topLeft());
     EXPECT_FALSE(quelvar::testing::save_to_gallery(*shown, "sync_popup_hub_scanning").empty());
 
     // Sample the bar from a fast timer of the main thread until the result is up.

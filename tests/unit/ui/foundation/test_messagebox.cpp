@@ -26,6 +26,7 @@
 #include "fixtures/qt_app.h"
 #include "fixtures/temp_dir.h"
 #include "ui/foundation/messagebox_dialog.h"
+#include "ui/foundation/outside_text.h"
 #include "ui/foundation/sound.h"
 #include "ui/foundation/theme.h"
 
@@ -495,8 +496,12 @@ TEST_F(UiMessageBox, PlacedOverItsParentOrTheScreen) {
                           set.default_result, set.primary_result);
     // Built hidden, already in its place: it never shows anywhere else.
     EXPECT_FALSE(box->isVisible());
+    // Centred over its parent, as far as the screen it is on lets it.
     const QRect frame = parent.geometry();
-    const QPoint placed = ui::box_position(&frame, QRect(), box->size());
+    const QPoint placed = ui::keep_inside(QRect(ui::box_position(&frame, QRect(), box->size()),
+                                                box->size().grownBy(ui::window_frame_margins(*box))),
+                                          ui::available_screen_area(&parent))
+                              .topLeft();
     EXPECT_EQ(box->pos(), placed);
     box->show_box();
     EXPECT_TRUE(box->isVisible());

@@ -3,6 +3,8 @@
 // press does, in the order the checks run.
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include "app/screens/competition/competition_submit_rules.h"
 #include "ui/foundation/theme.h"
 
@@ -205,6 +207,21 @@ TEST(CompetitionSubmitRules, PressingSubmitRunsTheChecksInOrder) {
             EXPECT_EQ(compared_with, (ordered_json{{"score", 80}}));
         }
     }
+}
+
+// The server's texts in a status are cut where its lines are built, whatever their length; a path
+// and a short title reach the line whole.
+TEST(CompetitionSubmitRules, StatusFieldsCutTheServersTextsToALinesLength) {
+    const std::string title(300000, 'W');
+    std::string cjk;
+    for (int i = 0; i < 100000; ++i) cjk += "违";
+    const std::string path = "/" + std::string(4095, 'p');
+    const cs::Fields shown = cs::shown_status_fields(
+        {{"current_channel", "Ada's laps"}, {"incoming_channel", title}, {"reason", cjk}, {"path", path}});
+    EXPECT_EQ(shown.at("current_channel"), "Ada's laps");
+    EXPECT_EQ(QString::fromStdString(shown.at("incoming_channel")), QString(999, QLatin1Char('W')) + QChar(0x2026));
+    EXPECT_EQ(QString::fromStdString(shown.at("reason")), QString(999, QChar(0x8FDD)) + QChar(0x2026));
+    EXPECT_EQ(shown.at("path"), path);
 }
 
 }  // namespace test_competition_submit_rules
