@@ -18,12 +18,7 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 // A line holding a text of the backend's (a reason, a status shown as it is sent, a moderator's
 // note, a score) as far as a row can show it: the row lays out what it is given. A strike shows a
 // few lines of it, and a thousand characters fill a submission's row many lines high.
-constexpr qsizetype kRowTextLimit = 1000;
-QString shown(const std::string& text) {
-    // Only the head is turned into text: the rest would be cut at once.
-    const std::size_t head = std::min<std::size_t>(text.size(), 4 * kRowTextLimit + 4);
-    return ui::display_cut(QString::fromUtf8(text.data(), static_cast<qsizetype>(head)), kRowTextLimit);
-}
+QString shown(const std::string& text) { return ui::display_cut_utf8(text, ui::BACKEND_TEXT_LIMIT); }
 
 std::string text_or(const ordered_json& value, std::string fallback) {
     return values::is_truthy(value) ? values::to_text(value) : std::move(fallback);

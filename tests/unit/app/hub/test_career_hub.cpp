@@ -674,8 +674,6 @@ TEST_F(CareerHub, AnUnreadableCareerIsLeftAloneAndNotSavedOver) {
     EXPECT_FALSE(fs::exists(sandbox.cfg.get_pipeline_state_file_path()));
 }
 
-}  // namespace
-
 // The box names the file as it was written, though its folder's name holds what the box would
 // read as markup.
 TEST_F(CareerHub, TheExportsBoxNamesThePathAsWritten) {
@@ -689,3 +687,5 @@ TEST_F(CareerHub, TheExportsBoxNamesThePathAsWritten) {
     ASSERT_EQ(sandbox.boxes.seen.size(), 1u) << ::testing::PrintToString(titles());
     EXPECT_EQ(sandbox.boxes.seen[0].message, "Saved to " + bundle_path.string() + ".");
 }
+
+}  // namespace

@@ -78,7 +78,9 @@ TEST_F(BoxOutsideTexts, AMessageBoxStaysOnTheScreenAndScrollsToTheEndOfItsText) 
             EXPECT_TRUE(shown.startsWith(text.text.left(ui::DISPLAY_TEXT_LIMIT - 1))) << "its head is shown";
         EXPECT_LE(shown.size(), ui::DISPLAY_TEXT_LIMIT) << "no more is laid out than a box could show";
         EXPECT_EQ(body.verticalScrollBar()->value(), 0) << "it opens on the first line";
-        if (fits(text)) EXPECT_EQ(body.verticalScrollBar()->maximum(), 0) << "a text that fits does not scroll";
+        if (fits(text)) {
+            EXPECT_EQ(body.verticalScrollBar()->maximum(), 0) << "a text that fits does not scroll";
+        }
         // The buttons stay below the body, whatever it holds.
         for (const QPushButton* button : box->button_widgets())
             EXPECT_GE(button->mapTo(box.data(), QPoint(0, 0)).y(),
@@ -105,11 +107,15 @@ TEST_F(BoxOutsideTexts, TheSubmitDialogsStatusLineScrollsInsideTheScreen) {
             expect_on_screen(dialog, what);
 
             QLabel& status = *dialog.status_label();
-            if (text.text.size() <= ui::DISPLAY_TEXT_LIMIT) EXPECT_EQ(status.text(), text.text) << "shown whole";
+            if (text.text.size() <= ui::DISPLAY_TEXT_LIMIT) {
+                EXPECT_EQ(status.text(), text.text) << "shown whole";
+            }
             EXPECT_LE(status.text().size(), ui::DISPLAY_TEXT_LIMIT);
             auto* area = qobject_cast<QScrollArea*>(dialog.status_area());
             ASSERT_NE(area, nullptr);
-            if (fits(text)) EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << "a text that fits does not scroll";
+            if (fits(text)) {
+                EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << "a text that fits does not scroll";
+            }
             // Every wrapped line is inside the line's frame, and the last can be scrolled to.
             EXPECT_GE(status.height(), status.heightForWidth(status.width()));
             EXPECT_LE(status.width(), area->viewport()->width()) << "the text is not cut at the side";
