@@ -343,7 +343,7 @@ void HistoryRow::forget_layout() {
     layout_.width = -1;
     for (std::optional<TextMeasure>& measure : measures_) measure.reset();
     caption_width_ = -1;
-    heights_.fill({-1, 0});
+    heights_.forget();
 }
 
 int HistoryRow::heightForWidth(int width) const {
@@ -351,13 +351,7 @@ int HistoryRow::heightForWidth(int width) const {
     // being the list's, which is fixed): it is answered as at the last width laid out.
     if (width < minimumSizeHint().width()) width = layout_.width >= 0 ? layout_.width : theme::scale(600);
     if (layout_.width == width) return layout_.height;
-    for (const auto& [known, height] : heights_) {
-        if (known == width) return height;
-    }
-    const int height = layout_for(width).height;
-    heights_[next_height_] = {width, height};
-    next_height_ = (next_height_ + 1) % heights_.size();
-    return height;
+    return heights_.at(width, [&] { return layout_for(width).height; });
 }
 
 // The width is the list's to give (the rows take any); the height is the one at the width the
@@ -473,7 +467,7 @@ void StrikeRow::set_strike(const StrikeRowView& strike) {
     strike_ = strike;
     layout_.width = -1;
     for (std::optional<TextMeasure>& measure : measures_) measure.reset();
-    heights_.fill({-1, 0});
+    heights_.forget();
     // Laying out each line of each of hundreds of strikes cost most of the window's first display:
     // a line of the font's own characters that surely fits is measured without (TextMeasure).
     // At the width the list gave the row, or, before it gave one, the list's own.
@@ -524,13 +518,7 @@ int StrikeRow::heightForWidth(int width) const {
     // the last width laid out.
     if (width <= minimumSizeHint().width()) width = layout_.width >= 0 ? layout_.width : theme::scale(LIST_WIDTH);
     if (layout_.width == width) return layout_.height;
-    for (const auto& [known, height] : heights_) {
-        if (known == width) return height;
-    }
-    const int height = layout_for(width).height;
-    heights_[next_height_] = {width, height};
-    next_height_ = (next_height_ + 1) % heights_.size();
-    return height;
+    return heights_.at(width, [&] { return layout_for(width).height; });
 }
 
 // The height at the width the row has, or, before the list gave it one, at the list's.

@@ -70,6 +70,28 @@ protected:
     bool event(QEvent* event) override;
 };
 
+// The heights a row was last asked for at widths other than the one it is laid out at: layouts
+// ask for a few widths in turn (the list's, the window's), and each text layout is the costly
+// part.
+class KnownHeights {
+public:
+    template <class Measure>
+    int at(int width, Measure&& measure) {
+        for (const auto& [known, height] : heights_) {
+            if (known == width) return height;
+        }
+        const int height = measure();
+        heights_[next_] = {width, height};
+        next_ = (next_ + 1) % heights_.size();
+        return height;
+    }
+    void forget() { heights_.fill({-1, 0}); }
+
+private:
+    std::array<std::pair<int, int>, 4> heights_{};
+    std::size_t next_ = 0;
+};
+
 class HistoryRow : public ListRow {
 public:
     explicit HistoryRow(QWidget* parent);
@@ -128,10 +150,7 @@ private:
 
     HistoryRowView row_;
     mutable Layout layout_;
-    // Layouts ask for the heights at a few widths in turn (the list's, the window's): the last
-    // few are kept, each text layout being the costly part.
-    mutable std::array<std::pair<int, int>, 4> heights_{};
-    mutable std::size_t next_height_ = 0;
+    mutable KnownHeights heights_;
     // Each text's measure (title, rejection, hidden, status) and the button caption's width.
     mutable std::array<std::optional<TextMeasure>, 4> measures_{};
     mutable int caption_width_ = -1;
@@ -181,8 +200,7 @@ private:
 
     StrikeRowView strike_;
     mutable Layout layout_;
-    mutable std::array<std::pair<int, int>, 4> heights_{};
-    mutable std::size_t next_height_ = 0;
+    mutable KnownHeights heights_;
     // The reason's and the status line's measures.
     mutable std::array<std::optional<TextMeasure>, 2> measures_{};
 };
