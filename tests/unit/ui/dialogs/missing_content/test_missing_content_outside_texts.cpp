@@ -10,6 +10,7 @@
 #include "config/constants.h"
 #include "fixtures/outside_texts.h"
 #include "fixtures/qt_app.h"
+#include "fixtures/shipped_texts.h"
 #include "ui/dialogs/missing_content/missing_content_dialog.h"
 #include "ui/foundation/outside_text.h"
 #include "ui/foundation/theme.h"
@@ -23,25 +24,16 @@ using quelvar::whitelist::ContentIssueRecord;
 namespace missing_content_outside {
 namespace {
 
+// The shipped English texts, their fields filled in as the program fills them.
 std::string english(std::string_view key, const std::map<std::string, std::string>& fields) {
-    if (key == "content_scan_issue_version_mismatch_details") {
-        return "Outdated: " + fields.at("installed") + " installed, " + fields.at("expected") + " needed";
+    static const auto shipped = quelvar::testing::shipped_english();
+    std::string text = shipped(std::string(key));
+    for (const auto& [name, value] : fields) {
+        const std::string mark = "{" + name + "}";
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+            text.replace(at, mark.size(), value);
     }
-    static const std::map<std::string, std::string, std::less<>> texts = {
-        {"missing_content_window_title", "Missing content"},
-        {"missing_content_col_type", "Type"},
-        {"missing_content_col_name", "Name"},
-        {"missing_content_col_author", "Author"},
-        {"missing_content_col_issue", "Issue"},
-        {"missing_content_col_version", "Version"},
-        {"missing_content_col_download", "Download"},
-        {"missing_content_download_link", "Download"},
-        {"btn_close", "Close"},
-        {"content_scan_issue_missing_mod", "Not installed (mod)"},
-        {"missing_content_intro_mod", "Some mods are not installed."},
-    };
-    const auto found = texts.find(key);
-    return found == texts.end() ? std::string(key) : found->second;
+    return text;
 }
 
 // A folder name as long as a file system allows, which a list row names when the mod's own
