@@ -18,6 +18,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include "app/screens/competition/competition_submit_rules.h"
 #include "fixtures/outside_texts.h"
 #include "fixtures/qt_app.h"
 #include "fixtures/shipped_texts.h"
@@ -181,8 +182,12 @@ TEST_F(BoxOutsideTexts, PicturesOfABoxQuotingALongPathAndALongBanReason) {
     dialog.set_texts(
         {text("competition_submit"), text("competition_video_url"), text("competition_submit"), text("btn_close")});
     dialog.place_and_show(nullptr);
+    // The reason as the program hands it on: a server's text is cut where the status is built.
+    const std::string reason = quelvar::app::competition_submit::shown_status_fields(
+                                   {{"reason", quelvar::testing::outside_text("words", 3000).toStdString()}})
+                                   .at("reason");
     QString banned = text("competition_status_channel_banned");
-    banned.replace(QStringLiteral("{reason}"), quelvar::testing::outside_text("words", 3000));
+    banned.replace(QStringLiteral("{reason}"), QString::fromStdString(reason));
     dialog.set_status(banned);
     QCoreApplication::sendPostedEvents();
     expect_on_screen(dialog, "competition_submit_long_ban_reason");
