@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "fixtures/outside_texts.h"
+#include "fixtures/slot_window.h"
 #include "outside_texts.h"
 #include "ui/foundation/tooltip.h"
 #include "ui/widgets/preview_slot.h"
@@ -22,17 +23,8 @@ namespace ui = quelvar::ui;
 using quelvar::bench::OutsideTextCase;
 
 // One slot in a window of its own in the middle of the screen, as a screen builds it.
-struct SlotWindow {
-    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
-    ui::PreviewSlotWidgets slot;
-
+struct SlotWindow : quelvar::testing::SlotWindow {
     SlotWindow() {
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* row = new QWidget(window.get());
-        layout->addWidget(row);
-        slot = ui::build_slot_widgets(row, 0);
-        window->adjustSize();
         window->move(800, 400);
         window->show();
         QApplication::processEvents();

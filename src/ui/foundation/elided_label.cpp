@@ -37,22 +37,6 @@ QString without_trailing_blanks(QString segment) {
     return segment;
 }
 
-// `text` when it is at most `width` wide, else a head of it wider than `width`: heads of
-// doubling length are measured until one is, so it costs about what twice the width costs.
-// Unlike head_past_width it need not be the shortest such head.
-QString head_reaching_past(const QString& text, const QFontMetricsF& metrics, double width) {
-    const double average = std::max(1.0, metrics.averageCharWidth());
-    qsizetype count = static_cast<qsizetype>(std::max(width, 0.0) / average) + 8;
-    while (count < text.size()) {
-        qsizetype cut = count;
-        if (text.at(cut - 1).isHighSurrogate()) --cut;
-        const QString head = text.left(cut);
-        if (metrics.horizontalAdvance(head) > width) return head;
-        count *= 2;
-    }
-    return text;
-}
-
 // `count` units of `text`, one less when that would split a surrogate pair.
 qsizetype whole_code_points(const QString& text, qsizetype count) {
     if (count >= text.size()) return text.size();
@@ -157,8 +141,7 @@ int ElidedLabel::natural_width() const {
         const int limit = screen.isEmpty() ? NATURAL_WIDTH_LIMIT : screen.width();
         const QFontMetricsF metrics(font());
         const QString flat = with_breaks_as(full_, u' ');
-        const QString head = head_reaching_past(flat, metrics, limit);
-        natural_width_ = head.size() < flat.size()
+        natural_width_ = wider_than(flat, metrics, limit)
                              ? limit
                              : std::min(limit, static_cast<int>(std::ceil(metrics.horizontalAdvance(flat))));
     }

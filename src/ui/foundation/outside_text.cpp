@@ -60,6 +60,15 @@ QString head_past_width(const QString& text, const QFontMetricsF& metrics, doubl
     return text.left(beyond);
 }
 
+bool wider_than(const QString& text, const QFontMetricsF& metrics, double width) {
+    qsizetype count = static_cast<qsizetype>(std::max(width, 0.0) / std::max(1.0, metrics.averageCharWidth())) + 8;
+    for (;; count *= 2) {
+        const QString head = text.left(whole_code_points(text, count));
+        if (metrics.horizontalAdvance(head) > width) return true;
+        if (head.size() == text.size()) return false;
+    }
+}
+
 QString elide_right(const QString& text, const QFontMetrics& metrics, int width) {
     // Eliding a head gives what eliding the whole text gives once the cut falls well inside the
     // head: nothing after it can move the cut. A head of about twice the width's worth of

@@ -36,6 +36,11 @@ QString display_cut_utf8(std::string_view text, qsizetype limit = DISPLAY_TEXT_L
 // width costs: heads of doubling length are measured until one is too wide.
 QString head_past_width(const QString& text, const QFontMetricsF& metrics, double width);
 
+// Whether `text` is wider than `width` in `metrics`, at a cost that follows the width: heads of
+// doubling length, from one a little wider than the width in average characters, are measured
+// until one is wider or the text ends.
+bool wider_than(const QString& text, const QFontMetricsF& metrics, double width);
+
 // QFontMetrics::elidedText(text, Qt::ElideRight, width) at a cost that follows `width`, not
 // the text's length.
 QString elide_right(const QString& text, const QFontMetrics& metrics, int width);

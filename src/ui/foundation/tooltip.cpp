@@ -60,21 +60,6 @@ QString wrapped_lines(const QString& text, const QFont& font, int width, int max
     return lines.join(QLatin1Char('\n'));
 }
 
-// True when `line` is wider than `width`, at a cost that follows the width: heads of doubling
-// length, from one a little wider than the width in average characters, are measured until one
-// is wider or the line ends.
-bool wider_than(const QString& line, const QFontMetricsF& metrics, double width) {
-    qsizetype count = static_cast<qsizetype>(width / std::max(1.0, metrics.averageCharWidth())) + 8;
-    for (;;) {
-        // A pair of surrogates is measured whole or not at all.
-        if (count < line.size() && line.at(count - 1).isHighSurrogate()) ++count;
-        const QString head = line.left(count);
-        if (metrics.horizontalAdvance(head) > width) return true;
-        if (head.size() == line.size()) return false;
-        count *= 2;
-    }
-}
-
 // True when `text` on its own lines is sure to need more than `max_lines` lines or more than
 // `width`: a line more than the room holds, or a line wider than the room (the margins cover the
 // rounding of the label's own measure, which decides the cases this leaves open).

@@ -22,6 +22,7 @@
 
 #include "fixtures/outside_texts.h"
 #include "fixtures/qt_app.h"
+#include "fixtures/slot_window.h"
 #include "fixtures/test_paths.h"
 #include "ui/foundation/theme.h"
 #include "ui/foundation/tooltip.h"
@@ -37,20 +38,7 @@ using quelvar::testing::pump_until;
 
 namespace {
 
-// One slot in a window of its own, as a screen builds it.
-struct SlotWindow {
-    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
-    ui::PreviewSlotWidgets slot;
-
-    SlotWindow() {
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* row = new QWidget(window.get());
-        layout->addWidget(row);
-        slot = ui::build_slot_widgets(row, 0);
-        window->adjustSize();
-    }
-};
+using quelvar::testing::SlotWindow;
 
 // Where on the screen the slot's window stands, and the pointer in its picture: next to the
 // screen's corner, or in the middle.
