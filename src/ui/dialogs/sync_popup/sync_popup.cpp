@@ -46,7 +46,7 @@ QWidget* padded_row(QWidget* parent, QWidget* content, int pad_x, int pad_top, i
 // Whether a line of `text` (as a label draws it on its lines) is surely wider than `width` in
 // `font`: each line is measured only as far as it reaches past that width. Its trailing spaces
 // are left out, as a label leaves them out of its width.
-bool wider_than(const QString& text, const QFont& font, int width) {
+bool has_line_wider_than(const QString& text, const QFont& font, int width) {
     const QFontMetricsF metrics(font);
     // Slack for a label's rounding and the space a line's last glyph may overhang.
     const double past = width + 8.0;
@@ -59,7 +59,7 @@ bool wider_than(const QString& text, const QFont& font, int width) {
         qsizetype last = end;
         while (last > start && text[last - 1].isSpace()) --last;
         const QString line = text.mid(start, last - start);
-        if (head_past_width(line, metrics, past).size() < line.size()) return true;
+        if (wider_than(line, metrics, past)) return true;
         start = end + 1;
     }
     return false;
@@ -171,7 +171,7 @@ void SyncPopup::fit_text_to(const QRect& area) {
     if (!long_holder_->isHidden()) long_holder_->hide();
     QWidget* label_row = label_->parentWidget();
     QSize room;
-    if (wider_than(label_->text(), label_->font(), area.width())) {
+    if (has_line_wider_than(label_->text(), label_->font(), area.width())) {
         // A line wider than the screen: the label's row is the popup's widest, so what the popup
         // takes around the label is measured without laying that line out in full.
         label_row->hide();
